@@ -1,0 +1,113 @@
+#pragma once
+// Per-class object pools. A class's operator new takes memory from its pool and marks
+// the object pooled; Geometry::recycle gives it back. Blocks of 2000 objects are never
+// returned to the system. Under AddressSanitizer a free object is poisoned until taken
+// again, so a use after recycle is caught.
+
+#include "Base/Geometry.h"
+#include "Base/GrowArray.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_ASAN 1
+#endif
+#endif
+#ifdef TARN_ASAN
+#include <sanitizer/asan_interface.h>
+#define TARN_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define TARN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define TARN_POISON(p, n) ((void)(p), (void)(n))
+#define TARN_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace PoolDetail {
+// The memory operator new handed out from a pool; the Geometry constructor running on it
+// sets the pooled bit. (A value written into raw memory before construction does not
+// survive the constructor under C++ object lifetime rules, so the bit is passed here.)
+void notePooled(void* p);
+bool takePooledNote(const void* p);
+} // namespace PoolDetail
+
+template <class T>
+class GeometryPool {
+public:
+    static constexpr int blockSize = 2000;
+
+    GeometryPool() = default;
+    GeometryPool(const GeometryPool&) = delete;
+    GeometryPool& operator=(const GeometryPool&) = delete;
+
+    // Memory for one T: the last free object, refilling with one block when empty;
+    // one unpooled object when the block fails; null when that fails too.
+    void* take()
+    {
+        QMutexLocker lock(&mutex);
+        if (freeList.count == 0 && !refill()) {
+            void* single = ::operator new(sizeof(T), std::nothrow);
+            return single;
+        }
+        void* p = freeList.data[--freeList.count];
+        TARN_UNPOISON(p, sizeof(T));
+        PoolDetail::notePooled(p);
+        return p;
+    }
+
+    // Gives an object back; its owned data must already be released.
+    void giveBack(T* object)
+    {
+        if (!object->isPooled())
+            return;
+        object->flags &= uint8_t(~GeomPooled);
+        QMutexLocker lock(&mutex);
+        freeList.append(object);
+        TARN_POISON(static_cast<void*>(object), sizeof(T));
+    }
+
+    int freeCount() const { return freeList.count; }
+    int blocksAllocated() const { return blocks; }
+
+private:
+    bool refill()
+    {
+        char* block = static_cast<char*>(::operator new(sizeof(T) * blockSize, std::nothrow));
+        if (!block)
+            return false;
+        blocks++;
+        freeList.reserve(freeList.count + blockSize);
+        for (int i = 0; i < blockSize; i++) {
+            void* p = block + i * sizeof(T);
+            freeList.append(static_cast<T*>(p));
+            TARN_POISON(p, sizeof(T));
+        }
+        return true;
+    }
+
+    GrowArray<T*> freeList;
+    QMutex mutex;
+    int blocks = 0;
+};
+
+// Declares the pooled operator new / delete of a class; define with TARN_POOLED_NEW_IMPL.
+#define TARN_POOLED_CLASS(Class)                                                     \
+    static void* operator new(size_t size);                                         \
+    static void operator delete(void* p) { ::operator delete(p); }
+
+// Pooled objects are never deleted (they go back through recycle); an object of a
+// derived class without a pool of its own is allocated normally.
+#define TARN_POOLED_NEW_IMPL(Class, pool)                                            \
+    void* Class::operator new(size_t size)                                          \
+    {                                                                               \
+        if (size != sizeof(Class))                                                  \
+            return ::operator new(size);                                            \
+        void* p = pool.take();                                                      \
+        if (!p)                                                                     \
+            throw std::bad_alloc();                                                 \
+        return p;                                                                   \
+    }

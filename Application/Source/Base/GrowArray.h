@@ -1,0 +1,235 @@
+#pragma once
+// The list type behind every list in Tarn: a buffer it owns, a count and a capacity.
+// The first insert allocates room for 2, a full array doubles. It owns its buffer only,
+// never the objects that pointer elements refer to.
+
+#include <cstdint>
+#include <cstdlib>
+#include <type_traits>
+#include <utility>
+
+template <class T>
+class GrowArray {
+public:
+    T* data = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    GrowArray() = default;
+    GrowArray(const GrowArray& other) { assign(other); }
+    GrowArray(GrowArray&& other) noexcept
+        : data(other.data), count(other.count), capacity(other.capacity)
+    {
+        other.data = nullptr;
+        other.count = other.capacity = 0;
+    }
+    GrowArray& operator=(const GrowArray& other)
+    {
+        if (this != &other)
+            assign(other);
+        return *this;
+    }
+    GrowArray& operator=(GrowArray&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            data = other.data;
+            count = other.count;
+            capacity = other.capacity;
+            other.data = nullptr;
+            other.count = other.capacity = 0;
+        }
+        return *this;
+    }
+    ~GrowArray() { clear(); }
+
+    T& operator[](int i) { return data[i]; }
+    const T& operator[](int i) const { return data[i]; }
+    T* begin() { return data; }
+    T* end() { return data + count; }
+    const T* begin() const { return data; }
+    const T* end() const { return data + count; }
+    int size() const { return count; }
+    bool isEmpty() const { return count == 0; }
+    T& last() { return data[count - 1]; }
+    const T& last() const { return data[count - 1]; }
+
+    // Adds x at the end and returns the new count. No duplicate check.
+    int append(const T& x)
+    {
+        if (count >= capacity) {
+            // x may live in our own buffer: copy it before the buffer moves.
+            T copy(x);
+            grow();
+            data[count] = std::move(copy);
+        } else {
+            data[count] = x;
+        }
+        return ++count;
+    }
+
+    // Doubles the capacity (2 for an empty array), copying the old elements.
+    void grow()
+    {
+        int32_t newCapacity = capacity == 0 ? 2 : capacity * 2;
+        T* newData = new T[newCapacity]();
+        for (int32_t i = 0; i < capacity; i++)
+            newData[i] = std::move(data[i]);
+        delete[] data;
+        data = newData;
+        capacity = newCapacity;
+    }
+
+    // Makes room for at least n elements, doubling as append would.
+    void reserve(int32_t n)
+    {
+        while (capacity < n)
+            grow();
+    }
+
+    // Makes the array an exact-size copy of other (capacity = other's count).
+    void assign(const GrowArray& other)
+    {
+        if (this == &other)
+            return;
+        clear();
+        if (other.count == 0)
+            return;
+        data = new T[other.count]();
+        for (int32_t i = 0; i < other.count; i++)
+            data[i] = other.data[i];
+        count = capacity = other.count;
+    }
+
+    // Removes the first element equal to x; nothing when absent.
+    void remove(const T& x)
+    {
+        int i = indexOf(x);
+        if (i >= 0)
+            removeAt(i);
+    }
+
+    // Removes the element at i; an index outside 0 .. count-1 changes nothing.
+    void removeAt(int i)
+    {
+        if (i < 0 || i >= count)
+            return;
+        for (int j = i; j < count - 1; j++)
+            data[j] = std::move(data[j + 1]);
+        count--;
+        data[count] = T();
+    }
+
+    int indexOf(const T& x) const
+    {
+        for (int i = 0; i < count; i++)
+            if (data[i] == x)
+                return i;
+        return -1;
+    }
+    bool contains(const T& x) const { return indexOf(x) >= 0; }
+
+    // Keeps the elements for which keep(element) is true, in order, in one pass:
+    // the way to drop many elements without a removal per element.
+    template <class Keep>
+    int compact(Keep keep)
+    {
+        int kept = 0;
+        for (int i = 0; i < count; i++) {
+            if (keep(data[i])) {
+                if (kept != i)
+                    data[kept] = std::move(data[i]);
+                kept++;
+            }
+        }
+        for (int i = kept; i < count; i++)
+            data[i] = T();
+        int removed = count - kept;
+        count = kept;
+        return removed;
+    }
+
+    // Empties the array and frees the buffer.
+    void clear()
+    {
+        delete[] data;
+        data = nullptr;
+        count = capacity = 0;
+    }
+
+    void swap(int i, int j)
+    {
+        if (i < 0 || j < 0 || i >= count || j >= count)
+            return;
+        std::swap(data[i], data[j]);
+    }
+};
+
+class Geometry;
+
+// A list of pointers to elements or shapes that can also be sorted and searched by tag.
+template <class T = Geometry>
+class PointerArray : public GrowArray<T*> {
+public:
+    using GrowArray<T*>::GrowArray;
+    PointerArray() = default;
+
+    // Index of the leftmost element whose tag equals tag in a list sorted by tag; -1 when none.
+    int findByTag(int tag) const
+    {
+        int lo = 0, hi = this->count - 1;
+        if (hi < 0)
+            return -1;
+        int found = -1;
+        while (lo <= hi) {
+            int mid = lo + (hi - lo) / 2;
+            int t = this->data[mid]->tag;
+            if (t == tag) {
+                found = mid;
+                break;
+            }
+            if (t < tag)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        if (found < 0)
+            return -1;
+        while (found > 0 && this->data[found - 1]->tag == tag)
+            found--;
+        return found;
+    }
+
+    // Quicksort by ascending tag with a random pivot; not stable.
+    void sortByTag()
+    {
+        if (this->count > 1)
+            sortRange(0, this->count - 1);
+    }
+
+private:
+    void sortRange(int lo, int hi)
+    {
+        // Recurse into the smaller part and loop on the larger so the stack stays shallow.
+        while (hi > lo) {
+            int pivot = lo + std::rand() % (hi - lo);
+            std::swap(this->data[pivot], this->data[hi]);
+            int pivotTag = this->data[hi]->tag;
+            int store = lo;
+            for (int i = lo; i < hi; i++) {
+                if (this->data[i]->tag < pivotTag) {
+                    std::swap(this->data[i], this->data[store]);
+                    store++;
+                }
+            }
+            std::swap(this->data[store], this->data[hi]);
+            if (store - lo < hi - store) {
+                sortRange(lo, store - 1);
+                lo = store + 1;
+            } else {
+                sortRange(store + 1, hi);
+                hi = store - 1;
+            }
+        }
+    }
+};

@@ -1,0 +1,7 @@
+find_package(benchmark REQUIRED)
+file(GLOB TARN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+if(TARN_BENCH_SOURCES)
+  add_executable(tarnbench ${TARN_BENCH_SOURCES})
+  target_link_libraries(tarnbench PRIVATE tarntestsupport)
+  target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark benchmark::benchmark_main)
+endif()

@@ -1,0 +1,43 @@
+# Tests mirror Application/Source: every folder under tests/ (but support) becomes one
+# executable of its *_test.cpp files and, for GL and widget tests, one of its *_guitest.cpp
+# files, labelled gui. Fuzz entry points get a replay test over their seed corpus.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB TARN_TEST_FOLDERS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+foreach(dir ${TARN_TEST_FOLDERS})
+  if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  get_filename_component(name ${dir} NAME)
+  if(name STREQUAL "support")
+    continue()
+  endif()
+  file(GLOB_RECURSE core_tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  if(core_tests)
+    add_executable(test_${name} ${core_tests})
+    target_link_libraries(test_${name} PRIVATE tarntestsupport GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  file(GLOB_RECURSE gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)
+  if(gui_tests)
+    add_executable(guitest_${name} ${gui_tests} ${CMAKE_SOURCE_DIR}/tests/support/gui_main.cpp)
+    target_link_libraries(guitest_${name} PRIVATE tarntestsupport GTest::gtest Qt5::Widgets Qt5::OpenGL)
+    gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+endforeach()
+
+# Each fuzz/<reader>_fuzz.cpp defines LLVMFuzzerTestOneInput; the replay runs it over
+# fuzz/corpus/<reader>/ with the normal compiler so every test run covers the corpus.
+file(GLOB TARN_FUZZ_ENTRIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+foreach(entry ${TARN_FUZZ_ENTRIES})
+  get_filename_component(name ${entry} NAME_WE)
+  string(REGEX REPLACE "_fuzz$" "" reader ${name})
+  add_executable(replay_${reader} ${entry} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(replay_${reader} PRIVATE tarncore)
+  add_test(NAME fuzz_replay_${reader}
+           COMMAND replay_${reader} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${reader})
+  set_tests_properties(fuzz_replay_${reader} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endforeach()

@@ -1,0 +1,142 @@
+#include "Base/GrowArray.h"
+#include "Base/Geometry.h"
+
+#include <gtest/gtest.h>
+
+TEST(GrowArray, GrowsByDoublingAndAppendReturnsCount)
+{
+    GrowArray<int> a;
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_EQ(a.capacity, 0);
+    const int expectedCapacity[] = {2, 2, 4, 4, 8, 8, 8, 8, 16};
+    for (int i = 0; i < 9; i++) {
+        EXPECT_EQ(a.append(i * 10), i + 1);
+        EXPECT_EQ(a.capacity, expectedCapacity[i]) << "after append " << i + 1;
+    }
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(a[i], i * 10);
+}
+
+TEST(GrowArray, AssignMakesExactSizeCopy)
+{
+    GrowArray<int> empty, three, target;
+    target.append(5);
+    target.assign(empty);
+    EXPECT_EQ(target.data, nullptr);
+    EXPECT_EQ(target.capacity, 0);
+    EXPECT_EQ(target.count, 0);
+
+    for (int i = 0; i < 5; i++)
+        three.append(i);
+    three.removeAt(4);
+    three.removeAt(3);
+    ASSERT_EQ(three.capacity, 8);
+    target.assign(three);
+    EXPECT_EQ(target.count, 3);
+    EXPECT_EQ(target.capacity, 3);
+    EXPECT_EQ(target[2], 2);
+}
+
+TEST(GrowArray, RemoveAndRemoveAt)
+{
+    struct Case {
+        std::vector<int> start;
+        const char* op;
+        int arg;
+        std::vector<int> expected;
+    } cases[] = {
+        {{1, 2, 3, 2}, "remove", 2, {1, 3, 2}},     // first occurrence only
+        {{1, 2, 3}, "remove", 9, {1, 2, 3}},        // absent: unchanged
+        {{1, 2, 3}, "removeAt", 3, {1, 2, 3}},      // index == count: unchanged
+        {{1, 2, 3}, "removeAt", -1, {1, 2, 3}},     // negative index: unchanged
+        {{1, 2, 3}, "removeAt", 0, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        GrowArray<int> a;
+        for (int v : c.start)
+            a.append(v);
+        int capacity = a.capacity;
+        if (std::string(c.op) == "remove")
+            a.remove(c.arg);
+        else
+            a.removeAt(c.arg);
+        std::vector<int> got(a.begin(), a.end());
+        EXPECT_EQ(got, c.expected) << c.op << " " << c.arg;
+        EXPECT_EQ(a.capacity, capacity) << "buffer never shrinks";
+    }
+}
+
+TEST(GrowArray, AppendOfOwnElementSurvivesGrowth)
+{
+    GrowArray<std::string> a;
+    a.append("first");
+    a.append("second");
+    a.append(a[0]); // buffer moves during this append
+    EXPECT_EQ(a[2], "first");
+}
+
+TEST(GrowArray, CompactKeepsOrder)
+{
+    GrowArray<int> a;
+    for (int i = 0; i < 10; i++)
+        a.append(i);
+    EXPECT_EQ(a.compact([](int v) { return v % 3 != 0; }), 4);
+    std::vector<int> got(a.begin(), a.end());
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 4, 5, 7, 8}));
+}
+
+namespace {
+struct Tagged : Geometry {
+    explicit Tagged(int t) { tag = t; }
+    void recycle() override {}
+};
+} // namespace
+
+TEST(PointerArray, FindByTag)
+{
+    struct Case {
+        std::vector<int> tags;
+        int find;
+        int expected;
+    } cases[] = {
+        {{1, 3, 3, 3, 7}, 3, 1},
+        {{1, 3, 3, 3, 7}, 4, -1},
+        {{}, 3, -1},
+        {{3, 3, 3, 3}, 3, 0},
+        {{1, 2, 5}, 5, 2},
+        {{1, 2, 5}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Tagged> items;
+        for (int t : c.tags)
+            items.emplace_back(t);
+        PointerArray<Tagged> list;
+        for (Tagged& t : items)
+            list.append(&t);
+        EXPECT_EQ(list.findByTag(c.find), c.expected);
+    }
+}
+
+TEST(PointerArray, SortByTag)
+{
+    std::vector<Tagged> items;
+    const int tags[] = {9, 3, 7, 3, 1, 8, 0, 3, 5, 2, 2};
+    for (int t : tags)
+        items.emplace_back(t);
+    PointerArray<Tagged> list;
+    for (Tagged& t : items)
+        list.append(&t);
+    list.sortByTag();
+    ASSERT_EQ(list.count, 11);
+    for (int i = 1; i < list.count; i++)
+        EXPECT_LE(list[i - 1]->tag, list[i]->tag);
+    EXPECT_EQ(list.findByTag(3), 4);
+}
+
+TEST(UniqueLargeInt, IncreasesByOne)
+{
+    int a = getUniqueLargeInt();
+    int b = getUniqueLargeInt();
+    EXPECT_GE(a, 100000000);
+    EXPECT_EQ(b, a + 1);
+}
