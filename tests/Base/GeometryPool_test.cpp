@@ -4,7 +4,8 @@
 #include <vector>
 
 namespace {
-// A pooled class of the tests' own, with a fresh pool, so counts start from empty.
+// Pooled classes of the tests' own, each with a fresh pool, so counts start from empty
+// whichever tests ran before in the same process.
 struct PooledThing : Geometry {
     TARN_POOLED_CLASS(PooledThing)
     static GeometryPool<PooledThing> pool;
@@ -13,6 +14,15 @@ struct PooledThing : Geometry {
 };
 GeometryPool<PooledThing> PooledThing::pool;
 TARN_POOLED_NEW_IMPL(PooledThing, PooledThing::pool)
+
+struct PoisonedThing : Geometry {
+    TARN_POOLED_CLASS(PoisonedThing)
+    static GeometryPool<PoisonedThing> pool;
+    int payload = 7;
+    void recycle() override { pool.giveBack(this); }
+};
+GeometryPool<PoisonedThing> PoisonedThing::pool;
+TARN_POOLED_NEW_IMPL(PoisonedThing, PoisonedThing::pool)
 
 struct LocalThing : Geometry {
     void recycle() override { PooledThing::pool.giveBack(reinterpret_cast<PooledThing*>(this)); }
@@ -56,7 +66,7 @@ TEST(GeometryPool, RecyclingAnUnpooledObjectLeavesTheFreeListAlone)
 #ifdef TARN_ASAN
 TEST(GeometryPoolDeathTest, UseAfterRecycleIsCaught)
 {
-    PooledThing* t = new PooledThing;
+    PoisonedThing* t = new PoisonedThing;
     t->recycle();
     EXPECT_DEATH({ volatile int v = t->payload; (void)v; }, "use-after-poison");
 }

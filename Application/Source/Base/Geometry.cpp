@@ -8,6 +8,8 @@ static thread_local const void* pendingPooled = nullptr;
 
 void notePooled(void* p) { pendingPooled = p; }
 
+void releaseUnpooled(void* p) { ::operator delete(p); }
+
 bool takePooledNote(const void* p)
 {
     if (pendingPooled != p)

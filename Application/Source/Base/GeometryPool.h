@@ -33,6 +33,8 @@ namespace PoolDetail {
 // survive the constructor under C++ object lifetime rules, so the bit is passed here.)
 void notePooled(void* p);
 bool takePooledNote(const void* p);
+// Frees memory that operator new allocated outside a pool (pooled objects are never deleted).
+void releaseUnpooled(void* p);
 } // namespace PoolDetail
 
 template <class T>
@@ -97,7 +99,7 @@ private:
 // Declares the pooled operator new / delete of a class; define with TARN_POOLED_NEW_IMPL.
 #define TARN_POOLED_CLASS(Class)                                                     \
     static void* operator new(size_t size);                                         \
-    static void operator delete(void* p) { ::operator delete(p); }
+    static void operator delete(void* p) { PoolDetail::releaseUnpooled(p); }
 
 // Pooled objects are never deleted (they go back through recycle); an object of a
 // derived class without a pool of its own is allocated normally.
