@@ -1,4 +1,6 @@
 #include "Base/GrowString.h"
+#include "Base/FormatString.h"
+#include "Base/StringList.h"
 
 #include <QString>
 
@@ -501,4 +503,75 @@ TEST(GrowString, ListsOfStringsGrowAndCopy)
     list.removeAt(0);
     EXPECT_EQ(text(copy[0]), "item0");
     EXPECT_EQ(text(list[0]), "item1");
+}
+
+TEST(FormatString, FormatsInTheCLocaleAndFitsLongOutput)
+{
+    EXPECT_EQ(text(formatString("Saving %s, please wait...", "car.tna")),
+              "Saving car.tna, please wait...");
+    EXPECT_EQ(text(formatString("%d %.2f %i", 3, 1.5, -7)), "3 1.50 -7");
+    EXPECT_EQ(formatQString("%s \xe2\x82\xac", "cost"), QString::fromUtf8("cost \xe2\x82\xac"));
+
+    // Far past the 10,000 characters a fixed buffer would hold.
+    std::string longPath = "/" + std::string(20000, 'p') + "/car.tna";
+    GrowString s = formatString("Saving %s, please wait...", longPath.c_str());
+    EXPECT_EQ(s.length(), int(longPath.size()) + 23);
+    EXPECT_EQ(text(s.right(24)), "/car.tna, please wait...");
+    QString q = formatQString("%s!", longPath.c_str());
+    EXPECT_EQ(q.size(), int(longPath.size()) + 1);
+
+    EXPECT_EQ(text(formatString("%s", "")), "");
+    debugPrint("nothing is shown: %d", 1);
+}
+
+TEST(StringList, QuickSortOrdersByStrcmp)
+{
+    auto make = [](std::initializer_list<const char*> texts) {
+        GrowArray<GrowString> list;
+        for (const char* t : texts)
+            list.append(GrowString(t));
+        return list;
+    };
+    auto texts = [](const GrowArray<GrowString>& list) {
+        std::string out;
+        for (const GrowString& s : list)
+            out += std::string(s.cStr()) + ",";
+        return out;
+    };
+
+    GrowArray<GrowString> list = make({"b", "a", "c", "a"});
+    quickSort(list, 0, list.count - 1);
+    EXPECT_EQ(texts(list), "a,a,b,c,");
+
+    // Only the given range is sorted.
+    GrowArray<GrowString> part = make({"z", "d", "c", "b", "a"});
+    quickSort(part, 1, 3);
+    EXPECT_EQ(texts(part), "z,b,c,d,a,");
+
+    // Upper case before lower case, shorter prefix first.
+    GrowArray<GrowString> mixed = make({"beta", "Alpha", "alpha", "alp", "", "Beta"});
+    quickSort(mixed, 0, mixed.count - 1);
+    EXPECT_EQ(texts(mixed), ",Alpha,Beta,alp,alpha,beta,");
+
+    // Many strings, many equal: sorted, and none lost.
+    GrowArray<GrowString> many;
+    for (int i = 0; i < 2000; i++)
+        many.append(GrowString("n") + (i * 7919) % 101);
+    quickSort(many, 0, many.count - 1);
+    for (int i = 1; i < many.count; i++)
+        ASSERT_FALSE(many[i - 1] > many[i]) << i;
+    EXPECT_EQ(many.count, 2000);
+
+    GrowArray<GrowString> empty;
+    quickSort(empty, 0, -1);
+    quickSort(list, 3, 99); // indexes past the end are clamped
+    EXPECT_EQ(texts(list), "a,a,b,c,");
+
+    swap(list, 0, 3);
+    EXPECT_EQ(texts(list), "c,a,b,a,");
+    swap(list, 0, 4);
+    swap(list, -1, 0);
+    EXPECT_EQ(texts(list), "c,a,b,a,");
+    EXPECT_EQ(partition(list, 0, 3, 0), 3) << "c is the largest";
+    EXPECT_EQ(partition(list, 0, 9, 0), -1);
 }
