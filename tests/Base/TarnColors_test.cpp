@@ -22,6 +22,22 @@ const unsigned char startTitleText[3] = {200, 200, 200};
 
 } // namespace
 
+// Runs before any derivation in this program (tests run in the order they are defined).
+TEST(TarnColors, InitialValuesBeforeStartUp)
+{
+    unsigned char* white[] = {TarnColors::windowUI, TarnColors::windowTextUI, TarnColors::buttonUI,
+                              TarnColors::buttonTextUI, TarnColors::baseUI, TarnColors::altBaseUI,
+                              TarnColors::baseTextUI, TarnColors::highlightedUI, TarnColors::lightUI,
+                              TarnColors::midLightUI, TarnColors::midDarkUI, TarnColors::darkUI};
+    for (unsigned char* c : white) {
+        expectRgb(c, 255, 255, 255, "initial");
+        EXPECT_EQ(c[3], 255);
+    }
+    expectRgb(TarnColors::titleBarUI, 0, 0, 200, "titleBar");
+    expectRgb(TarnColors::titleTextUI, 200, 0, 0, "titleText");
+    EXPECT_EQ(TarnColors::titleBarUI[3], 255);
+}
+
 TEST(TarnColors, StartUpColorsDeriveThePalette)
 {
     TarnColors::altBaseUI[3] = 77; // alpha is never touched
