@@ -307,7 +307,10 @@ bool qtImageLoader::writeTIFF(const GrowString& path, const unsigned char* pixel
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
             TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA}; // straight, not premultiplied
+            // The fourth sample is declared without a kind: libtiff readers (Qt's among them)
+            // then hand it back untouched, where a declared alpha would come back
+            // premultiplied and lose the colour of partly transparent pixels.
+            const uint16_t extra[1] = {EXTRASAMPLE_UNSPECIFIED};
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
         } else if (format == 0) {
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
