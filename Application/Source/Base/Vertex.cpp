@@ -1,0 +1,121 @@
+#include "Base/Vertex.h"
+
+#include <cmath>
+
+// One initialiser for both pools, the vertex pool first.
+GeometryPool<Vertex> Vertex::vertexPool;
+GeometryPool<ProxyVertex> ProxyVertex::proxyVertexPool;
+TARN_POOLED_NEW_IMPL(Vertex, Vertex::vertexPool)
+TARN_POOLED_NEW_IMPL(ProxyVertex, ProxyVertex::proxyVertexPool)
+
+Vertex::~Vertex() { releaseOwned(); }
+
+void Vertex::releaseOwned()
+{
+    delete displacement;
+    displacement = nullptr;
+    partner = nullptr;
+    stencil.clear();
+    faces.clear();
+}
+
+void Vertex::recycle()
+{
+    releaseOwned();
+    vertexPool.giveBack(this);
+}
+
+void Vertex::copyFrom(const Geometry* other)
+{
+    if (!other || other->geometryType() != GeometryVertex)
+        return;
+    const Vertex* v = static_cast<const Vertex*>(other);
+    x = v->x;
+    y = v->y;
+    z = v->z;
+    partner = v->partner;
+}
+
+FloatTriple& Vertex::ensureDisplacement()
+{
+    if (!displacement)
+        displacement = new FloatTriple();
+    return *displacement;
+}
+
+void Vertex::clearDisplacement()
+{
+    delete displacement;
+    displacement = nullptr;
+}
+
+bool Vertex::equals(const Vertex& other) const
+{
+    return partner == other.partner && x == other.x && y == other.y && z == other.z;
+}
+
+Vertex Point3D::plus(const Point3D& p) const { return Vertex(x + p.x, y + p.y, z + p.z); }
+
+ProxyVertex::ProxyVertex(Vertex* source) noexcept : sourceVertex(source)
+{
+    if (source) {
+        x = source->x;
+        y = source->y;
+        z = source->z;
+        normal = source->normal;
+    }
+}
+
+void ProxyVertex::recycle()
+{
+    releaseOwned();
+    proxyVertexPool.giveBack(this);
+}
+
+void translatePoints(GrowArray<Vertex*>& list, const Point3D& offset)
+{
+    for (int i = 0; i < list.count; i++) {
+        Vertex* v = list.data[i];
+        *v = Vertex(v->x + offset.x, v->y + offset.y, v->z + offset.z);
+    }
+}
+
+Point3D normalOfPoints(const GrowArray<Vertex*>& list)
+{
+    const int k = list.count;
+    if (k == 0)
+        return Point3D(0.0f, 1.0f, 0.0f);
+    if (k == 1)
+        return Point3D(list.data[0]->normal);
+
+    Point3D n;
+    if (k == 2) {
+        Point3D d = Point3D::normalized(*list.data[1] - *list.data[0]);
+        n = std::fabs(double(d.x)) > 0.3 ? Point3D::cross(d, Point3D(0.0f, 0.0f, 1.0f))
+                                         : Point3D::cross(d, Point3D(1.0f, 0.0f, 0.0f));
+        n = Point3D::normalized(n);
+    } else {
+        Point3D sum(0.0f, 0.0f, 0.0f), last;
+        for (int i = 0; i + 2 < k; i++) {
+            const Point3D& a = *list.data[i];
+            const Point3D& b = *list.data[i + 1];
+            const Point3D& c = *list.data[i + 2];
+            last = Point3D::cross(a - b, c - b);
+            sum = sum + last;
+        }
+        // A nearly straight run: lean on the last cross product, then give up on +y.
+        int additions = 0;
+        while (sum.length() < 0.001f) {
+            if (additions == 100) {
+                sum.set(0.0f, 1.0f, 0.0f);
+                break;
+            }
+            sum = sum + last;
+            additions++;
+        }
+        n = Point3D::normalized(sum);
+    }
+    if (Point3D::dot(n, Point3D(0.0f, 1.0f, 0.0f)) < 0.0f)
+        n = -n;
+    return n;
+}

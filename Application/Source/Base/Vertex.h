@@ -1,0 +1,127 @@
+#pragma once
+// The mesh vertex, and the vertex of a UV layout that stands for a mesh vertex.
+// Vertices come from per-class pools and go back through recycle(), never delete.
+
+#include "Base/Point3D.h"
+
+class Face;
+class Vertex;
+
+// Vertex flag bits (bits 0-2 and 7 of flags are Geometry's).
+enum VertexFlag : uint8_t {
+    VertexBoundary = 1 << 5, // end of an edge with at most one face (set by subdivision)
+};
+enum VertexFlag2 : uint8_t {
+    VertexOnMirrorPlane = 1 << 4, // its own symmetry partner
+};
+
+// One weighted reference of a subdivision stencil. With bit 0 of flags clear the source
+// contributes weight × its position; with it set, weight × the sum of its own entries.
+struct StencilEntry {
+    enum : uint8_t { Nested = 1 << 0 };
+
+    Vertex* vertex = nullptr;
+    float weight = 0.0f;
+    uint8_t flags = 0;
+
+    bool isNested() const { return flags & Nested; }
+};
+
+class Vertex : public Point3D {
+public:
+    TARN_POOLED_CLASS(Vertex)
+    static GeometryPool<Vertex> vertexPool;
+
+    int32_t mark = 0;
+    FloatTriple normal;
+    // Sculpted offset a subdivided level adds to its stencil position; owned, null when none.
+    FloatTriple* displacement = nullptr;
+    // Soft-selection weight; also scales sculpting.
+    float weight = 1.0f;
+    // Symmetry partner; a vertex on the mirror plane is its own partner.
+    Vertex* partner = nullptr;
+    GrowArray<StencilEntry> stencil;
+    PointerArray<Face> faces;
+
+    Vertex() noexcept {}
+    Vertex(float ax, float ay, float az) noexcept : Point3D(ax, ay, az) {}
+    explicit Vertex(const Point3D& p) noexcept : Point3D(p.x, p.y, p.z) {}
+    // Position and normal only: no displacement, partner, stencil or faces, weight 1.
+    Vertex(const Vertex& o) noexcept : Point3D(o.x, o.y, o.z), normal(o.normal) {}
+    // Position and normal only; everything else keeps its value.
+    Vertex& operator=(const Vertex& o)
+    {
+        x = o.x;
+        y = o.y;
+        z = o.z;
+        normal = o.normal;
+        return *this;
+    }
+    ~Vertex() override;
+
+    // Frees displacement, stencil and faces; a pooled vertex goes back to vertexPool.
+    void recycle() override;
+    // From another vertex: position and partner, nothing else.
+    void copyFrom(const Geometry* other) override;
+    int geometryType() const override { return GeometryVertex; }
+    virtual bool isProxy() const { return false; }
+
+    bool isBoundary() const { return flags & VertexBoundary; }
+    void setBoundary(bool on) { setFlag(VertexBoundary, on); }
+    bool isOnMirrorPlane() const { return flags2 & VertexOnMirrorPlane; }
+    void setOnMirrorPlane(bool on) { setFlag2(VertexOnMirrorPlane, on); }
+
+    // The displacement record, created as (0, 0, 0) when absent.
+    FloatTriple& ensureDisplacement();
+    void clearDisplacement();
+
+    // Same partner and exactly equal x, y, z (a NaN coordinate is never equal).
+    bool equals(const Vertex& other) const;
+
+    static Vertex normalized(const Point3D& v) { return Vertex(Point3D::normalized(v)); }
+    Vertex normalized() const { return normalized(*this); }
+    static Vertex cross(const Point3D& a, const Point3D& b) { return Vertex(Point3D::cross(a, b)); }
+
+protected:
+    // Frees what the vertex owns; shared by the destructor and recycle.
+    void releaseOwned();
+};
+
+// A vertex of a UV layout that links to the mesh vertex it stands for. It has its own
+// pool, which its operator new takes from and recycle gives back to.
+class ProxyVertex : public Vertex {
+public:
+    TARN_POOLED_CLASS(ProxyVertex)
+    static GeometryPool<ProxyVertex> proxyVertexPool;
+
+    // The mesh vertex this layout vertex stands for; not owned, null when unlinked.
+    Vertex* sourceVertex = nullptr;
+
+    ProxyVertex() noexcept {}
+    explicit ProxyVertex(const Point3D& p) noexcept : Vertex(p) {}
+    // Position and normal of the source, linked to it (unlinked at the origin for null).
+    explicit ProxyVertex(Vertex* source) noexcept;
+    // Position and normal only, unlinked.
+    explicit ProxyVertex(const Vertex& v) noexcept : Vertex(v) {}
+    ProxyVertex(const ProxyVertex& v) noexcept : Vertex(v) {}
+    ProxyVertex& operator=(const ProxyVertex& o)
+    {
+        Vertex::operator=(o);
+        return *this;
+    }
+    ~ProxyVertex() override = default;
+
+    void recycle() override;
+    bool isProxy() const override { return true; }
+};
+
+// Moves every listed vertex by offset; its normal becomes (0, 0, 0), all else stays.
+void translatePoints(GrowArray<Vertex*>& list, const Point3D& offset);
+
+// A representative unit normal of the listed vertices, turned to face +y: one vertex gives
+// its stored normal; two a perpendicular of their direction; three or more the summed
+// cross products along the list, (0, 1, 0) when they stay degenerate. (0, 1, 0) for none.
+Point3D normalOfPoints(const GrowArray<Vertex*>& list);
+
+// Average position of the listed vertices; (0, 0, 0) for an empty list.
+inline Point3D centroidOfVertices(const GrowArray<Vertex*>& list) { return centroidOfPoints(list); }

@@ -1,0 +1,266 @@
+#include "Base/Vertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace {
+struct P3 {
+    float x, y, z;
+};
+
+void expectPoint(const Point3D& p, P3 e, float tol = 1e-6f)
+{
+    EXPECT_NEAR(p.x, e.x, tol);
+    EXPECT_NEAR(p.y, e.y, tol);
+    EXPECT_NEAR(p.z, e.z, tol);
+}
+
+// A vertex carrying everything a copy must not take along.
+void loadVertex(Vertex& v, Vertex* partner)
+{
+    v.normal.set(0, 0, 1);
+    v.partner = partner;
+    v.weight = 0.5f;
+    v.mark = 9;
+    v.ensureDisplacement().set(0.1f, 0.2f, 0.3f);
+    v.stencil.append(StencilEntry{partner, 0.25f, 0});
+    v.faces.append(reinterpret_cast<Face*>(0x10));
+    v.flags |= GeomSelected | VertexBoundary;
+}
+} // namespace
+
+TEST(Vertex, ConstructionLeavesOnlyThePooledBit)
+{
+    Vertex* pooled = new Vertex(1, 2, 3);
+    EXPECT_EQ(pooled->flags, GeomPooled);
+    EXPECT_EQ(pooled->flags2, 0);
+    EXPECT_EQ(pooled->mark, 0);
+    EXPECT_EQ(pooled->weight, 1.0f);
+    EXPECT_EQ(pooled->partner, nullptr);
+    EXPECT_EQ(pooled->displacement, nullptr);
+    expectPoint(Point3D(pooled->normal), {0, 0, 0}, 0);
+    EXPECT_EQ(pooled->geometryType(), GeometryVertex);
+    EXPECT_FALSE(pooled->isProxy());
+    pooled->recycle();
+
+    Vertex onStack;
+    EXPECT_EQ(onStack.flags, 0);
+    expectPoint(onStack, {0, 0, 0}, 0);
+}
+
+TEST(Vertex, CopyDropsPartnerDisplacementAndStencil)
+{
+    Vertex partner(5, 5, 5);
+    Vertex source(1, 2, 3);
+    loadVertex(source, &partner);
+
+    Vertex copy(source);
+    expectPoint(copy, {1, 2, 3}, 0);
+    expectPoint(Point3D(copy.normal), {0, 0, 1}, 0);
+    EXPECT_EQ(copy.partner, nullptr);
+    EXPECT_EQ(copy.displacement, nullptr);
+    EXPECT_EQ(copy.stencil.count, 0);
+    EXPECT_EQ(copy.faces.count, 0);
+    EXPECT_EQ(copy.weight, 1.0f);
+    EXPECT_EQ(copy.mark, 0);
+    EXPECT_EQ(copy.flags, 0);
+
+    // Assignment takes position and normal and leaves the rest of the target alone.
+    Vertex target(9, 9, 9);
+    loadVertex(target, &partner);
+    target.normal.set(1, 0, 0);
+    Vertex other(4, 5, 6);
+    other.normal.set(0, 1, 0);
+    target = other;
+    expectPoint(target, {4, 5, 6}, 0);
+    expectPoint(Point3D(target.normal), {0, 1, 0}, 0);
+    EXPECT_EQ(target.partner, &partner);
+    ASSERT_NE(target.displacement, nullptr);
+    EXPECT_EQ(target.displacement->y, 0.2f);
+    EXPECT_EQ(target.weight, 0.5f);
+    EXPECT_EQ(target.stencil.count, 1);
+}
+
+TEST(Vertex, CopyFromTakesPositionAndPartnerOnly)
+{
+    Vertex partner;
+    Vertex source(1, 2, 3);
+    loadVertex(source, &partner);
+    source.normal.set(0, 1, 0);
+
+    Vertex target(7, 7, 7);
+    target.normal.set(1, 0, 0);
+    target.weight = 0.25f;
+    target.copyFrom(&source);
+    expectPoint(target, {1, 2, 3}, 0);
+    EXPECT_EQ(target.partner, &partner);
+    expectPoint(Point3D(target.normal), {1, 0, 0}, 0);
+    EXPECT_EQ(target.weight, 0.25f);
+    EXPECT_EQ(target.displacement, nullptr);
+    EXPECT_EQ(target.stencil.count, 0);
+
+    // Something that is not a vertex is ignored.
+    Point3D point(8, 8, 8);
+    target.copyFrom(&point);
+    expectPoint(target, {1, 2, 3}, 0);
+}
+
+TEST(Vertex, Equals)
+{
+    Vertex p1, p2;
+    struct {
+        P3 a;
+        Vertex* partnerA;
+        P3 b;
+        Vertex* partnerB;
+        bool expected;
+    } cases[] = {
+        {{1, 2, 3}, &p1, {1, 2, 3}, &p1, true},
+        {{1, 2, 3}, &p1, {1, 2, 3}, &p2, false}, // same place, different partners
+        {{1, 2, 3}, nullptr, {1, 2, 3.5f}, nullptr, false},
+        {{NAN, 2, 3}, nullptr, {NAN, 2, 3}, nullptr, false}, // NaN is never equal
+    };
+    for (auto& c : cases) {
+        Vertex a(c.a.x, c.a.y, c.a.z), b(c.b.x, c.b.y, c.b.z);
+        a.partner = c.partnerA;
+        b.partner = c.partnerB;
+        EXPECT_EQ(a.equals(b), c.expected);
+    }
+}
+
+TEST(Vertex, RecycledVertexIsHandedOutAgainClean)
+{
+    Vertex partner;
+    Vertex* v = new Vertex(1, 2, 3);
+    ASSERT_TRUE(v->isPooled());
+    loadVertex(*v, &partner);
+    int freeBefore = Vertex::vertexPool.freeCount();
+    v->recycle();
+    EXPECT_EQ(Vertex::vertexPool.freeCount(), freeBefore + 1);
+
+    Vertex* again = new Vertex();
+    EXPECT_EQ(again, v);
+    EXPECT_TRUE(again->isPooled());
+    EXPECT_EQ(again->flags, GeomPooled);
+    EXPECT_EQ(again->displacement, nullptr);
+    EXPECT_EQ(again->stencil.count, 0);
+    EXPECT_EQ(again->faces.count, 0);
+    EXPECT_EQ(again->partner, nullptr);
+    EXPECT_EQ(again->weight, 1.0f);
+    again->recycle();
+
+    // A vertex that never came from the pool frees its data and stays where it is.
+    Vertex local(1, 1, 1);
+    loadVertex(local, &partner);
+    freeBefore = Vertex::vertexPool.freeCount();
+    local.recycle();
+    EXPECT_EQ(Vertex::vertexPool.freeCount(), freeBefore);
+    EXPECT_EQ(local.displacement, nullptr);
+    EXPECT_EQ(local.stencil.count, 0);
+}
+
+TEST(ProxyVertex, OwnPoolAndLink)
+{
+    Vertex meshVertex(1, 2, 3);
+    meshVertex.normal.set(0, 1, 0);
+
+    ProxyVertex* proxy = new ProxyVertex(&meshVertex);
+    ASSERT_TRUE(proxy->isPooled());
+    EXPECT_TRUE(proxy->isProxy());
+    EXPECT_EQ(proxy->geometryType(), GeometryVertex);
+    EXPECT_EQ(proxy->sourceVertex, &meshVertex);
+    expectPoint(*proxy, {1, 2, 3}, 0);
+    expectPoint(Point3D(proxy->normal), {0, 1, 0}, 0);
+    proxy->ensureDisplacement();
+
+    // It goes back to its own pool, not the vertex pool.
+    int vertexFree = Vertex::vertexPool.freeCount();
+    int proxyFree = ProxyVertex::proxyVertexPool.freeCount();
+    proxy->recycle();
+    EXPECT_EQ(Vertex::vertexPool.freeCount(), vertexFree);
+    EXPECT_EQ(ProxyVertex::proxyVertexPool.freeCount(), proxyFree + 1);
+
+    ProxyVertex* again = new ProxyVertex(Point3D(4, 5, 6));
+    EXPECT_EQ(again, proxy);
+    EXPECT_EQ(again->sourceVertex, nullptr);
+    EXPECT_EQ(again->displacement, nullptr);
+    expectPoint(*again, {4, 5, 6}, 0);
+    again->recycle();
+
+    // Built from a vertex value, a proxy is unlinked; copyFrom leaves the link alone.
+    ProxyVertex fromValue(meshVertex);
+    EXPECT_EQ(fromValue.sourceVertex, nullptr);
+    expectPoint(Point3D(fromValue.normal), {0, 1, 0}, 0);
+    ProxyVertex linked(&meshVertex);
+    Vertex elsewhere(9, 9, 9);
+    linked.copyFrom(&elsewhere);
+    expectPoint(linked, {9, 9, 9}, 0);
+    EXPECT_EQ(linked.sourceVertex, &meshVertex);
+}
+
+TEST(Vertex, TranslatePointsMovesAndClearsNormal)
+{
+    Vertex partner;
+    Vertex a(0, 0, 0), b(1, 2, 3);
+    a.normal.set(0, 1, 0);
+    b.weight = 0.5f;
+    b.partner = &partner;
+    b.mark = 4;
+    PointerArray<Vertex> list;
+    list.append(&a);
+    list.append(&b);
+    translatePoints(list, Point3D(1, 0, 0));
+    expectPoint(a, {1, 0, 0}, 0);
+    expectPoint(b, {2, 2, 3}, 0);
+    expectPoint(Point3D(a.normal), {0, 0, 0}, 0);
+    EXPECT_EQ(b.weight, 0.5f);
+    EXPECT_EQ(b.partner, &partner);
+    EXPECT_EQ(b.mark, 4);
+}
+
+TEST(Vertex, NormalOfPoints)
+{
+    struct Case {
+        const char* name;
+        std::vector<P3> points;
+        P3 expected;
+    } cases[] = {
+        {"two along x", {{0, 0, 0}, {1, 0, 0}}, {0, 1, 0}},
+        {"two along y", {{0, 0, 0}, {0, 1, 0}}, {0, 0, -1}},
+        {"three, turned to +y", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 0}},
+        {"three the other way round, flipped to +y", {{0, 0, 1}, {1, 0, 0}, {0, 0, 0}}, {0, 1, 0}},
+        {"three collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 0}},
+        {"counter-clockwise square in z = 0", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        std::deque<Vertex> storage;
+        PointerArray<Vertex> list;
+        for (const P3& p : c.points) {
+            storage.emplace_back(p.x, p.y, p.z);
+            list.append(&storage.back());
+        }
+        Point3D n = normalOfPoints(list);
+        SCOPED_TRACE(c.name);
+        expectPoint(n, c.expected);
+    }
+
+    // One vertex: its stored normal as it is, neither normalised nor flipped.
+    Vertex single(3, 3, 3);
+    single.normal.set(0, -2, 0);
+    PointerArray<Vertex> one;
+    one.append(&single);
+    expectPoint(normalOfPoints(one), {0, -2, 0}, 0);
+}
+
+TEST(Vertex, VectorHelpersReturnVertices)
+{
+    Vertex n = Vertex::normalized(Point3D(0, 3, 4));
+    expectPoint(n, {0, 0.6f, 0.8f});
+    EXPECT_EQ(n.weight, 1.0f);
+    Vertex c = Vertex::cross(Point3D(0, 1, 0), Point3D(0, 0, 1));
+    expectPoint(c, {1, 0, 0});
+    expectPoint(Vertex(0, 0, 0).normalized(), {0, 0, 0}, 0);
+}
