@@ -184,10 +184,12 @@ void scalePoints(GrowArray<P*>& list, float sx, float sy, float sz)
 
 // One partition step by one coordinate (axis 0 = x, 1 = y, 2 = z) of the sub-range lo..hi
 // around the element at pivot; returns the pivot's final index. Elements equal to the pivot
-// end up after it.
+// end up after it. A range or pivot outside the list changes nothing.
 template <class P, class = PointListDetail::IfPoint<P>>
 int partitionPointsByCoordinate(GrowArray<P*>& list, int lo, int hi, int pivot, int axis)
 {
+    if (lo < 0 || hi >= list.count || pivot < lo || pivot > hi)
+        return pivot;
     float v = PointListDetail::coordinate(list.data[pivot], axis);
     list.swap(pivot, hi);
     int s = lo;
