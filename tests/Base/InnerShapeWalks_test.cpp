@@ -50,6 +50,25 @@ TEST(MarkConnected, MarksFacesEvenWhenNoVertexIsLeftToSpread)
         EXPECT_EQ(mesh.faces[i]->mark, i < 6 ? 2 : 3) << i;
 }
 
+TEST(MarkConnected, OtherPiecesKeepTheirMarksAndOrderDoesNotMatter)
+{
+    // Seeded at the far end of the lists, against their order, on a large grid.
+    InnerShape mesh;
+    buildGrid(mesh, 300, 300);
+    buildQuad(mesh);
+    mesh.fillVertexMarks(0);
+    Vertex* lone = mesh.vertices.last();
+    lone->mark = 42;
+    mesh.vertices[mesh.vertices.count - 5]->mark = 1; // the grid's last vertex
+    mesh.markConnected(1);
+    for (int i = 0; i < mesh.vertices.count - 4; i++)
+        ASSERT_EQ(mesh.vertices[i]->mark, 1) << i;
+    EXPECT_EQ(lone->mark, 42);
+    EXPECT_EQ(mesh.vertices[mesh.vertices.count - 2]->mark, 0);
+    EXPECT_EQ(mesh.faces.last()->mark, 0);
+    EXPECT_EQ(mesh.faces[0]->mark, 1);
+}
+
 TEST(MarkConnected, SpreadsThroughAFaceWithoutEdges)
 {
     // A face not rebuilt yet still joins its corners.
