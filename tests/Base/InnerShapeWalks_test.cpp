@@ -21,7 +21,7 @@ Edge* rung(InnerShape& mesh, int cols, int i)
 
 } // namespace
 
-TEST(MarkConnected, SpreadsOverTheSeedsPieceOnly)
+TEST(MarkConnected, SpreadsOverTheSeedsRegionOnly)
 {
     InnerShape mesh;
     buildTwoCubes(mesh);
@@ -50,7 +50,7 @@ TEST(MarkConnected, MarksFacesEvenWhenNoVertexIsLeftToSpread)
         EXPECT_EQ(mesh.faces[i]->mark, i < 6 ? 2 : 3) << i;
 }
 
-TEST(MarkConnected, OtherPiecesKeepTheirMarksAndOrderDoesNotMatter)
+TEST(MarkConnected, OtherRegionsKeepTheirMarksAndOrderDoesNotMatter)
 {
     // Seeded at the far end of the lists, against their order, on a large grid.
     InnerShape mesh;
@@ -238,7 +238,7 @@ TEST(ClassifyBooleanFaces, SidesSwapAcrossTheSeam)
     const int cols = 4;
     InnerShape mesh;
     buildGrid(mesh, cols, 1);
-    buildQuad(mesh); // a separate piece with no known side
+    buildQuad(mesh); // a separate island with no known side
     mesh.fillEdgeMarks(-1);
     rung(mesh, cols, 0)->mark = 0; // known side at the left end
     rung(mesh, cols, 2)->mark = 2; // the seam in the middle

@@ -305,7 +305,7 @@ public:
 
     // ---- Marking walks (InnerShapeWalks.cpp) ----
 
-    // Spreads mark m from the vertices that carry it over their connected pieces (through
+    // Spreads mark m from the vertices that carry it over their connected regions (through
     // edges and shared faces): afterwards every connected vertex and every face with such a
     // vertex carries m, other faces and edges m - 1 (edges the mark ran along from their
     // first end carry m), and the other vertices keep their marks. Linear in the mesh size.
