@@ -1,0 +1,268 @@
+// Deriving the edges from the faces' corner rings: the rebuild after an edit and the
+// finishing pass of a mesh assembled from faces alone. Both find the edge of a vertex pair
+// through per-vertex tables, never by searching the edge list, so they are linear in the
+// mesh size (times the vertices' valence).
+#include "Base/InnerShape.h"
+
+#include "Base/Face.h"
+
+#include <utility>
+
+namespace {
+
+// The edges registered for vertex pairs, kept per vertex: each vertex (numbered by its mark,
+// which the caller sets to its list position) heads a chain of (other vertex, edge) entries.
+// A pair is registered at its first vertex and looked up from both, so a lookup costs the
+// valence of two vertices, and entries made in face order stay close in memory. Vertices
+// that are not in the list (or null) get numbers after the list's on first sight.
+class VertexPairTable {
+public:
+    VertexPairTable(const PointerArray<Vertex>& meshVertices, int expectedPairs) : vertices(meshVertices)
+    {
+        head.reserve(vertices.count);
+        for (int i = 0; i < vertices.count; i++)
+            head.append(-1);
+        entries.reserve(expectedPairs > 0 ? expectedPairs : 1);
+    }
+
+    Edge* find(Vertex* a, Vertex* b)
+    {
+        if (Edge* e = findAt(numberOf(a), b))
+            return e;
+        return findAt(numberOf(b), a);
+    }
+
+    // The caller has checked that the edge's pair is not registered yet.
+    void add(Edge* edge)
+    {
+        int n = numberOf(edge->end1);
+        entries.append(Entry{edge->end2, edge, head.data[n]});
+        head.data[n] = entries.count - 1;
+    }
+
+private:
+    struct Entry {
+        Vertex* other;
+        Edge* edge;
+        int next;
+    };
+
+    Edge* findAt(int n, const Vertex* other) const
+    {
+        for (int i = head.data[n]; i >= 0; i = entries.data[i].next)
+            if (entries.data[i].other == other)
+                return entries.data[i].edge;
+        return nullptr;
+    }
+
+    int numberOf(Vertex* v)
+    {
+        const int listed = vertices.count;
+        if (v) {
+            int m = v->mark;
+            if (m >= 0 && m < listed && vertices.data[m] == v)
+                return m;
+            if (m >= listed && m < head.count && extras.data[m - listed] == v)
+                return m;
+        } else if (nullNumber >= 0) {
+            return nullNumber;
+        }
+        int n = head.count;
+        head.append(-1);
+        extras.append(v);
+        if (v)
+            v->mark = n;
+        else
+            nullNumber = n;
+        return n;
+    }
+
+    const PointerArray<Vertex>& vertices;
+    GrowArray<int> head;
+    GrowArray<Entry> entries;
+    PointerArray<Vertex> extras;
+    int nullNumber = -1;
+};
+
+// A new edge as Edge() makes one (no face, no crease, boundary, subdivision or diagonal
+// bit) joining a to b.
+Edge* newEdge(Vertex* a, Vertex* b)
+{
+    Edge* e = new Edge();
+    e->end1 = a;
+    e->end2 = b;
+    return e;
+}
+
+bool joins(const Edge* e, const Vertex* a, const Vertex* b)
+{
+    return (e->end1 == a && e->end2 == b) || (e->end1 == b && e->end2 == a);
+}
+
+int countCorners(const GrowArray<Face*>& faces)
+{
+    int n = 0;
+    for (const Face* f : faces) {
+        n += f->corners.count;
+        for (const Face& hole : f->holes)
+            n += hole.corners.count;
+    }
+    return n;
+}
+
+// Calls visit(ring, owner) for the outer ring and then every hole ring of every face, in
+// face-list order. For a hole ring the owner is the face that holds the hole.
+template <class Visit>
+void forEachRing(GrowArray<Face*>& faces, Visit visit)
+{
+    for (Face* f : faces) {
+        visit(f->corners, f);
+        for (Face& hole : f->holes)
+            visit(hole.corners, f);
+    }
+}
+
+void setBoundaryBits(GrowArray<Edge*>& edges)
+{
+    for (Edge* e : edges)
+        e->setBoundary(e->faces.count <= 1);
+}
+
+} // namespace
+
+void InnerShape::rebuildEdges(bool recycleDuplicates)
+{
+    bumpChangeCount();
+    numberVertexMarks();
+
+    // Edges made here carry this stamp; when one is merged into an existing edge nothing
+    // else can hold it, so it goes back to the pool whatever the caller asked.
+    const int madeHere = getUniqueLargeInt();
+
+    // Missing edges: one per corner without an edge, even where the pair already has one;
+    // the merge below keeps the earlier.
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
+        for (int k = 0; k < ring.count; k++) {
+            FaceCorner& c = ring.data[k];
+            if (c.edge)
+                continue;
+            Edge* e = newEdge(c.vertex, ring.data[(k + 1) % ring.count].vertex);
+            e->mark = madeHere;
+            edges.append(e);
+            c.edge = e;
+        }
+    });
+
+    // Merge pass: the first edge of each pair stays; a later edge of the same pair is a
+    // duplicate; the same edge listed again is simply dropped.
+    VertexPairTable table(vertices, edges.count);
+    PointerArray<Edge> duplicates;
+    PointerArray<Edge> kept;
+    kept.reserve(edges.count);
+    for (Edge* e : edges) {
+        Edge* registered = table.find(e->end1, e->end2);
+        if (!registered) {
+            e->faces.count = 0; // refilled below; the buffer is reused
+            table.add(e);
+            kept.append(e);
+        } else if (registered != e) {
+            duplicates.append(e);
+        }
+    }
+    edges = std::move(kept);
+
+    // Face pass: every corner takes the kept edge of its own vertex pair. A corner whose
+    // edge does not join its vertex to the next one (left stale by an edit) is treated as a
+    // corner without an edge, so afterwards every corner's edge joins the right vertices.
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
+        for (int k = 0; k < ring.count; k++) {
+            FaceCorner& c = ring.data[k];
+            Vertex* next = ring.data[(k + 1) % ring.count].vertex;
+            Edge* held = c.edge;
+            Edge* edge = table.find(c.vertex, next);
+            if (!edge) {
+                // An edge outside the edge list that joins the pair joins it now; its old
+                // face list means nothing here.
+                if (held && joins(held, c.vertex, next)) {
+                    edge = held;
+                    edge->faces.count = 0;
+                } else {
+                    edge = newEdge(c.vertex, next);
+                }
+                edges.append(edge);
+                table.add(edge);
+            }
+            edge->faces.append(owner);
+            if (held != edge) {
+                c.edge = edge;
+                if (held && joins(held, c.vertex, next))
+                    duplicates.append(held);
+            }
+        }
+    });
+
+    // The bit says "at most one face", both ways: an edge that gained its second face
+    // (a hole closed) loses it.
+    setBoundaryBits(edges);
+
+    // Each duplicate once (all are collected before any goes back to the pool). The kept
+    // edges are never among them.
+    const int seen = getUniqueLargeInt();
+    duplicates.compact([seen](Edge* d) {
+        if (d->tag == seen)
+            return false;
+        d->tag = seen;
+        return true;
+    });
+    for (Edge* d : duplicates)
+        if (recycleDuplicates || d->mark == madeHere)
+            d->recycle();
+
+    renumberElements();
+}
+
+void InnerShape::finishTopology()
+{
+    bumpChangeCount();
+    if (faces.count == 0)
+        return;
+    numberVertexMarks();
+
+    // Edges held by corners are made afresh; the others (wire edges) stay, in order.
+    for (Edge* e : edges)
+        e->mark = 1;
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
+        for (FaceCorner& c : ring)
+            if (c.edge)
+                c.edge->mark = 0;
+    });
+    edges.compact([](Edge* e) { return e->mark == 1; });
+
+    // The kept wire edges are registered too, so a face that joins their vertices uses
+    // them instead of making a second edge for the pair. The first of a repeated pair wins.
+    VertexPairTable table(vertices, edges.count + countCorners(faces) / 2);
+    for (Edge* e : edges) {
+        e->faces.count = 0;
+        if (!table.find(e->end1, e->end2))
+            table.add(e);
+    }
+
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
+        for (int k = 0; k < ring.count; k++) {
+            FaceCorner& c = ring.data[k];
+            Vertex* a = c.vertex;
+            Vertex* b = ring.data[(k + 1) % ring.count].vertex;
+            Edge* e = table.find(a, b);
+            if (!e) {
+                e = newEdge(a, b);
+                table.add(e);
+                edges.append(e);
+            }
+            e->faces.append(owner);
+            c.edge = e;
+        }
+    });
+
+    setBoundaryBits(edges);
+    renumberElements();
+}
