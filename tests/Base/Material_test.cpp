@@ -126,6 +126,8 @@ TEST(Material, TexturesThatCannotBeSetChangeNothing)
 {
     Material m;
     EXPECT_FALSE(m.setTextureImage(Image()));
+    EXPECT_FALSE(m.setTextureImage(Image(4, 4, 1))); // no GL context here: no texture name
+    EXPECT_FALSE(m.hasTexture());
     EXPECT_TRUE(m.loadTexture("")); // no texture to remove: still true
     ImageLoader* installed = Image::staticImageLoader;
     Image::setImageLoader(nullptr);

@@ -1,5 +1,6 @@
 #include "Base/QtImageLoader.h"
 
+#include "Base/FormatString.h"
 #include "Base/Image.h"
 #include "Base/TgaCodec.h"
 
@@ -156,6 +157,8 @@ bool qtImageLoader::load(const GrowString& path, unsigned char*& pixels, int& wi
                   ? readTGA(path, pixels, width, height, format, size, reason)
                   : readWithQt(path, pixels, width, height, format, size, reason);
     errorMessage = ok ? GrowString("") : GrowString("Cannot read ") + path + ": " + reason;
+    if (!ok)
+        debugPrint("%s", errorMessage.cStr());
     return ok;
 }
 
