@@ -7,10 +7,12 @@
 #include "Base/Material.h"
 
 #include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
 
 #include <QGLWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -463,4 +465,53 @@ TEST_F(MeshDrawingGL, HighlightUnderSymmetryShowsThePartner)
     // Face highlight at alpha 0.4 over black: 0.4 × 255 in red.
     EXPECT_NEAR(int(pixel(48, 12)[0]), 102, 1);
     EXPECT_NEAR(int(pixel(12, 12)[0]), 102, 1);
+}
+
+TEST_F(MeshDrawingGL, AllQuadPathsDrawWhatThePerFacePassesDraw)
+{
+    // A bumpy, lit grid: every difference in normals or corners would show in the pixels.
+    InnerShape* raw = new InnerShape;
+    buildGrid(*raw, 4, 4);
+    MeshPtr mesh(raw);
+    for (Vertex* v : mesh->vertices) {
+        v->z = 0.4f * float((int(v->x) * 3 + int(v->y) * 5) % 4);
+        v->scale(14.0f, 14.0f, 1.0f);
+    }
+    mesh->setMode(ModeSubdividedQuads, true);
+    mesh->refresh(true, false, 1);
+    Material green(0.2f, 0.9f, 0.3f, 1.0f);
+    for (int k = 0; k < mesh->faces.count; k += 3)
+        mesh->faces.data[k]->material = &green;
+    mesh->faces.data[5]->setHidden(true);
+
+    const GLfloat direction[4] = {0.3f, -0.5f, 0.8f, 0.0f};
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    auto render = [&](void (*draw)(InnerShape&)) {
+        clear();
+        draw(*mesh);
+        return allPixels();
+    };
+    struct Pair {
+        const char* name;
+        void (*perFace)(InnerShape&);
+        void (*quads)(InnerShape&);
+    };
+    const Pair pairs[] = {
+        {"flat", [](InnerShape& m) { m.drawFlat(); }, [](InnerShape& m) { m.drawQuadsFlat(false); }},
+        {"smooth", [](InnerShape& m) { m.drawSmooth(); }, [](InnerShape& m) { m.drawQuadsSmooth(false); }},
+        {"blended", [](InnerShape& m) { m.drawSmoothBlended(); },
+         [](InnerShape& m) { m.drawQuadsSmoothBlended(); }},
+    };
+    for (const Pair& pair : pairs) {
+        std::vector<unsigned char> perFace = render(pair.perFace);
+        std::vector<unsigned char> quads = render(pair.quads);
+        EXPECT_TRUE(perFace == quads) << pair.name;
+        EXPECT_NE(std::count(perFace.begin(), perFace.end(), 0), long(perFace.size())) << pair.name;
+    }
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
 }
