@@ -125,6 +125,42 @@ TEST(InnerShapeCollections, SymmetryPartnerFacesAreAddedOnceInOrder)
     EXPECT_EQ(g->mark, 1);
 }
 
+TEST(InnerShapeCollections, SymmetryPartnerVerticesAreAddedOnceInOrder)
+{
+    InnerShape mesh;
+    Vertex* v = addVertex(mesh, -1, 0, 0);
+    Vertex* w = addVertex(mesh, 1, 0, 0);
+    Vertex* s = addVertex(mesh, 0, 1, 0);
+    Vertex* lone = addVertex(mesh, 3, 3, 0);
+    v->partner = w;
+    w->partner = v;
+    s->partner = s;
+    struct Case {
+        std::vector<Vertex*> in, out;
+    };
+    const Case cases[] = {
+        {{v}, {v, w}},
+        {{v, w}, {v, w}},
+        {{w}, {w, v}},
+        {{s}, {s}},
+        {{lone}, {lone}},
+        {{lone, v, lone, s}, {lone, v, s, w}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool otherName : {false, true}) {
+            GrowArray<Vertex*> list;
+            for (Vertex* x : c.in)
+                list.append(x);
+            if (otherName)
+                mesh.addSymmetryPartnersToList(list);
+            else
+                mesh.addSymmetryPartners(list);
+            EXPECT_EQ(asVector(list), c.out) << "input of " << c.in.size();
+        }
+    }
+}
+
 TEST(InnerShapeCollections, IslandsAreEdgeConnectedPartsOfTheListedFaces)
 {
     // 3 x 3 grid, face (i, j) = j * 3 + i. Face 6 touches face 0 only through the unlisted
