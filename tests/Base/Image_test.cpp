@@ -189,6 +189,15 @@ TEST(Image, ResizeCases)
         EXPECT_STREQ(image.name.cStr(), "");
     }
 
+    // Enlarging keeps a uniform colour up to the last row and column: no seam fades in
+    // from beyond the edge.
+    Image uniform(3, 2, 1);
+    uniform.fill(90, 120, 150, 255);
+    uniform.resize(7, 5, false);
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 7; x++)
+            ASSERT_EQ(pixel(uniform, x, y), (Rgba{90, 120, 150, 255})) << x << "," << y;
+
     Image rgb(3, 3, 0);
     rgb.resize(-1, 2, false); // a negative size becomes 10; the format stays
     EXPECT_EQ(rgb.width, 10);

@@ -248,6 +248,11 @@ void Image::swapChannels(int a, int b)
 
 void Image::sample(int& r, int& g, int& b, bool skipBlack, float x, float y) const
 {
+    sampleAt(r, g, b, skipBlack, x, y, false);
+}
+
+void Image::sampleAt(int& r, int& g, int& b, bool skipBlack, float x, float y, bool clampEdges) const
+{
     // Far outside the image every neighbour is blank; clamping keeps the int conversion safe.
     if (!(x >= 0))
         x = 0;
@@ -258,10 +263,15 @@ void Image::sample(int& r, int& g, int& b, bool skipBlack, float x, float y) con
     int x0 = int(x), y0 = int(y);
     float fx = x - float(x0), fy = y - float(y0);
     unsigned char p00[4], p10[4], p01[4], p11[4];
+    int x1 = x0 + 1, y1 = y0 + 1;
+    if (clampEdges) {
+        x1 = std::min(x1, width - 1);
+        y1 = std::min(y1, height - 1);
+    }
     readPixel(x0, y0, p00);
-    readPixel(x0 + 1, y0, p10);
-    readPixel(x0, y0 + 1, p01);
-    readPixel(x0 + 1, y0 + 1, p11);
+    readPixel(x1, y0, p10);
+    readPixel(x0, y1, p01);
+    readPixel(x1, y1, p11);
 
     float top[3], bottom[3], result[3];
     bool b00 = isBlack(p00), b10 = isBlack(p10), b01 = isBlack(p01), b11 = isBlack(p11);
@@ -307,7 +317,7 @@ void Image::resize(int newWidth, int newHeight, bool skipBlack)
     for (int j = 0; j < result.height; j++) {
         for (int i = 0; i < result.width; i++) {
             int r, g, b;
-            sample(r, g, b, skipBlack, float(i) * xStep, float(j) * yStep);
+            sampleAt(r, g, b, skipBlack, float(i) * xStep, float(j) * yStep, true);
             result.writeRGB(i, j, r, g, b);
         }
     }

@@ -73,7 +73,9 @@ public:
     // Bilinear sample of the first three channels at (x, y), truncated toward zero. With
     // skipBlack, black neighbours are kept out of the blend.
     void sample(int& r, int& g, int& b, bool skipBlack, float x, float y) const;
-    // Resamples to newWidth x newHeight (bilinear, alpha 255); the name becomes "".
+    // Resamples to newWidth x newHeight (bilinear, alpha 255); the name becomes "". The last
+    // row and column blend with themselves rather than with the black beyond the edge, so an
+    // enlarged texture gets no dark seam along its top and right edges.
     void resize(int newWidth, int newHeight, bool skipBlack);
     // Draws source into this image scaled to fit, aspect kept and centred, on opaque black.
     void fitFrom(const Image& source);
@@ -92,6 +94,8 @@ public:
     void fillTriangleFromCorners(const int points[6]);
 
 private:
+    // sample, optionally reading the nearest edge pixel in place of one beyond the image.
+    void sampleAt(int& r, int& g, int& b, bool skipBlack, float x, float y, bool clampEdges) const;
     // The pixel at (x, y), or blankPixel outside; channels a 1-byte pixel lacks read 0.
     void readPixel(int x, int y, unsigned char out[4]) const;
     // Writes R, G, B (A 255 for RGBA) when (x, y) lies inside the image.

@@ -150,10 +150,12 @@ Image* Material::swatchImage()
     return &swatch;
 }
 
-void Material::uploadSquare(const Image& square)
+bool Material::uploadSquare(const Image& square)
 {
     GLuint id = 0;
     glGenTextures(1, &id);
+    if (id == 0)
+        return false; // no current GL context
     textureId = id;
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -163,6 +165,7 @@ void Material::uploadSquare(const Image& square)
     // Image rows start at the bottom, as glTexImage2D wants them: no flip.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB12, square.width, square.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, square.data);
+    return true;
 }
 
 bool Material::setTextureImage(const Image& image)
@@ -177,7 +180,8 @@ bool Material::setTextureImage(const Image& image)
     aspect = float(image.width) / float(image.height);
     textureFileName = image.name;
     square.resize(edge, edge, false);
-    uploadSquare(square);
+    if (!uploadSquare(square))
+        return false;
     if (swatch.width == 0 || swatch.height == 0)
         swatch = Image(100, 100, 1);
     swatch.fitFrom(square);
@@ -224,9 +228,10 @@ void Material::copyFrom(const Material& other)
     if (other.hasTexture()) {
         if (other.textureImage.hasData()) {
             // The source's own pixels: they need neither its file nor a resampling.
-            uploadSquare(other.textureImage);
-            textureImage = other.textureImage;
-            textureFileName = other.textureFileName;
+            if (uploadSquare(other.textureImage)) {
+                textureImage = other.textureImage;
+                textureFileName = other.textureFileName;
+            }
         } else {
             loadTexture(other.textureFileName); // a texture name set from outside
         }

@@ -68,7 +68,8 @@ public:
     // The swatch, made 100 x 100 first; without texture it shows the diffuse colour.
     Image* swatchImage();
     // Makes image the texture: resampled square, uploaded, aspect and file name recorded.
-    // False, and nothing changes, for an image without pixels.
+    // False, and nothing changes, for an image without pixels; false without a current GL
+    // context.
     bool setTextureImage(const Image& image);
     // "" removes the texture (true); otherwise loads the file and sets it as texture; a file
     // that does not load gives false and keeps the current texture.
@@ -83,6 +84,7 @@ public:
 
 private:
     void takeName();
-    // Uploads square RGBA pixels as a new texture (the current one must be gone).
-    void uploadSquare(const Image& square);
+    // Uploads square RGBA pixels as a new texture (the current one must be gone); false
+    // when no texture name can be had.
+    bool uploadSquare(const Image& square);
 };

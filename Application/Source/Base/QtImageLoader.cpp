@@ -1,5 +1,6 @@
 #include "Base/QtImageLoader.h"
 
+#include "Base/FormatString.h"
 #include "Base/Image.h"
 #include "Base/TgaCodec.h"
 
@@ -156,6 +157,8 @@ bool qtImageLoader::load(const GrowString& path, unsigned char*& pixels, int& wi
                   ? readTGA(path, pixels, width, height, format, size, reason)
                   : readWithQt(path, pixels, width, height, format, size, reason);
     errorMessage = ok ? GrowString("") : GrowString("Cannot read ") + path + ": " + reason;
+    if (!ok)
+        debugPrint("%s", errorMessage.cStr());
     return ok;
 }
 
@@ -307,7 +310,10 @@ bool qtImageLoader::writeTIFF(const GrowString& path, const unsigned char* pixel
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
             TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA}; // straight, not premultiplied
+            // The fourth sample is declared without a kind: libtiff readers (Qt's among them)
+            // then hand it back untouched, where a declared alpha would come back
+            // premultiplied and lose the colour of partly transparent pixels.
+            const uint16_t extra[1] = {EXTRASAMPLE_UNSPECIFIED};
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
         } else if (format == 0) {
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);

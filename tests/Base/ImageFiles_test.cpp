@@ -1,0 +1,338 @@
+// Image files through qtImageLoader: PNG, TIFF, TGA and JPEG written and read back, the
+// row order that makes load and save inverse, the choice of reader and writer by extension,
+// and the failures (unknown or unwritable formats, missing and malformed files).
+#include "Base/Image.h"
+#include "Base/QtImageLoader.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ImageFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = Image::staticImageLoader;
+        Image::setImageLoader(&loader);
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override { Image::setImageLoader(previous); }
+
+    GrowString path(const char* fileName) const
+    {
+        return GrowString::fromQString(folder.filePath(QString::fromUtf8(fileName)));
+    }
+    static QString q(const GrowString& s) { return s.toQString(); }
+
+    QByteArray bytesOf(const GrowString& file) const
+    {
+        QFile f(q(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeBytes(const GrowString& file, const QByteArray& bytes) const
+    {
+        QFile f(q(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    int fileCount() const { return int(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size()); }
+
+    qtImageLoader loader;
+    ImageLoader* previous = nullptr;
+    QTemporaryDir folder;
+};
+
+// Every pixel different, alpha opaque unless asked otherwise; row 0 is the bottom row.
+Image testImage(int width, int height, bool varyAlpha)
+{
+    Image image(width, height, 1);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            unsigned char* p = image.data + (y * width + x) * 4;
+            p[0] = (unsigned char)(x * 40 + 5);
+            p[1] = (unsigned char)(y * 50 + 7);
+            p[2] = (unsigned char)((x + y) * 13);
+            p[3] = varyAlpha ? (unsigned char)(255 - (x * 3 + y) * 17) : 255;
+        }
+    }
+    return image;
+}
+
+std::vector<unsigned char> pixelsOf(const Image& image)
+{
+    return std::vector<unsigned char>(image.pixels(), image.pixels() + image.size);
+}
+
+// The bytes R, G, B, A of the file's own top-left pixel as Qt reads it.
+std::vector<int> fileTopLeft(const QImage& file)
+{
+    QRgb c = file.pixel(0, 0);
+    return {qRed(c), qGreen(c), qBlue(c), qAlpha(c)};
+}
+
+std::vector<int> bufferPixel(const Image& image, int x, int y)
+{
+    const unsigned char* p = image.pixels() + (y * image.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+} // namespace
+
+TEST_F(ImageFiles, PngRoundTripsAndKeepsTheTopRowOnTop)
+{
+    Image image = testImage(4, 3, true);
+    GrowString file = path("shot.png");
+    ASSERT_TRUE(image.save(file)) << Image::lastFileError().cStr();
+    EXPECT_STREQ(Image::lastFileError().cStr(), "");
+
+    // The file's top row is the buffer's last row.
+    QImage written(q(file));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(fileTopLeft(written), bufferPixel(image, 0, 2));
+
+    Image loaded;
+    ASSERT_TRUE(loaded.load(file)) << Image::lastFileError().cStr();
+    EXPECT_EQ(loaded.width, 4);
+    EXPECT_EQ(loaded.height, 3);
+    EXPECT_EQ(loaded.format, 1);
+    EXPECT_EQ(loaded.name, file);
+    EXPECT_EQ(pixelsOf(loaded), pixelsOf(image));
+}
+
+TEST_F(ImageFiles, AFileLoadedAndSavedUnchangedComesOutTheSame)
+{
+    // A picture made outside Tarn: red top row, blue bottom row.
+    QImage picture(2, 2, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    picture.setPixel(1, 0, qRgb(255, 0, 0));
+    picture.setPixel(0, 1, qRgb(0, 0, 255));
+    picture.setPixel(1, 1, qRgb(0, 0, 255));
+    GrowString original = path("outside.png");
+    ASSERT_TRUE(picture.save(q(original)));
+
+    Image image(original);
+    ASSERT_TRUE(image.hasData());
+    EXPECT_EQ(bufferPixel(image, 0, 0), (std::vector<int>{0, 0, 255, 255})) << "row 0 is the bottom";
+    EXPECT_EQ(bufferPixel(image, 0, 1), (std::vector<int>{255, 0, 0, 255}));
+
+    for (const char* name : {"again.png", "again.tga", "again.tif", "again.bmp"}) {
+        GrowString copy = path(name);
+        ASSERT_TRUE(image.save(copy)) << name << ": " << Image::lastFileError().cStr();
+        if (QString(name).endsWith("tga")) {
+            Image back(copy);
+            EXPECT_EQ(pixelsOf(back), pixelsOf(image)) << name;
+            continue;
+        }
+        QImage reread(q(copy));
+        ASSERT_FALSE(reread.isNull()) << name;
+        EXPECT_EQ(reread.convertToFormat(QImage::Format_ARGB32), picture) << name;
+    }
+}
+
+TEST_F(ImageFiles, TiffWrittenThroughLibtiffReadsBackIdenticalThroughQt)
+{
+    for (bool varyAlpha : {false, true}) {
+        Image image = testImage(5, 4, varyAlpha);
+        GrowString file = path(varyAlpha ? "alpha.tif" : "opaque.tiff");
+        ASSERT_TRUE(image.save(file)) << Image::lastFileError().cStr();
+        Image loaded(file);
+        ASSERT_TRUE(loaded.hasData()) << Image::lastFileError().cStr();
+        EXPECT_EQ(pixelsOf(loaded), pixelsOf(image)) << (varyAlpha ? "with alpha" : "opaque");
+    }
+
+    // One strip, Deflate, top row first.
+    GrowString file = path("c.TIFF");
+    Image image = testImage(3, 2, false);
+    ASSERT_TRUE(image.save(file));
+    EXPECT_TRUE(bytesOf(file).startsWith("II*") || bytesOf(file).startsWith("MM"));
+    TIFF* tif = TIFFOpen(file.cStr(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t compression = 0, samples = 0;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    EXPECT_EQ(compression, COMPRESSION_DEFLATE);
+    EXPECT_EQ(samples, 4);
+    EXPECT_EQ(TIFFNumberOfStrips(tif), 1u);
+    std::vector<unsigned char> strip(size_t(TIFFStripSize(tif)));
+    ASSERT_EQ(TIFFReadEncodedStrip(tif, 0, strip.data(), tmsize_t(strip.size())), tmsize_t(24));
+    TIFFClose(tif);
+    EXPECT_EQ(std::vector<int>(strip.begin(), strip.begin() + 4), bufferPixel(image, 0, 1));
+}
+
+TEST_F(ImageFiles, TiffOfRgbAndGreyBuffers)
+{
+    const unsigned char rgb[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; // 2 x 2
+    GrowString rgbFile = path("rgb.tif");
+    ASSERT_TRUE(loader.save(rgbFile, rgb, 2, 2, 0, 12)) << loader.lastError().cStr();
+    Image fromRgb(rgbFile);
+    ASSERT_TRUE(fromRgb.hasData());
+    EXPECT_EQ(bufferPixel(fromRgb, 1, 1), (std::vector<int>{10, 11, 12, 255}));
+
+    // Format 2: one byte a pixel, stored as a 32-bit grey sample.
+    const unsigned char grey[] = {0, 255, 16}; // 3 x 1
+    GrowString greyFile = path("grey.tif");
+    ASSERT_TRUE(loader.save(greyFile, grey, 3, 1, 2, 3)) << loader.lastError().cStr();
+    TIFF* tif = TIFFOpen(greyFile.cStr(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t bits = 0, photometric = 99;
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    EXPECT_EQ(bits, 32);
+    EXPECT_EQ(photometric, PHOTOMETRIC_MINISBLACK);
+    uint32_t samples[3] = {1, 1, 1};
+    EXPECT_EQ(TIFFReadEncodedStrip(tif, 0, samples, sizeof samples), tmsize_t(sizeof samples));
+    TIFFClose(tif);
+    EXPECT_EQ(samples[0], 0u);
+    EXPECT_EQ(samples[1], 0xFFFFFFFFu);
+    EXPECT_EQ(samples[2], 0x10101010u);
+
+    EXPECT_FALSE(loader.save(path("odd.tif"), grey, 3, 1, 5, 3));
+    EXPECT_GT(loader.lastError().length(), 0);
+}
+
+TEST_F(ImageFiles, TgaWrittenByTarnReadsBackIdentical)
+{
+    Image image = testImage(6, 5, true);
+    GrowString file = path("d.tga");
+    ASSERT_TRUE(image.save(file)) << Image::lastFileError().cStr();
+    QByteArray bytes = bytesOf(file);
+    ASSERT_GE(bytes.size(), 18 + 6 * 5 * 4);
+    EXPECT_EQ(bytes[2], 2);
+    EXPECT_EQ(bytes[16], 32);
+    Image loaded(file);
+    ASSERT_TRUE(loaded.hasData()) << Image::lastFileError().cStr();
+    EXPECT_EQ(pixelsOf(loaded), pixelsOf(image));
+
+    // Another reader (Qt's TGA plug-in) sees the same picture the same way up.
+    QImage viaQt(q(file), "TGA");
+    ASSERT_FALSE(viaQt.isNull());
+    EXPECT_EQ(fileTopLeft(viaQt), bufferPixel(image, 0, 4));
+}
+
+TEST_F(ImageFiles, TgaExtensionIsMatchedIgnoringCase)
+{
+    // A colour-mapped TGA: Tarn's reader refuses it with its own reason, whatever the case
+    // of the extension.
+    QByteArray colourMapped(18, 0);
+    colourMapped[1] = 1;
+    colourMapped[2] = 1;
+    colourMapped[12] = 1;
+    colourMapped[14] = 1;
+    colourMapped[16] = 8;
+    for (const char* name : {"A.TGA", "b.Tga"}) {
+        GrowString file = path(name);
+        writeBytes(file, colourMapped + QByteArray(8, 0));
+        Image image(file);
+        EXPECT_FALSE(image.hasData());
+        EXPECT_NE(std::string(Image::lastFileError().cStr()).find("Can only handle image type 2 and 10"),
+                  std::string::npos)
+            << Image::lastFileError().cStr();
+    }
+}
+
+TEST_F(ImageFiles, BrokenTgaFilesFailCleanly)
+{
+    QByteArray truncated(18, 0);
+    truncated[2] = 2;
+    truncated[12] = 4;
+    truncated[14] = 4;
+    truncated[16] = 24;
+    truncated += QByteArray(20, 7); // 48 bytes of pixels needed
+    QByteArray huge(18, 0);
+    huge[2] = 10;
+    huge[12] = huge[13] = huge[14] = huge[15] = char(0xFF);
+    huge[16] = 32;
+    huge += QByteArray(64, char(0xFF));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {{"truncated.tga", truncated, "ends before"},
+                 {"huge.tga", huge, "too large"},
+                 {"empty.tga", QByteArray(), "too short"}};
+    for (const Case& c : cases) {
+        GrowString file = path(c.name);
+        writeBytes(file, c.bytes);
+        Image image = testImage(2, 2, false);
+        image.name = "before";
+        EXPECT_FALSE(image.load(file)) << c.name;
+        EXPECT_NE(std::string(Image::lastFileError().cStr()).find(c.reason), std::string::npos)
+            << Image::lastFileError().cStr();
+        // A failed read leaves the image as it was.
+        EXPECT_EQ(pixelsOf(image), pixelsOf(testImage(2, 2, false)));
+        EXPECT_STREQ(image.name.cStr(), "before");
+    }
+}
+
+TEST_F(ImageFiles, UnreadableFilesFailWithAMessage)
+{
+    GrowString garbage = path("garbage.png");
+    writeBytes(garbage, QByteArray("this is not a picture"));
+    for (const GrowString& file : {garbage, path("missing.png"), path("missing.tga")}) {
+        Image image;
+        EXPECT_FALSE(image.load(file)) << file.cStr();
+        EXPECT_FALSE(image.hasData());
+        EXPECT_EQ(image.width, 0);
+        GrowString message = Image::lastFileError();
+        EXPECT_TRUE(message.startsWith("Cannot read ")) << message.cStr();
+    }
+}
+
+TEST_F(ImageFiles, GifAndUnknownFormatsAreRefusedWithAMessage)
+{
+    Image image = testImage(2, 2, false);
+    for (const char* name : {"layout.gif", "layout.GIF", "layout.xyz", "noextension"}) {
+        EXPECT_FALSE(image.save(path(name))) << name;
+        EXPECT_FALSE(QFile::exists(q(path(name)))) << name;
+        EXPECT_TRUE(Image::lastFileError().startsWith("Cannot save ")) << Image::lastFileError().cStr();
+    }
+    image.save(path("layout.gif"));
+    EXPECT_NE(std::string(Image::lastFileError().cStr()).find("GIF"), std::string::npos);
+    EXPECT_EQ(fileCount(), 0);
+}
+
+TEST_F(ImageFiles, FailedSavesLeaveTheTargetAndNoStrayFiles)
+{
+    GrowString target = path("keep.png");
+    writeBytes(target, QByteArray("old contents"));
+    Image empty;
+    EXPECT_FALSE(empty.save(target)); // no pixels
+    Image grey(2, 2, 2);
+    EXPECT_FALSE(grey.save(target)); // one byte a pixel cannot go to PNG
+    EXPECT_EQ(bytesOf(target), QByteArray("old contents"));
+    EXPECT_EQ(fileCount(), 1);
+
+    Image image = testImage(2, 2, false);
+    for (const char* name : {"no/such/folder/x.png", "no/such/folder/x.tif", "no/such/folder/x.tga"}) {
+        EXPECT_FALSE(image.save(path(name))) << name;
+        EXPECT_GT(Image::lastFileError().length(), 0);
+    }
+    // A successful save replaces the target whole.
+    ASSERT_TRUE(image.save(target));
+    EXPECT_TRUE(bytesOf(target).startsWith("\x89PNG"));
+    EXPECT_EQ(fileCount(), 1);
+}
+
+TEST_F(ImageFiles, JpegSavesAndLoadsThroughQt)
+{
+    Image image(16, 8, 1);
+    image.fill(200, 100, 50, 255);
+    GrowString file = path("photo.jpg");
+    ASSERT_TRUE(image.save(file)) << Image::lastFileError().cStr();
+    Image loaded(file);
+    ASSERT_TRUE(loaded.hasData());
+    EXPECT_EQ(loaded.width, 16);
+    EXPECT_EQ(loaded.height, 8);
+    EXPECT_NEAR(bufferPixel(loaded, 3, 3)[0], 200, 4);
+}
