@@ -271,9 +271,9 @@ TEST(FaceTessellation, AreaSubtractsHolesAndIgnoresStaleMarks)
         EXPECT_EQ(square.holes[0].corners[i].vertex->mark, 4 + i);
     }
 
-    GrowArray<Face> pieces;
-    square.appendTriangleFaces(pieces);
-    EXPECT_EQ(pieces.count, 8);
+    GrowArray<Face> splitFaces;
+    square.appendTriangleFaces(splitFaces);
+    EXPECT_EQ(splitFaces.count, 8);
 }
 
 TEST(FaceTessellation, AreaOfASliverIsANumber)
@@ -293,21 +293,21 @@ TEST(FaceTessellation, AppendTriangleFacesSplitsIntoThreeVertexFaces)
 {
     Points p;
     Face penta = faceOf(p, {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}});
-    GrowArray<Face> pieces;
-    pieces.append(Face());
-    penta.appendTriangleFaces(pieces);
-    ASSERT_EQ(pieces.count, 4);
+    GrowArray<Face> splitFaces;
+    splitFaces.append(Face());
+    penta.appendTriangleFaces(splitFaces);
+    ASSERT_EQ(splitFaces.count, 4);
     float total = 0;
-    for (int i = 1; i < pieces.count; i++) {
-        Face& piece = pieces[i];
-        ASSERT_EQ(piece.corners.count, 3);
-        EXPECT_EQ(piece.corners[1].v, 1.0f);
-        EXPECT_EQ(piece.corners[2].u, 1.0f);
-        for (const FaceCorner& c : piece.corners)
+    for (int i = 1; i < splitFaces.count; i++) {
+        Face& small = splitFaces[i];
+        ASSERT_EQ(small.corners.count, 3);
+        EXPECT_EQ(small.corners[1].v, 1.0f);
+        EXPECT_EQ(small.corners[2].u, 1.0f);
+        for (const FaceCorner& c : small.corners)
             EXPECT_GE(penta.vertexIndex(c.vertex), 0);
-        piece.computeNormal();
-        EXPECT_NEAR(piece.normal.z, 1.0f, 1e-6f);
-        total += piece.area();
+        small.computeNormal();
+        EXPECT_NEAR(small.normal.z, 1.0f, 1e-6f);
+        total += small.area();
     }
     EXPECT_FLOAT_EQ(total, 10.0f);
 }

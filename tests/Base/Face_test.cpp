@@ -618,7 +618,7 @@ TEST(Face, CollectingSkipsRepeatsUnlessAsked)
     EXPECT_EQ(outer.count, 3);
 }
 
-TEST(Face, ContainsPointRespectsHoles)
+TEST(Face, ContainsPointIsFalseInsideHoles)
 {
     Points p;
     Face square = faceOf({p.at(0, 0), p.at(3, 0), p.at(3, 3), p.at(0, 3)});

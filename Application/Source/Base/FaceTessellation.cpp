@@ -327,7 +327,7 @@ int partitionFacesByArea(GrowArray<Face*>& faces, GrowArray<float>& areas, int l
 
 void quickSortFacesByArea(GrowArray<Face*>& faces, GrowArray<float>& areas, int lo, int hi)
 {
-    // Recurse into the smaller part, loop on the larger: the stack stays shallow.
+    // Recurse into the smaller side, loop on the larger: the stack stays shallow.
     while (lo < hi) {
         const int p = partitionFacesByArea(faces, areas, lo, hi);
         if (p - lo < hi - p) {
