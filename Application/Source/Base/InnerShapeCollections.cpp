@@ -138,7 +138,7 @@ void unfoldRing(GrowArray<FaceCorner>& ring, int skipP, int skipQ, bool outer, c
         Point3D pc = *c.vertex - pp;
         double angle = std::acos(double(Point3D::dot(pq.normalized(), pc.normalized())));
         if (std::isnan(angle))
-            angle = M_PI / 2.0;
+            angle = std::acos(0.0); // a right angle
         if (Point3D::dot(Point3D::cross(pq, pc), normal) < 0.0f)
             angle = -angle;
         float scale = pc.length() / spaceLength;
