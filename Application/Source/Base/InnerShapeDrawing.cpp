@@ -215,6 +215,3 @@ bool InnerShape::drawHighlight(Geometry* element, int index)
         return false;
     }
 }
-
-// Smoothing belongs with the normals code; until it is built it moves nothing.
-void InnerShape::smooth(const GrowArray<Vertex*>&, int, float) {}
