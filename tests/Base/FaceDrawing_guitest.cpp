@@ -2,6 +2,8 @@
 #include "Base/Face.h"
 #include "Base/FaceTessellation.h"
 
+#include "support/GLOffscreen.h"
+
 #include <QGLWidget>
 #include <gtest/gtest.h>
 
@@ -17,11 +19,8 @@ class FaceDrawing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        widget.resize(64, 64);
-        widget.show();
-        widget.makeCurrent();
-        ASSERT_TRUE(widget.context()->isValid());
-        glViewport(0, 0, 64, 64);
+        offscreen.reset(new GLOffscreen(widget, 64, 64));
+        ASSERT_TRUE(offscreen->isValid());
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, 4, 0, 4, -1, 1);
@@ -79,6 +78,7 @@ protected:
     }
 
     QGLWidget widget;
+    std::unique_ptr<GLOffscreen> offscreen;
     std::deque<Vertex> store;
 };
 

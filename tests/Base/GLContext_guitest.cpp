@@ -1,15 +1,14 @@
 // Proves the GL path under Xvfb: a QGLWidget context that clears and reads back a colour.
+#include "support/GLOffscreen.h"
+
 #include <QGLWidget>
 #include <gtest/gtest.h>
 
 TEST(GLContext, ClearsAndReadsBackColour)
 {
     QGLWidget widget;
-    widget.resize(64, 64);
-    widget.show();
-    widget.makeCurrent();
-    ASSERT_TRUE(widget.context()->isValid());
-    glViewport(0, 0, 64, 64);
+    GLOffscreen offscreen(widget, 64, 64);
+    ASSERT_TRUE(offscreen.isValid());
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();

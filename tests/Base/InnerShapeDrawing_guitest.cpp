@@ -9,6 +9,8 @@
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 
+#include "support/GLOffscreen.h"
+
 #include <QGLWidget>
 #include <gtest/gtest.h>
 
@@ -60,10 +62,8 @@ protected:
     void SetUp() override
     {
         widget.reset(new QGLWidget);
-        widget->resize(viewSize, viewSize);
-        widget->show();
-        widget->makeCurrent();
-        ASSERT_TRUE(widget->context()->isValid());
+        offscreen.reset(new GLOffscreen(*widget, viewSize, viewSize));
+        ASSERT_TRUE(offscreen->isValid());
         GLint bits[3] = {0, 0, 0};
         glGetIntegerv(GL_RED_BITS, &bits[0]);
         glGetIntegerv(GL_GREEN_BITS, &bits[1]);
@@ -171,6 +171,7 @@ protected:
     }
 
     std::unique_ptr<QGLWidget> widget;
+    std::unique_ptr<GLOffscreen> offscreen;
     Material* savedMaterial = nullptr;
 };
 
