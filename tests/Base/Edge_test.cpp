@@ -1,5 +1,7 @@
 #include "Base/Edge.h"
 
+#include "support/PointAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,17 +11,6 @@
 #include <vector>
 
 namespace {
-struct P3 {
-    float x, y, z;
-};
-
-void expectPoint(const Point3D& p, P3 e, float tol = 1e-6f)
-{
-    EXPECT_NEAR(p.x, e.x, tol);
-    EXPECT_NEAR(p.y, e.y, tol);
-    EXPECT_NEAR(p.z, e.z, tol);
-}
-
 Face* fakeFace(int n) { return reinterpret_cast<Face*>(static_cast<uintptr_t>(0x100 * n)); }
 
 // Two-vertex segments owned by the test.

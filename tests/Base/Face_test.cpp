@@ -1,7 +1,12 @@
 #include "Base/Face.h"
 #include "Base/Material.h"
 
+#include "support/PointAssertions.h"
+
 #include <gtest/gtest.h>
+
+// These cases were worked out to five places.
+static constexpr float pointTolerance = 1e-5f;
 
 #include <cmath>
 #include <array>
@@ -10,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-void expectPoint(const Point3D& p, float x, float y, float z, float tol = 1e-5f)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
 
 // Vertices that outlive the faces of one test; a deque keeps their addresses.
 struct Points {
@@ -195,17 +193,17 @@ TEST(Face, NormalOfTrianglesAndQuadsUsesTheFirstThreeCorners)
     // Counter-clockwise seen from +z.
     Face tri(p.at(0, 0), p.at(2, 0), p.at(0, 2));
     tri.computeNormal();
-    expectPoint(tri.normal, 0, 0, 1);
+    expectPoint(tri.normal, 0, 0, 1, pointTolerance);
 
     // A quad whose fourth corner is far out of the plane of the first three.
     Face quad(p.at(0, 0), p.at(1, 0), p.at(1, 1), p.at(0, 1, 5));
     quad.computeNormal();
-    expectPoint(quad.normal, 0, 0, 1);
+    expectPoint(quad.normal, 0, 0, 1, pointTolerance);
 
     // Clockwise from +z: the normal points down.
     Face down(p.at(0, 0), p.at(0, 1), p.at(1, 1), p.at(1, 0));
     down.computeNormal();
-    expectPoint(down.normal, 0, 0, -1);
+    expectPoint(down.normal, 0, 0, -1, pointTolerance);
 }
 
 TEST(Face, PolygonNormalIsTheWeightedCornerSum)
@@ -216,12 +214,12 @@ TEST(Face, PolygonNormalIsTheWeightedCornerSum)
     auto tilt = [&](float x, float y) { return p.at(x, y * s, y * s); }; // plane y = z
     Face penta = faceOf({tilt(0, 0), tilt(4, 0), tilt(4, 4), tilt(2, 1), tilt(0, 4)});
     penta.computeNormal();
-    expectPoint(penta.normal, 0, -s, s);
+    expectPoint(penta.normal, 0, -s, s, pointTolerance);
 
     // Its first three corners collinear: the first-three rule would give nothing.
     Face straight = faceOf({p.at(0, 0), p.at(1, 0), p.at(2, 0), p.at(2, 2), p.at(0, 2)});
     straight.computeNormal();
-    expectPoint(straight.normal, 0, 0, 1);
+    expectPoint(straight.normal, 0, 0, 1, pointTolerance);
 
     // A non-planar ring: the corner normals are weighted by 1 + cos of the corner angle.
     // Corner 1 of this ring (at the origin) is a sharp fold; it dominates.
@@ -239,7 +237,7 @@ TEST(Face, PolygonNormalIsTheWeightedCornerSum)
         plainSum = plainSum + corner * float(w);
     }
     Point3D expected = plainSum.normalized();
-    expectPoint(folded.normal, expected.x, expected.y, expected.z);
+    expectPoint(folded.normal, expected.x, expected.y, expected.z, pointTolerance);
 }
 
 TEST(Face, DegenerateRingsGiveTheZeroNormal)
@@ -282,13 +280,13 @@ TEST(Face, AverageFaceNormal)
     list.append(&up);
     list.append(&side);
     setAverageFaceNormal(n, list);
-    expectPoint(n, std::sqrt(0.5f), 0, std::sqrt(0.5f));
+    expectPoint(n, std::sqrt(0.5f), 0, std::sqrt(0.5f), pointTolerance);
 
     PointerArray<Face> opposite;
     opposite.append(&up);
     opposite.append(&down);
     setAverageFaceNormal(n, opposite);
-    expectPoint(n, 0, 0, -1);
+    expectPoint(n, 0, 0, -1, pointTolerance);
 
     Face flat;
     PointerArray<Face> zeros;
@@ -420,7 +418,7 @@ TEST(Face, ReverseWindingKeepsEdgesLeadingToTheNextCorner)
     Edge *ab = q.edges[0], *bc = q.edges[1], *cd = q.edges[2], *da = q.edges[3];
     f.corners[0].w = 0.5f;
     f.computeNormal();
-    expectPoint(f.normal, 0, 0, 1);
+    expectPoint(f.normal, 0, 0, 1, pointTolerance);
 
     Points extra;
     Vertex* h[3] = {extra.at(0.2f, 0.2f), extra.at(0.4f, 0.2f), extra.at(0.4f, 0.4f)};
@@ -441,7 +439,7 @@ TEST(Face, ReverseWindingKeepsEdgesLeadingToTheNextCorner)
         EXPECT_EQ(f.corners[i].v, wantV2[i]) << i;
     }
     EXPECT_EQ(f.corners[3].w, 0.5f); // corner a kept its own coordinates
-    expectPoint(f.normal, 0, 0, -1);
+    expectPoint(f.normal, 0, 0, -1, pointTolerance);
     // Each corner's edge joins its vertex to the next corner's.
     for (int i = 0; i < 4; i++)
         EXPECT_TRUE(f.corners[i].edge->hasEnd(f.corners[i].vertex) &&
@@ -634,7 +632,7 @@ TEST(Face, ContainsPointIsFalseInsideHoles)
     };
     for (const Case& c : cases)
         EXPECT_EQ(square.containsPoint(Point3D(c.x, c.y, 0)), c.inside) << c.x << "," << c.y;
-    expectPoint(square.normal, 0, 0, 1);
+    expectPoint(square.normal, 0, 0, 1, pointTolerance);
 
     // Seen along x: the face stands in the plane x = 2.
     Face wall = faceOf({p.at(2, 0, 0), p.at(2, 1, 0), p.at(2, 1, 1), p.at(2, 0, 1), p.at(2, 0, 0.5f)});
@@ -655,7 +653,7 @@ TEST(Face, CenterAndBounds)
     addHole(f, {p.at(100, 100, 100), p.at(101, 100, 100), p.at(100, 101, 100)});
     Point3D c;
     setToFaceCenter(c, &f);
-    expectPoint(c, 8.0f / 3, 2.0f / 3, 0);
+    expectPoint(c, 8.0f / 3, 2.0f / 3, 0, pointTolerance);
     Face none;
     c.set(1, 1, 1);
     setToFaceCenter(c, &none);

@@ -2,16 +2,11 @@
 
 #include "support/MeshFixtures.h"
 
+#include "support/PointAssertions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void expectPoint(const Point3D& p, float x, float y, float z, float tol = 1e-6f)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
 
 const float r2 = 0.70710678f;
 

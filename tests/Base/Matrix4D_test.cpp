@@ -1,24 +1,18 @@
 #include "Base/Matrix4D.h"
 #include "Base/Vertex.h"
 
+#include "support/PointAssertions.h"
+
 #include <gtest/gtest.h>
+
+// These cases were worked out to five places.
+static constexpr float pointTolerance = 1e-5f;
 
 #include <cmath>
 #include <deque>
 #include <vector>
 
 namespace {
-struct P3 {
-    float x, y, z;
-};
-
-void expectPoint(const Point3D& p, P3 e, float tol = 1e-5f)
-{
-    EXPECT_NEAR(p.x, e.x, tol);
-    EXPECT_NEAR(p.y, e.y, tol);
-    EXPECT_NEAR(p.z, e.z, tol);
-}
-
 void expectElements(const Matrix4D& m, std::vector<double> expected, double tol = 1e-6)
 {
     for (int k = 0; k < 16; k++)
@@ -80,15 +74,15 @@ TEST(Matrix4D, MultiplyAppliesOtherFirst)
     t.setTranslation(Point3D(1, 0, 0));
     Matrix4D ts = t;
     ts.multiply(s); // T × S: scale, then translate
-    expectPoint(apply(ts, {1, 1, 1}), {3, 2, 2});
+    expectPoint(apply(ts, {1, 1, 1}), {3, 2, 2}, pointTolerance);
     Matrix4D st = s;
     st.multiply(t); // S × T: translate, then scale
-    expectPoint(apply(st, {1, 1, 1}), {4, 2, 2});
+    expectPoint(apply(st, {1, 1, 1}), {4, 2, 2}, pointTolerance);
 
     // A matrix may be multiplied by itself.
     Matrix4D twice = t;
     twice.multiply(twice);
-    expectPoint(apply(twice, {0, 0, 0}), {2, 0, 0});
+    expectPoint(apply(twice, {0, 0, 0}), {2, 0, 0}, pointTolerance);
 }
 
 TEST(Matrix4D, InverseAndDeterminant)
@@ -109,7 +103,7 @@ TEST(Matrix4D, InverseAndDeterminant)
     Matrix4D product = t;
     product.multiply(inverse);
     expectElements(product, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 1e-5);
-    expectPoint(apply(inverse, {1, 2, 3}), {0, 0, 0});
+    expectPoint(apply(inverse, {1, 2, 3}), {0, 0, 0}, pointTolerance);
 }
 
 TEST(Matrix4D, SingularInverseIsReportedAndLeavesTheMatrix)
@@ -150,12 +144,12 @@ TEST(Matrix4D, Rotation)
     for (auto& c : cases) {
         Matrix4D r;
         r.setRotation(Point3D(c.axis.x, c.axis.y, c.axis.z), c.degrees);
-        expectPoint(apply(r, c.in), c.out);
+        expectPoint(apply(r, c.in), c.out, pointTolerance);
         expectProperRotation(r);
 
         Point3D p(c.in.x, c.in.y, c.in.z);
         p.rotate(Point3D(c.axis.x, c.axis.y, c.axis.z), c.degrees);
-        expectPoint(p, c.out);
+        expectPoint(p, c.out, pointTolerance);
     }
 }
 
@@ -164,11 +158,11 @@ TEST(Matrix4D, RotationBetween)
     Point3D axis;
     float degrees = 0;
     rotationBetween(Point3D(1, 0, 0), Point3D(0, 1, 0), axis, degrees);
-    expectPoint(axis, {0, 0, 1});
+    expectPoint(axis, {0, 0, 1}, pointTolerance);
     EXPECT_FLOAT_EQ(degrees, -90.0f);
     Matrix4D r;
     r.setRotation(axis, degrees);
-    expectPoint(apply(r, {1, 0, 0}), {0, 1, 0});
+    expectPoint(apply(r, {1, 0, 0}), {0, 1, 0}, pointTolerance);
 
     rotationBetween(Point3D(0, 2, 0), Point3D(0, 5, 0), axis, degrees);
     expectPoint(axis, {0, 0, 0}, 0);
@@ -221,8 +215,8 @@ TEST(Matrix4D, RotatePointsOnto)
     list.append(&a);
     list.append(&b);
     rotatePointsOnto(list, Point3D(0, 0, 1), Point3D(0, 0, -1));
-    expectPoint(a, {-1, 0, 0});
-    expectPoint(b, {0, 1, 0});
+    expectPoint(a, {-1, 0, 0}, pointTolerance);
+    expectPoint(b, {0, 1, 0}, pointTolerance);
 
     // A zero direction on either side leaves the points as they are.
     Vertex c(1, 2, 3);
@@ -265,14 +259,14 @@ TEST(Matrix4D, ScaleAcrossAndAlongAxis)
             p.scaleAlongAxis(axis, c.factor);
         else
             p.scaleAcrossAxis(axis, c.factor);
-        expectPoint(p, c.out);
+        expectPoint(p, c.out, pointTolerance);
     }
 
     Vertex v(0, 0, 2);
     PointerArray<Vertex> list;
     list.append(&v);
     scalePointsAlongAxis(list, Point3D(0, 0, 1), 0.25f);
-    expectPoint(v, {0, 0, 0.5f});
+    expectPoint(v, {0, 0, 0.5f}, pointTolerance);
 }
 
 TEST(Matrix4D, ReflectionAndFrame)
@@ -282,14 +276,14 @@ TEST(Matrix4D, ReflectionAndFrame)
     expectPoint(apply(r, {1, 2, 3}), {1, -2, 3}, 0);
     Point3D n = Point3D::normalized(Point3D(1, 1, 0));
     r.setReflection(n);
-    expectPoint(apply(r, {1, 0, 0}), {0, -1, 0});
+    expectPoint(apply(r, {1, 0, 0}), {0, -1, 0}, pointTolerance);
 
     Matrix4D f;
     f.setFrame(Point3D(1, 2, 3), Point3D(1, 2, 10), Point3D(0, 1, 0));
     // Forward is +z, side is up × forward = +x, up stays +y.
-    expectPoint(apply(f, {0, 0, 1}), {1, 2, 4});
-    expectPoint(apply(f, {1, 0, 0}), {2, 2, 3});
-    expectPoint(apply(f, {0, 1, 0}), {1, 3, 3});
+    expectPoint(apply(f, {0, 0, 1}), {1, 2, 4}, pointTolerance);
+    expectPoint(apply(f, {1, 0, 0}), {2, 2, 3}, pointTolerance);
+    expectPoint(apply(f, {0, 1, 0}), {1, 3, 3}, pointTolerance);
 }
 
 TEST(Matrix4D, RotatePointsOnLists)
@@ -301,8 +295,8 @@ TEST(Matrix4D, RotatePointsOnLists)
     for (Point3D& p : storage)
         points.append(&p);
     rotatePoints(points, Point3D(0, 1, 0), 90);
-    expectPoint(storage[0], {0, 0, 1});
-    expectPoint(storage[1], {-1, 0, 0});
+    expectPoint(storage[0], {0, 0, 1}, pointTolerance);
+    expectPoint(storage[1], {-1, 0, 0}, pointTolerance);
 
     Vertex v(1, 0, 0);
     v.normal.set(0, 1, 0);
@@ -310,7 +304,7 @@ TEST(Matrix4D, RotatePointsOnLists)
     PointerArray<Vertex> vertices;
     vertices.append(&v);
     rotatePoints(vertices, Point3D(0, 0, 1), 90);
-    expectPoint(v, {0, -1, 0});
+    expectPoint(v, {0, -1, 0}, pointTolerance);
     EXPECT_EQ(v.normal.y, 1.0f) << "only the position turns";
     EXPECT_EQ(v.weight, 0.5f);
 }

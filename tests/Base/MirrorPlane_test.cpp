@@ -1,21 +1,15 @@
 #include "Base/MirrorPlane.h"
 
+#include "support/PointAssertions.h"
+
 #include <gtest/gtest.h>
+
+// These cases were worked out to five places.
+static constexpr float pointTolerance = 1e-5f;
 
 #include <cmath>
 
 namespace {
-struct P3 {
-    float x, y, z;
-};
-
-void expectPoint(const Point3D& p, P3 e, float tol = 1e-5f)
-{
-    EXPECT_NEAR(p.x, e.x, tol);
-    EXPECT_NEAR(p.y, e.y, tol);
-    EXPECT_NEAR(p.z, e.z, tol);
-}
-
 Point3D pt(P3 p) { return Point3D(p.x, p.y, p.z); }
 } // namespace
 
@@ -40,11 +34,11 @@ TEST(MirrorPlane, ReflectProjectAndVectors)
         MirrorPlane plane;
         if (!c.useDefault)
             plane.set(pt(c.point), pt(c.normal));
-        expectPoint(plane.reflectPoint(pt(c.p)), c.reflected);
-        expectPoint(plane.projectPoint(pt(c.p)), c.projected);
-        expectPoint(plane.reflectVector(pt(c.v)), c.reflectedV);
+        expectPoint(plane.reflectPoint(pt(c.p)), c.reflected, pointTolerance);
+        expectPoint(plane.projectPoint(pt(c.p)), c.projected, pointTolerance);
+        expectPoint(plane.reflectVector(pt(c.v)), c.reflectedV, pointTolerance);
         // Reflecting twice gives the point back.
-        expectPoint(plane.reflectPoint(plane.reflectPoint(pt(c.p))), c.p);
+        expectPoint(plane.reflectPoint(plane.reflectPoint(pt(c.p))), c.p, pointTolerance);
     }
 
     MirrorPlane plane;
@@ -60,7 +54,7 @@ TEST(MirrorPlane, CopyAndBisector)
     MirrorPlane copy;
     copy.copyFrom(source);
     expectPoint(copy.point, {0, 2, 0}, 0);
-    expectPoint(copy.reflectPoint(Point3D(1, 5, 1)), {1, -1, 1});
+    expectPoint(copy.reflectPoint(Point3D(1, 5, 1)), {1, -1, 1}, pointTolerance);
 
     // The bisector maps a onto b.
     MirrorPlane bisector;
@@ -77,5 +71,5 @@ TEST(MirrorPlane, CopyAndBisector)
     moved.point.set(1, 0, 0);
     expectPoint(moved.reflectPoint(Point3D(3, 0, 0)), {-3, 0, 0}, 0);
     moved.rebuildMatrix();
-    expectPoint(moved.reflectPoint(Point3D(3, 0, 0)), {-1, 0, 0});
+    expectPoint(moved.reflectPoint(Point3D(3, 0, 0)), {-1, 0, 0}, pointTolerance);
 }

@@ -2,6 +2,8 @@
 #include "Base/Projection.h"
 #include "Base/Vertex.h"
 
+#include "support/PointAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,17 +12,6 @@
 #include <vector>
 
 namespace {
-struct P3 {
-    float x, y, z;
-};
-
-void expectPoint(const Point3D& p, P3 e, float tol = 1e-6f, const char* what = "")
-{
-    EXPECT_NEAR(p.x, e.x, tol) << what;
-    EXPECT_NEAR(p.y, e.y, tol) << what;
-    EXPECT_NEAR(p.z, e.z, tol) << what;
-}
-
 // Points owned by the test, listed in a GrowArray of pointers as the core lists them.
 struct PointList {
     std::deque<Point3D> storage;

@@ -1,5 +1,7 @@
 #include "Base/Vertex.h"
 
+#include "support/PointAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,17 +9,6 @@
 #include <vector>
 
 namespace {
-struct P3 {
-    float x, y, z;
-};
-
-void expectPoint(const Point3D& p, P3 e, float tol = 1e-6f)
-{
-    EXPECT_NEAR(p.x, e.x, tol);
-    EXPECT_NEAR(p.y, e.y, tol);
-    EXPECT_NEAR(p.z, e.z, tol);
-}
-
 // A vertex carrying everything a copy must not take along.
 void loadVertex(Vertex& v, Vertex* partner)
 {
