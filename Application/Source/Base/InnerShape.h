@@ -1,0 +1,361 @@
+#pragma once
+// The polygon mesh: vertex, edge and face lists with their adjacency, a pivot and local
+// axes, a symmetry plane, a name, display mode bits and a change counter. Every shape
+// derives from it; subdivision levels are plain InnerShape objects.
+//
+// The mesh owns the elements in its lists and recycles them when it is cleared. Edges and
+// the edges' face lists are derived from the faces' corner rings by rebuildEdges (after an
+// edit) or finishTopology (for a mesh assembled from faces alone). Element marks and tags
+// are scratch space that the walks below overwrite freely.
+
+#include "Base/ChangeStamp.h"
+#include "Base/Edge.h"
+#include "Base/Geometry.h"
+#include "Base/GeometryPool.h"
+#include "Base/GrowArray.h"
+#include "Base/GrowString.h"
+#include "Base/MirrorPlane.h"
+#include "Base/Vertex.h"
+
+#include <cstdint>
+
+class Face;
+class Material;
+class ShapeAdjuster;
+
+// Bits of InnerShape::modeFlags. Bits 5-9 hold the shading mode and bits 10-14 the previous
+// one, each a signed 5-bit number (read them through shadingMode / previousShadingMode).
+enum InnerShapeMode : uint16_t {
+    ModeShowNormals = 1 << 0,
+    ModeShowWire = 1 << 1,
+    ModeSubdividedQuads = 1 << 2, // a generated level whose faces are all quads
+    ModeLocked = 1 << 3,
+    ModeLiveSymmetry = 1 << 4,
+    ModeShowTextures = 1 << 15,
+};
+
+// Shading modes (bits 5-9 of the mode word).
+enum ShadingMode {
+    ShadingFlat = 0,
+    ShadingSmooth = 1,
+    ShadingFast = 2,
+    ShadingGhosted = 3,
+    ShadingWireframe = 4,
+};
+
+// Comparison codes of the collections by count.
+enum CountComparison {
+    CountEqual = 0,
+    CountNotEqual = 1,
+    CountLess = 2,
+    CountGreater = 3,
+};
+
+// Per-vertex edge tables: entry i lists the edges at the vertex whose mark is i.
+using VertexEdgeTables = GrowArray<PointerArray<Edge>>;
+
+class InnerShape : public Geometry {
+public:
+    TARN_POOLED_CLASS(InnerShape)
+    // Serves subdivision level meshes and the temporary meshes of combine and booleans.
+    static GeometryPool<InnerShape> innerShapePool;
+    // The material whose settings the drawing code last put into GL; shared by all meshes.
+    static Material* currentMaterial;
+    // Bound to the preferences; not read by the mesh code.
+    static float mirrorTolerance;
+
+    PointerArray<Vertex> vertices;
+    PointerArray<Edge> edges;
+    PointerArray<Face> faces;
+    GrowArray<ChangeStamp> changeStamps;
+    // Only the positions are used; the axes are unit directions independent of the pivot.
+    Vertex pivotPoint;
+    Vertex axisXPoint;
+    Vertex axisYPoint;
+    Vertex axisZPoint;
+    MirrorPlane mirror;
+    int32_t changeCounter = 0;
+    GrowString name;
+    uint16_t modeFlags = 0;
+
+    // An empty mesh, reset: name "Generic", flat shading, wire and textures shown.
+    InnerShape();
+    // Two meshes must never list the same elements by accident; the deep copy is its own
+    // operation.
+    InnerShape(const InnerShape&) = delete;
+    InnerShape& operator=(const InnerShape&) = delete;
+    ~InnerShape() override;
+
+    // ---- Virtual operations, in table order (Geometry's first) ----
+
+    // Empties the mesh, then gives a pooled mesh back to innerShapePool.
+    void recycle() override;
+    // Takes over another mesh's element lists (the geometry undo record).
+    void copyFrom(const Geometry* other) override;
+    int geometryType() const override { return GeometryInnerShape; }
+    // 0 for a plain mesh; shapes answer 1 (shape), 2 (instance), 3 (light), 4 (texture proxy).
+    virtual int shapeKind() const;
+    // Sets the index of every face, then every edge, then every vertex to its list position.
+    virtual void renumberElements();
+
+    // Drawing (GL context current).
+    virtual void drawFlat();
+    virtual void drawFacesInColor(const unsigned char* rgb);
+    virtual void drawFacesInRgba(float r, float g, float b, float a);
+    virtual void drawSmooth();
+    virtual void drawSmoothBlended();
+    virtual void drawWire();
+    virtual void drawPoints();
+    virtual void drawNormals();
+    // The pre-selection highlight of one vertex, edge or face (index -1: search for it);
+    // true when it drew.
+    virtual bool drawHighlight(Geometry* element, int index);
+    virtual void drawFaceId(int index, const unsigned char* rgb);
+    virtual void drawEdgeId(int index, const unsigned char* rgb);
+    virtual void drawVertexId(int index, const unsigned char* rgb);
+    virtual void drawObjectId(const unsigned char* rgb);
+    virtual void drawWireId(const unsigned char* rgb);
+
+    // Nothing for a plain mesh; a shape rebuilds its subdivision levels after an edit.
+    virtual void rebuildLevels();
+
+    // Editing operations of the mesh operations.
+    virtual bool bevelVertices(const GrowArray<Vertex*>& list, ShapeAdjuster* frame);
+    // The output list, when given, receives the result of every face split.
+    virtual void divideFaces(const GrowArray<Face*>& list, ShapeAdjuster* frame, GrowArray<Face*>* out);
+    virtual void smooth(const GrowArray<Vertex*>& list, int iterations, float volumePreserve);
+    // Adds a face through the vertices in list order (nothing when a face already has all
+    // its outer corners among them), rebuilds the edges and orients the new face.
+    virtual void appendPolygon(const GrowArray<Vertex*>& list);
+    virtual void appendEdges(const GrowArray<Vertex*>& points);
+    virtual void combine(const GrowArray<InnerShape*>& shapes);
+    virtual bool bridgeFaces(Face* a, Face* b);
+    virtual bool bridgeEdges(const GrowArray<Edge*>& list);
+
+    // Refresh of positions and normals; mode -1 means the mesh's own shading mode.
+    virtual void refresh(bool normals, bool positions, int mode);
+    // Nothing for a plain mesh; a shape refreshes the faces of its dirty-face list.
+    virtual void refreshDirtyFaces(bool normals, bool positions, int mode);
+    virtual void refreshFaces(const GrowArray<Face*>& list, bool normals, bool positions, int mode);
+
+    virtual void clearVertexChangedFlags();
+    virtual void setVertexChangedFlags();
+    // Nothing for a plain mesh; a shape gathers its changed faces into its dirty-face list.
+    virtual void collectChangedFaces();
+    // True when some vertex has a displacement with a component that is not 0.
+    virtual bool hasDisplacement() const;
+    // Reverses the winding of the listed faces of this mesh, each once; faces of other
+    // meshes in the list are ignored.
+    virtual void reverseNormals(const GrowArray<Face*>& list);
+    // Frees every vertex's face list.
+    virtual void freeVertexData();
+    virtual int shadingMode() const;
+    // The current mode moves to the previous-mode bits, then the low five bits of mode
+    // become the shading mode.
+    virtual void setShadingMode(int mode);
+    // True for a plain mesh (a level); shapes answer false.
+    virtual bool isLevelMesh() const;
+
+    // ---- Life cycle ----
+
+    // Name "Generic", mode bits as a new mesh has them, change count 0, selected and hidden
+    // bits clear, pivot at the origin, axes on the world axes. Lists and stamps untouched.
+    void reset();
+    // Recycles every element, empties the lists and the change stamps, frees the name.
+    // Mirror plane, pivot, axes and mode word stay.
+    void clearElements();
+
+    // ---- Accessors ----
+
+    Vertex& pivot() { return pivotPoint; }
+    const Vertex& pivot() const { return pivotPoint; }
+    Vertex& axisX() { return axisXPoint; }
+    const Vertex& axisX() const { return axisXPoint; }
+    Vertex& axisY() { return axisYPoint; }
+    const Vertex& axisY() const { return axisYPoint; }
+    Vertex& axisZ() { return axisZPoint; }
+    const Vertex& axisZ() const { return axisZPoint; }
+    void setPivotPosition(const Point3D& p) { pivotPoint.set(p.x, p.y, p.z); }
+    void setMirrorPlane(const MirrorPlane& plane) { mirror.copyFrom(plane); }
+    // Rebuilds the plane's reflection matrix from its point and normal, then returns it.
+    MirrorPlane& mirrorPlane();
+
+    bool hasMode(uint16_t bit) const { return (modeFlags & bit) != 0; }
+    void setMode(uint16_t bit, bool on) { modeFlags = on ? uint16_t(modeFlags | bit) : uint16_t(modeFlags & ~bit); }
+    int previousShadingMode() const;
+    static bool isSmoothMode(int mode) { return mode == 1 || mode == 2 || mode == 3; }
+    bool isSmoothShaded() const { return isSmoothMode(shadingMode()); }
+    bool isGhostOrWireframe() const
+    {
+        int m = shadingMode();
+        return m == 3 || m == 4;
+    }
+    bool isSymmetryOn() const { return hasMode(ModeLiveSymmetry); }
+    void setSymmetryOn(bool on) { setMode(ModeLiveSymmetry, on); }
+    bool isSubdividedQuadMesh() const { return hasMode(ModeSubdividedQuads); }
+
+    // ---- Change counting ----
+
+    int changeCount() const { return changeCounter; }
+    // Every operation that changes the mesh's elements or topology calls it first.
+    void bumpChangeCount() { changeCounter++; }
+    // Remembers the current count under key (every stamp of that key is updated).
+    void stampChangeCount(int key);
+    // True when no stamp exists for key or its count differs from the current one.
+    bool hasChangedSinceStamp(int key) const;
+
+    // ---- Marking and numbering ----
+
+    void fillFaceMarks(int value);
+    void fillEdgeMarks(int value);
+    void fillVertexMarks(int value);
+    void fillFaceTags(int value);
+    void fillEdgeTags(int value);
+    void fillVertexTags(int value);
+    void numberFaceMarks();
+    void numberEdgeMarks();
+    void numberVertexMarks();
+    void numberFaceTags();
+    void numberEdgeTags();
+    void numberVertexTags();
+    void zeroVertexMarks() { fillVertexMarks(0); }
+    void setFacesHidden(bool hidden);
+    void setEdgesHidden(bool hidden);
+    void setVerticesHidden(bool hidden);
+    void deselectFaces();
+    void deselectEdges();
+    void deselectVertices();
+    void setAllVertexWeights(float weight);
+
+    // ---- Other operations of the mesh ----
+
+    // Through the virtual reverseNormals over every face.
+    void reverseAllNormals();
+    // Every four-corner face gets (0,0), (0,1), (1,1), (1,0) on its corners in order.
+    void setQuadUnitTextureCoordinates();
+    // Every face whose material is oldMaterial gets newMaterial.
+    void replaceMaterial(Material* oldMaterial, Material* newMaterial);
+
+    // ---- Topology rebuild (InnerShapeTopology.cpp) ----
+
+    // After an edit: every corner of every ring gets the edge joining its vertex to the next
+    // corner's (the earliest edge of that vertex pair in the edge list wins; new edges for
+    // corners without one), each vertex pair keeps one edge, every edge's face list is
+    // refilled in face-list order and its boundary bit set exactly when it has at most one
+    // face. Dropped edges that other lists may still hold are recycled only with
+    // recycleDuplicates; edges the rebuild itself made and then merged are always recycled.
+    // Linear in the mesh size.
+    void rebuildEdges(bool recycleDuplicates);
+    // For a mesh assembled from faces alone: the corner edges are made afresh, shared between
+    // the corners that join the same two vertices; edges that no face ring holds (wire edges)
+    // stay first in the list and are reused by a face that joins their vertices. Nothing for
+    // a mesh without faces. Linear in the mesh size.
+    void finishTopology();
+
+    // ---- Lookups (InnerShapeQueries.cpp) ----
+
+    // The edge's second end when v is its first end, else its first end.
+    static Vertex* otherEndOfEdge(const Edge* edge, const Vertex* v);
+    // For an edge with exactly two faces, the one that is not face (the first when neither
+    // is); null for any other face count.
+    static Face* faceAcrossEdge(const Face* face, const Edge* edge);
+    // The first face in the edge's face list that is not face; null when none.
+    static Face* neighbourAcross(const Face* face, const Edge* edge);
+    // True when the two edges have an end vertex in common.
+    static bool edgesShareEnd(const Edge* a, const Edge* b);
+    // The first edge of the edge list joining a and b in either direction; null when none.
+    Edge* findEdge(const Vertex* a, const Vertex* b) const;
+    // Fills tables with one edge list per vertex (vertex marks := list positions), each
+    // edge listed at both ends in edge-list order.
+    void buildVertexEdgeTables(VertexEdgeTables& tables);
+    // At a vertex with exactly four edges in its table entry: the first of them that has no
+    // face or shares no face with edge (the edge that continues a loop straight on).
+    static Edge* loopEdgeThroughVertex(const VertexEdgeTables& tables, const Edge* edge, int vertexNumber);
+    // The edge that continues a loop through v by going round it two faces at a time.
+    static Edge* loopEdgeAcrossVertex(const Edge* edge, const Vertex* v);
+
+    // ---- Counts ----
+
+    int countFacesWithSides(int n) const;
+    int countFacesWithAtLeastSides(int n) const;
+    int countFacesWithAtMostSides(int n) const;
+    int countEdgesWithFaces(int n) const;
+    bool hasFacelessEdge() const;
+
+    // ---- Collections: append to out without emptying it ----
+
+    void collectEdgesByFaceCount(int comparison, int count, GrowArray<Edge*>& out) const;
+    // Counts every vertex's edges in its mark, then appends the vertices whose count compares.
+    void collectVerticesByValence(int comparison, int valence, GrowArray<Vertex*>& out);
+    // The listed edges that belong to this mesh, in list order, repeats kept.
+    void collectOwnEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& out);
+    void collectEdgeVertices(const GrowArray<Edge*>& list, GrowArray<Vertex*>& out) const;
+    void collectFaceVertices(const GrowArray<Face*>& list, GrowArray<Vertex*>& out) const;
+    // Numbers the vertices' marks and appends each face's triangles as vertex-number triples.
+    void triangleIndices(GrowArray<int>& out);
+
+    // ---- Predicates over an edge list (reduced to the mesh's own edges first) ----
+
+    // True when every listed edge has a face that holds another listed edge; an empty
+    // reduced list gives true.
+    bool edgesFormRing(const GrowArray<Edge*>& list);
+    // True when every end vertex of the listed edges ends exactly two of them; an empty
+    // reduced list gives false.
+    bool edgesFormClosedLoops(const GrowArray<Edge*>& list);
+
+    // ---- Marking walks (InnerShapeWalks.cpp) ----
+
+    // Spreads mark m from the vertices that carry it over their connected pieces: afterwards
+    // every connected vertex and every face with such a vertex carries m.
+    void markConnected(int m);
+    // Spreads plus or minus the edge's (non-zero) mark across a strip of faces to the last
+    // mark-0 edge of each face, depth first. An edge with mark 0 starts nothing.
+    void propagateEdgeSigns(Edge* edge);
+    // Links the corners of two mirrored faces as symmetry partners, walking both rings from
+    // edge (a corner edge of a) and the edge of b joining the partners of its ends.
+    void pairSymmetricFaceVertices(Face* a, Face* b, Edge* edge);
+    // Depth-first search along boundary edges (at most one face, mark 1) from one vertex to
+    // another; out receives the path backwards without from. The tables come from
+    // buildVertexEdgeTables (vertex marks are their entry numbers).
+    bool findBoundaryPath(Vertex* from, Vertex* to, const VertexEdgeTables& tables, GrowArray<Vertex*>& out);
+
+    // ---- Boolean sides (InnerShapeBoolean.cpp) ----
+
+    // Edge marks in: 2 on seam edges, 0 or 1 where the side is known, -1 elsewhere. Faces
+    // get the side of the region they are flooded in (-1 where none is known); edges between
+    // faces of different sides end with mark 2.
+    void classifyBooleanFaces();
+    void floodBooleanRegion(Face* face);
+
+    // ---- Searches that lead to an edit or a selection ----
+
+    // Closes the hole bounded by edge with one face through the virtual appendPolygon: the
+    // edge's second end, the boundary path back to its first end, the first end. False, and
+    // nothing built, when no path exists among edges with at most one face or when limit > 0
+    // and the face would have more than limit corners.
+    bool fillHole(Edge* edge, int limit);
+    // Ring selection: the shortest ring path between the list's last two edges, or whole
+    // rings through the listed edges.
+    void selectEdgeRing(const GrowArray<Edge*>& list, GrowArray<Edge*>& out, bool wholeRings);
+    // The rings through the listed edges across opposite sides of quads.
+    void collectFullEdgeRings(const GrowArray<Edge*>& list, GrowArray<Edge*>& out);
+
+    // ---- Mesh operations built elsewhere ----
+
+    // Splits a face along a vertex chain; the first new face, or null when nothing was split.
+    Face* splitFaceAtPoints(const GrowArray<Vertex*>& chain, Face* face);
+    void dissolveEdges(const GrowArray<Edge*>& list);
+    void dissolveVertices(const GrowArray<Vertex*>& list);
+    // A new mesh from copies of this mesh and other; null when it cannot be built.
+    InnerShape* booleanOperation(InnerShape* other, int operation);
+
+private:
+    void setShadingBits(int shift, int mode);
+};
+
+// The distinct end vertices of the edges, first end before second, in first-appearance
+// order; vertices already in out are not appended again. Uses the vertices' marks.
+void collectEdgeVertices(const GrowArray<Edge*>& list, GrowArray<Vertex*>& out);
+// The distinct corner vertices (outer and hole rings) of the faces, in first-appearance
+// order; vertices already in out are not appended again. Uses the vertices' marks.
+void collectFaceVertices(const GrowArray<Face*>& list, GrowArray<Vertex*>& out);

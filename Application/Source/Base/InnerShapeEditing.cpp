@@ -1,0 +1,25 @@
+// The editing operations of the mesh whose work belongs to the mesh operations. Until those
+// are built here, each reports failure where it has a result and changes nothing.
+#include "Base/InnerShape.h"
+
+#include "Base/Face.h"
+
+bool InnerShape::bevelVertices(const GrowArray<Vertex*>&, ShapeAdjuster*) { return false; }
+
+void InnerShape::divideFaces(const GrowArray<Face*>&, ShapeAdjuster*, GrowArray<Face*>*) {}
+
+void InnerShape::appendPolygon(const GrowArray<Vertex*>&) {}
+
+void InnerShape::appendEdges(const GrowArray<Vertex*>&) {}
+
+bool InnerShape::bridgeFaces(Face*, Face*) { return false; }
+
+bool InnerShape::bridgeEdges(const GrowArray<Edge*>&) { return false; }
+
+Face* InnerShape::splitFaceAtPoints(const GrowArray<Vertex*>&, Face*) { return nullptr; }
+
+void InnerShape::dissolveEdges(const GrowArray<Edge*>&) {}
+
+void InnerShape::dissolveVertices(const GrowArray<Vertex*>&) {}
+
+InnerShape* InnerShape::booleanOperation(InnerShape*, int) { return nullptr; }

@@ -1,0 +1,23 @@
+#pragma once
+// The mesh invariant checker shared by every mesh test and benchmark (no gtest here).
+//
+// A mesh is sound when every element is listed once and none is null or recycled (the
+// recycled test needs AddressSanitizer, under which the pools poison what they hold); every
+// corner of every ring has an edge of the mesh joining its vertex to the next corner's;
+// every edge's ends are vertices of the mesh and its face list names, once per use, exactly
+// the faces whose rings use it (for a hole ring, the face holding the hole); an edge's
+// boundary bit is set exactly when it has at most one face; and no two edges join the same
+// two vertices.
+
+#include <string>
+
+class InnerShape;
+
+// "" when the mesh is sound, otherwise a description of the first fault found.
+std::string checkMeshInvariants(const InnerShape& mesh);
+
+// Whether a pooled element is back on its pool's free list. Only AddressSanitizer builds can
+// tell (the pools poison free objects); elsewhere recycledElementsDetectable() is false and
+// elementIsRecycled answers false.
+bool recycledElementsDetectable();
+bool elementIsRecycled(const void* element);
