@@ -618,7 +618,7 @@ TEST(Face, CollectingSkipsRepeatsUnlessAsked)
     EXPECT_EQ(outer.count, 3);
 }
 
-TEST(Face, ContainsPointRespectsHoles)
+TEST(Face, ContainsPointIsFalseInsideHoles)
 {
     Points p;
     Face square = faceOf({p.at(0, 0), p.at(3, 0), p.at(3, 3), p.at(0, 3)});
@@ -674,8 +674,18 @@ TEST(Face, CenterAndBounds)
     expectPoint(lo, -3, 0, -1, 0);
     expectPoint(hi, 4, 6, 7, 0);
 
+    // A face without corners adds nothing and is no start point.
+    PointerArray<Face> withEmpty;
+    withEmpty.append(&none);
+    withEmpty.append(&g);
+    getFaceListBounds(withEmpty, lo, hi);
+    expectPoint(lo, -3, 5, 0, 0);
+    expectPoint(hi, -2, 6, 7, 0);
+
     PointerArray<Face> empty;
     lo.set(9, 9, 9);
     getFaceListBounds(empty, lo, hi);
+    expectPoint(lo, 9, 9, 9, 0);
+    none.bounds(lo, hi);
     expectPoint(lo, 9, 9, 9, 0);
 }

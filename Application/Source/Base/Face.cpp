@@ -595,16 +595,21 @@ void growBox(const GrowArray<FaceCorner>& ring, Point3D& min, Point3D& max)
 
 void getFaceListBounds(const GrowArray<Face*>& faces, Point3D& min, Point3D& max)
 {
-    if (faces.count == 0)
+    int first = 0;
+    while (first < faces.count && faces.data[first]->corners.count == 0)
+        first++;
+    if (first == faces.count)
         return;
-    min.set(*faces.data[0]->corners.data[0].vertex);
+    min.set(*faces.data[first]->corners.data[0].vertex);
     max.set(min);
-    for (int f = 0; f < faces.count; f++)
+    for (int f = first; f < faces.count; f++)
         growBox(faces.data[f]->corners, min, max);
 }
 
 void Face::bounds(Point3D& min, Point3D& max) const
 {
+    if (corners.count == 0)
+        return;
     min.set(*corners.data[0].vertex);
     max.set(min);
     growBox(corners, min, max);

@@ -97,10 +97,6 @@ public:
 
     bool hasSubdivisionMark() const { return flags & FaceSubdivisionMark; }
     void setSubdivisionMark(bool on) { setFlag(FaceSubdivisionMark, on); }
-    int cornerCount() const { return corners.count; }
-    bool hasHoles() const { return holes.count > 0; }
-    Vertex* vertexAt(int i) const { return corners.data[i].vertex; }
-    Edge* edgeAt(int i) const { return corners.data[i].edge; }
 
     // ---- Normals
     // Triangles and quads: the unit (c − b) × (a − b) of the first three corners;
@@ -162,7 +158,7 @@ public:
     // Inside the outer ring and inside no hole ring, seen along the normal's dominant
     // axis. Recomputes the normal (and each hole ring's) first.
     bool containsPoint(const Point3D& point);
-    // Axis-aligned box of the outer-ring corners; the face must have a corner.
+    // Axis-aligned box of the outer-ring corners; a face without corners leaves both alone.
     void bounds(Point3D& min, Point3D& max) const;
     // Corner count and corner positions to the trace function.
     void dump() const;
@@ -220,8 +216,8 @@ void setToFaceCenter(Point3D& point, const Face* face);
 // The unit sum of the faces' stored normals, leaning on the last face while the sum is
 // shorter than 0.001, (0, 1, 0) when that does not help; (0, 0, 0) for an empty list.
 void setAverageFaceNormal(Point3D& point, const GrowArray<Face*>& faces);
-// Axis-aligned box of the outer-ring corners of every listed face; an empty list leaves
-// min and max alone, and the first face must have a corner.
+// Axis-aligned box of the outer-ring corners of every listed face, started from the first
+// corner met; without any corner (an empty list) min and max are left alone.
 void getFaceListBounds(const GrowArray<Face*>& faces, Point3D& min, Point3D& max);
 // Sorts by increasing area (quicksort, random pivot).
 void sortFacesByArea(GrowArray<Face*>& faces);

@@ -217,15 +217,18 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     // (a hole closed) loses it.
     setBoundaryBits(edges);
 
-    // Each duplicate once. The kept edges are never among them.
+    // Each duplicate once (all are collected before any goes back to the pool). The kept
+    // edges are never among them.
     const int seen = getUniqueLargeInt();
-    for (Edge* d : duplicates) {
+    duplicates.compact([seen](Edge* d) {
         if (d->tag == seen)
-            continue;
+            return false;
         d->tag = seen;
+        return true;
+    });
+    for (Edge* d : duplicates)
         if (recycleDuplicates || d->mark == madeHere)
             d->recycle();
-    }
 
     renumberElements();
 }

@@ -1,0 +1,165 @@
+// Immediate-mode drawing of one face. Triangles and hole-free quads, the faces of every
+// subdivided mesh, go straight to GL; everything else through the shared tessellator with
+// whatever callbacks the mesh drawing installed last.
+#include "Base/Face.h"
+#include "Base/FaceTessellation.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+void sendPosition(const Vertex* v) { glVertex3f(v->x, v->y, v->z); }
+
+void sendTexCoord(const FaceCorner& c) { glTexCoord2f(c.u, c.v); }
+
+void drawThroughTessellator(const Face& face)
+{
+    if (!Face::polyTessObject)
+        Face::createTessellator();
+    GLUtesselator* tess = Face::polyTessObject;
+    if (!tess)
+        return;
+    GLdouble coords[3];
+    auto contour = [&](const GrowArray<FaceCorner>& ring) {
+        gluTessBeginContour(tess);
+        for (int i = 0; i < ring.count; i++) {
+            const Vertex* v = ring.data[i].vertex;
+            coords[0] = v->x;
+            coords[1] = v->y;
+            coords[2] = v->z;
+            gluTessVertex(tess, coords, const_cast<FaceCorner*>(&ring.data[i]));
+        }
+        gluTessEndContour(tess);
+    };
+    gluTessBeginPolygon(tess, nullptr);
+    contour(face.corners);
+    for (int h = 0; h < face.holes.count; h++)
+        contour(face.holes.data[h].corners);
+    gluTessEndPolygon(tess);
+}
+
+// The normal of the face across the edge: its other face, or this face on an open edge.
+const Point3D& normalAcross(const Face& face, const Edge* edge)
+{
+    if (!edge || edge->faces.count == 0)
+        return face.normal;
+    const Face* first = edge->faces.data[0];
+    if (first != &face)
+        return first->normal;
+    return edge->faces.count > 1 ? edge->faces.data[1]->normal : face.normal;
+}
+
+} // namespace
+
+void Face::draw() const
+{
+    if (isHidden())
+        return;
+    const int n = corners.count;
+    if (n == 3 || (n == 4 && holes.count == 0 && !tess_quads)) {
+        glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
+        glNormal3f(normal.x, normal.y, normal.z);
+        for (int i = 0; i < n; i++) {
+            sendTexCoord(corners.data[i]);
+            sendPosition(corners.data[i].vertex);
+        }
+        glEnd();
+        return;
+    }
+    glNormal3f(normal.x, normal.y, normal.z);
+    drawThroughTessellator(*this);
+}
+
+void Face::drawSmooth() const
+{
+    if (isHidden())
+        return;
+    const int n = corners.count;
+    if (n == 3 || (n == 4 && holes.count == 0 && !tess_quads)) {
+        glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
+        for (int i = 0; i < n; i++) {
+            const Vertex* v = corners.data[i].vertex;
+            sendTexCoord(corners.data[i]);
+            glNormal3f(v->normal.x, v->normal.y, v->normal.z);
+            sendPosition(v);
+        }
+        glEnd();
+        return;
+    }
+    drawThroughTessellator(*this);
+}
+
+void Face::drawSmoothBlended() const
+{
+    if (isHidden())
+        return;
+    const int n = corners.count;
+    if (n == 3 || (n == 4 && holes.count == 0)) {
+        glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
+        for (int k = 0; k < n; k++) {
+            const Point3D& next = normalAcross(*this, corners.data[k].edge);
+            const Point3D& previous = normalAcross(*this, corners.data[(k + n - 1) % n].edge);
+            const double nx = 0.4 * next.x + 0.4 * previous.x + 0.2 * normal.x;
+            const double ny = 0.4 * next.y + 0.4 * previous.y + 0.2 * normal.y;
+            const double nz = 0.4 * next.z + 0.4 * previous.z + 0.2 * normal.z;
+            sendTexCoord(corners.data[k]);
+            glNormal3f(float(nx), float(ny), float(nz));
+            sendPosition(corners.data[k].vertex);
+        }
+        glEnd();
+        return;
+    }
+    drawThroughTessellator(*this);
+}
+
+void Face::drawPolygon() const
+{
+    if (isHidden())
+        return;
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < corners.count; i++)
+        sendPosition(corners.data[i].vertex);
+    glEnd();
+}
+
+void Face::drawInColor(const unsigned char* rgb) const
+{
+    if (isHidden())
+        return;
+    glColor3ubv(rgb);
+    if (corners.count == 3) {
+        glBegin(GL_POLYGON);
+        for (int i = 0; i < 3; i++)
+            sendPosition(corners.data[i].vertex);
+        glEnd();
+        return;
+    }
+    draw();
+}
+
+void Face::drawInRgb(const float* rgb) const
+{
+    if (isHidden())
+        return;
+    glColor3fv(rgb);
+    if (corners.count == 3) {
+        glBegin(GL_POLYGON);
+        for (int i = 0; i < 3; i++)
+            sendPosition(corners.data[i].vertex);
+        glEnd();
+        return;
+    }
+    draw();
+}
+
+void Face::drawQuadInRgb(const float* rgb) const
+{
+    if (isHidden() || corners.count < 4)
+        return;
+    glColor3fv(rgb);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; i++)
+        sendPosition(corners.data[i].vertex);
+    glEnd();
+}

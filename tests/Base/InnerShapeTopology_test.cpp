@@ -1,0 +1,364 @@
+#include "Base/InnerShape.h"
+
+#include "Base/Face.h"
+#include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool joins(const Edge* e, const Vertex* a, const Vertex* b)
+{
+    return (e->end1 == a && e->end2 == b) || (e->end1 == b && e->end2 == a);
+}
+
+std::vector<Face*> facesOf(const Edge* e) { return std::vector<Face*>(e->faces.begin(), e->faces.end()); }
+
+} // namespace
+
+// ---- finishTopology
+
+TEST(FinishTopology, CubeHasTwelveSharedEdgesAndValenceThree)
+{
+    InnerShape mesh;
+    buildCube(mesh, Point3D(0.5f, 0.5f, 0.5f), 0.5f, false);
+    int count = mesh.changeCount();
+    mesh.finishTopology();
+    EXPECT_GT(mesh.changeCount(), count);
+    ASSERT_EQ(mesh.edges.count, 12);
+    for (Edge* e : mesh.edges) {
+        EXPECT_EQ(e->faces.count, 2);
+        EXPECT_FALSE(e->isBoundary());
+    }
+    GrowArray<Vertex*> valence3;
+    mesh.collectVerticesByValence(CountEqual, 3, valence3);
+    EXPECT_EQ(valence3.count, 8);
+    for (int i = 0; i < mesh.edges.count; i++)
+        EXPECT_EQ(mesh.edges[i]->index, i);
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(FinishTopology, SingleQuadHasFourBoundaryEdgesInCornerOrder)
+{
+    InnerShape mesh;
+    buildQuad(mesh);
+    ASSERT_EQ(mesh.edges.count, 4);
+    Face* f = mesh.faces[0];
+    for (int k = 0; k < 4; k++) {
+        Edge* e = mesh.edges[k];
+        EXPECT_TRUE(e->isBoundary());
+        // The first end is the corner's vertex, the edge is the corner's.
+        EXPECT_EQ(e->end1, f->corners[k].vertex);
+        EXPECT_EQ(e->end2, f->corners[(k + 1) % 4].vertex);
+        EXPECT_EQ(f->corners[k].edge, e);
+        EXPECT_EQ(facesOf(e), std::vector<Face*>{f});
+    }
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(FinishTopology, HoleRingEdgesNameTheFaceHoldingTheHole)
+{
+    InnerShape mesh;
+    buildQuadWithHole(mesh);
+    EXPECT_EQ(mesh.edges.count, 8);
+    Face* f = mesh.faces[0];
+    for (const FaceCorner& c : f->holes[0].corners) {
+        ASSERT_NE(c.edge, nullptr);
+        EXPECT_EQ(facesOf(c.edge), std::vector<Face*>{f});
+        EXPECT_TRUE(c.edge->isBoundary());
+    }
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(FinishTopology, WireEdgesStayFirstAndAreShared)
+{
+    InnerShape mesh;
+    buildQuad(mesh, false);
+    Vertex* loose = addVertex(mesh, 5, 5, 5);
+    Edge* wire = new Edge(mesh.vertices[0], loose);
+    // A loose edge that joins two corners of the face: the face uses it, no second edge.
+    Edge* side = new Edge(mesh.vertices[2], mesh.vertices[1]);
+    side->faces.append(mesh.faces[0]); // stale entry; the pass rebuilds face lists
+    mesh.edges.append(wire);
+    mesh.edges.append(side);
+
+    mesh.finishTopology();
+    ASSERT_EQ(mesh.edges.count, 5);
+    EXPECT_EQ(mesh.edges[0], wire);
+    EXPECT_EQ(mesh.edges[1], side);
+    EXPECT_EQ(wire->faces.count, 0);
+    EXPECT_TRUE(wire->isBoundary());
+    EXPECT_EQ(mesh.faces[0]->corners[1].edge, side);
+    EXPECT_EQ(facesOf(side), std::vector<Face*>{mesh.faces[0]});
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(FinishTopology, ReplacesCornerEdgesAndLeavesAFacelessMeshAlone)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 2);
+    Edge* old = mesh.edges[3];
+    mesh.finishTopology(); // every corner edge made afresh
+    EXPECT_EQ(mesh.edges.count, 12);
+    EXPECT_FALSE(mesh.edges.contains(old));
+    EXPECT_MESH_VALID(mesh);
+
+    InnerShape wires;
+    Vertex* a = addVertex(wires, 0, 0, 0);
+    Vertex* b = addVertex(wires, 1, 0, 0);
+    Edge* e = new Edge(a, b);
+    e->index = 42;
+    wires.edges.append(e);
+    int count = wires.changeCount();
+    wires.finishTopology();
+    EXPECT_EQ(wires.changeCount(), count + 1);
+    EXPECT_EQ(wires.edges.count, 1);
+    EXPECT_EQ(e->index, 42); // not even renumbered
+}
+
+// ---- rebuildEdges
+
+TEST(RebuildEdges, TwoQuadsSharingASide)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1, false);
+    Face* first = mesh.faces[0];
+    Face* second = mesh.faces[1];
+    mesh.rebuildEdges(false);
+    ASSERT_EQ(mesh.edges.count, 7);
+    // The first quad's four edges, then the three new ones of the second.
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(mesh.edges[k], first->corners[k].edge);
+    Edge* shared = first->corners[1].edge;
+    EXPECT_EQ(second->corners[3].edge, shared);
+    EXPECT_EQ(facesOf(shared), (std::vector<Face*>{first, second}));
+    EXPECT_FALSE(shared->isBoundary());
+    EXPECT_EQ(mesh.countEdgesWithFaces(1), 6);
+    for (Edge* e : mesh.edges)
+        EXPECT_EQ(e->isBoundary(), e != shared);
+    EXPECT_MESH_VALID(mesh);
+}
+
+// Duplicates that were already in the edge list go back to the pool only when asked (an
+// undo record may hold them); edges the rebuild made and merged at once are never held by
+// anything else and always go back.
+TEST(RebuildEdges, RecyclesOnlyWhatNoOneElseCanHold)
+{
+    for (bool recycle : {false, true}) {
+        InnerShape mesh;
+        buildGrid(mesh, 2, 1, false);
+        Face* first = mesh.faces[0];
+        Face* second = mesh.faces[1];
+        mesh.rebuildEdges(false);
+        // Give the second quad ring edges of its own: one duplicates the shared edge.
+        for (FaceCorner& c : second->corners)
+            c.edge = nullptr;
+        for (Edge* e : second->createRingEdges())
+            mesh.edges.append(e);
+        Edge* listedDuplicate = second->corners[3].edge;
+        Edge* shared = first->corners[1].edge;
+        ASSERT_NE(listedDuplicate, shared);
+
+        mesh.rebuildEdges(recycle);
+        EXPECT_EQ(mesh.edges.count, 7);
+        EXPECT_EQ(second->corners[3].edge, shared);
+        EXPECT_FALSE(mesh.edges.contains(listedDuplicate));
+        EXPECT_MESH_VALID(mesh);
+        if (recycledElementsDetectable()) {
+            EXPECT_EQ(elementIsRecycled(listedDuplicate), recycle);
+        }
+        if (!recycle)
+            listedDuplicate->recycle(); // the test plays the undo record
+    }
+}
+
+TEST(RebuildEdges, MergedNewEdgesGoBackToThePool)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1, false);
+    const int freeBefore = Edge::edgePool.freeCount();
+    // One new edge per corner (8), the second quad's shared side merged into the first's.
+    mesh.rebuildEdges(false);
+    EXPECT_EQ(mesh.edges.count, 7);
+    const int freeAfter = Edge::edgePool.freeCount();
+    const int expected = freeBefore - 7; // 8 taken, 1 given back
+    EXPECT_TRUE(freeAfter == expected || freeAfter == expected + Edge::edgePool.blockSize)
+        << freeBefore << " -> " << freeAfter;
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RebuildEdges, EdgeListedTwiceStaysOnceAndIsNotRecycled)
+{
+    InnerShape mesh;
+    buildQuad(mesh);
+    Edge* e = mesh.edges[2];
+    mesh.edges.append(e);
+    mesh.rebuildEdges(true);
+    EXPECT_EQ(mesh.edges.count, 4);
+    if (recycledElementsDetectable()) {
+        EXPECT_FALSE(elementIsRecycled(e));
+    }
+    EXPECT_EQ(mesh.faces[0]->corners[2].edge, e);
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RebuildEdges, SpikeListsTheFaceTwice)
+{
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 1, 0, 0);
+    Vertex* x = addVertex(mesh, 2, -1, 0);
+    Vertex* c = addVertex(mesh, 1, 1, 0);
+    Vertex* d = addVertex(mesh, 0, 1, 0);
+    Face* f = addFace(mesh, {a, b, x, b, c, d});
+    mesh.rebuildEdges(false);
+    EXPECT_EQ(mesh.edges.count, 5);
+    Edge* bx = mesh.findEdge(b, x);
+    ASSERT_NE(bx, nullptr);
+    EXPECT_EQ(facesOf(bx), (std::vector<Face*>{f, f}));
+    EXPECT_FALSE(bx->isBoundary());
+    EXPECT_EQ(f->corners[1].edge, bx);
+    EXPECT_EQ(f->corners[2].edge, bx);
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RebuildEdges, VerticesAreMatchedByIdentityNotPosition)
+{
+    InnerShape mesh;
+    buildQuad(mesh, false);
+    // A second quad whose shared side uses copies of the vertices at the same place.
+    Vertex* b2 = addVertex(mesh, 1, 0, 0);
+    Vertex* c2 = addVertex(mesh, 1, 1, 0);
+    addFace(mesh, {b2, addVertex(mesh, 2, 0, 0), addVertex(mesh, 2, 1, 0), c2});
+    mesh.rebuildEdges(false);
+    EXPECT_EQ(mesh.edges.count, 8);
+    EXPECT_EQ(mesh.countEdgesWithFaces(1), 8);
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RebuildEdges, ClosingAHoleClearsTheBoundaryBits)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 3, 3, true, 4);
+    EXPECT_EQ(mesh.countEdgesWithFaces(1), 16);
+    GrowArray<Vertex*> hole;
+    for (int i : {5, 6, 10, 9})
+        hole.append(mesh.vertices[i]);
+    appendPolygonForTest(mesh, hole);
+    EXPECT_EQ(mesh.edges.count, 24);
+    EXPECT_EQ(mesh.countEdgesWithFaces(1), 12);
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RebuildEdges, StaleCornerEdgeIsReplaced)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    Face* f = mesh.faces[1];
+    // An edit left corner 0 holding an edge between other vertices.
+    f->corners[0].edge = mesh.faces[0]->corners[0].edge;
+    mesh.rebuildEdges(false);
+    EXPECT_TRUE(joins(f->corners[0].edge, f->corners[0].vertex, f->corners[1].vertex));
+    EXPECT_EQ(mesh.edges.count, 7);
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RebuildEdges, EdgeOutsideTheListComesBackWithAFreshFaceList)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    Edge* e = mesh.faces[0]->corners[0].edge;
+    mesh.edges.remove(e);
+    e->faces.append(mesh.faces[1]); // stale
+    mesh.rebuildEdges(false);
+    EXPECT_TRUE(mesh.edges.contains(e));
+    EXPECT_EQ(facesOf(e), std::vector<Face*>{mesh.faces[0]});
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RebuildEdges, UnusedEdgeStaysAsAWireEdge)
+{
+    InnerShape mesh;
+    buildQuad(mesh);
+    Vertex* v = addVertex(mesh, 3, 3, 3);
+    Edge* wire = new Edge(mesh.vertices[0], v);
+    wire->faces.append(mesh.faces[0]); // stale
+    mesh.edges.append(wire);
+    mesh.rebuildEdges(false);
+    EXPECT_EQ(mesh.edges.count, 5);
+    EXPECT_EQ(wire->faces.count, 0);
+    EXPECT_TRUE(wire->isBoundary());
+    EXPECT_TRUE(mesh.hasFacelessEdge());
+    EXPECT_MESH_VALID(mesh);
+}
+
+// ---- The checker finds each kind of fault
+
+TEST(MeshInvariants, EachFaultIsReported)
+{
+    struct Case {
+        const char* name;
+        std::function<void(InnerShape&)> breakIt;
+        const char* expected; // part of the description
+    };
+    const std::vector<Case> cases = {
+        {"vertex twice", [](InnerShape& m) { m.vertices.append(m.vertices[0]); }, "also listed"},
+        {"null face", [](InnerShape& m) { m.faces.append(nullptr); }, "null"},
+        {"corner without edge", [](InnerShape& m) { m.faces[0]->corners[1].edge = nullptr; }, "no edge"},
+        {"corner edge between other vertices",
+         [](InnerShape& m) { m.faces[0]->corners[1].edge = m.faces[0]->corners[2].edge; }, "instead of"},
+        {"edge not listed", [](InnerShape& m) { m.edges.removeAt(0); }, "not in the edge list"},
+        {"face missing from an edge",
+         [](InnerShape& m) { m.faces[0]->corners[1].edge->faces.removeAt(0); }, "do not match"},
+        {"face listed twice on an edge",
+         [](InnerShape& m) { m.edges[0]->faces.append(m.edges[0]->faces[0]); }, "do not match"},
+        {"boundary bit missing", [](InnerShape& m) { m.edges[0]->setBoundary(false); }, "no boundary bit"},
+        {"boundary bit on an inner edge",
+         [](InnerShape& m) { m.faces[0]->corners[1].edge->setBoundary(true); }, "but the boundary bit"},
+        {"two edges for one pair",
+         [](InnerShape& m) { m.edges.append(new Edge(m.edges[0]->end2, m.edges[0]->end1)); }, "both join"},
+        {"edge end outside the mesh",
+         [](InnerShape& m) {
+             static Vertex outside;
+             m.edges.append(new Edge(m.vertices[0], &outside));
+         },
+         "not a vertex of the mesh"},
+    };
+    for (const Case& c : cases) {
+        InnerShape mesh;
+        buildGrid(mesh, 2, 1);
+        ASSERT_MESH_VALID(mesh);
+        c.breakIt(mesh);
+        std::string fault = checkMeshInvariants(mesh);
+        EXPECT_NE(fault.find(c.expected), std::string::npos) << c.name << ": \"" << fault << "\"";
+        // Leave the lists something the destructor can recycle once each.
+        mesh.faces.compact([](Face* f) { return f != nullptr; });
+        PointerArray<Vertex> vertices;
+        for (Vertex* v : mesh.vertices)
+            if (!vertices.contains(v) && v->isPooled())
+                vertices.append(v);
+        mesh.vertices = std::move(vertices);
+    }
+}
+
+TEST(MeshInvariants, RecycledElementIsReported)
+{
+    if (!recycledElementsDetectable())
+        GTEST_SKIP() << "needs AddressSanitizer to see the pools";
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    Edge* e = mesh.edges[0];
+    e->recycle();
+    std::string fault = checkMeshInvariants(mesh);
+    EXPECT_NE(fault.find("recycled"), std::string::npos) << fault;
+    mesh.edges.removeAt(0); // already back on the pool
+    for (Face* f : mesh.faces)
+        for (FaceCorner& c : f->corners)
+            if (c.edge == e)
+                c.edge = nullptr;
+}
