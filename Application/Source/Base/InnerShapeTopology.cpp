@@ -147,10 +147,6 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     bumpChangeCount();
     numberVertexMarks();
 
-    // Edges made here carry this stamp; when one is merged into an existing edge nothing
-    // else can hold it, so it goes back to the pool whatever the caller asked.
-    const int madeHere = getUniqueLargeInt();
-
     // Missing edges: one per corner without an edge, even where the pair already has one;
     // the merge below keeps the earlier.
     forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
@@ -159,14 +155,14 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             if (c.edge)
                 continue;
             Edge* e = newEdge(c.vertex, ring.data[(k + 1) % ring.count].vertex);
-            e->mark = madeHere;
             edges.append(e);
             c.edge = e;
         }
     });
 
     // Merge pass: the first edge of each pair stays; a later edge of the same pair is a
-    // duplicate; the same edge listed again is simply dropped.
+    // duplicate; the same edge listed again is simply dropped. Every face list is refilled
+    // below, so every one is emptied here, the dropped edges' too.
     EdgePairTable table(edges.count);
     PointerArray<Edge> duplicates;
     PointerArray<Edge> kept;
@@ -178,6 +174,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             table.add(e);
             kept.append(e);
         } else if (registered != e) {
+            e->faces.clear();
             duplicates.append(e);
         }
     }
@@ -218,16 +215,18 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     setBoundaryBits(edges);
 
     // Each duplicate once (all are collected before any goes back to the pool). The kept
-    // edges are never among them.
-    const int seen = getUniqueLargeInt();
-    duplicates.compact([seen](Edge* d) {
-        if (d->tag == seen)
+    // edges are never among them. Only the caller knows whether something else (an undo
+    // record) still holds the dropped edges, so they are recycled only when it asks.
+    for (Edge* d : duplicates)
+        d->mark = 0;
+    duplicates.compact([](Edge* d) {
+        if (d->mark != 0)
             return false;
-        d->tag = seen;
+        d->mark = 1;
         return true;
     });
-    for (Edge* d : duplicates)
-        if (recycleDuplicates || d->mark == madeHere)
+    if (recycleDuplicates)
+        for (Edge* d : duplicates)
             d->recycle();
 
     renumberElements();

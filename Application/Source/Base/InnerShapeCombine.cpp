@@ -1,0 +1,2 @@
+#include "Base/InnerShape.h"
+void InnerShape::combine(const GrowArray<InnerShape*>&) {}
