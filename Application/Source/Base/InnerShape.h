@@ -403,6 +403,89 @@ public:
     // A new mesh from copies of this mesh and other; null when it cannot be built.
     InnerShape* booleanOperation(InnerShape* other, int operation);
 
+    // ==== Normals, orientation, local axes and element collections ====
+    // (InnerShapeNormals.cpp, InnerShapeAxes.cpp, InnerShapeCollections.cpp; the virtual
+    // smooth above is built there too.) These overwrite the marks of vertices and faces.
+
+    // Depth first from face over shared edges: every reachable face whose mark is not 0 is
+    // turned to run each shared edge against its neighbour, then marked 0; hole rings are
+    // turned against their outer ring on the way. Faces with mark 0 count as fixed.
+    void orientNeighbourFaces(Face* face);
+    // Orients the listed faces of this mesh consistently with each other and with their
+    // unlisted neighbours (with every face listed, the first face of the mesh leads).
+    // A mesh with fewer than two faces is left alone.
+    void unifyNormals(const GrowArray<Face*>& list);
+    // unifyNormals over every face, then rebuildLevels and a normals refresh.
+    void unifyAllNormals();
+    // Pivot at the centre of the vertices' bounding box, axes back on the world axes.
+    // Nothing for a mesh without vertices.
+    void resetAxes();
+    // Pivot at pivot's position, then computeAxes.
+    void setAxes(const Point3D& pivot, const Point3D& yDirection, const Point3D& referenceDirection);
+    // Y along yDirection; X = Y x R and Z = X x Y (unit vectors), R the reference direction,
+    // or the world axis along Y's smallest component when the reference is zero or equal
+    // to yDirection.
+    void computeAxes(const Point3D& yDirection, const Point3D& referenceDirection);
+
+    // Every vertex's face list rebuilt from the outer rings, in face-list order.
+    void rebuildVertexFaceLists();
+    // Appends, in face-list order, each face whose outer ring holds a listed vertex (once per
+    // face; faces already in out are not looked for).
+    void collectFacesOfVertices(const GrowArray<Vertex*>& list, GrowArray<Face*>& out);
+    // Appends each face whose outer ring holds the vertex, once per corner holding it.
+    void collectFacesOfVertex(const Vertex* vertex, GrowArray<Face*>& out) const;
+    // Appends the faces of the listed edges, each once, in order of first appearance.
+    void collectFacesOfEdges(const GrowArray<Edge*>& list, GrowArray<Face*>& out);
+    // Adds the symmetry partner of every listed face, then drops repeats (first occurrences
+    // kept in order); the list ends with capacity equal to its count.
+    void addSymmetryPartnerFaces(GrowArray<Face*>& list);
+    // Lays the listed faces of this mesh out flat into their texture coordinates (u, v),
+    // each edge-connected part unfolded from its first face. Uses the stored face normals.
+    void unfoldFaces(const GrowArray<Face*>& list);
+    // Lays face out from entryEdge (or from scratch when null), then every face with mark 1
+    // reached over its edges, depth first.
+    void unfoldFace(Face* face, Edge* entryEdge);
+
+    // ==== Mesh operations: triangulation, region texture coordinates, planar regions and
+    // symmetry partners (Mesh/) ====
+
+    // Replaces face (in this mesh's face list, normal current) by the triangles of its
+    // tessellation, appended to the face list; hole corners get texture coordinates 0.
+    // Under live symmetry its partner face is replaced by the mirror images, linked as
+    // partners, or triangulated on its own when some triangle has a corner without partner.
+    // New corners hold no edges: the caller rebuilds them (rebuildEdges). The faces taken
+    // out are neither changed nor recycled (the undo record holds them).
+    void triangulateFace(Face* face);
+    // The same, except that face (and its partner) stay in the face list with mark
+    // removedMark (not 0): a caller triangulating many faces drops them all with one compact.
+    void triangulateFaceDeferred(Face* face, int removedMark);
+    // Appends the triangles of face to the face list and to made (no symmetry).
+    void appendFaceTriangles(Face* face, GrowArray<Face*>& made);
+
+    // Gives the outer-ring corners of the region's faces texture coordinates continuing the
+    // mapping around them: copied at shared vertices, extrapolated through frames of known
+    // corners, then mapped in the frame of the first outside face that spans a plane (zeros
+    // when there is none). The steps below use the marks described in the source.
+    void fillRegionTextureCoordinates(const GrowArray<Face*>& region);
+    void collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<Face*>& around);
+    void copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared);
+    void mapCornersFromKnownCorners(GrowArray<Face*>& work, int stamp);
+    void mapRegionInFaceFrame(Face* outside, GrowArray<Face*>& work, int stamp);
+    void mapPendingCornersInFrame(Face* face, int stamp, const Point3D& origin, const Point3D& axisA,
+                                  const Point3D& axisB, const Point3D& axisN, const Point3D& texOrigin,
+                                  const Point3D& texA, const Point3D& texB, const Point3D& texC);
+    // True when corners 0, 1 and 2 are three distinct vertices that span a plane.
+    static bool hasUsableTextureFrame(const Face* face);
+
+    // Appends seed (unless listed) and every edge-connected face whose stored normal lies
+    // less than maxAngleDegrees from the seed's.
+    void collectPlanarRegion(Face* seed, GrowArray<Face*>& region, float maxAngleDegrees);
+
+    // Adds the symmetry partner of every listed vertex, then drops repeats (first
+    // occurrences kept in order). Two names for one operation.
+    void addSymmetryPartners(GrowArray<Vertex*>& list);
+    void addSymmetryPartnersToList(GrowArray<Vertex*>& list);
+
 private:
     void setShadingBits(int shift, int mode);
 };
@@ -413,3 +496,7 @@ void collectEdgeVertices(const GrowArray<Edge*>& list, GrowArray<Vertex*>& out);
 // The distinct corner vertices (outer and hole rings) of the faces, in first-appearance
 // order; vertices already in out are not appended again. Uses the vertices' marks.
 void collectFaceVertices(const GrowArray<Face*>& list, GrowArray<Vertex*>& out);
+
+// One list per edge-connected island of the listed faces (faces outside the list never join
+// or link islands), appended to islands: the seed, then the faces in the order reached.
+void groupFacesIntoIslands(const GrowArray<Face*>& list, GrowArray<GrowArray<Face*>>& islands);

@@ -35,5 +35,3 @@ void InnerShape::drawWireId(const unsigned char*) {}
 void InnerShape::refresh(bool, bool, int) {}
 
 void InnerShape::refreshFaces(const GrowArray<Face*>&, bool, bool, int) {}
-
-void InnerShape::smooth(const GrowArray<Vertex*>&, int, float) {}

@@ -1,0 +1,252 @@
+// Texture coordinates for a region of new faces that continue the mapping around it.
+//
+// Marks while it runs (S a fresh stamp): a region face carries S, any other face is outside;
+// a vertex carrying S is pending (its region corners still need coordinates), -1 is done,
+// anything else is known. Only outer rings take part.
+
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+
+#include <cmath>
+
+namespace {
+
+Point3D cornerTexture(const FaceCorner& c) { return Point3D(c.u, c.v, c.w); }
+
+void setCornerTexture(FaceCorner& c, const Point3D& t)
+{
+    c.u = t.x;
+    c.v = t.y;
+    c.w = t.z;
+}
+
+// Gives every corner of face that holds vertex the coordinates t.
+void setTextureAtVertex(Face* face, const Vertex* vertex, const Point3D& t)
+{
+    for (FaceCorner& c : face->corners)
+        if (c.vertex == vertex)
+            setCornerTexture(c, t);
+}
+
+double lengthOf(const Point3D& p)
+{
+    return std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+}
+
+struct FaceAroundFrame {
+    Face* face;
+    int side; // 0: the edge leaving the vertex's corner, 1: the edge entering it
+    int next; // position in that edge's face list
+};
+
+} // namespace
+
+void InnerShape::collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<Face*>& around)
+{
+    // Depth first round the vertex, on an explicit stack (a cone tip may have many faces).
+    GrowArray<FaceAroundFrame> stack;
+    stack.append(FaceAroundFrame{face, 0, 0});
+    while (stack.count > 0) {
+        FaceAroundFrame& top = stack.last();
+        Face* f = top.face;
+        const int i = f->vertexIndex(vertex);
+        if (i < 0 || top.side > 1) {
+            stack.count--;
+            continue;
+        }
+        const int n = f->corners.count;
+        Edge* e = top.side == 0 ? f->corners.data[i].edge : f->corners.data[(i + n - 1) % n].edge;
+        if (!e || top.next >= e->faces.count) {
+            top.side++;
+            top.next = 0;
+            continue;
+        }
+        Face* g = e->faces.data[top.next++];
+        if (g == f || around.contains(g))
+            continue;
+        around.append(g);
+        stack.append(FaceAroundFrame{g, 0, 0}); // top is not used after this
+    }
+}
+
+void InnerShape::copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared)
+{
+    GrowArray<char> stays;
+    stays.reserve(work.count);
+    GrowArray<Face*> around;
+    for (Face* f : work) {
+        int settled = 0;
+        for (int ci = 0; ci < f->corners.count; ci++) {
+            Vertex* v = f->corners.data[ci].vertex;
+            if (v->mark != stamp) {
+                settled++;
+                continue;
+            }
+            around.count = 0;
+            around.append(f);
+            collectFacesAroundVertex(v, f, around);
+            const FaceCorner* source = nullptr;
+            for (Face* g : around) {
+                if (g->mark == stamp)
+                    continue;
+                int k = g->vertexIndex(v);
+                if (k >= 0) {
+                    source = &g->corners.data[k];
+                    break;
+                }
+            }
+            Point3D t(0.0f, 0.0f, 0.0f);
+            if (source)
+                t = cornerTexture(*source);
+            else if (!zeroWhenUnshared)
+                continue;
+            for (Face* g : around)
+                if (g->mark == stamp)
+                    setTextureAtVertex(g, v, t);
+            v->mark = -1;
+            settled++;
+        }
+        stays.append(settled < f->corners.count ? 1 : 0);
+    }
+    int index = 0;
+    work.compact([&](Face*) { return stays.data[index++] != 0; });
+}
+
+void InnerShape::mapCornersFromKnownCorners(GrowArray<Face*>& work, int stamp)
+{
+    GrowArray<char> stays;
+    stays.reserve(work.count);
+    for (Face* f : work) {
+        int known[3];
+        int knownCount = 0;
+        bool pending = false;
+        for (int ci = 0; ci < f->corners.count; ci++) {
+            if (f->corners.data[ci].vertex->mark == stamp)
+                pending = true;
+            else if (knownCount < 3)
+                known[knownCount++] = ci;
+        }
+        if (!pending) {
+            stays.append(0);
+            continue;
+        }
+        if (knownCount < 3) {
+            stays.append(1);
+            continue;
+        }
+        const FaceCorner& k0 = f->corners.data[known[0]];
+        const FaceCorner& k1 = f->corners.data[known[1]];
+        const FaceCorner& k2 = f->corners.data[known[2]];
+        Point3D origin(*k1.vertex);
+        Point3D a = *k0.vertex - origin;
+        Point3D b = *k2.vertex - origin;
+        Point3D n = Point3D::cross(b, a);
+        Point3D t = cornerTexture(k1);
+        Point3D ta = cornerTexture(k0) - t;
+        Point3D tb = cornerTexture(k2) - t;
+        Point3D tc = Point3D::cross(tb, ta);
+        mapPendingCornersInFrame(f, stamp, origin, a, b, n, t, ta, tb, tc);
+        stays.append(0);
+    }
+    int index = 0;
+    work.compact([&](Face*) { return stays.data[index++] != 0; });
+}
+
+bool InnerShape::hasUsableTextureFrame(const Face* face)
+{
+    if (face->corners.count < 3)
+        return false;
+    const Vertex* c0 = face->corners.data[0].vertex;
+    const Vertex* c1 = face->corners.data[1].vertex;
+    const Vertex* c2 = face->corners.data[2].vertex;
+    if (c0 == c1 || c1 == c2 || c0 == c2)
+        return false;
+    Point3D a = *c0 - *c1;
+    Point3D b = *c2 - *c1;
+    double lengthB = lengthOf(b);
+    double lengthN = lengthOf(Point3D::cross(a, b));
+    return lengthB > 0.0 && lengthN > 0.0 && std::isfinite(lengthB) && std::isfinite(lengthN);
+}
+
+void InnerShape::mapRegionInFaceFrame(Face* outside, GrowArray<Face*>& work, int stamp)
+{
+    // A face whose first three corners span no plane gives no frame: the pending corners
+    // get zeros instead of a division by zero.
+    if (!outside || !hasUsableTextureFrame(outside)) {
+        copySharedTextureCoordinates(work, stamp, true);
+        work.count = 0;
+        return;
+    }
+    const FaceCorner& c0 = outside->corners.data[0];
+    const FaceCorner& c1 = outside->corners.data[1];
+    const FaceCorner& c2 = outside->corners.data[2];
+    Point3D origin(*c1.vertex);
+    Point3D a = *c0.vertex - origin;
+    Point3D b = *c2.vertex - origin;
+    Point3D n = Point3D::cross(a, b);
+    Point3D t = cornerTexture(c1);
+    Point3D ta = cornerTexture(c0) - t;
+    Point3D tb = cornerTexture(c2) - t;
+    Point3D texNormal = Point3D::cross(ta, tb);
+    // Distances off the face's plane become texture distances along the texture normal,
+    // scaled as the face's height over its side b maps into texture space.
+    float scale = (float(lengthOf(n)) / float(lengthOf(b))) * float(lengthOf(texNormal));
+    Point3D tc = Point3D::normalized(texNormal) * scale;
+    for (Face* f : work)
+        mapPendingCornersInFrame(f, stamp, origin, a, b, n, t, ta, tb, tc);
+    work.count = 0;
+}
+
+void InnerShape::mapPendingCornersInFrame(Face* face, int stamp, const Point3D& origin, const Point3D& axisA,
+                                          const Point3D& axisB, const Point3D& axisN, const Point3D& texOrigin,
+                                          const Point3D& texA, const Point3D& texB, const Point3D& texC)
+{
+    GrowArray<Face*> around;
+    for (int ci = 0; ci < face->corners.count; ci++) {
+        Vertex* v = face->corners.data[ci].vertex;
+        if (v->mark != stamp)
+            continue;
+        Point3D k = Point3D::coordinatesInBasis(*v - origin, axisA, axisB, axisN);
+        Point3D t = texA * k.x + texB * k.y + texC * k.z + texOrigin;
+        around.count = 0;
+        around.append(face);
+        collectFacesAroundVertex(v, face, around);
+        for (Face* g : around)
+            setTextureAtVertex(g, v, t);
+        v->mark = -1;
+    }
+}
+
+void InnerShape::fillRegionTextureCoordinates(const GrowArray<Face*>& region)
+{
+    const int stamp = getUniqueLargeInt();
+    for (Face* f : region) {
+        f->mark = stamp;
+        for (const FaceCorner& c : f->corners)
+            c.vertex->mark = stamp;
+    }
+    GrowArray<Face*> work(region);
+
+    copySharedTextureCoordinates(work, stamp, false);
+    while (work.count > 0) {
+        const int before = work.count;
+        mapCornersFromKnownCorners(work, stamp);
+        if (work.count == before)
+            break;
+    }
+
+    // The last resort maps what is left in the frame of an outside face, which need not
+    // touch the region; without any usable one, the rest gets zeros.
+    Face* frameFace = nullptr;
+    for (Face* f : faces) {
+        if (f->mark != stamp && hasUsableTextureFrame(f)) {
+            frameFace = f;
+            break;
+        }
+    }
+    if (frameFace)
+        mapRegionInFaceFrame(frameFace, work, stamp);
+    else
+        copySharedTextureCoordinates(work, stamp, true);
+    bumpChangeCount();
+}

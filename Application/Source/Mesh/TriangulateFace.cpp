@@ -1,0 +1,141 @@
+// Replacing one face, holes included, by the triangles of its tessellation.
+//
+// The faces taken out are neither recycled nor changed: the geometry undo record still
+// lists them and restores them as they were.
+
+#include "Base/Face.h"
+#include "Base/FaceTessellation.h"
+#include "Base/InnerShape.h"
+
+namespace {
+
+// The corners a triangle may name: the outer ring as it is, then every hole ring's vertices
+// with no edge and zero texture coordinates. Corner numbers are positions in this list.
+void collectNumberedCorners(const Face* face, GrowArray<FaceCorner>& corners)
+{
+    int total = face->corners.count;
+    for (const Face& hole : face->holes)
+        total += hole.corners.count;
+    corners.reserve(total);
+    for (const FaceCorner& c : face->corners)
+        corners.append(c);
+    for (const Face& hole : face->holes) {
+        for (const FaceCorner& c : hole.corners) {
+            FaceCorner k;
+            k.vertex = c.vertex;
+            corners.append(k);
+        }
+    }
+}
+
+// The triangles of the face as corner-number triples in the face's winding.
+void triangleCornerNumbers(const Face* face, const GrowArray<FaceCorner>& corners, GrowArray<int>& triangles)
+{
+    for (int i = 0; i < corners.count; i++)
+        corners.data[i].vertex->mark = i;
+    GrowArray<int> recording;
+    face->recordTessellation(recording);
+    appendTrianglesFromTessellation(recording, triangles);
+    if (triangles.count == 0) {
+        // A ring the tessellator cannot take (self-crossing, say) still keeps its surface: a
+        // fan over the outer ring, as the face's own triangle list does.
+        for (int i = 1; i + 1 < face->corners.count; i++) {
+            triangles.append(0);
+            triangles.append(i);
+            triangles.append(i + 1);
+        }
+    }
+}
+
+} // namespace
+
+void InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>& made)
+{
+    GrowArray<FaceCorner> corners;
+    collectNumberedCorners(face, corners);
+    GrowArray<int> triangles;
+    triangleCornerNumbers(face, corners, triangles);
+
+    for (int t = 0; t + 2 < triangles.count; t += 3) {
+        const int a = triangles.data[t], b = triangles.data[t + 1], c = triangles.data[t + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= corners.count || b >= corners.count || c >= corners.count)
+            continue;
+        const FaceCorner* from[3] = {&corners.data[a], &corners.data[b], &corners.data[c]};
+        Face* tri = new Face(from[0]->vertex, from[1]->vertex, from[2]->vertex);
+        tri->material = face->material;
+        for (int k = 0; k < 3; k++) {
+            tri->corners.data[k].u = from[k]->u;
+            tri->corners.data[k].v = from[k]->v;
+            tri->corners.data[k].w = from[k]->w;
+        }
+        tri->computeNormal();
+        if (Point3D::dot(tri->normal, face->normal) < -0.001f)
+            tri->reverseWinding();
+        faces.append(tri);
+        made.append(tri);
+    }
+}
+
+void InnerShape::triangulateFaceDeferred(Face* face, int removedMark)
+{
+    bumpChangeCount();
+    if (!face)
+        return;
+    GrowArray<Face*> made;
+    appendFaceTriangles(face, made);
+    face->mark = removedMark;
+
+    if (!isSymmetryOn())
+        return;
+    Face* partner = face->partner;
+    if (!partner || partner == face)
+        return;
+    partner->mark = removedMark;
+
+    // The partner is replaced by mirror images only when every triangle has one; otherwise
+    // it is triangulated on its own, so the mirror half never loses surface.
+    bool mirrorable = made.count > 0;
+    for (Face* tri : made)
+        for (const FaceCorner& c : tri->corners)
+            if (!c.vertex->partner)
+                mirrorable = false;
+    if (!mirrorable) {
+        GrowArray<Face*> partnerMade;
+        appendFaceTriangles(partner, partnerMade);
+        return;
+    }
+
+    const bool partnerNormal = partner->normal.x != 0.0f || partner->normal.y != 0.0f || partner->normal.z != 0.0f;
+    for (Face* tri : made) {
+        // A reflection reverses the turning sense, so the mirror image runs the partners
+        // the other way round to face the same side as the partner face.
+        Vertex* v[3] = {tri->corners.data[0].vertex->partner, tri->corners.data[2].vertex->partner,
+                        tri->corners.data[1].vertex->partner};
+        Face* mirror = new Face(v[0], v[1], v[2]);
+        mirror->material = face->material;
+        // The partner face's own texture coordinates, where its outer ring holds the vertex.
+        for (FaceCorner& c : mirror->corners) {
+            int i = partner->vertexIndex(c.vertex);
+            if (i >= 0) {
+                c.u = partner->corners.data[i].u;
+                c.v = partner->corners.data[i].v;
+                c.w = partner->corners.data[i].w;
+            } else {
+                c.u = c.v = c.w = 0.0f;
+            }
+        }
+        mirror->computeNormal();
+        if (partnerNormal && Point3D::dot(mirror->normal, partner->normal) < -0.001f)
+            mirror->reverseWinding();
+        faces.append(mirror);
+        mirror->partner = tri;
+        tri->partner = mirror;
+    }
+}
+
+void InnerShape::triangulateFace(Face* face)
+{
+    const int removed = getUniqueLargeInt();
+    triangulateFaceDeferred(face, removed);
+    faces.compact([removed](Face* f) { return f->mark != removed; });
+}

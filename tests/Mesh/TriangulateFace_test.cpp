@@ -1,0 +1,313 @@
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Material.h"
+
+#include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+// Gives every outer corner the texture coordinates (x / 3, y / 3, 0.5) of its vertex.
+void mapByPosition(Face* f)
+{
+    for (FaceCorner& c : f->corners) {
+        c.u = c.vertex->x / 3.0f;
+        c.v = c.vertex->y / 3.0f;
+        c.w = 0.5f;
+    }
+}
+
+float triangleArea(const Face* f)
+{
+    Point3D a = *f->corners.data[1].vertex - *f->corners.data[0].vertex;
+    Point3D b = *f->corners.data[2].vertex - *f->corners.data[0].vertex;
+    return 0.5f * Point3D::cross(a, b).length();
+}
+
+float totalArea(const InnerShape& mesh)
+{
+    float sum = 0.0f;
+    for (const Face* f : mesh.faces)
+        sum += triangleArea(f);
+    return sum;
+}
+
+// The triangulation of one face: rebuild the edges as the caller would, check the mesh, and
+// hand back the face taken out (it is the caller's to dispose of).
+void triangulateAndRebuild(InnerShape& mesh, Face* face)
+{
+    mesh.triangulateFace(face);
+    mesh.rebuildEdges(false);
+}
+
+// Two unit squares mirrored across x = 0, each the other's partner, corners paired.
+struct MirroredQuads {
+    InnerShape mesh;
+    Face* right;
+    Face* left;
+    Vertex* r[4];
+    Vertex* l[4];
+    MirroredQuads()
+    {
+        const float xs[4] = {1, 2, 2, 1}, ys[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; k++)
+            r[k] = addVertex(mesh, xs[k], ys[k], 0);
+        for (int k = 0; k < 4; k++)
+            l[k] = addVertex(mesh, -xs[k], ys[k], 0);
+        right = addFace(mesh, {r[0], r[1], r[2], r[3]});
+        // The mirror image faces the same side, so it runs the other way round.
+        left = addFace(mesh, {l[1], l[0], l[3], l[2]});
+        mesh.finishTopology();
+        for (int k = 0; k < 4; k++) {
+            r[k]->partner = l[k];
+            l[k]->partner = r[k];
+        }
+        right->partner = left;
+        left->partner = right;
+        right->computeNormal();
+        left->computeNormal();
+        for (FaceCorner& c : right->corners) {
+            c.u = c.vertex->x;
+            c.v = c.vertex->y;
+        }
+        for (FaceCorner& c : left->corners) {
+            c.u = 10.0f - c.vertex->x;
+            c.v = 10.0f + c.vertex->y;
+        }
+        mesh.setSymmetryOn(true);
+    }
+};
+
+} // namespace
+
+TEST(TriangulateFace, ATriangleStaysOneWithItsCornersAndCoordinates)
+{
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 2, 0, 0);
+    Vertex* c = addVertex(mesh, 0, 2, 0);
+    Face* f = addFace(mesh, {a, b, c});
+    mesh.finishTopology();
+    mapByPosition(f);
+    f->computeNormal();
+    Material own(0.2f, 0.4f, 0.6f, 1.0f);
+    Material* material = &own;
+    f->material = material;
+    const int before = mesh.changeCount();
+
+    triangulateAndRebuild(mesh, f);
+    ASSERT_EQ(mesh.faces.count, 1);
+    Face* t = mesh.faces.data[0];
+    EXPECT_NE(t, f);
+    EXPECT_EQ(t->material, material);
+    EXPECT_GT(mesh.changeCount(), before);
+    std::set<Vertex*> corners;
+    for (const FaceCorner& k : t->corners) {
+        corners.insert(k.vertex);
+        EXPECT_FLOAT_EQ(k.u, k.vertex->x / 3.0f);
+        EXPECT_FLOAT_EQ(k.v, k.vertex->y / 3.0f);
+        EXPECT_FLOAT_EQ(k.w, 0.5f);
+    }
+    EXPECT_EQ(corners, (std::set<Vertex*>{a, b, c}));
+    t->computeNormal();
+    EXPECT_GT(t->normal.z, 0.99f);
+    EXPECT_MESH_VALID(mesh);
+    // The face taken out is untouched and not recycled: an undo record may still hold it.
+    EXPECT_TRUE(f->isPooled());
+    EXPECT_EQ(f->corners.count, 3);
+    f->recycle();
+}
+
+TEST(TriangulateFace, QuadWithHoleKeepsOuterCoordinatesAndZerosAtTheHole)
+{
+    InnerShape mesh;
+    buildQuadWithHole(mesh);
+    Face* f = mesh.faces.data[0];
+    mapByPosition(f);
+    f->computeNormal();
+    std::set<Vertex*> holeVertices;
+    for (const FaceCorner& c : f->holes.data[0].corners)
+        holeVertices.insert(c.vertex);
+
+    triangulateAndRebuild(mesh, f);
+    EXPECT_EQ(mesh.faces.count, 8);
+    EXPECT_NEAR(totalArea(mesh), 8.0f, 1e-4f);
+    for (Face* t : mesh.faces) {
+        ASSERT_EQ(t->corners.count, 3);
+        EXPECT_EQ(t->holes.count, 0);
+        t->computeNormal();
+        EXPECT_GT(t->normal.z, 0.99f);
+        for (const FaceCorner& c : t->corners) {
+            if (holeVertices.count(c.vertex)) {
+                EXPECT_EQ(c.u, 0.0f);
+                EXPECT_EQ(c.v, 0.0f);
+                EXPECT_EQ(c.w, 0.0f);
+            } else {
+                EXPECT_FLOAT_EQ(c.u, c.vertex->x / 3.0f);
+                EXPECT_FLOAT_EQ(c.v, c.vertex->y / 3.0f);
+                EXPECT_FLOAT_EQ(c.w, 0.5f);
+            }
+        }
+    }
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_EQ(f->corners.count, 4);
+    EXPECT_EQ(f->holes.count, 1);
+    f->recycle();
+}
+
+TEST(TriangulateFace, TrianglesFacingAwayFromTheStoredNormalAreTurned)
+{
+    struct Case {
+        Point3D storedNormal;
+        bool turned;
+    };
+    // Dot products with the triangles' (0, 0, 1): -1, -0.002 and -0.0005.
+    for (Case c : {Case{{0, 0, -1}, true}, Case{{1, 0, -0.002f}, true}, Case{{1, 0, -0.0005f}, false},
+                   Case{{0, 0, 1}, false}}) {
+        InnerShape mesh;
+        buildGrid(mesh, 1, 1);
+        Face* f = mesh.faces.data[0];
+        f->normal = c.storedNormal;
+        triangulateAndRebuild(mesh, f);
+        ASSERT_EQ(mesh.faces.count, 2);
+        for (Face* t : mesh.faces)
+            EXPECT_NEAR(t->normal.z, c.turned ? -1.0f : 1.0f, 1e-6f) << "stored z " << c.storedNormal.z;
+        EXPECT_MESH_VALID(mesh);
+        f->recycle();
+    }
+}
+
+TEST(TriangulateFace, OnlyTheFaceLeavesTheListAndTheTrianglesGoAtTheEnd)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 3, 1);
+    for (Face* f : mesh.faces)
+        f->computeNormal();
+    Face* first = mesh.faces.data[0];
+    Face* middle = mesh.faces.data[1];
+    Face* last = mesh.faces.data[2];
+    triangulateAndRebuild(mesh, middle);
+    ASSERT_EQ(mesh.faces.count, 4);
+    EXPECT_EQ(mesh.faces.data[0], first);
+    EXPECT_EQ(mesh.faces.data[1], last);
+    EXPECT_EQ(mesh.faces.data[2]->corners.count, 3);
+    EXPECT_EQ(mesh.faces.data[3]->corners.count, 3);
+    EXPECT_EQ(mesh.edges.count, 11);
+    EXPECT_MESH_VALID(mesh);
+    middle->recycle();
+}
+
+TEST(TriangulateFace, SelfCrossingRingKeepsItsSurfaceAsAFan)
+{
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 1, 1, 0);
+    Vertex* c = addVertex(mesh, 1, 0, 0);
+    Vertex* d = addVertex(mesh, 0, 1, 0);
+    Face* f = addFace(mesh, {a, b, c, d});
+    mesh.finishTopology();
+    f->computeNormal();
+    triangulateAndRebuild(mesh, f);
+    ASSERT_EQ(mesh.faces.count, 2);
+    EXPECT_EQ(mesh.faces.data[0]->corners.data[0].vertex, a);
+    EXPECT_MESH_VALID(mesh);
+    f->recycle();
+}
+
+TEST(TriangulateFace, DeferredFormLeavesTheFaceMarkedForOneCompact)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    for (Face* f : mesh.faces)
+        f->computeNormal();
+    Face* a = mesh.faces.data[0];
+    Face* b = mesh.faces.data[1];
+    const int removed = getUniqueLargeInt();
+    mesh.triangulateFaceDeferred(a, removed);
+    mesh.triangulateFaceDeferred(b, removed);
+    ASSERT_EQ(mesh.faces.count, 6);
+    EXPECT_EQ(a->mark, removed);
+    EXPECT_EQ(b->mark, removed);
+    mesh.faces.compact([removed](Face* f) { return f->mark != removed; });
+    mesh.rebuildEdges(false);
+    EXPECT_EQ(mesh.faces.count, 4);
+    EXPECT_MESH_VALID(mesh);
+    a->recycle();
+    b->recycle();
+}
+
+TEST(TriangulateFace, LiveSymmetryReplacesThePartnerByLinkedMirrorImages)
+{
+    MirroredQuads q;
+    triangulateAndRebuild(q.mesh, q.right);
+    ASSERT_EQ(q.mesh.faces.count, 4);
+    Face** f = q.mesh.faces.data;
+    // The right half's triangles first, then their mirror images in the same order.
+    for (int k = 0; k < 2; k++) {
+        Face* t = f[k];
+        Face* m = f[k + 2];
+        EXPECT_EQ(t->partner, m);
+        EXPECT_EQ(m->partner, t);
+        std::set<Vertex*> mirrored;
+        for (const FaceCorner& c : t->corners)
+            mirrored.insert(c.vertex->partner);
+        std::set<Vertex*> corners;
+        for (const FaceCorner& c : m->corners) {
+            corners.insert(c.vertex);
+            // The mirror half keeps its own texture coordinates.
+            EXPECT_FLOAT_EQ(c.u, 10.0f - c.vertex->x);
+            EXPECT_FLOAT_EQ(c.v, 10.0f + c.vertex->y);
+        }
+        EXPECT_EQ(corners, mirrored);
+        // Both halves face the same side, as the two quads did.
+        m->computeNormal();
+        t->computeNormal();
+        EXPECT_GT(t->normal.z, 0.99f);
+        EXPECT_GT(m->normal.z, 0.99f);
+    }
+    EXPECT_NEAR(totalArea(q.mesh), 2.0f, 1e-5f);
+    EXPECT_MESH_VALID(q.mesh);
+    q.right->recycle();
+    q.left->recycle();
+}
+
+TEST(TriangulateFace, PartnerIsTriangulatedOnItsOwnWhenSomeCornerHasNoPartner)
+{
+    MirroredQuads q;
+    q.r[2]->partner = nullptr;
+    triangulateAndRebuild(q.mesh, q.right);
+    // Neither half loses surface: two triangles each, the left ones from the left quad.
+    ASSERT_EQ(q.mesh.faces.count, 4);
+    EXPECT_NEAR(totalArea(q.mesh), 2.0f, 1e-5f);
+    for (int k = 2; k < 4; k++) {
+        Face* t = q.mesh.faces.data[k];
+        EXPECT_EQ(t->partner, nullptr);
+        for (const FaceCorner& c : t->corners) {
+            EXPECT_LT(c.vertex->x, 0.0f);
+            EXPECT_FLOAT_EQ(c.u, 10.0f - c.vertex->x);
+        }
+        t->computeNormal();
+        EXPECT_GT(t->normal.z, 0.99f);
+    }
+    for (const Face* f : q.mesh.faces)
+        EXPECT_NE(f, q.left);
+    EXPECT_MESH_VALID(q.mesh);
+    q.right->recycle();
+    q.left->recycle();
+}
+
+TEST(TriangulateFace, WithoutLiveSymmetryThePartnerStays)
+{
+    MirroredQuads q;
+    q.mesh.setSymmetryOn(false);
+    triangulateAndRebuild(q.mesh, q.right);
+    ASSERT_EQ(q.mesh.faces.count, 3);
+    EXPECT_EQ(q.mesh.faces.data[0], q.left);
+    EXPECT_MESH_VALID(q.mesh);
+    q.right->recycle();
+}
