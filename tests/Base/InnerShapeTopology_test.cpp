@@ -180,23 +180,41 @@ TEST(RebuildEdges, DroppedEdgesAreRecycledOnlyWhenAsked)
     }
 }
 
-TEST(RebuildEdges, EdgeMadeForAnEmptyCornerAndMergedFollowsTheFlag)
+// A corner without an edge takes the edge its vertex pair already has: the second quad's
+// shared side is never made twice, so nothing is made only to be dropped (and, without
+// recycling, lost), whichever the flag.
+TEST(RebuildEdges, EmptyCornerOnAnExistingPairMakesNoEdge)
 {
     for (bool recycle : {false, true}) {
         SCOPED_TRACE(recycle ? "recycle duplicates" : "keep duplicates");
         InnerShape mesh;
         buildGrid(mesh, 2, 1, false);
         const int freeBefore = Edge::edgePool.freeCount();
-        // One new edge per corner (8); the second quad's shared side is dropped for the
-        // first quad's.
         mesh.rebuildEdges(recycle);
         EXPECT_EQ(mesh.edges.count, 7);
         const int freeAfter = Edge::edgePool.freeCount();
-        const int expected = freeBefore - (recycle ? 7 : 8);
+        const int expected = freeBefore - 7;
         EXPECT_TRUE(freeAfter == expected || freeAfter == expected + Edge::edgePool.blockSize)
             << freeBefore << " -> " << freeAfter;
         EXPECT_MESH_VALID(mesh);
     }
+
+    // The same when the new face comes after a finished mesh, as appending a polygon does.
+    InnerShape mesh;
+    buildQuad(mesh);
+    Edge* side = mesh.edges[1];
+    GrowArray<Vertex*> corners;
+    corners.append(mesh.vertices[1]);
+    corners.append(addVertex(mesh, 2, 0, 0));
+    corners.append(addVertex(mesh, 2, 1, 0));
+    corners.append(mesh.vertices[2]);
+    const int freeBefore = Edge::edgePool.freeCount();
+    Face* added = appendPolygonForTest(mesh, corners);
+    const int freeAfter = Edge::edgePool.freeCount();
+    EXPECT_TRUE(freeAfter == freeBefore - 3 || freeAfter == freeBefore - 3 + Edge::edgePool.blockSize);
+    EXPECT_EQ(added->corners[3].edge, side);
+    EXPECT_EQ(mesh.edges.count, 7);
+    EXPECT_MESH_VALID(mesh);
 }
 
 TEST(RebuildEdges, EdgeListedTwiceStaysOnceAndIsNotRecycled)

@@ -147,23 +147,12 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     bumpChangeCount();
     numberVertexMarks();
 
-    // Missing edges: one per corner without an edge, even where the pair already has one;
-    // the merge below keeps the earlier.
-    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
-        for (int k = 0; k < ring.count; k++) {
-            FaceCorner& c = ring.data[k];
-            if (c.edge)
-                continue;
-            Edge* e = newEdge(c.vertex, ring.data[(k + 1) % ring.count].vertex);
-            edges.append(e);
-            c.edge = e;
-        }
-    });
-
     // Merge pass: the first edge of each pair stays; a later edge of the same pair is a
     // duplicate; the same edge listed again is simply dropped. Every face list is refilled
     // below, so every one is emptied here, the dropped edges' too.
-    EdgePairTable table(edges.count);
+    // Every pair is either listed already or, in a mesh of shared sides, one for two corners.
+    const int corners = countCorners(faces);
+    EdgePairTable table(edges.count > corners / 2 ? edges.count : corners / 2);
     PointerArray<Edge> duplicates;
     PointerArray<Edge> kept;
     kept.reserve(edges.count);
@@ -179,6 +168,27 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
         }
     }
     edges = std::move(kept);
+
+    // Missing edges: a corner without an edge takes the edge its pair already has, or else a
+    // new one, in face, ring and corner order. This keeps the same edges, in the same order,
+    // as making an edge for every such corner and merging afterwards would, without making
+    // (and then dropping) an edge for every side a new face shares with the mesh: one table
+    // lookup per corner instead.
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
+        for (int k = 0; k < ring.count; k++) {
+            FaceCorner& c = ring.data[k];
+            if (c.edge)
+                continue;
+            Vertex* next = ring.data[(k + 1) % ring.count].vertex;
+            Edge* e = table.find(c.vertex, next);
+            if (!e) {
+                e = newEdge(c.vertex, next);
+                edges.append(e);
+                table.add(e);
+            }
+            c.edge = e;
+        }
+    });
 
     // Face pass: every corner takes the kept edge of its own vertex pair. A corner whose
     // edge does not join its vertex to the next one (left stale by an edit) is treated as a
