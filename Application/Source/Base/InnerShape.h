@@ -240,10 +240,10 @@ public:
     // ---- Topology rebuild (InnerShapeTopology.cpp) ----
 
     // After an edit: every corner of every ring gets the edge joining its vertex to the next
-    // corner's (the earliest edge of that vertex pair in the edge list wins; new edges for
-    // corners without one), each vertex pair keeps one edge, every edge's face list is
-    // refilled in face-list order and its boundary bit set exactly when it has at most one
-    // face. The dropped edges leave the edge list and are recycled only with
+    // corner's (the earliest edge of that vertex pair in the edge list wins; a new edge,
+    // after the listed ones, only for a pair that has none), each vertex pair keeps one
+    // edge, every edge's face list is refilled in face-list order and its boundary bit set
+    // exactly when it has at most one face. The dropped edges leave the edge list and are recycled only with
     // recycleDuplicates (the mirror operation); otherwise an undo record may still hold
     // them. Linear in the mesh size.
     void rebuildEdges(bool recycleDuplicates);
@@ -289,9 +289,12 @@ public:
 
     // Replaces the listed faces of this mesh (each once; faces of other meshes ignored) by
     // the triangles of their tessellation, appended at the end of the face list, then
-    // rebuilds the edges and refreshes. The faces taken out are not recycled (the undo
-    // record holds them). Under live symmetry a partner face is replaced together with its
-    // face. Linear in the number of faces.
+    // rebuilds the edges and refreshes. Each face's normal is recomputed first, so the
+    // triangles face the way its ring winds. The faces taken out are not recycled (the undo
+    // record holds them). Under live symmetry a face's partner is replaced together with it
+    // (see triangulateFaceDeferred); a face that is its own partner is triangulated like
+    // any other. The list is read before the face list changes, so it may be that list.
+    // Linear in the number of faces.
     void triangulateFaces(const GrowArray<Face*>& list);
     // triangulateFaces over every face; afterwards exactly the edges the triangulation
     // added carry the diagonal bit.
