@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -195,4 +196,28 @@ TEST(MeshPredicates, ClosedLoopsAndRings)
     EXPECT_FALSE(mesh.edgesFormRing(listOf<Edge>({f->corners[3].edge, mesh.faces[1]->corners[1].edge})));
     EXPECT_TRUE(mesh.edgesFormRing(other.edges)); // nothing of this mesh
     EXPECT_MESH_VALID(mesh);
+}
+
+TEST(MeshCollections, TriangleIndicesNumberTheMeshVertices)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1, false);
+    Vertex* tip = addVertex(mesh, 1, 2, 0);
+    addFace(mesh, {mesh.vertices[4], mesh.vertices[5], tip});
+    mesh.finishTopology();
+    GrowArray<int> tris;
+    tris.append(-7); // appended to
+    mesh.triangleIndices(tris);
+    ASSERT_EQ(tris.count, 1 + 3 * 5); // two quads of two triangles, one triangle
+    EXPECT_EQ(tris[0], -7);
+    // Each face's triangles use exactly its own corners' list positions and cover its area.
+    const std::vector<std::vector<int>> corners = {{0, 1, 4, 3}, {1, 2, 5, 4}, {4, 5, 6}};
+    int t = 1;
+    for (const auto& face : corners) {
+        int triangles = int(face.size()) - 2;
+        for (int k = 0; k < triangles * 3; k++, t++)
+            EXPECT_NE(std::find(face.begin(), face.end(), tris[t]), face.end()) << t;
+    }
+    for (int i = 0; i < mesh.vertices.count; i++)
+        EXPECT_EQ(mesh.vertices[i]->mark, i);
 }

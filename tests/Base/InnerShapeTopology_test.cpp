@@ -266,6 +266,29 @@ TEST(RebuildEdges, VerticesAreMatchedByIdentityNotPosition)
     EXPECT_MESH_VALID(mesh);
 }
 
+// A corner vertex missing from the vertex list (an edit that has not added it yet) is still
+// matched by identity, whatever its mark says.
+TEST(RebuildEdges, VertexOutsideTheListIsStillShared)
+{
+    for (bool finish : {false, true}) {
+        InnerShape mesh;
+        buildGrid(mesh, 2, 1, false);
+        Vertex* shared = mesh.vertices[4];
+        mesh.vertices.removeAt(4);
+        shared->mark = 0; // looks like the first vertex's number
+        if (finish)
+            mesh.finishTopology();
+        else
+            mesh.rebuildEdges(false);
+        EXPECT_EQ(mesh.edges.count, 7) << finish;
+        Edge* middle = mesh.faces[0]->corners[1].edge;
+        EXPECT_EQ(mesh.faces[1]->corners[3].edge, middle) << finish;
+        EXPECT_EQ(middle->faces.count, 2) << finish;
+        mesh.vertices.append(shared);
+        EXPECT_MESH_VALID(mesh);
+    }
+}
+
 TEST(RebuildEdges, ClosingAHoleClearsTheBoundaryBits)
 {
     InnerShape mesh;

@@ -21,7 +21,7 @@ Edge* rung(InnerShape& mesh, int cols, int i)
 
 } // namespace
 
-TEST(MarkConnected, SpreadsOverTheSeedsPieceOnly)
+TEST(MarkConnected, SpreadsOverTheSeedsRegionOnly)
 {
     InnerShape mesh;
     buildTwoCubes(mesh);
@@ -48,6 +48,25 @@ TEST(MarkConnected, MarksFacesEvenWhenNoVertexIsLeftToSpread)
     mesh.markConnected(3);
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(mesh.faces[i]->mark, i < 6 ? 2 : 3) << i;
+}
+
+TEST(MarkConnected, OtherRegionsKeepTheirMarksAndOrderDoesNotMatter)
+{
+    // Seeded at the far end of the lists, against their order, on a large grid.
+    InnerShape mesh;
+    buildGrid(mesh, 300, 300);
+    buildQuad(mesh);
+    mesh.fillVertexMarks(0);
+    Vertex* lone = mesh.vertices.last();
+    lone->mark = 42;
+    mesh.vertices[mesh.vertices.count - 5]->mark = 1; // the grid's last vertex
+    mesh.markConnected(1);
+    for (int i = 0; i < mesh.vertices.count - 4; i++)
+        ASSERT_EQ(mesh.vertices[i]->mark, 1) << i;
+    EXPECT_EQ(lone->mark, 42);
+    EXPECT_EQ(mesh.vertices[mesh.vertices.count - 2]->mark, 0);
+    EXPECT_EQ(mesh.faces.last()->mark, 0);
+    EXPECT_EQ(mesh.faces[0]->mark, 1);
 }
 
 TEST(MarkConnected, SpreadsThroughAFaceWithoutEdges)
@@ -219,7 +238,7 @@ TEST(ClassifyBooleanFaces, SidesSwapAcrossTheSeam)
     const int cols = 4;
     InnerShape mesh;
     buildGrid(mesh, cols, 1);
-    buildQuad(mesh); // a separate piece with no known side
+    buildQuad(mesh); // a separate island with no known side
     mesh.fillEdgeMarks(-1);
     rung(mesh, cols, 0)->mark = 0; // known side at the left end
     rung(mesh, cols, 2)->mark = 2; // the seam in the middle

@@ -362,8 +362,10 @@ public:
 
     // ---- Marking walks (InnerShapeWalks.cpp) ----
 
-    // Spreads mark m from the vertices that carry it over their connected pieces: afterwards
-    // every connected vertex and every face with such a vertex carries m.
+    // Spreads mark m from the vertices that carry it over their connected regions (through
+    // edges and shared faces): afterwards every connected vertex and every face with such a
+    // vertex carries m, other faces and edges m - 1 (edges the mark ran along from their
+    // first end carry m), and the other vertices keep their marks. Linear in the mesh size.
     void markConnected(int m);
     // Spreads plus or minus the edge's (non-zero) mark across a strip of faces to the last
     // mark-0 edge of each face, depth first. An edge with mark 0 starts nothing.

@@ -256,6 +256,13 @@ void InnerShape::collectFaceVertices(const GrowArray<Face*>& list, GrowArray<Ver
     ::collectFaceVertices(list, out);
 }
 
+void InnerShape::triangleIndices(GrowArray<int>& out)
+{
+    numberVertexMarks();
+    for (const Face* f : faces)
+        f->triangleIndices(out);
+}
+
 // ---- Predicates over an edge list
 
 bool InnerShape::edgesFormRing(const GrowArray<Edge*>& list)

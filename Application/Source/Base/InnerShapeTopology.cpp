@@ -1,99 +1,87 @@
 // Deriving the edges from the faces' corner rings: the rebuild after an edit and the
 // finishing pass of a mesh assembled from faces alone. Both find the edge of a vertex pair
-// through a hash table keyed by the unordered pair, so they are linear in the mesh size.
+// through per-vertex tables, never by searching the edge list, so they are linear in the
+// mesh size (times the vertices' valence).
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
 
-#include <cstdint>
 #include <utility>
 
 namespace {
 
-// Open-addressing table from an unordered vertex pair to the one edge registered for it.
-// The key is read from the edge's own ends, so a slot holds only the edge pointer.
-class EdgePairTable {
+// The edges registered for vertex pairs, kept per vertex: each vertex (numbered by its mark,
+// which the caller sets to its list position) heads a chain of (other vertex, edge) entries.
+// A pair is registered at its first vertex and looked up from both, so a lookup costs the
+// valence of two vertices, and entries made in face order stay close in memory. Vertices
+// that are not in the list (or null) get numbers after the list's on first sight.
+class VertexPairTable {
 public:
-    explicit EdgePairTable(int expected) { allocate(capacityFor(expected)); }
-    ~EdgePairTable() { delete[] slots; }
-    EdgePairTable(const EdgePairTable&) = delete;
-    EdgePairTable& operator=(const EdgePairTable&) = delete;
-
-    Edge* find(const Vertex* a, const Vertex* b) const
+    VertexPairTable(const PointerArray<Vertex>& meshVertices, int expectedPairs) : vertices(meshVertices)
     {
-        for (uint64_t i = hashPair(a, b) & mask;; i = (i + 1) & mask) {
-            Edge* e = slots[i];
-            if (!e)
-                return nullptr;
-            if ((e->end1 == a && e->end2 == b) || (e->end1 == b && e->end2 == a))
-                return e;
-        }
+        head.reserve(vertices.count);
+        for (int i = 0; i < vertices.count; i++)
+            head.append(-1);
+        entries.reserve(expectedPairs > 0 ? expectedPairs : 1);
+    }
+
+    Edge* find(Vertex* a, Vertex* b)
+    {
+        if (Edge* e = findAt(numberOf(a), b))
+            return e;
+        return findAt(numberOf(b), a);
     }
 
     // The caller has checked that the edge's pair is not registered yet.
     void add(Edge* edge)
     {
-        if (2 * (used + 1) > capacity)
-            regrow();
-        insert(edge);
-        used++;
+        int n = numberOf(edge->end1);
+        entries.append(Entry{edge->end2, edge, head.data[n]});
+        head.data[n] = entries.count - 1;
     }
 
 private:
-    static uint64_t hashPair(const Vertex* a, const Vertex* b)
+    struct Entry {
+        Vertex* other;
+        Edge* edge;
+        int next;
+    };
+
+    Edge* findAt(int n, const Vertex* other) const
     {
-        uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(a));
-        uint64_t y = uint64_t(reinterpret_cast<uintptr_t>(b));
-        if (x > y) {
-            uint64_t t = x;
-            x = y;
-            y = t;
+        for (int i = head.data[n]; i >= 0; i = entries.data[i].next)
+            if (entries.data[i].other == other)
+                return entries.data[i].edge;
+        return nullptr;
+    }
+
+    int numberOf(Vertex* v)
+    {
+        const int listed = vertices.count;
+        if (v) {
+            int m = v->mark;
+            if (m >= 0 && m < listed && vertices.data[m] == v)
+                return m;
+            if (m >= listed && m < head.count && extras.data[m - listed] == v)
+                return m;
+        } else if (nullNumber >= 0) {
+            return nullNumber;
         }
-        uint64_t h = x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-        h ^= h >> 31;
-        h *= 0xD6E8FEB86659FD93ull;
-        h ^= h >> 32;
-        return h;
+        int n = head.count;
+        head.append(-1);
+        extras.append(v);
+        if (v)
+            v->mark = n;
+        else
+            nullNumber = n;
+        return n;
     }
 
-    static uint64_t capacityFor(int expected)
-    {
-        uint64_t c = 16;
-        while (c < 2 * uint64_t(expected > 0 ? expected : 0))
-            c *= 2;
-        return c;
-    }
-
-    void allocate(uint64_t c)
-    {
-        capacity = c;
-        mask = c - 1;
-        slots = new Edge*[c]();
-    }
-
-    void insert(Edge* edge)
-    {
-        uint64_t i = hashPair(edge->end1, edge->end2) & mask;
-        while (slots[i])
-            i = (i + 1) & mask;
-        slots[i] = edge;
-    }
-
-    void regrow()
-    {
-        Edge** old = slots;
-        uint64_t oldCapacity = capacity;
-        allocate(capacity * 2);
-        for (uint64_t i = 0; i < oldCapacity; i++)
-            if (old[i])
-                insert(old[i]);
-        delete[] old;
-    }
-
-    Edge** slots = nullptr;
-    uint64_t capacity = 0;
-    uint64_t mask = 0;
-    uint64_t used = 0;
+    const PointerArray<Vertex>& vertices;
+    GrowArray<int> head;
+    GrowArray<Entry> entries;
+    PointerArray<Vertex> extras;
+    int nullNumber = -1;
 };
 
 // A new edge as Edge() makes one (no face, no crease, boundary, subdivision or diagonal
@@ -152,7 +140,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     // below, so every one is emptied here, the dropped edges' too.
     // Every pair is either listed already or, in a mesh of shared sides, one for two corners.
     const int corners = countCorners(faces);
-    EdgePairTable table(edges.count > corners / 2 ? edges.count : corners / 2);
+    VertexPairTable table(vertices, edges.count > corners / 2 ? edges.count : corners / 2);
     PointerArray<Edge> duplicates;
     PointerArray<Edge> kept;
     kept.reserve(edges.count);
@@ -261,7 +249,7 @@ void InnerShape::finishTopology()
 
     // The kept wire edges are registered too, so a face that joins their vertices uses
     // them instead of making a second edge for the pair. The first of a repeated pair wins.
-    EdgePairTable table(edges.count + countCorners(faces) / 2);
+    VertexPairTable table(vertices, edges.count + countCorners(faces) / 2);
     for (Edge* e : edges) {
         e->faces.count = 0;
         if (!table.find(e->end1, e->end2))

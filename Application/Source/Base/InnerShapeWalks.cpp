@@ -30,77 +30,122 @@ Vertex* nextAlongRing(const Face* face, const Vertex* p, const Vertex* q)
 
 void InnerShape::markConnected(int m)
 {
+    // The result is that of passes along the edges and over the faces repeated until
+    // nothing changes, reached here in one flood over per-vertex incidence lists so that
+    // the cost stays linear however the lists are ordered.
     fillFaceMarks(m - 1);
     fillEdgeMarks(m - 1);
 
-    // One pass along the edges; true when it marked a vertex.
-    auto edgePass = [&]() {
-        bool changed = false;
-        for (Edge* e : edges) {
-            if (!e->end1 || !e->end2)
-                continue;
-            bool first = e->end1->mark == m;
-            bool second = e->end2->mark == m;
-            if (first && !second) {
-                e->end2->mark = m;
-                e->mark = m;
-                changed = true;
-            } else if (second && !first) {
-                e->end1->mark = m;
-                changed = true;
-            }
-        }
-        return changed;
+    // Number every vertex the edges and faces reach (list vertices first, then any others),
+    // keeping the marks they had: the seeds are those that carry m.
+    PointerArray<Vertex> numbered;
+    GrowArray<int> saved;
+    numbered.reserve(vertices.count);
+    saved.reserve(vertices.count);
+    auto number = [&](Vertex* v) {
+        numbered.append(v);
+        saved.append(v->mark);
     };
-    // One pass over the faces; reports whether it marked a face and whether it marked a
-    // vertex (only a new vertex can spread further along the edges).
-    auto facePass = [&](bool& vertexChanged) {
-        bool changed = false;
-        auto visitRings = [&](Face* f, auto visit) {
-            for (FaceCorner& c : f->corners)
+    for (Vertex* v : vertices)
+        number(v);
+    for (int i = 0; i < numbered.count; i++)
+        numbered.data[i]->mark = i;
+    auto numberOf = [&](Vertex* v) {
+        int k = v->mark;
+        if (k >= 0 && k < numbered.count && numbered.data[k] == v)
+            return k;
+        number(v);
+        v->mark = numbered.count - 1;
+        return numbered.count - 1;
+    };
+    auto forEachCorner = [](Face* f, auto visit) {
+        for (FaceCorner& c : f->corners)
+            if (c.vertex)
                 visit(c.vertex);
-            for (Face& hole : f->holes)
-                for (FaceCorner& c : hole.corners)
+        for (Face& hole : f->holes)
+            for (FaceCorner& c : hole.corners)
+                if (c.vertex)
                     visit(c.vertex);
-        };
-        for (Face* f : faces) {
-            bool with = false, without = false;
-            visitRings(f, [&](Vertex* v) {
-                if (v && v->mark == m)
-                    with = true;
-                else if (v)
-                    without = true;
-            });
-            if (!with)
-                continue;
-            if (f->mark != m) {
-                f->mark = m;
-                changed = true;
-            }
-            if (without) {
-                visitRings(f, [&](Vertex* v) {
-                    if (v)
-                        v->mark = m;
-                });
-                changed = true;
-                vertexChanged = true;
-            }
-        }
-        return changed;
     };
-
-    // Edge passes until one changes nothing, then face passes likewise; the alternation
-    // ends when the face passes found no new vertex. The face passes always run once, so
-    // the faces of seeds that need no spreading get the mark too.
-    for (;;) {
-        while (edgePass()) {
+    for (Edge* e : edges) {
+        if (e->end1 && e->end2) {
+            numberOf(e->end1);
+            numberOf(e->end2);
         }
-        bool vertexChanged = false;
-        while (facePass(vertexChanged)) {
-        }
-        if (!vertexChanged)
-            break;
     }
+    for (Face* f : faces)
+        forEachCorner(f, [&](Vertex* v) { numberOf(v); });
+
+    // Incidence lists in one block: the edges, then the faces, at each vertex number.
+    const int n = numbered.count;
+    GrowArray<int> start, fill;
+    start.reserve(n + 1);
+    for (int i = 0; i <= n; i++)
+        start.append(0);
+    for (Edge* e : edges) {
+        if (e->end1 && e->end2) {
+            start.data[e->end1->mark + 1]++;
+            start.data[e->end2->mark + 1]++;
+        }
+    }
+    for (Face* f : faces)
+        forEachCorner(f, [&](Vertex* v) { start.data[v->mark + 1]++; });
+    for (int i = 0; i < n; i++)
+        start.data[i + 1] += start.data[i];
+    fill.assign(start);
+    GrowArray<Geometry*> incident;
+    incident.reserve(start.data[n]);
+    incident.count = start.data[n];
+    for (Edge* e : edges) {
+        if (e->end1 && e->end2) {
+            incident.data[fill.data[e->end1->mark]++] = e;
+            incident.data[fill.data[e->end2->mark]++] = e;
+        }
+    }
+    for (Face* f : faces)
+        forEachCorner(f, [&](Vertex* v) { incident.data[fill.data[v->mark]++] = f; });
+
+    // The flood from the seeds. reached[k]: vertex k carries m.
+    GrowArray<char> reached;
+    reached.reserve(n);
+    GrowArray<int> queue;
+    for (int k = 0; k < n; k++) {
+        bool seed = saved.data[k] == m;
+        reached.append(seed);
+        if (seed)
+            queue.append(k);
+    }
+    auto reach = [&](Vertex* v) {
+        int k = v->mark;
+        if (reached.data[k])
+            return false;
+        reached.data[k] = 1;
+        queue.append(k);
+        return true;
+    };
+    for (int q = 0; q < queue.count; q++) {
+        const int k = queue.data[q];
+        Vertex* v = numbered.data[k];
+        for (int i = start.data[k]; i < start.data[k + 1]; i++) {
+            Geometry* g = incident.data[i];
+            if (g->geometryType() == GeometryEdge) {
+                Edge* e = static_cast<Edge*>(g);
+                // An edge carries m when the mark ran along it from its first end.
+                if (reach(e->otherEnd(v)) && e->end1 == v)
+                    e->mark = m;
+            } else {
+                Face* f = static_cast<Face*>(g);
+                if (f->mark != m) {
+                    f->mark = m;
+                    forEachCorner(f, [&](Vertex* c) { reach(c); });
+                }
+            }
+        }
+    }
+
+    // Reached vertices carry m; the others get their own marks back.
+    for (int k = 0; k < n; k++)
+        numbered.data[k]->mark = reached.data[k] ? m : saved.data[k];
 }
 
 void InnerShape::propagateEdgeSigns(Edge* start)
