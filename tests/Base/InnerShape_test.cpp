@@ -431,7 +431,6 @@ TEST(InnerShape, PendingEditingOperationsChangeNothing)
     mesh.divideFaces(faceList, nullptr, nullptr);
     mesh.dissolveEdges(edgeList);
     mesh.dissolveVertices(verts);
-    EXPECT_FALSE(mesh.drawHighlight(mesh.faces[0], 0));
 
     EXPECT_EQ(mesh.changeCount(), count);
     EXPECT_EQ(mesh.vertices.count, 9);

@@ -408,6 +408,85 @@ public:
     // A new mesh from copies of this mesh and other; null when it cannot be built.
     InnerShape* booleanOperation(InnerShape* other, int operation);
 
+    // ==== Display: drawing settings, all-quad fast paths and refresh helpers ====
+    // (InnerShapeDisplay.cpp, InnerShapeDrawing.cpp, InnerShapeQuadDrawing.cpp,
+    // InnerShapePicking.cpp, InnerShapeRefresh.cpp)
+
+    // Drawing settings read by the mesh, shape, display and tool drawing. Colours are four
+    // floats; glColor3fv reads the first three. The preference tree binds all of them but
+    // color_faceCenter, the three texture colours, face_halftone, showFaceCenters, the
+    // polygon offsets and alwaysOffsetGL.
+    static float color_highlight[4];     // pre-selection highlight
+    static float face_alpha;             // alpha of a highlighted face
+    static float sel_point_size;         // point size of a highlighted vertex
+    static float sel_line_width;         // line width of a highlighted edge
+    static float color_normals[4];       // drawn face normals
+    static float normals_length;         // length of drawn face normals
+    static float line_width;
+    static float point_size;
+    static float polyOffsetA;            // polygon offset factor under a wire overlay
+    static float polyOffsetB;            // polygon offset units under a wire overlay
+    static bool alwaysOffsetGL;
+    static float edge_alpha;
+    static unsigned char face_halftone[128]; // 32 x 32 checkerboard stipple (ghosted shading)
+    static bool showFaceCenters;
+    static bool showCages;
+    static bool showCageSelection;
+    static float color_shape[4];
+    static float color_face[4];
+    static float color_faceCenter[4];
+    static float color_selShape[4];
+    static float color_edge[4];
+    static float color_selInstance[4];
+    static float color_selFace[4];
+    static float color_creaseEdge[4];
+    static float color_selEdge[4];
+    static float color_selCreaseEdge[4];
+    static float color_vertex[4];
+    static float color_vertexEdge[4];
+    static float color_selVertex[4];
+    static float color_texture[4];
+    static float color_selTexture[4];
+    static float color_textureCenter[4];
+    static float color_multiEdge[4];
+    static float color_softselNear[4];
+    static float color_softselFar[4];
+
+    // How many GL batches (glBegin) the mesh drawing has opened; never reset by the
+    // drawing itself. Tests read it to check how a pass batches its primitives.
+    static unsigned drawBatchCount;
+
+    // The material step of the shaded passes: a face without material gets
+    // Face::defaultMaterial written in; when the face's material is not the one in GL it
+    // becomes currentMaterial and is applied. True when it applied a material.
+    static bool useFaceMaterial(Face* face);
+
+    // Fast paths for all-quad levels (mode bit ModeSubdividedQuads): one GL_QUADS batch of
+    // corners 0-3 of every face, bypassing the tessellator; split only where the material
+    // changes. A face with fewer than four corners is left out.
+    void drawQuadsInColor(const unsigned char* rgb);
+    // grouped: the imperfect draw (drawQuadGroupsSmooth / drawQuadGroupsFlat), which a shape
+    // asks for while the view moves over a heavy scene (see ImperfectDrawing).
+    void drawQuadsSmooth(bool grouped);
+    void drawQuadsFlat(bool grouped);
+    // One quad per group of four consecutive faces, through corner 2 of each: on a level
+    // made from quads each group is one face of the level above. A trailing partial group
+    // is not drawn; the group's first face decides material and visibility.
+    void drawQuadGroupsSmooth();
+    void drawQuadGroupsFlat();
+    // As drawQuadsSmooth with the blended corner normals of Face::drawSmoothBlended.
+    void drawQuadsSmoothBlended();
+
+    // Face normals of the listed faces, and the vertex normals of the vertices that no
+    // unlisted neighbour face (across a two-face edge) touches: those become the unit sum
+    // of the listed faces' normals; the others keep theirs. Uses face and vertex marks.
+    void refreshRegionNormals(const GrowArray<Face*>& list);
+    // A level vertex's position from its stencil, without displacement. A nested entry
+    // sums its vertex's own entries (one level deep), or takes that vertex's position
+    // when its stencil is empty.
+    static Point3D stencilPosition(const Vertex& vertex);
+    // ==== end of display block ====
+
     // ==== Normals, orientation, local axes and element collections ====
     // (InnerShapeNormals.cpp, InnerShapeAxes.cpp, InnerShapeCollections.cpp; the virtual
     // smooth above is built there too.) These overwrite the marks of vertices and faces.

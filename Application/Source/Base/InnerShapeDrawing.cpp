@@ -1,37 +1,217 @@
-// Drawing, refresh and smoothing of the mesh. Until the drawing code is built here these
-// draw nothing, refresh nothing and report that nothing was drawn.
+// Immediate-mode drawing of a mesh: the shaded passes (flat, smooth, blended), the
+// single-colour passes, wire, points, face normals and the pre-selection highlight.
+// Every pass but the highlight draws nothing for a hidden mesh.
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
+#include "Base/Material.h"
 
-void InnerShape::drawFlat() {}
+#include <GL/gl.h>
 
-void InnerShape::drawFacesInColor(const unsigned char*) {}
+namespace {
 
-void InnerShape::drawFacesInRgba(float, float, float, float) {}
+enum class Shading { Flat, Smooth, Blended };
 
-void InnerShape::drawSmooth() {}
+void beginBatch(GLenum mode)
+{
+    InnerShape::drawBatchCount++;
+    glBegin(mode);
+}
 
-void InnerShape::drawSmoothBlended() {}
+void vertexAt(const Vertex* v) { glVertex3f(v->x, v->y, v->z); }
 
-void InnerShape::drawWire() {}
+// The three shaded passes: callbacks, shade model, the current material, texturing, then
+// the material step and the face drawing per face.
+void drawShaded(InnerShape& mesh, Shading shading)
+{
+    if (mesh.isHidden())
+        return;
+    if (shading == Shading::Flat)
+        Face::setFlatTessCallbacks();
+    else
+        Face::setSmoothTessCallbacks();
+    glShadeModel(shading == Shading::Flat ? GL_FLAT : GL_SMOOTH);
+    InnerShape::currentMaterial->applyGL();
+    const bool textures = mesh.hasMode(ModeShowTextures);
+    if (textures)
+        glEnable(GL_TEXTURE_2D);
+    for (Face* face : mesh.faces) {
+        switch (shading) {
+        case Shading::Flat:
+            // Hidden faces are not met, so they keep whatever material pointer they have.
+            if (face->isHidden())
+                continue;
+            InnerShape::useFaceMaterial(face);
+            face->draw();
+            break;
+        case Shading::Smooth:
+            InnerShape::useFaceMaterial(face);
+            face->drawSmooth();
+            break;
+        case Shading::Blended:
+            InnerShape::useFaceMaterial(face);
+            face->drawSmoothBlended();
+            break;
+        }
+    }
+    if (textures)
+        glDisable(GL_TEXTURE_2D);
+}
 
-void InnerShape::drawPoints() {}
+// Every visible edge as a GL_LINES pair, in one batch; nothing without edges.
+void drawEdgeLines(const InnerShape& mesh)
+{
+    if (mesh.edges.count == 0)
+        return;
+    beginBatch(GL_LINES);
+    for (const Edge* edge : mesh.edges) {
+        if (edge->isHidden())
+            continue;
+        vertexAt(edge->end1);
+        vertexAt(edge->end2);
+    }
+    glEnd();
+}
 
-void InnerShape::drawNormals() {}
+// The element's position in its list: at index when the index is inside the list (the
+// element must be the one there), by search when the index is negative or past the end
+// (a stale index after a deletion). -1 when it is not in the list.
+template <class T>
+int locate(const PointerArray<T>& list, const Geometry* element, int index)
+{
+    if (index >= 0 && index < list.count)
+        return list.data[index] == element ? index : -1;
+    for (int i = 0; i < list.count; i++)
+        if (list.data[i] == element)
+            return i;
+    return -1;
+}
 
-bool InnerShape::drawHighlight(Geometry*, int) { return false; }
+void beginHighlightBlend(float alpha)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float* c = InnerShape::color_highlight;
+    glColor4f(c[0], c[1], c[2], alpha);
+}
 
-void InnerShape::drawFaceId(int, const unsigned char*) {}
+} // namespace
 
-void InnerShape::drawEdgeId(int, const unsigned char*) {}
+void InnerShape::drawFlat() { drawShaded(*this, Shading::Flat); }
 
-void InnerShape::drawVertexId(int, const unsigned char*) {}
+void InnerShape::drawSmooth() { drawShaded(*this, Shading::Smooth); }
 
-void InnerShape::drawObjectId(const unsigned char*) {}
+void InnerShape::drawSmoothBlended() { drawShaded(*this, Shading::Blended); }
 
-void InnerShape::drawWireId(const unsigned char*) {}
+void InnerShape::drawFacesInColor(const unsigned char* rgb)
+{
+    if (isHidden())
+        return;
+    Face::setFlatTessCallbacks();
+    glShadeModel(GL_FLAT);
+    glColor3ubv(rgb);
+    for (Face* face : faces)
+        face->draw();
+}
 
-void InnerShape::refresh(bool, bool, int) {}
+void InnerShape::drawFacesInRgba(float r, float g, float b, float a)
+{
+    if (isHidden())
+        return;
+    Face::setFlatTessCallbacks();
+    glShadeModel(GL_FLAT);
+    glColor4f(r, g, b, a);
+    for (Face* face : faces)
+        face->draw();
+}
 
-void InnerShape::refreshFaces(const GrowArray<Face*>&, bool, bool, int) {}
+void InnerShape::drawWire()
+{
+    if (isHidden())
+        return;
+    drawEdgeLines(*this);
+}
+
+void InnerShape::drawPoints()
+{
+    if (isHidden() || vertices.count == 0)
+        return;
+    beginBatch(GL_POINTS);
+    for (const Vertex* v : vertices)
+        if (!v->isHidden())
+            vertexAt(v);
+    glEnd();
+}
+
+void InnerShape::drawNormals()
+{
+    if (isHidden())
+        return;
+    glColor3fv(color_normals);
+    beginBatch(GL_LINES);
+    for (const Face* face : faces) {
+        if (face->isHidden())
+            continue;
+        Point3D centre;
+        setToFaceCenter(centre, face);
+        Point3D tip = centre + face->normal * normals_length;
+        glVertex3f(centre.x, centre.y, centre.z);
+        glVertex3f(tip.x, tip.y, tip.z);
+    }
+    glEnd();
+}
+
+bool InnerShape::drawHighlight(Geometry* element, int index)
+{
+    if (!element)
+        return false;
+    const bool mirrored = isSymmetryOn();
+    switch (element->geometryType()) {
+    case GeometryVertex: {
+        int at = locate(vertices, element, index);
+        if (at < 0)
+            return false;
+        const Vertex* v = vertices.data[at];
+        glPointSize(sel_point_size);
+        glColor3fv(color_highlight);
+        beginBatch(GL_POINTS);
+        vertexAt(v);
+        if (mirrored && v->partner)
+            vertexAt(v->partner);
+        glEnd();
+        return true;
+    }
+    case GeometryEdge: {
+        int at = locate(edges, element, index);
+        if (at < 0)
+            return false;
+        const Edge* e = edges.data[at];
+        glLineWidth(sel_line_width);
+        beginHighlightBlend(0.6f);
+        beginBatch(GL_LINES);
+        vertexAt(e->end1);
+        vertexAt(e->end2);
+        if (mirrored && e->end1->partner && e->end2->partner) {
+            vertexAt(e->end1->partner);
+            vertexAt(e->end2->partner);
+        }
+        glEnd();
+        glDisable(GL_BLEND);
+        return true;
+    }
+    case GeometryFace: {
+        int at = locate(faces, element, index);
+        if (at < 0)
+            return false;
+        const Face* f = faces.data[at];
+        beginHighlightBlend(face_alpha);
+        if (mirrored && f->partner)
+            f->partner->draw();
+        f->draw();
+        glDisable(GL_BLEND);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

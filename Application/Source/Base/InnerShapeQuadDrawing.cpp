@@ -1,0 +1,186 @@
+// The fast paths for subdivision levels whose faces are all quads: a whole level in one
+// GL_QUADS batch, split only where the material changes, bypassing the tessellator; and
+// the imperfect draw of a quarter of the faces while the view moves.
+#include "Base/InnerShape.h"
+
+#include "Base/Face.h"
+#include "Base/Material.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+enum class QuadShading { Flat, Smooth, Blended };
+
+// One GL_QUADS batch that is opened when the first quad comes and closed around a change
+// of material: binding a texture is not allowed between glBegin and glEnd.
+class QuadBatch {
+public:
+    ~QuadBatch() { close(); }
+
+    void open()
+    {
+        if (isOpen)
+            return;
+        InnerShape::drawBatchCount++;
+        glBegin(GL_QUADS);
+        isOpen = true;
+    }
+    void close()
+    {
+        if (!isOpen)
+            return;
+        glEnd();
+        isOpen = false;
+    }
+    // The material step of the shaded passes, closing the batch when the material changes.
+    void useMaterial(Face* face)
+    {
+        Material* material = face->material ? face->material : Face::defaultMaterial;
+        if (material != InnerShape::currentMaterial)
+            close();
+        InnerShape::useFaceMaterial(face);
+    }
+
+private:
+    bool isOpen = false;
+};
+
+void cornerAt(const FaceCorner& c)
+{
+    glTexCoord2f(c.u, c.v);
+    glVertex3f(c.vertex->x, c.vertex->y, c.vertex->z);
+}
+
+void smoothCornerAt(const FaceCorner& c)
+{
+    glTexCoord2f(c.u, c.v);
+    const FloatTriple& n = c.vertex->normal;
+    glNormal3f(n.x, n.y, n.z);
+    glVertex3f(c.vertex->x, c.vertex->y, c.vertex->z);
+}
+
+// The normal of the face across edge e from face f: the edge's first face, or its second
+// when the first is f; f's own normal on an open edge.
+const Point3D& normalAcross(const Face* f, const Edge* e)
+{
+    if (!e || e->faces.count == 0)
+        return f->normal;
+    const Face* first = e->faces.data[0];
+    if (first != f)
+        return first->normal;
+    return e->faces.count > 1 ? e->faces.data[1]->normal : f->normal;
+}
+
+void blendedCornerAt(const Face* f, int k)
+{
+    const FaceCorner& c = f->corners.data[k];
+    const Point3D& after = normalAcross(f, c.edge);
+    const Point3D& before = normalAcross(f, f->corners.data[(k + 3) % 4].edge);
+    const Point3D& own = f->normal;
+    glTexCoord2f(c.u, c.v);
+    glNormal3f(float(0.4 * after.x + 0.4 * before.x + 0.2 * own.x),
+               float(0.4 * after.y + 0.4 * before.y + 0.2 * own.y),
+               float(0.4 * after.z + 0.4 * before.z + 0.2 * own.z));
+    glVertex3f(c.vertex->x, c.vertex->y, c.vertex->z);
+}
+
+// Shade model, texturing and the current material, as every shaded pass starts.
+bool beginShadedQuads(const InnerShape& mesh, bool smooth)
+{
+    glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+    const bool textures = mesh.hasMode(ModeShowTextures);
+    if (textures)
+        glEnable(GL_TEXTURE_2D);
+    InnerShape::currentMaterial->applyGL();
+    return textures;
+}
+
+void drawAllQuads(InnerShape& mesh, QuadShading shading)
+{
+    if (mesh.isHidden() || mesh.faces.count == 0)
+        return;
+    const bool textures = beginShadedQuads(mesh, shading != QuadShading::Flat);
+    QuadBatch batch;
+    for (Face* face : mesh.faces) {
+        batch.useMaterial(face);
+        if (face->isHidden() || face->corners.count < 4)
+            continue;
+        batch.open();
+        const FaceCorner* c = face->corners.data;
+        switch (shading) {
+        case QuadShading::Flat:
+            glNormal3f(face->normal.x, face->normal.y, face->normal.z);
+            for (int k = 0; k < 4; k++)
+                cornerAt(c[k]);
+            break;
+        case QuadShading::Smooth:
+            for (int k = 0; k < 4; k++)
+                smoothCornerAt(c[k]);
+            break;
+        case QuadShading::Blended:
+            for (int k = 0; k < 4; k++)
+                blendedCornerAt(face, k);
+            break;
+        }
+    }
+    batch.close();
+    if (textures)
+        glDisable(GL_TEXTURE_2D);
+}
+
+// One quad per whole group of four faces, through corner 2 of each.
+void drawQuadGroups(InnerShape& mesh, bool smooth)
+{
+    if (mesh.isHidden())
+        return;
+    const bool textures = beginShadedQuads(mesh, smooth);
+    QuadBatch batch;
+    Face* const* f = mesh.faces.data;
+    for (int i = 0; i + 4 <= mesh.faces.count; i += 4) {
+        Face* first = f[i];
+        batch.useMaterial(first);
+        if (first->isHidden())
+            continue;
+        if (f[i]->corners.count < 3 || f[i + 1]->corners.count < 3 || f[i + 2]->corners.count < 3
+            || f[i + 3]->corners.count < 3)
+            continue;
+        batch.open();
+        if (!smooth)
+            glNormal3f(first->normal.x, first->normal.y, first->normal.z);
+        for (int k = 0; k < 4; k++) {
+            const FaceCorner& c = f[i + k]->corners.data[2];
+            if (smooth)
+                smoothCornerAt(c);
+            else
+                cornerAt(c);
+        }
+    }
+    batch.close();
+    if (textures)
+        glDisable(GL_TEXTURE_2D);
+}
+
+} // namespace
+
+void InnerShape::drawQuadsSmooth(bool grouped)
+{
+    if (grouped)
+        drawQuadGroupsSmooth();
+    else
+        drawAllQuads(*this, QuadShading::Smooth);
+}
+
+void InnerShape::drawQuadsFlat(bool grouped)
+{
+    if (grouped)
+        drawQuadGroupsFlat();
+    else
+        drawAllQuads(*this, QuadShading::Flat);
+}
+
+void InnerShape::drawQuadsSmoothBlended() { drawAllQuads(*this, QuadShading::Blended); }
+
+void InnerShape::drawQuadGroupsSmooth() { drawQuadGroups(*this, true); }
+
+void InnerShape::drawQuadGroupsFlat() { drawQuadGroups(*this, false); }

@@ -1,0 +1,181 @@
+// Display refresh: level-vertex positions from their stencils plus displacement, and
+// face and vertex normals, for the whole mesh or for a list of faces.
+//
+// A vertex with an empty stencil is not a computed level vertex: it keeps its position
+// (and no displacement is added), so a refresh that asks for positions on a base mesh
+// leaves it where the user put it.
+#include "Base/InnerShape.h"
+
+#include "Base/Face.h"
+
+namespace {
+
+void addDisplacement(Vertex* v)
+{
+    if (const FloatTriple* d = v->displacement) {
+        v->x += d->x;
+        v->y += d->y;
+        v->z += d->z;
+    }
+}
+
+void addToNormal(Vertex* v, const Point3D& n)
+{
+    v->normal.x += n.x;
+    v->normal.y += n.y;
+    v->normal.z += n.z;
+}
+
+// The normal becomes its unit vector; a zero sum stays zero.
+void normalizeNormal(Vertex* v) { v->normal.set(Point3D::normalized(Point3D(v->normal))); }
+
+// Room for 1.5 vertices a face: the usual share of a region's vertices.
+int vertexRoomFor(int faceCount) { return int(faceCount * 1.5); }
+
+} // namespace
+
+Point3D InnerShape::stencilPosition(const Vertex& vertex)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    for (const StencilEntry& entry : vertex.stencil) {
+        const Vertex* source = entry.vertex;
+        if (!source)
+            continue;
+        if (entry.isNested() && source->stencil.count > 0) {
+            for (const StencilEntry& inner : source->stencil) {
+                if (!inner.vertex)
+                    continue;
+                float w = inner.weight * entry.weight;
+                x += w * inner.vertex->x;
+                y += w * inner.vertex->y;
+                z += w * inner.vertex->z;
+            }
+        } else {
+            x += entry.weight * source->x;
+            y += entry.weight * source->y;
+            z += entry.weight * source->z;
+        }
+    }
+    return Point3D(x, y, z);
+}
+
+void InnerShape::refresh(bool normals, bool positions, int mode)
+{
+    if (mode == -1)
+        mode = shadingMode();
+    const bool smooth = isSmoothMode(mode);
+
+    if (positions) {
+        const bool zeroNormals = normals && smooth;
+        for (Vertex* v : vertices) {
+            if (zeroNormals)
+                v->normal.set(0.0f, 0.0f, 0.0f);
+            if (v->stencil.count > 0)
+                v->set(stencilPosition(*v));
+        }
+        for (Vertex* v : vertices)
+            if (v->stencil.count > 0)
+                addDisplacement(v);
+    }
+
+    if (!normals)
+        return;
+    if (!positions)
+        for (Vertex* v : vertices)
+            v->normal.set(0.0f, 0.0f, 0.0f);
+
+    if (!smooth) {
+        for (Face* face : faces)
+            face->computeNormal();
+        return;
+    }
+    for (Face* face : faces) {
+        face->computeNormal();
+        for (const FaceCorner& c : face->corners)
+            addToNormal(c.vertex, face->normal);
+    }
+    for (Vertex* v : vertices)
+        normalizeNormal(v);
+}
+
+void InnerShape::refreshFaces(const GrowArray<Face*>& list, bool normals, bool positions, int mode)
+{
+    if (mode == -1)
+        mode = shadingMode();
+
+    if (positions) {
+        const int stamp = getUniqueLargeInt();
+        PointerArray<Vertex> moved;
+        moved.reserve(vertexRoomFor(list.count));
+        for (Face* face : list) {
+            for (const FaceCorner& c : face->corners) {
+                Vertex* v = c.vertex;
+                if (v->mark == stamp)
+                    continue;
+                v->mark = stamp;
+                if (v->stencil.count == 0)
+                    continue;
+                v->set(stencilPosition(*v));
+                moved.append(v);
+            }
+        }
+        for (Vertex* v : moved)
+            addDisplacement(v);
+    }
+
+    if (!normals)
+        return;
+    if (isSmoothMode(mode)) {
+        refreshRegionNormals(list);
+    } else {
+        for (Face* face : list)
+            face->computeNormal();
+    }
+}
+
+void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
+{
+    // A: listed faces and the vertices whose normals are being summed; B: unlisted faces
+    // across an edge of the region, and the vertices they hold, which keep their normals.
+    const int stampA = getUniqueLargeInt();
+    const int stampB = getUniqueLargeInt();
+
+    PointerArray<Face> neighbours;
+    for (Face* face : list) {
+        face->computeNormal();
+        face->mark = stampA;
+        for (const FaceCorner& c : face->corners) {
+            const Edge* edge = c.edge;
+            if (!edge || edge->faces.count != 2)
+                continue;
+            Face* other = edge->faces.data[0]->mark == stampA ? edge->faces.data[1] : edge->faces.data[0];
+            if (other->mark != stampA && other->mark != stampB) {
+                other->mark = stampB;
+                neighbours.append(other);
+            }
+        }
+    }
+    // A listed face met as a neighbour before its own turn carries A by now.
+    for (Face* face : neighbours)
+        if (face->mark == stampB)
+            for (const FaceCorner& c : face->corners)
+                c.vertex->mark = stampB;
+
+    PointerArray<Vertex> summed;
+    summed.reserve(vertexRoomFor(list.count));
+    for (Face* face : list) {
+        for (const FaceCorner& c : face->corners) {
+            Vertex* v = c.vertex;
+            if (v->mark == stampB)
+                continue;
+            if (v->mark != stampA) {
+                v->normal.set(0.0f, 0.0f, 0.0f);
+                v->mark = stampA;
+                summed.append(v);
+            }
+            addToNormal(v, face->normal);
+        }
+    }
+    for (Vertex* v : summed)
+        normalizeNormal(v);
+}
