@@ -72,7 +72,7 @@ struct DressedMesh {
             v->setSelected(true);
             v->setChanged(true);
             v->weight = 0.25f;
-            v->normal.set(0, 0, 1);
+            v->normal.set(1, 0, 0); // stale: the copy refreshes its own
             v->ensureDisplacement().set(0, 0, 0.5f);
         }
         mesh.vertices[0]->partner = mesh.vertices[1];
@@ -113,7 +113,6 @@ TEST(InnerShapeCopy, DeepCopyKeepsShapeOrderAndMarkingsButNotState)
     for (int i = 0; i < s.vertices.count; i++) {
         const Vertex* v = copy.vertices[i];
         expectSamePosition(*v, *s.vertices[i]);
-        EXPECT_EQ(v->normal.z, 1.0f);
         EXPECT_FALSE(v->isSelected());
         EXPECT_FALSE(v->isChanged());
         EXPECT_EQ(v->weight, 1.0f);
@@ -146,6 +145,11 @@ TEST(InnerShapeCopy, DeepCopyKeepsShapeOrderAndMarkingsButNotState)
                   copy.vertices[s.vertices.indexOf(o->holes[0].corners[k].vertex)]);
     }
     EXPECT_EQ(f->holes[0].corners[2].u, 0.75f);
+    // The copy is refreshed: its face normal is current, and in smooth shading so are the
+    // normals of the vertices of its outer ring.
+    expectPoint(f->normal, 0, 0, 1);
+    for (const FaceCorner& c : f->corners)
+        expectPoint(c.vertex->normal, 0, 0, 1);
     EXPECT_MESH_VALID(copy);
     EXPECT_MESH_VALID(s);
 }
@@ -205,8 +209,6 @@ struct InstanceScene {
         master.faces[1]->material = &material;
         master.faces[1]->corners[2].u = 0.5f;
         master.faces[1]->corners[2].v = 0.25f;
-        for (Vertex* v : master.vertices)
-            v->normal.set(0, 1, 0);
         master.setShadingMode(ShadingFlat);
 
         instance.master = &master;
@@ -235,7 +237,13 @@ TEST(InnerShapeCopy, InstanceMeshIsTheMasterInWorldSpace)
     for (int i = 0; i < 8; i++) {
         const Vertex* v = mesh.vertices[i];
         expectSamePosition(*v, scene.instance.worldPoint(*scene.master.vertices[i]));
-        EXPECT_EQ(v->normal.y, 1.0f); // normals are not transformed
+    }
+    // Refreshed in world space: every face normal is its moved ring's.
+    for (Face* f : mesh.faces) {
+        Point3D stored = f->normal;
+        f->computeNormal();
+        expectSamePosition(stored, f->normal);
+        EXPECT_NEAR(stored.length(), 1.0f, 1e-5f);
     }
     // One corner worked through: (0,0,0) less the pivot is (-.5,-.5,-.5), scaled along x
     // (-1,-.5,-.5), turned a quarter about z and moved by (10,0,0) and the pivot (0,5,0).
