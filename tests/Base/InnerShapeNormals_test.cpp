@@ -133,6 +133,26 @@ TEST(InnerShapeSmooth, VolumePreservationPushesAlongTheVertexNormalByAShareOfThe
     EXPECT_EQ(gridVertex(mesh, 2, 0, 0)->z, 0.0f);
 }
 
+TEST(InnerShapeSmooth, VolumePreservationFollowsTheShadingMode)
+{
+    // The mesh's own refresh: smooth shading gives vertex normals, flat shading none.
+    struct Case {
+        int mode;
+        float expectedZ;
+    };
+    for (Case c : {Case{ShadingSmooth, 1.0f}, Case{ShadingGhosted, 1.0f}, Case{ShadingFlat, 0.8f}}) {
+        InnerShape mesh;
+        buildGrid(mesh, 2, 2);
+        mesh.setShadingMode(c.mode);
+        Vertex* centre = gridVertex(mesh, 2, 1, 1);
+        centre->z = 1.0f;
+        mesh.smooth(listOf({centre}), 1, 1.0f);
+        // Back up by the 0.2 it moved, along a normal that is nearly (0, 0, 1).
+        EXPECT_NEAR(centre->z, c.expectedZ, 1e-3f) << "mode " << c.mode;
+        EXPECT_EQ(gridVertex(mesh, 2, 2, 2)->x, 2.0f);
+    }
+}
+
 TEST(InnerShapeSmooth, VertexWithoutEdgesAndVerticesOfOtherMeshesStayPut)
 {
     RecordingMesh mesh;

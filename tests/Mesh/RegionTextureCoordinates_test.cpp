@@ -117,20 +117,20 @@ TEST(RegionTextureCoordinates, InnerCornersAreExtrapolatedPassAfterPass)
         expectMapped(f[k]);
 }
 
-TEST(RegionTextureCoordinates, SeparatePieceIsMappedInTheFrameOfTheFirstOutsideFace)
+TEST(RegionTextureCoordinates, SeparateIslandIsMappedInTheFrameOfTheFirstOutsideFace)
 {
     InnerShape mesh;
     buildGrid(mesh, 1, 1, false);
-    buildGrid(mesh, 1, 1, false); // a second quad of its own, moved aside: a separate piece
+    buildGrid(mesh, 1, 1, false); // a second quad of its own, moved aside: a separate island
     Face* outside = mesh.faces.data[0];
-    Face* piece = mesh.faces.data[1];
+    Face* island = mesh.faces.data[1];
     for (int k = 4; k < 8; k++)
         mesh.vertices.data[k]->x += 4.0f;
     mesh.finishTopology();
     mapFace(outside);
-    fillFace(piece, 9.0f);
-    mesh.fillRegionTextureCoordinates(listOf({piece}));
-    expectMapped(piece);
+    fillFace(island, 9.0f);
+    mesh.fillRegionTextureCoordinates(listOf({island}));
+    expectMapped(island);
     expectMapped(outside);
 }
 
@@ -173,16 +173,16 @@ TEST(RegionTextureCoordinates, OutsideFacesWithoutAFrameAreSkipped)
     buildGrid(mesh, 1, 1, false);
     Face* good = mesh.faces.data[2];
     buildGrid(mesh, 1, 1, false);
-    Face* piece = mesh.faces.data[3];
+    Face* island = mesh.faces.data[3];
     for (int k = 9; k < 13; k++)
         mesh.vertices.data[k]->y += 3.0f;
     mesh.finishTopology();
     fillFace(twoCorners, 7.0f);
     fillFace(folded, 7.0f);
     mapFace(good);
-    fillFace(piece, 9.0f);
-    mesh.fillRegionTextureCoordinates(listOf({piece}));
-    expectMapped(piece);
+    fillFace(island, 9.0f);
+    mesh.fillRegionTextureCoordinates(listOf({island}));
+    expectMapped(island);
 
     // Without any face that spans a plane the pending corners get zeros, never NaN.
     InnerShape flat;
