@@ -190,6 +190,26 @@ TEST(InnerShapeCopy, WireEdgesAndMissingCornerEdges)
     EXPECT_MESH_VALID(copy);
 }
 
+// A corner vertex missing from the source's vertex list (an edit half done) still gets a
+// copy of its own: the two meshes never share an element.
+TEST(InnerShapeCopy, VertexMissingFromTheSourceListIsCopiedToo)
+{
+    InnerShape source;
+    buildGrid(source, 2, 1);
+    Vertex* missing = source.vertices[4];
+    source.vertices.removeAt(4);
+    InnerShape copy(source);
+    EXPECT_EQ(copy.vertices.count, 6);
+    EXPECT_FALSE(copy.vertices.contains(missing));
+    expectSamePosition(*copy.vertices[5], *missing);
+    // Both faces share the one copy.
+    EXPECT_EQ(copy.faces[0]->corners[2].vertex, copy.vertices[5]);
+    EXPECT_EQ(copy.faces[1]->corners[3].vertex, copy.vertices[5]);
+    expectNothingShared(copy, source);
+    EXPECT_MESH_VALID(copy);
+    source.vertices.append(missing);
+}
+
 // ---- The mesh of an instance
 
 namespace {

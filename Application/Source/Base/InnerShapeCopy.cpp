@@ -155,8 +155,6 @@ InnerShape::InnerShape(const InstanceSource& instance) : Geometry()
     ElementMap map(*master, *this);
     map.copyVertices();
     copyPivotAndAxes(*this, shape);
-    for (Vertex* v : vertices)
-        v->set(instance.worldPoint(*v));
     map.copyEdges();
 
     faces.reserve(master->faces.count);
@@ -170,6 +168,9 @@ InnerShape::InnerShape(const InstanceSource& instance) : Geometry()
         copy->material = f->material;
         faces.append(copy);
     }
+    // Into the world, once every vertex is made (strays of an unsound master included).
+    for (Vertex* v : vertices)
+        v->set(instance.worldPoint(*v));
 
     rebuildEdges(false);
     InnerShape::refresh(true, false, -1);
