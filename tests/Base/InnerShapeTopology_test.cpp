@@ -144,12 +144,13 @@ TEST(RebuildEdges, TwoQuadsSharingASide)
     EXPECT_MESH_VALID(mesh);
 }
 
-// Duplicates that were already in the edge list go back to the pool only when asked (an
-// undo record may hold them); edges the rebuild made and merged at once are never held by
-// anything else and always go back.
-TEST(RebuildEdges, RecyclesOnlyWhatNoOneElseCanHold)
+// A dropped duplicate goes back to the pool only when the caller asks (the mirror
+// operation); otherwise an undo record may still hold it. That holds for a duplicate that
+// was in the edge list and for one the rebuild made itself for an empty corner.
+TEST(RebuildEdges, DroppedEdgesAreRecycledOnlyWhenAsked)
 {
     for (bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle ? "recycle duplicates" : "keep duplicates");
         InnerShape mesh;
         buildGrid(mesh, 2, 1, false);
         Face* first = mesh.faces[0];
@@ -172,23 +173,47 @@ TEST(RebuildEdges, RecyclesOnlyWhatNoOneElseCanHold)
         if (recycledElementsDetectable()) {
             EXPECT_EQ(elementIsRecycled(listedDuplicate), recycle);
         }
-        if (!recycle)
+        if (!recycle) {
+            EXPECT_EQ(listedDuplicate->faces.count, 0);
             listedDuplicate->recycle(); // the test plays the undo record
+        }
     }
 }
 
-TEST(RebuildEdges, MergedNewEdgesGoBackToThePool)
+// A corner without an edge takes the edge its vertex pair already has: the second quad's
+// shared side is never made twice, so nothing is made only to be dropped (and, without
+// recycling, lost), whichever the flag.
+TEST(RebuildEdges, EmptyCornerOnAnExistingPairMakesNoEdge)
 {
+    for (bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle ? "recycle duplicates" : "keep duplicates");
+        InnerShape mesh;
+        buildGrid(mesh, 2, 1, false);
+        const int freeBefore = Edge::edgePool.freeCount();
+        mesh.rebuildEdges(recycle);
+        EXPECT_EQ(mesh.edges.count, 7);
+        const int freeAfter = Edge::edgePool.freeCount();
+        const int expected = freeBefore - 7;
+        EXPECT_TRUE(freeAfter == expected || freeAfter == expected + Edge::edgePool.blockSize)
+            << freeBefore << " -> " << freeAfter;
+        EXPECT_MESH_VALID(mesh);
+    }
+
+    // The same when the new face comes after a finished mesh, as appending a polygon does.
     InnerShape mesh;
-    buildGrid(mesh, 2, 1, false);
+    buildQuad(mesh);
+    Edge* side = mesh.edges[1];
+    GrowArray<Vertex*> corners;
+    corners.append(mesh.vertices[1]);
+    corners.append(addVertex(mesh, 2, 0, 0));
+    corners.append(addVertex(mesh, 2, 1, 0));
+    corners.append(mesh.vertices[2]);
     const int freeBefore = Edge::edgePool.freeCount();
-    // One new edge per corner (8), the second quad's shared side merged into the first's.
-    mesh.rebuildEdges(false);
-    EXPECT_EQ(mesh.edges.count, 7);
+    Face* added = appendPolygonForTest(mesh, corners);
     const int freeAfter = Edge::edgePool.freeCount();
-    const int expected = freeBefore - 7; // 8 taken, 1 given back
-    EXPECT_TRUE(freeAfter == expected || freeAfter == expected + Edge::edgePool.blockSize)
-        << freeBefore << " -> " << freeAfter;
+    EXPECT_TRUE(freeAfter == freeBefore - 3 || freeAfter == freeBefore - 3 + Edge::edgePool.blockSize);
+    EXPECT_EQ(added->corners[3].edge, side);
+    EXPECT_EQ(mesh.edges.count, 7);
     EXPECT_MESH_VALID(mesh);
 }
 
@@ -384,4 +409,217 @@ TEST(MeshInvariants, RecycledElementIsReported)
         for (FaceCorner& c : f->corners)
             if (c.edge == e)
                 c.edge = nullptr;
+}
+
+// ---- replaceVertex and removeDanglingCorners
+
+namespace {
+
+std::vector<Vertex*> ringVertices(const GrowArray<FaceCorner>& ring)
+{
+    std::vector<Vertex*> out;
+    for (const FaceCorner& c : ring)
+        out.push_back(c.vertex);
+    return out;
+}
+
+// The face a, b, x, b, c, d: a spike from b out to x and back.
+struct SpikeMesh {
+    InnerShape mesh;
+    Vertex *a, *b, *x, *c, *d;
+    Face* face;
+
+    SpikeMesh()
+    {
+        a = addVertex(mesh, 0, 0, 0);
+        b = addVertex(mesh, 1, 0, 0);
+        x = addVertex(mesh, 2, -1, 0);
+        c = addVertex(mesh, 1, 1, 0);
+        d = addVertex(mesh, 0, 1, 0);
+        face = addFace(mesh, {a, b, x, b, c, d});
+    }
+};
+
+} // namespace
+
+TEST(ReplaceVertex, EveryEdgeEndAndCornerOfEveryRingFollows)
+{
+    InnerShape mesh;
+    buildQuadWithHole(mesh);
+    addFace(mesh, {mesh.vertices[4], mesh.vertices[5], addVertex(mesh, 1.5f, 1.5f, 0)});
+    mesh.rebuildEdges(false);
+    Vertex* old = mesh.vertices[4]; // a corner of the hole ring and of the triangle
+    Vertex* replacement = addVertex(mesh, 1, 1, 0);
+    std::vector<std::vector<Face*>> faceLists;
+    for (Edge* e : mesh.edges)
+        faceLists.push_back(facesOf(e));
+    int count = mesh.changeCount();
+
+    mesh.replaceVertex(old, replacement);
+    EXPECT_GT(mesh.changeCount(), count);
+    for (Edge* e : mesh.edges)
+        EXPECT_FALSE(e->hasEnd(old));
+    for (Face* f : mesh.faces) {
+        EXPECT_EQ(f->vertexIndex(old), -1);
+        for (const Face& hole : f->holes)
+            for (const FaceCorner& corner : hole.corners)
+                EXPECT_NE(corner.vertex, old);
+    }
+    EXPECT_EQ(mesh.faces[0]->holes[0].corners[0].vertex, replacement);
+    EXPECT_EQ(mesh.faces[1]->corners[0].vertex, replacement);
+    // Face lists are the caller's rebuild's business.
+    for (int i = 0; i < mesh.edges.count; i++)
+        EXPECT_EQ(facesOf(mesh.edges[i]), faceLists[i]);
+    mesh.vertices.remove(old);
+    old->recycle();
+    EXPECT_MESH_VALID(mesh);
+}
+
+TEST(RemoveDanglingCorners, SpikeGoesWithItsTipAndEdge)
+{
+    SpikeMesh m;
+    m.mesh.rebuildEdges(false);
+    Edge* bx = m.mesh.findEdge(m.b, m.x);
+    ASSERT_NE(bx, nullptr);
+    int count = m.mesh.changeCount();
+
+    m.mesh.removeDanglingCorners(m.face);
+    EXPECT_GT(m.mesh.changeCount(), count);
+    EXPECT_EQ(ringVertices(m.face->corners), (std::vector<Vertex*>{m.a, m.b, m.c, m.d}));
+    EXPECT_FALSE(m.mesh.vertices.contains(m.x));
+    EXPECT_FALSE(m.mesh.edges.contains(bx));
+    EXPECT_EQ(m.mesh.vertices.count, 4);
+    EXPECT_EQ(m.mesh.edges.count, 4);
+    // Taken out, not recycled: an undo record may hold them.
+    if (recycledElementsDetectable()) {
+        EXPECT_FALSE(elementIsRecycled(m.x));
+        EXPECT_FALSE(elementIsRecycled(bx));
+    }
+    EXPECT_MESH_VALID(m.mesh);
+    m.mesh.rebuildEdges(false);
+    EXPECT_EQ(m.mesh.edges.count, 4);
+    EXPECT_MESH_VALID(m.mesh);
+    m.x->recycle();
+    bx->recycle();
+}
+
+TEST(RemoveDanglingCorners, RingThatFoldsBackEntirelyLosesEveryCorner)
+{
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 1, 0, 0);
+    Vertex* c = addVertex(mesh, 2, 0, 0);
+    Face* f = addFace(mesh, {a, b, c, b});
+    mesh.rebuildEdges(false);
+    Edge* ab = mesh.findEdge(a, b);
+    Edge* bc = mesh.findEdge(b, c);
+
+    mesh.removeDanglingCorners(f);
+    // c and b-c first, then b and a-b; a was no tip and stays.
+    EXPECT_EQ(f->corners.count, 0);
+    EXPECT_EQ(mesh.vertices.count, 1);
+    EXPECT_EQ(mesh.vertices[0], a);
+    EXPECT_EQ(mesh.edges.count, 0);
+    EXPECT_MESH_VALID(mesh);
+    for (Geometry* g : std::vector<Geometry*>{b, c, ab, bc})
+        g->recycle();
+}
+
+TEST(RemoveDanglingCorners, LoneCornerIsItsOwnSpike)
+{
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Face* f = addFace(mesh, {a});
+    mesh.rebuildEdges(false);
+    ASSERT_EQ(mesh.edges.count, 1);
+    Edge* loop = mesh.edges[0];
+    mesh.removeDanglingCorners(f);
+    EXPECT_EQ(f->corners.count, 0);
+    EXPECT_EQ(mesh.vertices.count, 0);
+    EXPECT_EQ(mesh.edges.count, 0);
+    EXPECT_MESH_VALID(mesh);
+    a->recycle();
+    loop->recycle();
+}
+
+// The tip or the spike edge may still be in use elsewhere; only what nothing uses leaves
+// the mesh, and what stays keeps sound face lists.
+TEST(RemoveDanglingCorners, TipAndEdgeStayWhileSomethingElseUsesThem)
+{
+    enum User { NeighbourAtTip, NeighbourAlongSpike, WireAtTip, HoleAtTip };
+    for (User user : {NeighbourAtTip, NeighbourAlongSpike, WireAtTip, HoleAtTip}) {
+        SCOPED_TRACE(user);
+        SpikeMesh m;
+        Face* other = nullptr;
+        if (user == NeighbourAtTip)
+            other = addFace(m.mesh, {m.x, addVertex(m.mesh, 3, -1, 0), addVertex(m.mesh, 3, -2, 0)});
+        if (user == NeighbourAlongSpike)
+            other = addFace(m.mesh, {m.x, m.b, addVertex(m.mesh, 2, -2, 0)});
+        if (user == WireAtTip)
+            m.mesh.edges.append(new Edge(m.x, addVertex(m.mesh, 4, 4, 0)));
+        if (user == HoleAtTip) {
+            // The spike face's own hole ring touches the tip: hole rings are not examined.
+            addHoleRing(m.face, {m.x, addVertex(m.mesh, 0.5f, 0.5f, 0), addVertex(m.mesh, 0.6f, 0.5f, 0)});
+        }
+        m.mesh.rebuildEdges(false);
+        Edge* bx = m.mesh.findEdge(m.b, m.x);
+        ASSERT_NE(bx, nullptr);
+
+        m.mesh.removeDanglingCorners(m.face);
+        EXPECT_EQ(ringVertices(m.face->corners), (std::vector<Vertex*>{m.a, m.b, m.c, m.d}));
+        EXPECT_TRUE(m.mesh.vertices.contains(m.x));
+        EXPECT_EQ(m.mesh.edges.contains(bx), user == NeighbourAlongSpike);
+        if (user == NeighbourAlongSpike) {
+            EXPECT_EQ(facesOf(bx), std::vector<Face*>{other});
+            EXPECT_TRUE(bx->isBoundary());
+        }
+        EXPECT_MESH_VALID(m.mesh);
+        m.mesh.rebuildEdges(false);
+        EXPECT_MESH_VALID(m.mesh);
+    }
+}
+
+TEST(RemoveDanglingCorners, FaceWithoutSpikeOrEdgesIsLeftAlone)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    mesh.removeDanglingCorners(mesh.faces[0]);
+    EXPECT_EQ(mesh.faces[0]->corners.count, 4);
+    EXPECT_EQ(mesh.vertices.count, 6);
+    EXPECT_EQ(mesh.edges.count, 7);
+    EXPECT_MESH_VALID(mesh);
+
+    // Corners without edges yet are no spikes.
+    InnerShape bare;
+    buildQuad(bare, false);
+    bare.removeDanglingCorners(bare.faces[0]);
+    EXPECT_EQ(bare.faces[0]->corners.count, 4);
+    EXPECT_EQ(bare.vertices.count, 4);
+}
+
+// The merge of a vertex into its neighbour, as the merge operations run it: the two edges
+// to the spike's tip become one at the rebuild, the spike goes, and a rebuild restores all.
+TEST(RemoveDanglingCorners, CleansUpAfterAMergeOfVertices)
+{
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 1, 0, 0);
+    Vertex* x = addVertex(mesh, 2, -1, 0);
+    Vertex* y = addVertex(mesh, 1.01f, 0, 0);
+    Vertex* c = addVertex(mesh, 1, 1, 0);
+    Vertex* d = addVertex(mesh, 0, 1, 0);
+    Face* f = addFace(mesh, {a, b, x, y, c, d});
+    mesh.rebuildEdges(false);
+    ASSERT_MESH_VALID(mesh);
+
+    mesh.replaceVertex(y, b);
+    mesh.vertices.remove(y);
+    mesh.rebuildEdges(false);
+    ASSERT_MESH_VALID(mesh);
+    mesh.removeDanglingCorners(f);
+    mesh.rebuildEdges(false);
+    EXPECT_EQ(ringVertices(f->corners), (std::vector<Vertex*>{a, b, c, d}));
+    EXPECT_FALSE(mesh.vertices.contains(x));
+    EXPECT_EQ(mesh.edges.count, 4);
+    EXPECT_MESH_VALID(mesh);
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 class Face;
+class InstanceSource;
 class Material;
 class ShapeAdjuster;
 
@@ -80,9 +81,8 @@ public:
 
     // An empty mesh, reset: name "Generic", flat shading, wire and textures shown.
     InnerShape();
-    // Two meshes must never list the same elements by accident; the deep copy is its own
-    // operation.
-    InnerShape(const InnerShape&) = delete;
+    // The deep copy and the mesh made from an instance are declared with the copy
+    // operations below. Assignment would leave two meshes listing the same elements.
     InnerShape& operator=(const InnerShape&) = delete;
     ~InnerShape() override;
 
@@ -90,7 +90,8 @@ public:
 
     // Empties the mesh, then gives a pooled mesh back to innerShapePool.
     void recycle() override;
-    // Takes over another mesh's element lists (the geometry undo record).
+    // Takes over another mesh's element lists; see the copy operations below for the
+    // contract this puts on the caller.
     void copyFrom(const Geometry* other) override;
     int geometryType() const override { return GeometryInnerShape; }
     // 0 for a plain mesh; shapes answer 1 (shape), 2 (instance), 3 (light), 4 (texture proxy).
@@ -239,18 +240,74 @@ public:
     // ---- Topology rebuild (InnerShapeTopology.cpp) ----
 
     // After an edit: every corner of every ring gets the edge joining its vertex to the next
-    // corner's (the earliest edge of that vertex pair in the edge list wins; new edges for
-    // corners without one), each vertex pair keeps one edge, every edge's face list is
-    // refilled in face-list order and its boundary bit set exactly when it has at most one
-    // face. Dropped edges that other lists may still hold are recycled only with
-    // recycleDuplicates; edges the rebuild itself made and then merged are always recycled.
-    // Linear in the mesh size.
+    // corner's (the earliest edge of that vertex pair in the edge list wins; a new edge,
+    // after the listed ones, only for a pair that has none), each vertex pair keeps one
+    // edge, every edge's face list is refilled in face-list order and its boundary bit set
+    // exactly when it has at most one face. The dropped edges leave the edge list and are recycled only with
+    // recycleDuplicates (the mirror operation); otherwise an undo record may still hold
+    // them. Linear in the mesh size.
     void rebuildEdges(bool recycleDuplicates);
     // For a mesh assembled from faces alone: the corner edges are made afresh, shared between
     // the corners that join the same two vertices; edges that no face ring holds (wire edges)
     // stay first in the list and are reused by a face that joins their vertices. Nothing for
     // a mesh without faces. Linear in the mesh size.
     void finishTopology();
+
+    // ==== Copy, combine, triangulation and repairs ====
+    // (InnerShapeCopy.cpp, InnerShapeCombine.cpp, InnerShapeTriangulate.cpp,
+    // InnerShapeCleanup.cpp.) Each starts by bumping the change count; the constructors
+    // count through the rebuild they end with.
+
+    // A deep copy with the same element order: new vertices (position and normal), new edges
+    // (crease and seam bits kept), new faces (corners, holes, materials); name, shading mode,
+    // show-wire bit, pivot, axes and mirror plane from source. Selection, hidden and changed
+    // bits, partners, weights, displacement and change stamps are not copied. The source
+    // must have an edge on every corner; its vertex and edge marks are overwritten.
+    InnerShape(const InnerShape& source);
+    // A stand-alone mesh of what the instance shows: its master's geometry moved into the
+    // world by instance.worldPoint (vertex normals as they are), the instance's pivot, axes,
+    // shading mode and show-wire bit. Empty when the instance has no master. The master's
+    // vertex and edge marks are overwritten. (A shape instance is a mesh too: pass it as
+    // its InstanceSource to choose this constructor.)
+    explicit InnerShape(const InstanceSource& instance);
+
+    // copyFrom(other mesh): this mesh's vertex, edge and face lists become copies of the
+    // other's lists, holding the SAME element pointers; name, shading mode, show-textures
+    // bit, pivot and axes are taken over too. The elements this mesh listed before are
+    // neither released nor recycled. So two meshes list the same elements afterwards, and
+    // only an undo record may be the mesh that does so: it must empty its three lists
+    // (without recycling) before it is recycled or destroyed, otherwise it would recycle
+    // elements that the live mesh still uses. A source that is not a mesh changes nothing
+    // but the change count.
+
+    // combine (declared with the virtual operations): appends the vertices, edges and faces
+    // of every other listed shape (each once; this mesh itself and null entries are
+    // skipped) to this mesh's lists and empties the other shapes' lists. A shape whose
+    // shapeKind() is 2 and that implements InstanceSource contributes a world-space copy of
+    // its master instead and is left unchanged. Then rebuildLevels and resetAxes. No edge
+    // rebuild: edges of different shapes are never merged. The shapes' tags are overwritten.
+
+    // Replaces the listed faces of this mesh (each once; faces of other meshes ignored) by
+    // the triangles of their tessellation, appended at the end of the face list, then
+    // rebuilds the edges and refreshes. Each face's normal is recomputed first, so the
+    // triangles face the way its ring winds. The faces taken out are not recycled (the undo
+    // record holds them). Under live symmetry a face's partner is replaced together with it
+    // (see triangulateFaceDeferred); a face that is its own partner is triangulated like
+    // any other. The list is read before the face list changes, so it may be that list.
+    // Linear in the number of faces.
+    void triangulateFaces(const GrowArray<Face*>& list);
+    // triangulateFaces over every face; afterwards exactly the edges the triangulation
+    // added carry the diagonal bit.
+    void triangulateAll();
+
+    // Every edge end and every ring corner holding oldVertex gets newVertex. Edge face lists
+    // are left for the caller's rebuild.
+    void replaceVertex(Vertex* oldVertex, Vertex* newVertex);
+    // Removes the spikes of face's outer ring, where the ring goes out along an edge and
+    // comes straight back along it (needs current corner edges, as after a rebuild). A
+    // spike's tip vertex and edge leave the mesh's lists only when nothing else uses them;
+    // they are not recycled. Hole rings are not examined.
+    void removeDanglingCorners(Face* face);
 
     // ---- Lookups (InnerShapeQueries.cpp) ----
 

@@ -1,6 +1,195 @@
-// Taking over other meshes' elements. Until these are built here, neither changes anything.
+// Whole meshes made from other meshes: the deep copy, the stand-alone mesh of an instance,
+// and the list take-over of the geometry undo record.
 #include "Base/InnerShape.h"
 
-void InnerShape::copyFrom(const Geometry*) {}
+#include "Base/Face.h"
+#include "Base/InstanceSource.h"
 
-void InnerShape::combine(const GrowArray<InnerShape*>&) {}
+namespace {
+
+// Mode bits a copy takes from its source: the shading mode (bits 5-9) and show wire.
+constexpr uint16_t ShadingBits = uint16_t(31 << 5);
+
+void takeShadingAndWire(uint16_t& mode, uint16_t source)
+{
+    const uint16_t taken = ShadingBits | ModeShowWire;
+    mode = uint16_t((mode & ~taken) | (source & taken));
+}
+
+// Maps the elements of a source mesh to their copies by the marks the copy writes into the
+// source elements (their list positions). An element that is not in the source's list (an
+// unsound source) still gets a copy of its own, so that the new mesh never shares an
+// element with the source; those are rare and looked up in a short side list.
+class ElementMap {
+public:
+    ElementMap(const InnerShape& source, InnerShape& copy) : from(source), to(copy) {}
+
+    // New vertices for the source's, in order (source marks := positions).
+    void copyVertices()
+    {
+        to.vertices.reserve(to.vertices.count + from.vertices.count);
+        for (int i = 0; i < from.vertices.count; i++) {
+            Vertex* v = from.vertices.data[i];
+            v->mark = i;
+            to.vertices.append(new Vertex(*v));
+        }
+    }
+
+    // New edges between the copies of the source edges' ends, in order (source and copy
+    // marks := positions), with the source edges' crease and seam bits.
+    void copyEdges()
+    {
+        to.edges.reserve(to.edges.count + from.edges.count);
+        for (int i = 0; i < from.edges.count; i++) {
+            Edge* e = from.edges.data[i];
+            e->mark = i;
+            Edge* copy = new Edge();
+            copy->end1 = vertex(e->end1);
+            copy->end2 = vertex(e->end2);
+            copy->mark = i;
+            // The user's marks on an edge: creases for the subdivision, seams for unwrapping.
+            copy->setCreased(e->isCreased());
+            copy->setSeam(e->isSeam());
+            to.edges.append(copy);
+        }
+    }
+
+    Vertex* vertex(Vertex* v)
+    {
+        int k = v->mark;
+        if (k >= 0 && k < from.vertices.count && from.vertices.data[k] == v)
+            return to.vertices.data[k];
+        for (int i = 0; i + 1 < strays.count; i += 2)
+            if (strays.data[i] == v)
+                return strays.data[i + 1];
+        Vertex* extra = new Vertex(*v);
+        to.vertices.append(extra);
+        strays.append(v);
+        strays.append(extra);
+        return extra;
+    }
+
+    // The copy of e, or null when e is not a source edge (the rebuild then makes one).
+    Edge* edge(Edge* e) const
+    {
+        if (!e)
+            return nullptr;
+        int k = e->mark;
+        if (k >= 0 && k < from.edges.count && from.edges.data[k] == e)
+            return to.edges.data[k];
+        return nullptr;
+    }
+
+    // Appends to ring a copy of every corner of source ring: the copies of its vertex and
+    // edge, the same texture coordinates.
+    void appendRing(GrowArray<FaceCorner>& ring, const GrowArray<FaceCorner>& sourceRing)
+    {
+        for (const FaceCorner& c : sourceRing) {
+            FaceCorner copy = c;
+            copy.vertex = vertex(c.vertex);
+            copy.edge = edge(c.edge);
+            ring.append(copy);
+        }
+    }
+
+    // Points every corner of a copied ring at the copies of its vertex and edge.
+    void remapRing(GrowArray<FaceCorner>& ring)
+    {
+        for (FaceCorner& c : ring) {
+            c.vertex = vertex(c.vertex);
+            c.edge = edge(c.edge);
+        }
+    }
+
+private:
+    const InnerShape& from;
+    InnerShape& to;
+    // Pairs (source vertex, its copy) of vertices missing from the source's list.
+    PointerArray<Vertex> strays;
+};
+
+void copyPivotAndAxes(InnerShape& to, const InnerShape& from)
+{
+    to.pivot() = from.pivot();
+    to.axisX() = from.axisX();
+    to.axisY() = from.axisY();
+    to.axisZ() = from.axisZ();
+}
+
+} // namespace
+
+InnerShape::InnerShape(const InnerShape& source) : Geometry()
+{
+    reset();
+    name = source.name;
+    takeShadingAndWire(modeFlags, source.modeFlags);
+    copyPivotAndAxes(*this, source);
+    mirror.copyFrom(source.mirror);
+
+    ElementMap map(source, *this);
+    map.copyVertices();
+    map.copyEdges();
+    faces.reserve(source.faces.count);
+    for (Face* f : source.faces) {
+        Face* copy = new Face(*f);
+        map.remapRing(copy->corners);
+        for (Face& hole : copy->holes)
+            map.remapRing(hole.corners);
+        faces.append(copy);
+    }
+
+    rebuildEdges(false);
+    // The mesh's own refresh, even when a shape is being copied: the shape is not built yet.
+    InnerShape::refresh(true, false, -1);
+}
+
+InnerShape::InnerShape(const InstanceSource& instance) : Geometry()
+{
+    reset();
+    const InnerShape& shape = instance.instanceShape();
+    takeShadingAndWire(modeFlags, shape.modeFlags);
+    InnerShape* master = instance.instanceMaster();
+    if (!master)
+        return;
+
+    ElementMap map(*master, *this);
+    map.copyVertices();
+    copyPivotAndAxes(*this, shape);
+    map.copyEdges();
+
+    faces.reserve(master->faces.count);
+    for (const Face* f : master->faces) {
+        Face* copy = new Face();
+        map.appendRing(copy->corners, f->corners);
+        for (const Face& hole : f->holes) {
+            copy->holes.append(Face());
+            map.appendRing(copy->holes.last().corners, hole.corners);
+        }
+        copy->material = f->material;
+        faces.append(copy);
+    }
+    // Into the world, once every vertex is made (strays of an unsound master included).
+    for (Vertex* v : vertices)
+        v->set(instance.worldPoint(*v));
+
+    rebuildEdges(false);
+    InnerShape::refresh(true, false, -1);
+}
+
+void InnerShape::copyFrom(const Geometry* other)
+{
+    bumpChangeCount();
+    if (!other || other->geometryType() != GeometryInnerShape)
+        return;
+    const InnerShape* source = static_cast<const InnerShape*>(other);
+    if (source == this)
+        return;
+    // The same element pointers: see the contract in the header.
+    vertices.assign(source->vertices);
+    edges.assign(source->edges);
+    faces.assign(source->faces);
+    name = source->name;
+    const uint16_t taken = ShadingBits | ModeShowTextures;
+    modeFlags = uint16_t((modeFlags & ~taken) | (source->modeFlags & taken));
+    copyPivotAndAxes(*this, *source);
+}

@@ -135,27 +135,12 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     bumpChangeCount();
     numberVertexMarks();
 
-    // Edges made here carry this stamp; when one is merged into an existing edge nothing
-    // else can hold it, so it goes back to the pool whatever the caller asked.
-    const int madeHere = getUniqueLargeInt();
-
-    // Missing edges: one per corner without an edge, even where the pair already has one;
-    // the merge below keeps the earlier.
-    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
-        for (int k = 0; k < ring.count; k++) {
-            FaceCorner& c = ring.data[k];
-            if (c.edge)
-                continue;
-            Edge* e = newEdge(c.vertex, ring.data[(k + 1) % ring.count].vertex);
-            e->mark = madeHere;
-            edges.append(e);
-            c.edge = e;
-        }
-    });
-
     // Merge pass: the first edge of each pair stays; a later edge of the same pair is a
-    // duplicate; the same edge listed again is simply dropped.
-    VertexPairTable table(vertices, edges.count);
+    // duplicate; the same edge listed again is simply dropped. Every face list is refilled
+    // below, so every one is emptied here, the dropped edges' too.
+    // Every pair is either listed already or, in a mesh of shared sides, one for two corners.
+    const int corners = countCorners(faces);
+    VertexPairTable table(vertices, edges.count > corners / 2 ? edges.count : corners / 2);
     PointerArray<Edge> duplicates;
     PointerArray<Edge> kept;
     kept.reserve(edges.count);
@@ -166,10 +151,32 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             table.add(e);
             kept.append(e);
         } else if (registered != e) {
+            e->faces.clear();
             duplicates.append(e);
         }
     }
     edges = std::move(kept);
+
+    // Missing edges: a corner without an edge takes the edge its pair already has, or else a
+    // new one, in face, ring and corner order. This keeps the same edges, in the same order,
+    // as making an edge for every such corner and merging afterwards would, without making
+    // (and then dropping) an edge for every side a new face shares with the mesh: one table
+    // lookup per corner instead.
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
+        for (int k = 0; k < ring.count; k++) {
+            FaceCorner& c = ring.data[k];
+            if (c.edge)
+                continue;
+            Vertex* next = ring.data[(k + 1) % ring.count].vertex;
+            Edge* e = table.find(c.vertex, next);
+            if (!e) {
+                e = newEdge(c.vertex, next);
+                edges.append(e);
+                table.add(e);
+            }
+            c.edge = e;
+        }
+    });
 
     // Face pass: every corner takes the kept edge of its own vertex pair. A corner whose
     // edge does not join its vertex to the next one (left stale by an edit) is treated as a
@@ -206,16 +213,18 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     setBoundaryBits(edges);
 
     // Each duplicate once (all are collected before any goes back to the pool). The kept
-    // edges are never among them.
-    const int seen = getUniqueLargeInt();
-    duplicates.compact([seen](Edge* d) {
-        if (d->tag == seen)
+    // edges are never among them. Only the caller knows whether something else (an undo
+    // record) still holds the dropped edges, so they are recycled only when it asks.
+    for (Edge* d : duplicates)
+        d->mark = 0;
+    duplicates.compact([](Edge* d) {
+        if (d->mark != 0)
             return false;
-        d->tag = seen;
+        d->mark = 1;
         return true;
     });
-    for (Edge* d : duplicates)
-        if (recycleDuplicates || d->mark == madeHere)
+    if (recycleDuplicates)
+        for (Edge* d : duplicates)
             d->recycle();
 
     renumberElements();

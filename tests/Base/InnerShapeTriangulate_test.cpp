@@ -1,0 +1,262 @@
+#include "Base/InnerShape.h"
+
+#include "Base/Face.h"
+#include "Base/Material.h"
+#include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+int countDiagonals(const InnerShape& mesh)
+{
+    int n = 0;
+    for (const Edge* e : mesh.edges)
+        n += e->isDiagonal() ? 1 : 0;
+    return n;
+}
+
+// Gives back the faces a triangulation took out, as the undo record would at its end.
+void recycleRemoved(const std::vector<Face*>& before, const InnerShape& mesh)
+{
+    for (Face* f : before)
+        if (!mesh.faces.contains(f))
+            f->recycle();
+}
+
+std::vector<Face*> facesOf(const InnerShape& mesh) { return std::vector<Face*>(mesh.faces.begin(), mesh.faces.end()); }
+
+} // namespace
+
+TEST(TriangulateAll, QuadGetsOneDiagonal)
+{
+    InnerShape mesh;
+    buildQuad(mesh);
+    std::vector<Edge*> sides(mesh.edges.begin(), mesh.edges.end());
+    std::vector<Face*> before = facesOf(mesh);
+    int count = mesh.changeCount();
+
+    mesh.triangulateAll();
+    EXPECT_GT(mesh.changeCount(), count);
+    ASSERT_EQ(mesh.faces.count, 2);
+    for (const Face* f : mesh.faces)
+        EXPECT_EQ(f->corners.count, 3);
+    ASSERT_EQ(mesh.edges.count, 5);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(mesh.edges[i], sides[i]); // the old edges stay, first
+        EXPECT_FALSE(mesh.edges[i]->isDiagonal());
+        EXPECT_TRUE(mesh.edges[i]->isBoundary());
+    }
+    Edge* diagonal = mesh.edges[4];
+    EXPECT_TRUE(diagonal->isDiagonal());
+    EXPECT_EQ(diagonal->faces.count, 2);
+    EXPECT_FALSE(diagonal->isBoundary());
+    EXPECT_MESH_VALID(mesh);
+    recycleRemoved(before, mesh);
+}
+
+// A closed cube: every side split once, and the result is still closed.
+TEST(TriangulateAll, CubeStaysClosedWithSixDiagonals)
+{
+    InnerShape mesh;
+    buildCube(mesh);
+    std::vector<Face*> before = facesOf(mesh);
+    mesh.triangulateAll();
+    EXPECT_EQ(mesh.faces.count, 12);
+    EXPECT_EQ(mesh.edges.count, 18);
+    EXPECT_EQ(countDiagonals(mesh), 6);
+    EXPECT_EQ(mesh.countEdgesWithFaces(2), 18);
+    for (const Face* f : mesh.faces) {
+        // Each triangle faces out, as its quad did.
+        Point3D centre;
+        setToFaceCenter(centre, f);
+        EXPECT_GT(Point3D::dot(f->normal, centre - Point3D(0.5f, 0.5f, 0.5f)), 0.0f);
+    }
+    EXPECT_MESH_VALID(mesh);
+    recycleRemoved(before, mesh);
+}
+
+// The bit names the edges this triangulation added: a second run over triangles adds none,
+// so the earlier diagonals lose it; a stale bit on an old edge is cleared too.
+TEST(TriangulateAll, DiagonalBitIsOnlyOnEdgesThisRunAdded)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 2);
+    mesh.edges[0]->setDiagonal(true);
+    std::vector<Face*> before = facesOf(mesh);
+    mesh.triangulateAll();
+    EXPECT_EQ(mesh.faces.count, 8);
+    EXPECT_EQ(countDiagonals(mesh), 4);
+    EXPECT_FALSE(mesh.edges[0]->isDiagonal());
+    EXPECT_MESH_VALID(mesh);
+    recycleRemoved(before, mesh);
+
+    before = facesOf(mesh);
+    mesh.triangulateAll();
+    EXPECT_EQ(mesh.faces.count, 8);
+    EXPECT_EQ(mesh.edges.count, 16);
+    EXPECT_EQ(countDiagonals(mesh), 0);
+    EXPECT_MESH_VALID(mesh);
+    recycleRemoved(before, mesh);
+}
+
+TEST(TriangulateFaces, OnlyListedFacesOfTheMeshEachOnce)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 3, 1);
+    InnerShape other;
+    buildQuad(other);
+    Face* f0 = mesh.faces[0];
+    Face* f1 = mesh.faces[1];
+    Face* f2 = mesh.faces[2];
+    f1->setSelected(true);
+    Material material;
+    f2->material = &material;
+    GrowArray<Face*> list;
+    list.append(f2);
+    list.append(other.faces[0]);
+    list.append(f0);
+    list.append(f2);
+    list.append(nullptr);
+    int count = mesh.changeCount();
+
+    mesh.triangulateFaces(list);
+    EXPECT_GT(mesh.changeCount(), count);
+    // The unlisted face keeps its place; the triangles follow in face-list order of their
+    // sources (f0's before f2's, whatever the list order).
+    ASSERT_EQ(mesh.faces.count, 5);
+    EXPECT_EQ(mesh.faces[0], f1);
+    EXPECT_TRUE(f1->isSelected());
+    for (int i = 1; i < 5; i++)
+        EXPECT_EQ(mesh.faces[i]->corners.count, 3);
+    EXPECT_EQ(mesh.faces[1]->material, f0->material);
+    EXPECT_EQ(mesh.faces[3]->material, &material);
+    EXPECT_EQ(mesh.faces[4]->material, &material);
+    EXPECT_EQ(mesh.edges.count, 12);
+    // Taken out, not recycled (the undo record's), and the other mesh untouched.
+    if (recycledElementsDetectable()) {
+        EXPECT_FALSE(elementIsRecycled(f0));
+        EXPECT_FALSE(elementIsRecycled(f2));
+    }
+    EXPECT_EQ(f0->corners.count, 4);
+    EXPECT_EQ(other.faces.count, 1);
+    EXPECT_EQ(other.faces[0]->corners.count, 4);
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_MESH_VALID(other);
+    f0->recycle();
+    f2->recycle();
+}
+
+TEST(TriangulateFaces, HoleFaceAndEmptyList)
+{
+    InnerShape mesh;
+    buildQuadWithHole(mesh);
+    Face* holed = mesh.faces[0];
+    mesh.triangulateFaces(mesh.faces);
+    EXPECT_EQ(mesh.faces.count, 8);
+    for (const Face* f : mesh.faces) {
+        EXPECT_EQ(f->corners.count, 3);
+        EXPECT_EQ(f->holes.count, 0);
+        EXPECT_GT(f->normal.z, 0.0f);
+    }
+    // The ring and the hole's edges are all still there, now between two triangles.
+    EXPECT_EQ(mesh.edges.count, 16);
+    EXPECT_EQ(mesh.countEdgesWithFaces(2), 8);
+    EXPECT_MESH_VALID(mesh);
+    holed->recycle();
+
+    int count = mesh.changeCount();
+    mesh.triangulateFaces(GrowArray<Face*>());
+    EXPECT_GT(mesh.changeCount(), count);
+    EXPECT_EQ(mesh.faces.count, 8);
+    EXPECT_MESH_VALID(mesh);
+}
+
+// The triangles face the way the ring winds even when the face's stored normal is stale.
+TEST(TriangulateFaces, StaleStoredNormalDoesNotTurnTheTriangles)
+{
+    InnerShape mesh;
+    buildQuad(mesh);
+    Face* quad = mesh.faces[0];
+    quad->normal.set(0, 0, -1); // the ring runs counter-clockwise seen from +z
+    mesh.triangulateFaces(mesh.faces);
+    ASSERT_EQ(mesh.faces.count, 2);
+    for (const Face* f : mesh.faces)
+        EXPECT_GT(f->normal.z, 0.5f);
+    EXPECT_MESH_VALID(mesh);
+    quad->recycle();
+}
+
+namespace {
+
+// Two quads mirrored across x = 0, each the other's partner, and a quad across the plane
+// that is its own partner; live symmetry on.
+struct MirroredStrip {
+    InnerShape mesh;
+    Face *right, *left, *middle;
+
+    MirroredStrip()
+    {
+        // Columns at x = -2, -1, 1, 2 (vertex pairs mirror each other), rows y = 0, 1.
+        const float xs[4] = {-2, -1, 1, 2};
+        Vertex* v[2][4];
+        for (int j = 0; j < 2; j++)
+            for (int i = 0; i < 4; i++)
+                v[j][i] = addVertex(mesh, xs[i], float(j), 0);
+        for (int j = 0; j < 2; j++)
+            for (int i = 0; i < 4; i++)
+                v[j][i]->partner = v[j][3 - i];
+        left = addFace(mesh, {v[0][0], v[0][1], v[1][1], v[1][0]});
+        middle = addFace(mesh, {v[0][1], v[0][2], v[1][2], v[1][1]});
+        right = addFace(mesh, {v[0][2], v[0][3], v[1][3], v[1][2]});
+        left->partner = right;
+        right->partner = left;
+        middle->partner = middle;
+        mesh.finishTopology();
+        mesh.setSymmetryOn(true);
+    }
+};
+
+} // namespace
+
+TEST(TriangulateFaces, LiveSymmetryTakesThePartnerAlong)
+{
+    MirroredStrip s;
+    GrowArray<Face*> list;
+    list.append(s.right);
+    list.append(s.middle);
+    list.append(s.left); // its partner's triangulation already replaced it
+    s.mesh.triangulateFaces(list);
+
+    // The right quad's two triangles and their mirror images, linked in pairs, and the two
+    // triangles of the quad across the plane.
+    ASSERT_EQ(s.mesh.faces.count, 6);
+    int linked = 0;
+    for (const Face* f : s.mesh.faces) {
+        EXPECT_EQ(f->corners.count, 3);
+        bool acrossThePlane = true;
+        for (const FaceCorner& c : f->corners)
+            acrossThePlane = acrossThePlane && c.vertex->x > -1.5f && c.vertex->x < 1.5f;
+        if (acrossThePlane)
+            continue;
+        ASSERT_NE(f->partner, nullptr);
+        EXPECT_TRUE(s.mesh.faces.contains(f->partner));
+        EXPECT_EQ(f->partner->partner, f);
+        // The mirror image sits on the partners of its triangle's corners and faces the same
+        // way.
+        for (const FaceCorner& c : f->corners)
+            EXPECT_GE(f->partner->vertexIndex(c.vertex->partner), 0);
+        EXPECT_GT(f->normal.z, 0.0f);
+        linked++;
+    }
+    EXPECT_EQ(linked, 4);
+    EXPECT_FALSE(s.mesh.faces.contains(s.left));
+    EXPECT_FALSE(s.mesh.faces.contains(s.right));
+    EXPECT_FALSE(s.mesh.faces.contains(s.middle));
+    EXPECT_MESH_VALID(s.mesh);
+    for (Face* f : {s.left, s.middle, s.right})
+        f->recycle();
+}
