@@ -180,6 +180,7 @@ public:
     void drawInColor(const unsigned char* rgb) const;
     void drawInRgb(const float* rgb) const;
     void drawQuadInRgb(const float* rgb) const;
+    void drawInCurrentColor() const;
 
     // ---- Triangulation (FaceTessellation.cpp). Needs no GL context and draws nothing.
     // Appends the tessellation as primitive markers (−1 fan, −2 strip, −3 triangles,

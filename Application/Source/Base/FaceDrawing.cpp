@@ -20,22 +20,8 @@ void drawThroughTessellator(const Face& face)
     GLUtesselator* tess = Face::polyTessObject;
     if (!tess)
         return;
-    GLdouble coords[3];
-    auto contour = [&](const GrowArray<FaceCorner>& ring) {
-        gluTessBeginContour(tess);
-        for (int i = 0; i < ring.count; i++) {
-            const Vertex* v = ring.data[i].vertex;
-            coords[0] = v->x;
-            coords[1] = v->y;
-            coords[2] = v->z;
-            gluTessVertex(tess, coords, const_cast<FaceCorner*>(&ring.data[i]));
-        }
-        gluTessEndContour(tess);
-    };
     gluTessBeginPolygon(tess, nullptr);
-    contour(face.corners);
-    for (int h = 0; h < face.holes.count; h++)
-        contour(face.holes.data[h].corners);
+    tessellateFaceRings(tess, face);
     gluTessEndPolygon(tess);
 }
 
@@ -123,11 +109,9 @@ void Face::drawPolygon() const
     glEnd();
 }
 
-void Face::drawInColor(const unsigned char* rgb) const
+// The single-colour passes: a triangle straight to GL, anything else as draw() does.
+void Face::drawInCurrentColor() const
 {
-    if (isHidden())
-        return;
-    glColor3ubv(rgb);
     if (corners.count == 3) {
         glBegin(GL_POLYGON);
         for (int i = 0; i < 3; i++)
@@ -138,19 +122,20 @@ void Face::drawInColor(const unsigned char* rgb) const
     draw();
 }
 
+void Face::drawInColor(const unsigned char* rgb) const
+{
+    if (isHidden())
+        return;
+    glColor3ubv(rgb);
+    drawInCurrentColor();
+}
+
 void Face::drawInRgb(const float* rgb) const
 {
     if (isHidden())
         return;
     glColor3fv(rgb);
-    if (corners.count == 3) {
-        glBegin(GL_POLYGON);
-        for (int i = 0; i < 3; i++)
-            sendPosition(corners.data[i].vertex);
-        glEnd();
-        return;
-    }
-    draw();
+    drawInCurrentColor();
 }
 
 void Face::drawQuadInRgb(const float* rgb) const

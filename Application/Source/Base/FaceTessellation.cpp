@@ -178,6 +178,13 @@ void endCallbackData(void*) {}
 
 // ---- Recording and triangles
 
+void tessellateFaceRings(GLUtesselator* tess, const Face& face)
+{
+    tessellateRing(tess, face.corners);
+    for (int h = 0; h < face.holes.count; h++)
+        tessellateRing(tess, face.holes.data[h].corners);
+}
+
 void Face::recordTessellation(GrowArray<int>& list) const
 {
     if (corners.count < 3 || !ringIsFinite(corners))
@@ -196,9 +203,7 @@ void Face::recordTessellation(GrowArray<int>& list) const
     const int start = list.count;
     recordingFailed = false;
     gluTessBeginPolygon(tess, &list);
-    tessellateRing(tess, corners);
-    for (int h = 0; h < holes.count; h++)
-        tessellateRing(tess, holes.data[h].corners);
+    tessellateFaceRings(tess, *this);
     gluTessEndPolygon(tess);
     gluDeleteTess(tess);
     if (recordingFailed)

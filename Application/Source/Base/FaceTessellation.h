@@ -33,6 +33,11 @@ void beginCallbackData(unsigned int type, void* list);
 void vertexCallbackData(void* corner, void* list);
 void endCallbackData(void* list);
 
+// Sends the outer ring and every hole ring of a face to a tessellator as contours, each
+// corner's FaceCorner as its vertex data (between gluTessBeginPolygon and EndPolygon).
+struct GLUtesselator;
+void tessellateFaceRings(GLUtesselator* tess, const Face& face);
+
 // Appends the triangles of a recording as id triples in the recorded winding: fans and
 // strips are unrolled as OpenGL draws them (odd strip triangles keep the strip's winding).
 // Anything that is not a well-formed primitive is skipped.

@@ -1,3 +1,4 @@
+#include "Base/ElementLists.h"
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
@@ -112,10 +113,7 @@ void InnerShape::reverseNormals(const GrowArray<Face*>& list)
 {
     bumpChangeCount();
     // Marking first makes a repeated entry count once and drops faces of other meshes.
-    for (Face* f : faces)
-        f->mark = 0;
-    for (Face* f : list)
-        f->mark = 1;
+    markListedElements(faces, list);
     for (Face* f : faces)
         if (f->mark == 1)
             f->reverseWinding();

@@ -3,6 +3,7 @@
 // of a face set into texture coordinates.
 
 #include "Base/Face.h"
+#include "Base/ElementLists.h"
 #include "Base/InnerShape.h"
 
 #include <cmath>
@@ -58,18 +59,7 @@ void InnerShape::collectFacesOfEdges(const GrowArray<Edge*>& list, GrowArray<Fac
 
 void InnerShape::addSymmetryPartnerFaces(GrowArray<Face*>& list)
 {
-    const int n = list.count;
-    for (int i = 0; i < n; i++)
-        if (list.data[i]->partner)
-            list.append(list.data[i]->partner);
-    for (Face* f : list)
-        f->mark = 0;
-    list.compact([](Face* f) {
-        if (f->mark != 0)
-            return false;
-        f->mark = 1;
-        return true;
-    });
+    appendSymmetryPartners(list);
     // The list ends exactly as long as it is.
     GrowArray<Face*> exact(list);
     list = std::move(exact);
@@ -267,10 +257,7 @@ void InnerShape::unfoldFace(Face* face, Edge* entryEdge)
 
 void InnerShape::unfoldFaces(const GrowArray<Face*>& list)
 {
-    for (Face* f : faces)
-        f->mark = 0;
-    for (Face* f : list)
-        f->mark = 1;
+    markListedElements(faces, list);
     for (Face* f : faces)
         if (f->mark == 1)
             unfoldFace(f, nullptr);

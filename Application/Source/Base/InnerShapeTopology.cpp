@@ -2,6 +2,7 @@
 // finishing pass of a mesh assembled from faces alone. Both find the edge of a vertex pair
 // through per-vertex tables, never by searching the edge list, so they are linear in the
 // mesh size (times the vertices' valence).
+#include "Base/ElementLists.h"
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
@@ -215,14 +216,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     // Each duplicate once (all are collected before any goes back to the pool). The kept
     // edges are never among them. Only the caller knows whether something else (an undo
     // record) still holds the dropped edges, so they are recycled only when it asks.
-    for (Edge* d : duplicates)
-        d->mark = 0;
-    duplicates.compact([](Edge* d) {
-        if (d->mark != 0)
-            return false;
-        d->mark = 1;
-        return true;
-    });
+    removeRepeatedElements(duplicates);
     if (recycleDuplicates)
         for (Edge* d : duplicates)
             d->recycle();

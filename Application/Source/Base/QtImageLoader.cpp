@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QBuffer>
 #include <QSaveFile>
 
 #include <tiffio.h>
@@ -377,20 +378,14 @@ bool qtImageLoader::writeWithQt(const GrowString& path, const unsigned char* pix
             }
         }
     }
-    QSaveFile file(toQt(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        message = fromQt(file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, type);
+    // Encoded in memory first, so the file itself is written in one atomic step.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, type);
     if (!writer.write(image)) {
         message = fromQt(writer.errorString());
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        message = fromQt(file.errorString());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, message);
 }
