@@ -1,6 +1,7 @@
 #include "Base/GeometryPool.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -23,6 +24,23 @@ struct PoisonedThing : Geometry {
 };
 GeometryPool<PoisonedThing> PoisonedThing::pool;
 TARN_POOLED_NEW_IMPL(PoisonedThing, PoisonedThing::pool)
+
+// A pooled class whose constructor takes another of its kind, so that one take can happen
+// while the arguments of another are being evaluated.
+struct LinkedThing : Geometry {
+    TARN_POOLED_CLASS(LinkedThing)
+    static GeometryPool<LinkedThing> pool;
+    LinkedThing* next;
+    explicit LinkedThing(LinkedThing* n = nullptr) : next(n) {}
+    void recycle() override { pool.giveBack(this); }
+};
+GeometryPool<LinkedThing> LinkedThing::pool;
+TARN_POOLED_NEW_IMPL(LinkedThing, LinkedThing::pool)
+
+LinkedThing* failingArgument()
+{
+    throw std::runtime_error("argument failed");
+}
 
 struct LocalThing : Geometry {
     void recycle() override { PooledThing::pool.giveBack(reinterpret_cast<PooledThing*>(this)); }
@@ -61,6 +79,45 @@ TEST(GeometryPool, RecyclingAnUnpooledObjectLeavesTheFreeListAlone)
     int before = PooledThing::pool.freeCount();
     local.recycle();
     EXPECT_EQ(PooledThing::pool.freeCount(), before);
+}
+
+// A new-expression takes its memory before it evaluates the constructor arguments, so in
+// new LinkedThing(new LinkedThing) the outer object is taken first and constructed last.
+TEST(GeometryPool, ObjectsTakenWhileArgumentsAreEvaluatedAreAllPooled)
+{
+    LinkedThing* two = new LinkedThing(new LinkedThing);
+    LinkedThing* three = new LinkedThing(new LinkedThing(new LinkedThing));
+    LinkedThing* all[] = {two, two->next, three, three->next, three->next->next};
+    for (LinkedThing* t : all) {
+        EXPECT_TRUE(t->isPooled());
+        EXPECT_EQ(t->flags, GeomPooled);
+    }
+    int free = LinkedThing::pool.freeCount();
+    for (LinkedThing* t : all)
+        t->recycle();
+    EXPECT_EQ(LinkedThing::pool.freeCount(), free + 5) << "every one goes back to the pool";
+
+    // An object made on the stack while a take is pending does not claim the pooled bit.
+    LinkedThing* outer = new LinkedThing([] {
+        LinkedThing local;
+        EXPECT_FALSE(local.isPooled());
+        return static_cast<LinkedThing*>(nullptr);
+    }());
+    EXPECT_TRUE(outer->isPooled());
+    outer->recycle();
+}
+
+TEST(GeometryPool, ArgumentThatThrowsLeavesThePoolSound)
+{
+    LinkedThing* before = new LinkedThing;
+    // The memory taken for the object is not handed to the allocator (it lies inside a
+    // pool block); the sanitizer would report a bad free.
+    EXPECT_THROW(new LinkedThing(failingArgument()), std::runtime_error);
+    LinkedThing* after = new LinkedThing(before);
+    EXPECT_TRUE(after->isPooled());
+    EXPECT_TRUE(before->isPooled());
+    after->recycle();
+    before->recycle();
 }
 
 #ifdef TARN_ASAN

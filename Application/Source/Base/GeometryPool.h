@@ -34,6 +34,7 @@ namespace PoolDetail {
 void notePooled(void* p);
 bool takePooledNote(const void* p);
 // Frees memory that operator new allocated outside a pool (pooled objects are never deleted).
+// Pool memory whose constructor never ran (a constructor argument threw) is kept instead.
 void releaseUnpooled(void* p);
 } // namespace PoolDetail
 
