@@ -146,8 +146,21 @@ TEST_F(FaceDrawing, HiddenFacesAndSelfCrossingRingsDrawNothing)
     square.drawSmoothBlended();
     square.drawPolygon();
     square.drawInColor(blue);
+    square.drawInCurrentColor();
     EXPECT_TRUE(background(2, 2));
+    // Triangles take their own path in every routine.
+    Face tri = ring({{0, 0}, {4, 0}, {0, 4}});
+    tri.setHidden(true);
+    const float green[3] = {0, 1, 0};
+    tri.draw();
+    tri.drawSmooth();
+    tri.drawSmoothBlended();
+    tri.drawInColor(blue);
+    tri.drawInRgb(green);
+    tri.drawInCurrentColor();
+    EXPECT_TRUE(background(1, 1));
 
+    clear();
     // A bow-tie pentagon goes through the tessellator, which cannot split it.
     Face bowTie = ring({{0.5f, 0.5f}, {3.5f, 3.5f}, {3.5f, 2}, {3.5f, 0.5f}, {0.5f, 3.5f}});
     bowTie.draw();

@@ -128,6 +128,12 @@ TEST(Material, TexturesThatCannotBeSetChangeNothing)
     EXPECT_FALSE(m.setTextureImage(Image()));
     EXPECT_FALSE(m.setTextureImage(Image(4, 4, 1))); // no GL context here: no texture name
     EXPECT_FALSE(m.hasTexture());
+    Image wide(6, 3, 1);
+    wide.name = "wide.png";
+    EXPECT_FALSE(m.setTextureImage(wide));
+    EXPECT_FALSE(m.hasTexture());
+    EXPECT_STREQ(m.textureFileName.cStr(), "");
+    EXPECT_EQ(m.aspect, 1.0f);
     EXPECT_TRUE(m.loadTexture("")); // no texture to remove: still true
     ImageLoader* installed = Image::staticImageLoader;
     Image::setImageLoader(nullptr);

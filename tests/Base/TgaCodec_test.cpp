@@ -139,12 +139,31 @@ TEST(TgaCodec, RunLengthPacketsOfEveryDepthIncludingA128PixelRun)
 
 TEST(TgaCodec, RunLengthPixelsBeyondTheImageAreDropped)
 {
-    Bytes file = header(10, 2, 1, 24);
-    add(file, {0x84, 1, 2, 3}); // a run of 5 into an image of 2
-    Decoded d = decode(file);
-    ASSERT_TRUE(d.ok) << d.message;
-    EXPECT_EQ(d.size, 8u);
-    EXPECT_EQ(d.at(1, 0), (Rgba{3, 2, 1, 255}));
+    struct Case {
+        const char* name;
+        Bytes packets;
+        Rgba expect0, expect1;
+    } cases[] = {
+        {"a run of 5 into an image of 2", {0x84, 1, 2, 3}, {3, 2, 1, 255}, {3, 2, 1, 255}},
+        {"a raw packet of 5 with all its pixels", {0x04, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {3, 2, 1, 255}, {6, 5, 4, 255}},
+        // The file ends right after the image's last pixel: nothing the image needs is missing.
+        {"a raw packet of 5 cut after the image's 2", {0x04, 1, 2, 3, 4, 5, 6}, {3, 2, 1, 255}, {6, 5, 4, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = header(10, 2, 1, 24);
+        file.insert(file.end(), c.packets.begin(), c.packets.end());
+        Decoded d = decode(file);
+        ASSERT_TRUE(d.ok) << d.message;
+        EXPECT_EQ(d.size, 8u);
+        EXPECT_EQ(d.at(0, 0), c.expect0);
+        EXPECT_EQ(d.at(1, 0), c.expect1);
+    }
+    // One byte short of the image's own pixels is still a truncated file.
+    Bytes cut = header(10, 2, 1, 24);
+    add(cut, {0x04, 1, 2, 3, 4, 5});
+    EXPECT_FALSE(decode(cut).ok);
 }
 
 TEST(TgaCodec, OriginBitsAreHonoured)

@@ -1,5 +1,7 @@
 #include "Base/Vertex.h"
 
+#include "Base/Face.h"
+
 #include "support/PointAssertions.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +246,36 @@ TEST(Vertex, NormalOfPoints)
     PointerArray<Vertex> one;
     one.append(&single);
     expectPoint(normalOfPoints(one), {0, -2, 0}, 0);
+}
+
+TEST(Vertex, ComputeNormalIsTheUnitSumOfTheStoredFaceNormals)
+{
+    struct Case {
+        const char* name;
+        std::vector<P3> faceNormals;
+        P3 expected;
+    } cases[] = {
+        {"no faces", {}, {0, 0, 0}},
+        {"one face, taken as stored and made unit", {{0, 0, 3}}, {0, 0, 1}},
+        {"two faces at a right angle", {{0, 0, 1}, {0, 1, 0}}, {0, 0.70710678f, 0.70710678f}},
+        {"three faces, the sum weighs each alike", {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0.89442719f, 0.4472136f, 0}},
+        {"two opposite faces cancel", {{0, 1, 0}, {0, -1, 0}}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::deque<Face> faces;
+        Vertex v(1, 2, 3);
+        v.normal.set(5, 5, 5); // stale: every case overwrites it
+        for (const P3& n : c.faceNormals) {
+            faces.emplace_back();
+            // Stored normals only: the faces have no corners to recompute them from.
+            faces.back().normal.set(n.x, n.y, n.z);
+            v.faces.append(&faces.back());
+        }
+        v.computeNormal();
+        expectPoint(Point3D(v.normal), c.expected);
+        expectPoint(v, {1, 2, 3}, 0);
+    }
 }
 
 TEST(Vertex, VectorHelpersReturnVertices)

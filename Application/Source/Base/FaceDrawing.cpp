@@ -112,6 +112,8 @@ void Face::drawPolygon() const
 // The single-colour passes: a triangle straight to GL, anything else as draw() does.
 void Face::drawInCurrentColor() const
 {
+    if (isHidden())
+        return;
     if (corners.count == 3) {
         glBegin(GL_POLYGON);
         for (int i = 0; i < 3; i++)

@@ -177,11 +177,11 @@ bool Material::setTextureImage(const Image& image)
         return false;
     deleteTexture();
     const int edge = textureSizeFor(textureResolution);
-    aspect = float(image.width) / float(image.height);
-    textureFileName = image.name;
     square.resize(edge, edge, false);
     if (!uploadSquare(square))
-        return false;
+        return false; // no texture, so no file name and no aspect of one either
+    aspect = float(image.width) / float(image.height);
+    textureFileName = image.name;
     if (swatch.width == 0 || swatch.height == 0)
         swatch = Image(100, 100, 1);
     swatch.fitFrom(square);

@@ -166,12 +166,14 @@ bool decodeTGA(const unsigned char* bytes, size_t length, unsigned char*& pixels
                 for (uint64_t i = 0; i < kept; i++)
                     std::memcpy(buffer + (filled + i) * 4, value, 4);
             } else {
-                if ((length - at) / bpp < n)
+                // Only the pixels kept must be there: a last packet may claim more than the
+                // image holds, and the file may end right after the image's last pixel.
+                if ((length - at) / bpp < kept)
                     break;
                 for (uint64_t i = 0; i < kept; i++)
                     decodeTGAPixel(bytes + at + i * bpp, int(h.depth), attributeBit,
                                    buffer + (filled + i) * 4);
-                at += n * bpp;
+                at += kept * bpp; // when pixels were dropped, nothing further is read
             }
             filled += kept;
         }

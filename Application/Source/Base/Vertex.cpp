@@ -1,5 +1,7 @@
 #include "Base/Vertex.h"
 
+#include "Base/Face.h"
+
 #include <cmath>
 
 // One initialiser for both pools, the vertex pool first.
@@ -52,6 +54,14 @@ void Vertex::clearDisplacement()
 bool Vertex::equals(const Vertex& other) const
 {
     return partner == other.partner && x == other.x && y == other.y && z == other.z;
+}
+
+void Vertex::computeNormal()
+{
+    Point3D sum(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < faces.count; i++)
+        sum = sum + faces.data[i]->normal;
+    normal.set(Point3D::normalized(sum));
 }
 
 Vertex Point3D::plus(const Point3D& p) const { return Vertex(x + p.x, y + p.y, z + p.z); }

@@ -77,6 +77,9 @@ public:
 
     // Same partner and exactly equal x, y, z (a NaN coordinate is never equal).
     bool equals(const Vertex& other) const;
+    // normal = the unit sum of the stored normals of the faces in `faces` (summed in list
+    // order, not recomputed); (0, 0, 0) when there are none.
+    void computeNormal();
 
     static Vertex normalized(const Point3D& v) { return Vertex(Point3D::normalized(v)); }
     Vertex normalized() const { return normalized(*this); }
