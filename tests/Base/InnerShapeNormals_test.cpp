@@ -268,6 +268,18 @@ TEST(InnerShapeUnifyNormals, FacesOfAnotherMeshInTheListAreNotTouched)
     mesh.unifyNormals(faceList({other.faces.data[1]}));
     EXPECT_FALSE(facesOutward(other.faces.data[1], Point3D(0.5f, 0.5f, 0.5f)));
     EXPECT_EQ(outwardCount(mesh, 0, 6, Point3D(0.5f, 0.5f, 0.5f)), 6);
+
+    // Whatever marks an earlier operation left on the other mesh (here the listed face 1
+    // and its neighbours 0, as a reverse over a selection spanning both meshes leaves
+    // them), none of its faces is turned.
+    other.reverseNormals(faceList({other.faces.data[1]}));
+    other.faces.data[2]->reverseWinding();
+    const int otherCount = other.changeCount();
+    mesh.unifyNormals(faceList({other.faces.data[1], other.faces.data[2]}));
+    EXPECT_TRUE(facesOutward(other.faces.data[1], Point3D(0.5f, 0.5f, 0.5f)));
+    EXPECT_FALSE(facesOutward(other.faces.data[2], Point3D(0.5f, 0.5f, 0.5f)));
+    EXPECT_EQ(other.changeCount(), otherCount);
+    EXPECT_EQ(outwardCount(mesh, 0, 6, Point3D(0.5f, 0.5f, 0.5f)), 6);
 }
 
 TEST(InnerShapeUnifyNormals, FewerThanTwoFacesChangeNothingButTheCount)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -198,4 +199,33 @@ TEST(RegionTextureCoordinates, OutsideFacesWithoutAFrameAreSkipped)
     flat.fillRegionTextureCoordinates(listOf({region}));
     expectAll(region, 0.0f);
     expectAll(degenerate, 7.0f);
+}
+
+TEST(RegionTextureCoordinates, FacesAroundAVertexDepthFirstSkippingThoseListed)
+{
+    // 2 x 2 grid: f0 (v0 v1 v4 v3), f1 (v1 v2 v5 v4), f2 (v3 v4 v7 v6), f3 (v4 v5 v8 v7).
+    InnerShape mesh;
+    buildGrid(mesh, 2, 2);
+    Vertex* centre = mesh.vertices[4];
+    Face* const* f = mesh.faces.data;
+    struct Case {
+        std::vector<int> listedFirst;
+        std::vector<int> expected;
+    };
+    // From f0 over its edge leaving the vertex (to f2, then on round to f3 and f1); faces
+    // already listed by the caller are neither appended again nor walked through.
+    for (const Case& c : {Case{{0}, {0, 2, 3, 1}}, Case{{0, 3}, {0, 3, 2, 1}}}) {
+        GrowArray<Face*> around;
+        for (int i : c.listedFirst)
+            around.append(f[i]);
+        mesh.collectFacesAroundVertex(centre, f[0], around);
+        std::vector<int> order;
+        for (Face* g : around)
+            order.push_back(g->index);
+        EXPECT_EQ(order, c.expected);
+    }
+    // A vertex not on the face's outer ring reaches nothing.
+    GrowArray<Face*> none;
+    mesh.collectFacesAroundVertex(mesh.vertices[8], f[0], none);
+    EXPECT_EQ(none.count, 0);
 }

@@ -551,6 +551,8 @@ public:
     // corners, then mapped in the frame of the first outside face that spans a plane (zeros
     // when there is none). The steps below use the marks described in the source.
     void fillRegionTextureCoordinates(const GrowArray<Face*>& region);
+    // Appends the faces round vertex reached from face, depth first; faces already in
+    // around are skipped (uses the faces' tags).
     void collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<Face*>& around);
     void copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared);
     void mapCornersFromKnownCorners(GrowArray<Face*>& work, int stamp);

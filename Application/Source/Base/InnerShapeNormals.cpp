@@ -221,13 +221,19 @@ void InnerShape::unifyNormals(const GrowArray<Face*>& list)
     if (faces.count < 2)
         return;
 
-    // Mark 1: still to be oriented; 0: fixed. Faces of other meshes in the list take no part.
+    // Mark 1: still to be oriented; 0: fixed. Faces of other meshes in the list take no part:
+    // the work list holds this mesh's listed faces, in list order, so that marks another
+    // operation left on another mesh cannot start a walk there.
     const int own = getUniqueLargeInt();
     for (Face* f : faces)
         f->mark = own;
-    for (Face* f : list)
-        if (f && f->mark == own)
+    PointerArray<Face> work;
+    for (Face* f : list) {
+        if (f && f->mark == own) {
             f->mark = 1;
+            work.append(f);
+        }
+    }
     int listed = 0;
     for (Face* f : faces) {
         if (f->mark == 1)
@@ -239,8 +245,8 @@ void InnerShape::unifyNormals(const GrowArray<Face*>& list)
     if (listed == faces.count)
         faces.data[0]->mark = 0;
 
-    for (Face* q : list) {
-        if (!q || q->mark != 1)
+    for (Face* q : work) {
+        if (q->mark != 1)
             continue;
         for (int r = 0; r <= q->holes.count && q->mark == 1; r++) {
             Face& ring = r == 0 ? *q : q->holes.data[r - 1];

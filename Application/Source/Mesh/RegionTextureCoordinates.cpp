@@ -44,6 +44,11 @@ struct FaceAroundFrame {
 void InnerShape::collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<Face*>& around)
 {
     // Depth first round the vertex, on an explicit stack (a cone tip may have many faces).
+    // The faces already listed carry a fresh tag, so telling whether a face is listed costs
+    // one compare however many faces meet at the vertex (face marks say region or not).
+    const int listed = getUniqueLargeInt();
+    for (Face* f : around)
+        f->tag = listed;
     GrowArray<FaceAroundFrame> stack;
     stack.append(FaceAroundFrame{face, 0, 0});
     while (stack.count > 0) {
@@ -62,8 +67,9 @@ void InnerShape::collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<
             continue;
         }
         Face* g = e->faces.data[top.next++];
-        if (g == f || around.contains(g))
+        if (g == f || g->tag == listed)
             continue;
+        g->tag = listed;
         around.append(g);
         stack.append(FaceAroundFrame{g, 0, 0}); // top is not used after this
     }
