@@ -52,10 +52,10 @@ TEST(MeshLookups, OtherEndFaceAcrossAndNeighbour)
     EXPECT_EQ(InnerShape::faceAcrossEdge(f0, shared), nullptr);
     shared->faces.count = 2;
 
-    EXPECT_EQ(InnerShape::neighbourAcross(f0, shared), f1);
-    EXPECT_EQ(InnerShape::neighbourAcross(f0, outer), nullptr);
-    EXPECT_TRUE(InnerShape::edgesShareEnd(shared, outer));
-    EXPECT_FALSE(InnerShape::edgesShareEnd(shared, f0->corners[3].edge));
+    EXPECT_EQ(f0->neighbourAcross(shared), f1);
+    EXPECT_EQ(f0->neighbourAcross(outer), nullptr);
+    EXPECT_TRUE(shared->sharesEndWith(*outer));
+    EXPECT_FALSE(shared->sharesEndWith(*f0->corners[3].edge));
 }
 
 TEST(MeshLookups, FindEdgeEitherWay)

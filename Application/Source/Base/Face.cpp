@@ -351,6 +351,14 @@ Edge* Face::edgeAtOffset(Edge* edge, int offset) const
     return corners.data[int((int64_t(offset) + k) % n)].edge;
 }
 
+Face* Face::neighbourAcross(const Edge* edge) const
+{
+    for (Face* f : edge->faces)
+        if (f != this)
+            return f;
+    return nullptr;
+}
+
 Face* Face::neighbourAtCorner(int i) const
 {
     if (i < 0 || i >= corners.count)

@@ -118,6 +118,8 @@ public:
     Edge* edgeAtOffset(Edge* edge, int offset) const;
     // The other face of corner i's edge; null when that edge has fewer than two faces.
     Face* neighbourAtCorner(int i) const;
+    // The first face in the edge's face list that is not this face; null when none.
+    Face* neighbourAcross(const Edge* edge) const;
     // Same counts and the same vertex and edge pointers, in order, in every ring.
     bool hasSameCorners(const Face& other) const;
 

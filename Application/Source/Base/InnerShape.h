@@ -316,10 +316,6 @@ public:
     // For an edge with exactly two faces, the one that is not face (the first when neither
     // is); null for any other face count.
     static Face* faceAcrossEdge(const Face* face, const Edge* edge);
-    // The first face in the edge's face list that is not face; null when none.
-    static Face* neighbourAcross(const Face* face, const Edge* edge);
-    // True when the two edges have an end vertex in common.
-    static bool edgesShareEnd(const Edge* a, const Edge* b);
     // The first edge of the edge list joining a and b in either direction; null when none.
     Edge* findEdge(const Vertex* a, const Vertex* b) const;
     // Fills tables with one edge list per vertex (vertex marks := list positions), each

@@ -194,7 +194,7 @@ bool unfoldOneFace(Face* f, Edge* entry)
             p = q;
             q = t;
         }
-        Face* other = InnerShape::neighbourAcross(f, entry);
+        Face* other = f->neighbourAcross(entry);
         if (other) {
             for (int k : {p, q}) {
                 FaceCorner& c = f->corners.data[k];

@@ -72,19 +72,6 @@ Face* InnerShape::faceAcrossEdge(const Face* face, const Edge* edge)
     return edge->faces.data[0] == face ? edge->faces.data[1] : edge->faces.data[0];
 }
 
-Face* InnerShape::neighbourAcross(const Face* face, const Edge* edge)
-{
-    for (Face* f : edge->faces)
-        if (f != face)
-            return f;
-    return nullptr;
-}
-
-bool InnerShape::edgesShareEnd(const Edge* a, const Edge* b)
-{
-    return a->end1 == b->end1 || a->end1 == b->end2 || a->end2 == b->end1 || a->end2 == b->end2;
-}
-
 Edge* InnerShape::findEdge(const Vertex* a, const Vertex* b) const
 {
     for (Edge* e : edges)
@@ -135,7 +122,7 @@ Edge* InnerShape::loopEdgeAcrossVertex(const Edge* edge, const Vertex* v)
         Edge* r = otherEdgeAtVertex(f, v, edge);
         if (!r)
             continue;
-        Face* g = neighbourAcross(f, r);
+        Face* g = f->neighbourAcross(r);
         if (!g || g->corners.count > 4)
             continue;
         if (Edge* next = otherEdgeAtVertex(g, v, r))

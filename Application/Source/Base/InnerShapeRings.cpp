@@ -77,7 +77,7 @@ void InnerShape::selectEdgeRing(const GrowArray<Edge*>& list, GrowArray<Edge*>& 
                 continue;
             for (const FaceCorner& c : f->corners) {
                 Edge* e = c.edge;
-                if (!e || edgesShareEnd(e, entry))
+                if (!e || e->sharesEndWith(*entry))
                     continue;
                 if (e == s) {
                     s->tag = entry->mark;
@@ -87,7 +87,7 @@ void InnerShape::selectEdgeRing(const GrowArray<Edge*>& list, GrowArray<Edge*>& 
                 if (e->tag != -2)
                     continue;
                 e->tag = entry->mark;
-                if (Face* across = neighbourAcross(f, e))
+                if (Face* across = f->neighbourAcross(e))
                     across->mark = layer + 1;
             }
         }
