@@ -45,7 +45,7 @@ bool Edge::operator==(const Edge& other) const
 
 bool Edge::hasSameEnds(const Edge& other) const
 {
-    return (end1 == other.end1 && end2 == other.end2) || (end1 == other.end2 && end2 == other.end1);
+    return joins(other.end1, other.end2);
 }
 
 void Edge::replaceEnd(Vertex* oldEnd, Vertex* newEnd)

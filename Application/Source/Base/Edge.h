@@ -60,6 +60,11 @@ public:
     bool hasSameEnds(const Edge& other) const;
     // Whether v is one of the ends, and the end across from v (end1 for anything but end1).
     bool hasEnd(const Vertex* v) const { return end1 == v || end2 == v; }
+    // True when the edge runs between a and b, in either direction.
+    bool joins(const Vertex* a, const Vertex* b) const
+    {
+        return (end1 == a && end2 == b) || (end1 == b && end2 == a);
+    }
     // True when the two edges have an end vertex in common.
     bool sharesEndWith(const Edge& other) const { return hasEnd(other.end1) || hasEnd(other.end2); }
     Vertex* otherEnd(const Vertex* v) const { return end1 == v ? end2 : end1; }

@@ -183,6 +183,9 @@ public:
     void drawInRgb(const float* rgb) const;
     void drawQuadInRgb(const float* rgb) const;
     void drawInCurrentColor() const;
+    // One GL vertex for corner k: its texture coordinates, a normal blended from the faces
+    // across its two edges (0.4 each) and this face's own (0.2), then its position.
+    void sendBlendedCorner(int k) const;
 
     // ---- Triangulation (FaceTessellation.cpp). Needs no GL context and draws nothing.
     // Appends the tessellation as primitive markers (−1 fan, −2 strip, −3 triangles,

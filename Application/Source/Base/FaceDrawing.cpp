@@ -76,6 +76,19 @@ void Face::drawSmooth() const
     drawThroughTessellator(*this);
 }
 
+void Face::sendBlendedCorner(int k) const
+{
+    const int n = corners.count;
+    const Point3D& next = normalAcross(*this, corners.data[k].edge);
+    const Point3D& previous = normalAcross(*this, corners.data[(k + n - 1) % n].edge);
+    const double nx = 0.4 * next.x + 0.4 * previous.x + 0.2 * normal.x;
+    const double ny = 0.4 * next.y + 0.4 * previous.y + 0.2 * normal.y;
+    const double nz = 0.4 * next.z + 0.4 * previous.z + 0.2 * normal.z;
+    sendTexCoord(corners.data[k]);
+    glNormal3f(float(nx), float(ny), float(nz));
+    sendPosition(corners.data[k].vertex);
+}
+
 void Face::drawSmoothBlended() const
 {
     if (isHidden())
@@ -83,16 +96,8 @@ void Face::drawSmoothBlended() const
     const int n = corners.count;
     if (n == 3 || (n == 4 && holes.count == 0)) {
         glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
-        for (int k = 0; k < n; k++) {
-            const Point3D& next = normalAcross(*this, corners.data[k].edge);
-            const Point3D& previous = normalAcross(*this, corners.data[(k + n - 1) % n].edge);
-            const double nx = 0.4 * next.x + 0.4 * previous.x + 0.2 * normal.x;
-            const double ny = 0.4 * next.y + 0.4 * previous.y + 0.2 * normal.y;
-            const double nz = 0.4 * next.z + 0.4 * previous.z + 0.2 * normal.z;
-            sendTexCoord(corners.data[k]);
-            glNormal3f(float(nx), float(ny), float(nz));
-            sendPosition(corners.data[k].vertex);
-        }
+        for (int k = 0; k < n; k++)
+            sendBlendedCorner(k);
         glEnd();
         return;
     }

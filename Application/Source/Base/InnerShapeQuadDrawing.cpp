@@ -60,31 +60,6 @@ void smoothCornerAt(const FaceCorner& c)
     glVertex3f(c.vertex->x, c.vertex->y, c.vertex->z);
 }
 
-// The normal of the face across edge e from face f: the edge's first face, or its second
-// when the first is f; f's own normal on an open edge.
-const Point3D& normalAcross(const Face* f, const Edge* e)
-{
-    if (!e || e->faces.count == 0)
-        return f->normal;
-    const Face* first = e->faces.data[0];
-    if (first != f)
-        return first->normal;
-    return e->faces.count > 1 ? e->faces.data[1]->normal : f->normal;
-}
-
-void blendedCornerAt(const Face* f, int k)
-{
-    const FaceCorner& c = f->corners.data[k];
-    const Point3D& after = normalAcross(f, c.edge);
-    const Point3D& before = normalAcross(f, f->corners.data[(k + 3) % 4].edge);
-    const Point3D& own = f->normal;
-    glTexCoord2f(c.u, c.v);
-    glNormal3f(float(0.4 * after.x + 0.4 * before.x + 0.2 * own.x),
-               float(0.4 * after.y + 0.4 * before.y + 0.2 * own.y),
-               float(0.4 * after.z + 0.4 * before.z + 0.2 * own.z));
-    glVertex3f(c.vertex->x, c.vertex->y, c.vertex->z);
-}
-
 // Shade model, texturing and the current material, as every shaded pass starts.
 bool beginShadedQuads(const InnerShape& mesh, bool smooth)
 {
@@ -120,7 +95,7 @@ void drawAllQuads(InnerShape& mesh, QuadShading shading)
             break;
         case QuadShading::Blended:
             for (int k = 0; k < 4; k++)
-                blendedCornerAt(face, k);
+                face->sendBlendedCorner(k);
             break;
         }
     }

@@ -75,7 +75,7 @@ Face* InnerShape::faceAcrossEdge(const Face* face, const Edge* edge)
 Edge* InnerShape::findEdge(const Vertex* a, const Vertex* b) const
 {
     for (Edge* e : edges)
-        if ((e->end1 == a && e->end2 == b) || (e->end1 == b && e->end2 == a))
+        if (e->joins(a, b))
             return e;
     return nullptr;
 }

@@ -95,11 +95,6 @@ Edge* newEdge(Vertex* a, Vertex* b)
     return e;
 }
 
-bool joins(const Edge* e, const Vertex* a, const Vertex* b)
-{
-    return (e->end1 == a && e->end2 == b) || (e->end1 == b && e->end2 == a);
-}
-
 int countCorners(const GrowArray<Face*>& faces)
 {
     int n = 0;
@@ -191,7 +186,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             if (!edge) {
                 // An edge outside the edge list that joins the pair joins it now; its old
                 // face list means nothing here.
-                if (held && joins(held, c.vertex, next)) {
+                if (held && held->joins(c.vertex, next)) {
                     edge = held;
                     edge->faces.count = 0;
                 } else {
@@ -203,7 +198,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             edge->faces.append(owner);
             if (held != edge) {
                 c.edge = edge;
-                if (held && joins(held, c.vertex, next))
+                if (held && held->joins(c.vertex, next))
                     duplicates.append(held);
             }
         }

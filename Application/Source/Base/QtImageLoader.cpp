@@ -25,16 +25,6 @@ namespace {
 
 const char* const writableFormats = "choose PNG, JPEG, BMP, TGA or TIFF";
 
-GrowString fromQt(const QString& text)
-{
-    return GrowString::fromQString(text);
-}
-
-QString toQt(const GrowString& text)
-{
-    return text.toQString();
-}
-
 // A buffer that matches its description, or a reason why not.
 bool checkBuffer(const unsigned char* pixels, int width, int height, int format, unsigned size,
                  GrowString& message)
@@ -54,18 +44,18 @@ bool checkBuffer(const unsigned char* pixels, int width, int height, int format,
 // Writes bytes to path through a temporary file that replaces the target only when complete.
 bool writeFileAtomically(const GrowString& path, const QByteArray& bytes, GrowString& message)
 {
-    QSaveFile file(toQt(path));
+    QSaveFile file(path.toQString());
     if (!file.open(QIODevice::WriteOnly)) {
-        message = fromQt(file.errorString());
+        message = GrowString::fromQString(file.errorString());
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
-        message = fromQt(file.errorString());
+        message = GrowString::fromQString(file.errorString());
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        message = fromQt(file.errorString());
+        message = GrowString::fromQString(file.errorString());
         return false;
     }
     return true;
@@ -182,9 +172,9 @@ bool qtImageLoader::save(const GrowString& path, const unsigned char* pixels, in
 bool qtImageLoader::readTGA(const GrowString& path, unsigned char*& pixels, int& width, int& height,
                             int& format, unsigned& size, GrowString& message)
 {
-    QFile file(toQt(path));
+    QFile file(path.toQString());
     if (!file.open(QIODevice::ReadOnly)) {
-        message = fromQt(file.errorString());
+        message = GrowString::fromQString(file.errorString());
         return false;
     }
     // Read no more than the header says the decoder can use, in pieces, so that neither a
@@ -215,7 +205,7 @@ bool qtImageLoader::readTGA(const GrowString& path, unsigned char*& pixels, int&
 bool qtImageLoader::readWithQt(const GrowString& path, unsigned char*& pixels, int& width,
                                int& height, int& format, unsigned& size, GrowString& message)
 {
-    QImageReader reader(toQt(path));
+    QImageReader reader(path.toQString());
     reader.setAutoTransform(true); // as picture viewers show a rotated photograph
     const QSize announced = reader.size();
     if (announced.isValid() && int64_t(announced.width()) * announced.height() > Image::maxPixelCount) {
@@ -224,7 +214,7 @@ bool qtImageLoader::readWithQt(const GrowString& path, unsigned char*& pixels, i
     }
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
-        message = fromQt(reader.errorString());
+        message = GrowString::fromQString(reader.errorString());
         return false;
     }
     const int w = image.width(), h = image.height();
@@ -346,13 +336,13 @@ bool qtImageLoader::writeWithQt(const GrowString& path, const unsigned char* pix
         message = "Only RGB and RGBA images can be saved in this format";
         return false;
     }
-    const QByteArray type = toQt(path.extensionPart()).toLower().toLatin1();
+    const QByteArray type = path.extensionPart().toQString().toLower().toLatin1();
     if (type.isEmpty()) {
         message = GrowString("The file name has no extension to tell the image type; ") + writableFormats;
         return false;
     }
     if (!QImageWriter::supportedImageFormats().contains(type)) {
-        message = GrowString("Saving ") + fromQt(QString::fromLatin1(type).toUpper()) +
+        message = GrowString("Saving ") + GrowString::fromQString(QString::fromLatin1(type).toUpper()) +
                   " images is not supported; " + writableFormats;
         return false;
     }
@@ -384,7 +374,7 @@ bool qtImageLoader::writeWithQt(const GrowString& path, const unsigned char* pix
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, type);
     if (!writer.write(image)) {
-        message = fromQt(writer.errorString());
+        message = GrowString::fromQString(writer.errorString());
         return false;
     }
     return writeFileAtomically(path, bytes, message);
