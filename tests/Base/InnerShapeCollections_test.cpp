@@ -3,6 +3,7 @@
 
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,6 @@
 namespace {
 
 Vertex* gridVertex(InnerShape& mesh, int cols, int i, int j) { return mesh.vertices.data[j * (cols + 1) + i]; }
-
-template <class T>
-std::vector<T*> asVector(const GrowArray<T*>& list)
-{
-    return std::vector<T*>(list.begin(), list.end());
-}
-
-template <class T>
-GrowArray<T*> listOf(std::initializer_list<T*> items)
-{
-    GrowArray<T*> l;
-    for (T* x : items)
-        l.append(x);
-    return l;
-}
 
 float uvDistance(const FaceCorner& a, const FaceCorner& b) { return std::hypot(a.u - b.u, a.v - b.v); }
 
@@ -50,8 +36,8 @@ TEST(InnerShapeCollections, RebuildVertexFaceListsFollowsFaceOrderAndRepeats)
     stale->faces.append(mesh.faces.data[3]);
     mesh.rebuildVertexFaceLists();
     Vertex* centre = gridVertex(mesh, 2, 1, 1);
-    EXPECT_EQ(asVector(centre->faces), asVector(mesh.faces));
-    EXPECT_EQ(asVector(stale->faces), std::vector<Face*>{mesh.faces.data[0]});
+    EXPECT_EQ(toVector(centre->faces), toVector(mesh.faces));
+    EXPECT_EQ(toVector(stale->faces), std::vector<Face*>{mesh.faces.data[0]});
     EXPECT_GE(stale->faces.capacity, 4);
 
     // A vertex met twice by one ring lists that face twice; hole rings count for nothing.
@@ -79,11 +65,11 @@ TEST(InnerShapeCollections, FacesOfVerticesInFaceListOrderOncePerFace)
     // Vertex (2, 2) is in face 3 only, (1, 0) in faces 0 and 1; (0, 0) in face 0.
     mesh.collectFacesOfVertices(
         listOf({gridVertex(mesh, 2, 2, 2), gridVertex(mesh, 2, 1, 0), gridVertex(mesh, 2, 0, 0)}), out);
-    EXPECT_EQ(asVector(out), (std::vector<Face*>{f3, f0, mesh.faces.data[1], f3}));
+    EXPECT_EQ(toVector(out), (std::vector<Face*>{f3, f0, mesh.faces.data[1], f3}));
 
     GrowArray<Face*> around;
     mesh.collectFacesOfVertex(gridVertex(mesh, 2, 1, 1), around);
-    EXPECT_EQ(asVector(around), asVector(mesh.faces));
+    EXPECT_EQ(toVector(around), toVector(mesh.faces));
 }
 
 TEST(InnerShapeCollections, FacesOfEdgesEachOnceInOrderOfFirstAppearance)
@@ -97,7 +83,7 @@ TEST(InnerShapeCollections, FacesOfEdgesEachOnceInOrderOfFirstAppearance)
     Edge* rightOuter = right->corners.data[1].edge;
     GrowArray<Face*> out;
     mesh.collectFacesOfEdges(listOf({rightOuter, shared, shared}), out);
-    EXPECT_EQ(asVector(out), (std::vector<Face*>{right, left}));
+    EXPECT_EQ(toVector(out), (std::vector<Face*>{right, left}));
     EXPECT_EQ(left->mark, 1);
     EXPECT_EQ(right->mark, 1);
 }
@@ -115,12 +101,12 @@ TEST(InnerShapeCollections, SymmetryPartnerFacesAreAddedOnceInOrder)
 
     GrowArray<Face*> pair = listOf({f, g});
     mesh.addSymmetryPartnerFaces(pair);
-    EXPECT_EQ(asVector(pair), (std::vector<Face*>{f, g}));
+    EXPECT_EQ(toVector(pair), (std::vector<Face*>{f, g}));
     EXPECT_EQ(pair.capacity, 2);
 
     GrowArray<Face*> list = listOf({s, f, s});
     mesh.addSymmetryPartnerFaces(list);
-    EXPECT_EQ(asVector(list), (std::vector<Face*>{s, f, g}));
+    EXPECT_EQ(toVector(list), (std::vector<Face*>{s, f, g}));
     EXPECT_EQ(list.capacity, 3);
     EXPECT_EQ(g->mark, 1);
 }
@@ -156,7 +142,7 @@ TEST(InnerShapeCollections, SymmetryPartnerVerticesAreAddedOnceInOrder)
                 mesh.addSymmetryPartnersToList(list);
             else
                 mesh.addSymmetryPartners(list);
-            EXPECT_EQ(asVector(list), c.out) << "input of " << c.in.size();
+            EXPECT_EQ(toVector(list), c.out) << "input of " << c.in.size();
         }
     }
 }
@@ -172,8 +158,8 @@ TEST(InnerShapeCollections, IslandsAreEdgeConnectedPartsOfTheListedFaces)
     groupFacesIntoIslands(listOf({f[4], f[0], f[6], f[1], f[5]}), islands);
     ASSERT_EQ(islands.count, 2);
     // The seed, then its neighbours in corner order (below, right), then theirs.
-    EXPECT_EQ(asVector(islands.data[0]), (std::vector<Face*>{f[4], f[1], f[5], f[0]}));
-    EXPECT_EQ(asVector(islands.data[1]), (std::vector<Face*>{f[6]}));
+    EXPECT_EQ(toVector(islands.data[0]), (std::vector<Face*>{f[4], f[1], f[5], f[0]}));
+    EXPECT_EQ(toVector(islands.data[1]), (std::vector<Face*>{f[6]}));
     for (const GrowArray<Face*>& island : islands)
         EXPECT_EQ(island.capacity, island.count);
 }

@@ -5,6 +5,7 @@
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 #include "support/TestInstance.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@ void expectPoint(const Point3D& p, float x, float y, float z)
     EXPECT_NEAR(p.x, x, 1e-5f);
     EXPECT_NEAR(p.y, y, 1e-5f);
     EXPECT_NEAR(p.z, z, 1e-5f);
-}
-
-template <class T>
-std::vector<T*> listOf(const PointerArray<T>& list)
-{
-    return std::vector<T*>(list.begin(), list.end());
 }
 
 template <class T>
@@ -68,12 +63,12 @@ TEST(InnerShapeCombine, TakesOverShapesOnceAndInstancesInWorldSpace)
     instance.translate.setTranslation(Point3D(0, 0, 10));
     instance.pivot().set(0, 0, 0);
 
-    std::vector<Vertex*> expectedVertices = listOf(mesh.vertices);
-    appendAll(expectedVertices, listOf(other.vertices));
-    std::vector<Edge*> expectedEdges = listOf(mesh.edges);
-    appendAll(expectedEdges, listOf(other.edges));
-    std::vector<Face*> expectedFaces = listOf(mesh.faces);
-    appendAll(expectedFaces, listOf(other.faces));
+    std::vector<Vertex*> expectedVertices = toVector(mesh.vertices);
+    appendAll(expectedVertices, toVector(other.vertices));
+    std::vector<Edge*> expectedEdges = toVector(mesh.edges);
+    appendAll(expectedEdges, toVector(other.edges));
+    std::vector<Face*> expectedFaces = toVector(mesh.faces);
+    appendAll(expectedFaces, toVector(other.faces));
     int count = mesh.changeCount();
 
     GrowArray<InnerShape*> list;

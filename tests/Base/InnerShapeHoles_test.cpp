@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,6 @@ public:
 };
 
 Vertex* gridVertex(InnerShape& mesh, int cols, int i, int j) { return mesh.vertices[j * (cols + 1) + i]; }
-
-std::vector<Vertex*> ringOf(const Face* f)
-{
-    std::vector<Vertex*> out;
-    for (const FaceCorner& c : f->corners)
-        out.push_back(c.vertex);
-    return out;
-}
 
 // A 3 x 3 grid without its middle quad, and the hole's lower side (first end (2,1),
 // second end (1,1): it was made by the quad below the hole).

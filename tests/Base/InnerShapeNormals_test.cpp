@@ -3,6 +3,7 @@
 
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +37,6 @@ GrowArray<Vertex*> listOf(std::initializer_list<Vertex*> vs)
     GrowArray<Vertex*> l;
     for (Vertex* v : vs)
         l.append(v);
-    return l;
-}
-
-GrowArray<Face*> faceList(std::initializer_list<Face*> fs)
-{
-    GrowArray<Face*> l;
-    for (Face* f : fs)
-        l.append(f);
     return l;
 }
 
@@ -241,7 +234,7 @@ TEST(InnerShapeUnifyNormals, ListedFaceAgreesWithItsUnlistedNeighbours)
     buildCube(mesh);
     Face* f = mesh.faces.data[4];
     f->reverseWinding();
-    mesh.unifyNormals(faceList({f}));
+    mesh.unifyNormals(listOf<Face>({f}));
     EXPECT_EQ(outwardCount(mesh, 0, 6, centre), 6);
     EXPECT_MESH_VALID(mesh);
 }
@@ -265,17 +258,17 @@ TEST(InnerShapeUnifyNormals, FacesOfAnotherMeshInTheListAreNotTouched)
     buildCube(mesh);
     buildCube(other);
     other.faces.data[1]->reverseWinding();
-    mesh.unifyNormals(faceList({other.faces.data[1]}));
+    mesh.unifyNormals(listOf<Face>({other.faces.data[1]}));
     EXPECT_FALSE(facesOutward(other.faces.data[1], Point3D(0.5f, 0.5f, 0.5f)));
     EXPECT_EQ(outwardCount(mesh, 0, 6, Point3D(0.5f, 0.5f, 0.5f)), 6);
 
     // Whatever marks an earlier operation left on the other mesh (here the listed face 1
     // and its neighbours 0, as a reverse over a selection spanning both meshes leaves
     // them), none of its faces is turned.
-    other.reverseNormals(faceList({other.faces.data[1]}));
+    other.reverseNormals(listOf<Face>({other.faces.data[1]}));
     other.faces.data[2]->reverseWinding();
     const int otherCount = other.changeCount();
-    mesh.unifyNormals(faceList({other.faces.data[1], other.faces.data[2]}));
+    mesh.unifyNormals(listOf<Face>({other.faces.data[1], other.faces.data[2]}));
     EXPECT_TRUE(facesOutward(other.faces.data[1], Point3D(0.5f, 0.5f, 0.5f)));
     EXPECT_FALSE(facesOutward(other.faces.data[2], Point3D(0.5f, 0.5f, 0.5f)));
     EXPECT_EQ(other.changeCount(), otherCount);
@@ -291,7 +284,7 @@ TEST(InnerShapeUnifyNormals, FewerThanTwoFacesChangeNothingButTheCount)
     Vertex* second = f->corners.data[1].vertex;
     const int before = mesh.changeCount();
     mesh.unifyAllNormals();
-    mesh.unifyNormals(faceList({f}));
+    mesh.unifyNormals(listOf<Face>({f}));
     EXPECT_EQ(f->corners.data[0].vertex, first);
     EXPECT_EQ(f->corners.data[1].vertex, second);
     EXPECT_EQ(mesh.changeCount(), before + 2);

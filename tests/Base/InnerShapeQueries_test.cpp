@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-std::vector<T*> toVector(const GrowArray<T*>& list)
-{
-    return std::vector<T*>(list.begin(), list.end());
-}
-
-template <class T>
-GrowArray<T*> listOf(std::initializer_list<T*> items)
-{
-    GrowArray<T*> out;
-    for (T* t : items)
-        out.append(t);
-    return out;
-}
 
 // Vertex (i, j) of a grid with cols columns.
 Vertex* gridVertex(InnerShape& mesh, int cols, int i, int j) { return mesh.vertices[j * (cols + 1) + i]; }

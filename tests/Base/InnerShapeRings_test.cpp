@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@ GrowArray<Edge*> listOf(std::initializer_list<Edge*> items)
         out.append(e);
     return out;
 }
-
-std::vector<Edge*> toVector(const GrowArray<Edge*>& list) { return std::vector<Edge*>(list.begin(), list.end()); }
 
 std::vector<Edge*> sorted(std::vector<Edge*> v)
 {

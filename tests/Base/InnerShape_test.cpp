@@ -4,6 +4,7 @@
 #include "Base/Material.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@ void expectPoint(const Point3D& p, float x, float y, float z)
     EXPECT_FLOAT_EQ(p.x, x);
     EXPECT_FLOAT_EQ(p.y, y);
     EXPECT_FLOAT_EQ(p.z, z);
-}
-
-std::vector<Vertex*> ringOf(const Face* f)
-{
-    std::vector<Vertex*> out;
-    for (const FaceCorner& c : f->corners)
-        out.push_back(c.vertex);
-    return out;
 }
 
 } // namespace

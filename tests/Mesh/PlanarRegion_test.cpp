@@ -2,6 +2,7 @@
 #include "Base/InnerShape.h"
 
 #include "support/MeshFixtures.h"
+#include "support/ListHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<Face*> asVector(const GrowArray<Face*>& l) { return std::vector<Face*>(l.begin(), l.end()); }
 
 // A strip of quads along y that bends about the x axis by stepDegrees at every row, so face
 // k's normal is k * stepDegrees away from face 0's.
@@ -44,7 +43,7 @@ TEST(PlanarRegion, ACubeSideIsItsOwnRegion)
     for (int k = 0; k < 6; k++) {
         GrowArray<Face*> region;
         mesh.collectPlanarRegion(mesh.faces.data[k], region, 5.0f);
-        EXPECT_EQ(asVector(region), std::vector<Face*>{mesh.faces.data[k]});
+        EXPECT_EQ(toVector(region), std::vector<Face*>{mesh.faces.data[k]});
     }
 }
 
@@ -58,7 +57,7 @@ TEST(PlanarRegion, AFlatGridIsCollectedWholeInWalkOrder)
     mesh.collectPlanarRegion(mesh.faces.data[0], region, 5.0f);
     Face** f = mesh.faces.data;
     // From face 0 across its right edge, then its top edge; then on from face 1.
-    EXPECT_EQ(asVector(region), (std::vector<Face*>{f[0], f[1], f[2], f[3]}));
+    EXPECT_EQ(toVector(region), (std::vector<Face*>{f[0], f[1], f[2], f[3]}));
 }
 
 TEST(PlanarRegion, ACurvedStripStopsWhereItLeavesTheToleranceOfTheSeed)
@@ -69,12 +68,12 @@ TEST(PlanarRegion, ACurvedStripStopsWhereItLeavesTheToleranceOfTheSeed)
     GrowArray<Face*> region;
     // Every step is 2 degrees, far inside the tolerance; the seed's 5 degrees still end it.
     mesh.collectPlanarRegion(f[4], region, 5.0f);
-    EXPECT_EQ(asVector(region), (std::vector<Face*>{f[4], f[3], f[5], f[2], f[6]}));
+    EXPECT_EQ(toVector(region), (std::vector<Face*>{f[4], f[3], f[5], f[2], f[6]}));
 
     // The angle must be below the tolerance: face 2, 4 degrees off, is outside 3.99.
     GrowArray<Face*> edge;
     mesh.collectPlanarRegion(f[0], edge, 3.99f);
-    EXPECT_EQ(asVector(edge), (std::vector<Face*>{f[0], f[1]}));
+    EXPECT_EQ(toVector(edge), (std::vector<Face*>{f[0], f[1]}));
 }
 
 TEST(PlanarRegion, FacesAlreadyListedAreKeptAndGrownFrom)
@@ -88,5 +87,5 @@ TEST(PlanarRegion, FacesAlreadyListedAreKeptAndGrownFrom)
     mesh.collectPlanarRegion(f[0], region, 5.0f);
     // The seed is not added twice; face 9 is grown from too, against the seed's normal,
     // which its neighbour 8 (16 degrees off) fails.
-    EXPECT_EQ(asVector(region), (std::vector<Face*>{f[9], f[0], f[1], f[2]}));
+    EXPECT_EQ(toVector(region), (std::vector<Face*>{f[9], f[0], f[1], f[2]}));
 }
