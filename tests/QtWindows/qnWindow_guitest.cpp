@@ -69,6 +69,40 @@ TEST_F(WindowFrame, DocksLeftAndReopensInANewDock)
     EXPECT_TRUE(window->contents->isVisibleTo(window));
 }
 
+TEST_F(WindowFrame, OpensWhereThePreferenceSays)
+{
+    struct Case {
+        int position;
+        bool docked;
+        Qt::DockWidgetArea area;
+    };
+    const Case cases[] = {
+        {1, true, Qt::RightDockWidgetArea},
+        {2, false, Qt::NoDockWidgetArea}, // floating at (x + 20, y + 60)
+        {3, false, Qt::NoDockWidgetArea}, // floating at (x + W - w - 20, y + 60)
+    };
+    makeWindow(QSize(200, 300));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        TarnWindow::open_position_preference = c.position;
+        window->open();
+        qnDockWidget* dock = window->dockWidget();
+        ASSERT_NE(dock, nullptr);
+        EXPECT_EQ(window->isDocked(), c.docked);
+        EXPECT_TRUE(window->isOpen());
+        if (c.docked)
+            EXPECT_EQ(main.dockWidgetArea(dock), c.area);
+        else if (c.position == 3)
+            EXPECT_EQ(dock->pos(), QPoint(100 + 1000 - dock->width() - 20, 110));
+        else
+            EXPECT_EQ(dock->pos(), QPoint(120, 110));
+        window->close();
+        EXPECT_FALSE(window->isOpen());
+    }
+    EXPECT_EQ(window->builds, 1);
+    EXPECT_EQ(window->hiddenCalls, 3);
+}
+
 TEST_F(WindowFrame, TooTallForTheRightFloatsAtTheRight)
 {
     TarnWindow::open_position_preference = 1;
