@@ -50,8 +50,14 @@ void qnCustomFilesMenu::rebuild()
         qnMenuAction* action = new qnMenuAction(id, label.constData(), this);
         listedPaths.append(path);
         listedActions.append(action);
-        addAction(action, nullptr);
+        // Lines go in directly and are laid out once: a full folder is not measured
+        // again for every file.
+        MenuEntry entry;
+        entry.action = action;
+        entries.append(entry);
+        actions.append(action);
     }
+    relayout();
 }
 
 GrowString qnCustomFilesMenu::fileNameForId(int id) const
