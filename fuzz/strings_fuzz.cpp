@@ -17,7 +17,8 @@ void require(bool promise)
         std::abort();
 }
 
-bool isWordSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// As the readers split words: a carriage return counts, so CRLF text splits as LF text does.
+bool isWordSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
