@@ -35,7 +35,7 @@ void endCallbackData(void* list);
 
 // Sends the outer ring and every hole ring of a face to a tessellator as contours, each
 // corner's FaceCorner as its vertex data (between gluTessBeginPolygon and EndPolygon).
-struct GLUtesselator;
+class GLUtesselator; // as GL/glu.h declares it for C++
 void tessellateFaceRings(GLUtesselator* tess, const Face& face);
 
 // Appends the triangles of a recording as id triples in the recorded winding: fans and
