@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -148,8 +149,9 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
             n->mark = 1;
             m->mark = 1;
             pairSymmetricFaceVertices(n, m, e);
-            queue.push(n->tag, current);
-            queue.push(m->tag, current);
+            for (Face* linked : {n, m})
+                if (linked->tag >= 0 && linked->tag < faces.count && faces.data[linked->tag] == linked)
+                    queue.push(linked->tag, current);
         }
     }
 }

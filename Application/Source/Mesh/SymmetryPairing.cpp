@@ -181,7 +181,8 @@ void InnerShape::pairVerticesByNeighbours(const GrowArray<Vertex*>& list, bool c
             if (i < 0 || !mate)
                 continue;
             const int j = mate->mark;
-            if (j < 0 || i == j)
+            // An end outside the vertex list has no position to be found by.
+            if (j < 0 || i == j || i >= vertices.count || j >= vertices.count)
                 continue;
             w->mark = ambiguousMark;
             mate->mark = ambiguousMark;
