@@ -4,6 +4,7 @@
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/PointAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,24 @@ TEST(LiveSymmetry, SeamEdgePutsThePlaneThroughItWhateverTheTolerance)
     EXPECT_NEAR(0.0f, plane.point.x, 1e-6f);
     EXPECT_NEAR(1.5f, plane.point.y, 1e-6f);
     expectGridPaired(g);
+}
+
+TEST(LiveSymmetry, BorderSeamEdgeKeepsTheCurrentPlane)
+{
+    // Half a grid, its border on x = 0: the seam edge has one face and gives no plane.
+    InnerShape mesh;
+    buildShiftedGrid(mesh, 2, 2, 0.0f);
+    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+    Edge* seam = edgeJoining(mesh, mesh.vertices.data[0], mesh.vertices.data[3]);
+    ASSERT_NE(nullptr, seam);
+    ASSERT_EQ(1, seam->faces.count);
+    mesh.updateSymmetry(nullptr, nullptr, seam, 0.0002f);
+    expectPoint(mesh.mirror.normal, 1, 0, 0);
+    // The plane still tells the sides apart: only the seam is on it.
+    int onPlane = 0;
+    for (const Vertex* v : mesh.vertices)
+        onPlane += v->isOnMirrorPlane();
+    EXPECT_EQ(2, onPlane);
 }
 
 TEST(LiveSymmetry, OnPlaneToleranceHasAFloor)

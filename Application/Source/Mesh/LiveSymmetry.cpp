@@ -238,6 +238,10 @@ void InnerShape::setMirrorPlaneFromSeam(Edge* seam)
         setAverageEdgeNormal(faceNormal, one);
         // The plane holds the seam edge and the normal of the faces beside it.
         normal = Point3D::normalized(Point3D::cross(Point3D::normalized(faceNormal), along));
+        // A border edge has no faces on both sides to lean on: rather than a plane without a
+        // normal, which would put every vertex on it, the current plane stays.
+        if (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f)
+            return;
     } else {
         point = centroidOfPoints(onPlane);
         normal = Point3D::normalized(normalOfPoints(onPlane));
