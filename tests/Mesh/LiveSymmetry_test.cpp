@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <set>
@@ -459,4 +460,122 @@ TEST(LiveSymmetry, FacesMatchedByTheirCornersPartners)
     g.mesh.pairFacesByVertexPartners(list);
     EXPECT_EQ(nullptr, g.face(0, 0)->partner);
     EXPECT_EQ(g.face(2, 1), g.face(2, 1)->partner);
+}
+
+namespace {
+
+// The flood as whole sweeps over the face list, repeated until one links nothing: the
+// definition the product's queue must agree with, seeds included.
+void sweepFloodForComparison(InnerShape& mesh)
+{
+    auto seam = [](const Edge* e) { return e->end1->isOnMirrorPlane() && e->end2->isOnMirrorPlane(); };
+    for (Edge* e : mesh.edges) {
+        if (e->faces.count == 2 && seam(e)) {
+            e->faces.data[0]->partner = e->faces.data[1];
+            e->faces.data[1]->partner = e->faces.data[0];
+        }
+    }
+    for (Face* f : mesh.faces) {
+        Edge* s = nullptr;
+        for (const FaceCorner& c : f->corners)
+            if (seam(c.edge))
+                s = c.edge;
+        Face* g = s ? f->neighbourAcross(s) : nullptr;
+        if (!g)
+            continue;
+        f->partner = g;
+        g->partner = f;
+        mesh.pairSymmetricFaceVertices(f, g, s);
+        s->end1->partner = s->end1;
+        s->end2->partner = s->end2;
+    }
+    for (Face* f : mesh.faces)
+        f->mark = 0;
+    for (bool linked = true; linked;) {
+        linked = false;
+        for (Face* f : mesh.faces) {
+            if (f->mark == 2 || !f->partner)
+                continue;
+            f->mark = 2;
+            Face* p = f->partner;
+            for (const FaceCorner& c : f->corners) {
+                Edge* e = c.edge;
+                Face* n = f->neighbourAcross(e);
+                if (!n || n->mark != 0)
+                    continue;
+                Vertex* a = e->end1->partner;
+                Vertex* b = e->end2->partner;
+                Edge* q = nullptr;
+                for (const FaceCorner& pc : p->corners)
+                    if (!q && a && b && pc.edge->joins(a, b))
+                        q = pc.edge;
+                Face* m = q ? p->neighbourAcross(q) : nullptr;
+                if (!m)
+                    continue;
+                n->partner = m;
+                m->partner = n;
+                n->mark = m->mark = 1;
+                mesh.pairSymmetricFaceVertices(n, m, e);
+                linked = true;
+            }
+        }
+    }
+}
+
+// A grid mirrored by x = 0 whose quads are split into triangles at random, differently on
+// the two sides, and whose face list is shuffled: the flood then links faces that do not
+// mirror each other, and which links it makes depends on the order it visits them in.
+void buildScrambledGrid(InnerShape& mesh, unsigned seed)
+{
+    const int cols = 8, rows = 6;
+    std::mt19937 random(seed);
+    for (int j = 0; j <= rows; j++)
+        for (int i = 0; i <= cols; i++)
+            addVertex(mesh, float(i - cols / 2), float(j), 0);
+    auto at = [&](int i, int j) { return mesh.vertices.data[j * (cols + 1) + i]; };
+    std::vector<std::vector<Vertex*>> rings;
+    for (int j = 0; j < rows; j++) {
+        for (int i = 0; i < cols; i++) {
+            Vertex *a = at(i, j), *b = at(i + 1, j), *c = at(i + 1, j + 1), *d = at(i, j + 1);
+            switch (random() % 3) {
+            case 0: rings.push_back({a, b, c, d}); break;
+            case 1: rings.push_back({a, b, c}); rings.push_back({a, c, d}); break;
+            default: rings.push_back({a, b, d}); rings.push_back({b, c, d}); break;
+            }
+        }
+    }
+    std::shuffle(rings.begin(), rings.end(), random);
+    for (const auto& ring : rings) {
+        Face* f = new Face();
+        for (Vertex* v : ring)
+            f->appendVertex(v);
+        mesh.faces.append(f);
+    }
+    mesh.finishTopology();
+}
+
+} // namespace
+
+TEST(LiveSymmetry, FloodQueueLinksWhatTheSweepsLink)
+{
+    for (unsigned seed = 1; seed <= 20; seed++) {
+        SCOPED_TRACE(seed);
+        InnerShape queued, swept;
+        buildScrambledGrid(queued, seed);
+        buildScrambledGrid(swept, seed);
+        for (InnerShape* mesh : {&queued, &swept})
+            mesh->markOnPlaneElements(mesh->vertices, 0.0002f);
+        queued.pairFacesAcrossPlane(queued.faces);
+        sweepFloodForComparison(swept);
+        for (int f = 0; f < queued.faces.count; f++) {
+            const Face* q = queued.faces.data[f]->partner;
+            const Face* s = swept.faces.data[f]->partner;
+            EXPECT_EQ(q ? q->index : -1, s ? s->index : -1) << "face " << f;
+        }
+        for (int v = 0; v < queued.vertices.count; v++) {
+            const Vertex* q = queued.vertices.data[v]->partner;
+            const Vertex* s = swept.vertices.data[v]->partner;
+            EXPECT_EQ(q ? q->index : -1, s ? s->index : -1) << "vertex " << v;
+        }
+    }
 }

@@ -23,7 +23,7 @@ Edge* edgeJoining(const InnerShape& mesh, const Vertex* a, const Vertex* b)
     return nullptr;
 }
 
-bool listed(const InnerShape& mesh, const Vertex* v) { return mesh.vertices.contains(const_cast<Vertex*>(v)); }
+bool listed(const InnerShape& mesh, Vertex* v) { return mesh.vertices.contains(v); }
 
 // After mirroring: every face has three corners or more, the mesh is sound, and a fresh
 // update pairs every vertex and every face.

@@ -9,7 +9,10 @@ namespace {
 // Vertex marks: 0 unlisted, 1 listed, 2 the unlisted partner of a listed vertex, 3 done.
 enum SymmetrizeMark { Unlisted = 0, Listed = 1, PartnerOfListed = 2, Done = 3 };
 
-bool usesDisplacement(const Vertex* v, bool useDisplacement) { return useDisplacement && v->stencil.count > 0; }
+bool usesDisplacement(const Vertex* v, bool useDisplacement)
+{
+    return useDisplacement && v->stencil.count > 0;
+}
 
 Point3D valueOf(const Vertex* v, bool useDisplacement)
 {
