@@ -68,19 +68,18 @@ private:
 
 void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
 {
-    // The two faces of a seam edge mirror each other.
+    // The two faces of a seam edge mirror each other. Edge marks: the seam stamp on seam
+    // edges, so the faces below find theirs without visiting the ends.
+    const int seamStamp = getUniqueLargeInt();
     for (Edge* e : edges) {
-        if (e->faces.count == 2 && isSeamEdge(e)) {
+        if (!isSeamEdge(e)) {
+            e->mark = -1;
+            continue;
+        }
+        e->mark = seamStamp;
+        if (e->faces.count == 2) {
             e->faces.data[0]->partner = e->faces.data[1];
             e->faces.data[1]->partner = e->faces.data[0];
-        }
-    }
-    for (Face* f : faces) {
-        f->mark = -1;
-        for (const FaceCorner& c : f->corners) {
-            if (c.edge)
-                c.edge->mark = -1;
-            c.vertex->mark = -1;
         }
     }
 
@@ -89,7 +88,7 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
     for (Face* f : list) {
         Edge* seam = nullptr;
         for (const FaceCorner& c : f->corners)
-            if (c.edge && isSeamEdge(c.edge))
+            if (c.edge && c.edge->mark == seamStamp)
                 seam = c.edge;
         if (!seam)
             continue;
@@ -119,12 +118,14 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
         return;
 
     // Face marks: 0 unvisited, 1 linked by the flood, 2 visited. Tags: list positions.
-    fillFaceMarks(0);
-    numberFaceTags();
     SweepQueue queue;
-    for (int i = 0; i < faces.count; i++)
-        if (faces.data[i]->partner)
+    for (int i = 0; i < faces.count; i++) {
+        Face* f = faces.data[i];
+        f->mark = 0;
+        f->tag = i;
+        if (f->partner)
             queue.push(i, -1);
+    }
     for (int current = queue.pop(); current >= 0; current = queue.pop()) {
         Face* f = faces.data[current];
         if (f->mark == 2 || !f->partner)
