@@ -568,6 +568,76 @@ public:
     void addSymmetryPartners(GrowArray<Vertex*>& list);
     void addSymmetryPartnersToList(GrowArray<Vertex*>& list);
 
+    // ---- Live symmetry, mirroring and symmetrising (Mesh/LiveSymmetry.cpp,
+    // SymmetryFlood.cpp, SymmetryPairing.cpp, SymmetryPartnerEdges.cpp, MirrorGeometry.cpp,
+    // SymmetrizeLevel.cpp). The links are vertex and face partners; a vertex on the plane is
+    // its own partner and carries VertexOnMirrorPlane. The link steps create, move and delete
+    // nothing; they use the tags and marks of every kind of element as scratch.
+
+    // Recomputes every link. With a seam edge the plane is fitted through it (tolerance
+    // unused); otherwise the plane is set from point and normal when both are given, and
+    // vertices whose mirror image lies closer than the tolerance (at least 0.0002) on every
+    // axis count as on the plane.
+    void updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance);
+    // Under live symmetry (mode bit 4) the full update on the current plane; else nothing.
+    void reapplySymmetry();
+    // Local updates: the listed elements' vertices and the faces round them are paired
+    // again, the rest of the links stay.
+    void updateSymmetryForVertices(const GrowArray<Vertex*>& list);
+    void updateSymmetryForFaces(const GrowArray<Face*>& list);
+    void updateSymmetryForEdges(const GrowArray<Edge*>& list);
+    // Appends the mirror edge of every listed edge that has one, in no defined order; an
+    // edge that is its own mirror, or whose mirror is listed, ends up listed twice.
+    void addSymmetryPartnerEdges(GrowArray<Edge*>& list);
+    // The mirror edge of edge, found through its first face that has a partner face (null
+    // when that face holds none), or by the search above when no face of it has one; null
+    // when an end has no partner.
+    Edge* symmetryPartnerEdge(Edge* edge);
+
+    // The steps of the update.
+    // Marks the listed vertices that lie on the plane and makes the faces round them whose
+    // centre lies on it their own partners, then resolveInPlaneFaces over those faces' edges.
+    void markOnPlaneElements(const GrowArray<Vertex*>& list, float tolerance);
+    // Faces lying flat in the plane (three or more marked corners, next to a listed seam
+    // edge) take the mark and the link from their corners; where such faces meet, the ends
+    // of the last shared edge of each get them back.
+    void resolveInPlaneFaces(const GrowArray<Edge*>& list);
+    // The plane through the seam edge and its faces' average normal, or, without one, the
+    // plane fitted to the marked vertices; nothing when no vertex is marked.
+    void setMirrorPlaneFromSeam(Edge* seam);
+    // Pairs the faces across seam edges, then floods over the face adjacency from every
+    // paired face, pairing the neighbours across mirrored edges and their corners in ring
+    // order. Without a seam edge, the listed faces that are their own partners seed it.
+    void pairFacesAcrossPlane(const GrowArray<Face*>& list);
+    // Pairs listed vertices whose positions, folded onto the plane's positive side, lie
+    // closer than 0.002 (one folded, the other not, neither linked nor on the plane).
+    // Positions are never changed.
+    void pairVerticesByPosition(const GrowArray<Vertex*>& list);
+    // Pairs the single unlinked neighbours of two linked vertices, repeated while it links
+    // anything; with clearPartners the listed vertices lose their partners first.
+    void pairVerticesByNeighbours(const GrowArray<Vertex*>& list, bool clearPartners);
+    // result[k]: the mesh face whose corners are the partners of list[k]'s corners (the face
+    // itself when it is its own mirror), null when none.
+    void findPartnerFaces(const GrowArray<Face*>& list, GrowArray<Face*>& result);
+    // Each listed face's partner becomes its findPartnerFaces entry, null included.
+    void pairFacesByVertexPartners(const GrowArray<Face*>& list);
+    // result[k]: the mesh edge joining the partners of list[k]'s ends, null when none.
+    void findPartnerEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& result);
+    // Appends the distinct outer-ring corner edges of the faces (see the free function).
+    void collectFaceEdges(const GrowArray<Face*>& list, GrowArray<Edge*>& out) const;
+
+    // Builds the mirror half across the world plane of axis % 3 through the origin: axis 0-2
+    // keep the positive side, 3-5 the negative one. Vertices within tolerance (at least
+    // 1e-6) of the plane are shared by both halves; straddling faces are closed across the
+    // plane (texture coordinates 0). The dropped elements leave the lists and are not
+    // recycled (an undo record may hold them). New faces' normals are not computed.
+    void mirrorGeometry(int axis, float tolerance);
+    // Moves the listed vertices onto the mirror images of their partners: a listed pair
+    // meets halfway, an unlisted partner stays, a vertex that is its own partner goes onto
+    // the plane. With useDisplacement a level vertex (non-empty stencil) takes the change
+    // as its displacement vector and its position is recomputed from the stencil.
+    void symmetrizeLevel(const GrowArray<Vertex*>& list, bool useDisplacement);
+
 private:
     void setShadingBits(int shift, int mode);
 };
@@ -578,6 +648,9 @@ void collectEdgeVertices(const GrowArray<Edge*>& list, GrowArray<Vertex*>& out);
 // The distinct corner vertices (outer and hole rings) of the faces, in first-appearance
 // order; vertices already in out are not appended again. Uses the vertices' marks.
 void collectFaceVertices(const GrowArray<Face*>& list, GrowArray<Vertex*>& out);
+// The distinct outer-ring corner edges of the faces, in first-appearance order; edges
+// already in out are not appended again. Every corner edge of the faces ends with mark 1.
+void collectFaceEdges(const GrowArray<Face*>& list, GrowArray<Edge*>& out);
 
 // One list per edge-connected island of the listed faces (faces outside the list never join
 // or link islands), appended to islands: the seed, then the faces in the order reached.
