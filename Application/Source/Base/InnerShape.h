@@ -568,6 +568,34 @@ public:
     void addSymmetryPartners(GrowArray<Vertex*>& list);
     void addSymmetryPartnersToList(GrowArray<Vertex*>& list);
 
+    // ==== Mesh operations: bridging, faces from an edge network and boolean operands (Mesh/) ====
+
+    // bridgeEdges (declared with the virtual operations): joins the first two connected
+    // groups of the listed edges of this mesh by a band of quads, one appendPolygon per quad;
+    // false, with nothing built, when there are not two groups. Afterwards no edge of the
+    // mesh is selected; every vertex's mark and tag and every edge's mark are overwritten.
+
+    // Joins each listed edge of this mesh (each once) to a copy of itself by a quad; the
+    // copied vertices sit on their originals and are joined to them by new edges.
+    void extrudeEdgesInPlace(const GrowArray<Edge*>& list);
+    // A face for every cycle of at most maxSides (and at least 3) edges that turns
+    // counterclockwise about the vertex normals and no face occupies yet; a lone loop gets
+    // one on each side. The shading mode becomes flat; edges are rebuilt and the mesh
+    // refreshed when faces were added.
+    void makeFacesFromEdges(int maxSides);
+    // Every vertex normal: the unit sum of its faces' normals, or for a vertex without faces
+    // one from the fan of its edges; then turned to agree along the edges. Nothing with
+    // fewer than two vertices.
+    void computeEdgeNetworkNormals();
+    // Edge marks: 2 on seam edges, 1 or 0 on an edge leaving crossing k toward or away from
+    // the side the normal of its crossed face points to (entry 4k + 1 of crossingEntries),
+    // -1 elsewhere; each crossing vertex's mark becomes its position, other vertices -1.
+    void seedBooleanEdgeMarks(const GrowArray<Vertex*>& crossings, const GrowArray<Edge*>& seams,
+                              const GrowArray<Face*>& crossingEntries);
+    // Moves every element of other into this mesh (an element both hold is kept once, at
+    // this mesh's position), recycles other and rebuilds the edges. Nothing for null or this.
+    void absorbElements(InnerShape* other);
+
 private:
     void setShadingBits(int shift, int mode);
 };
