@@ -580,8 +580,9 @@ public:
     void extrudeEdgesInPlace(const GrowArray<Edge*>& list);
     // A face for every cycle of at most maxSides (and at least 3) edges that turns
     // counterclockwise about the vertex normals and no face occupies yet; a lone loop gets
-    // one on each side. The shading mode becomes flat; edges are rebuilt and the mesh
-    // refreshed when faces were added.
+    // one on each side. New faces that touch faces already there follow their orientation.
+    // The shading mode becomes flat; edges are rebuilt and the mesh refreshed when faces
+    // were added.
     void makeFacesFromEdges(int maxSides);
     // Every vertex normal: the unit sum of its faces' normals, or for a vertex without faces
     // one from the fan of its edges; then turned to agree along the edges. Nothing with

@@ -222,6 +222,16 @@ void InnerShape::makeFacesFromEdges(int maxSides)
     modeFlags = uint16_t(modeFlags & ~ShadingModeBits);
     if (faces.count > facesBefore) {
         rebuildEdges(false);
+        // The walk winds the new faces clockwise about the vertex normals, while a face that
+        // was there gave its corners its own normal: new faces that touch the old ones follow
+        // their orientation. New faces alone keep theirs (a lone loop keeps both sides).
+        if (facesBefore > 0) {
+            PointerArray<Face> made;
+            made.reserve(faces.count - facesBefore);
+            for (int i = facesBefore; i < faces.count; i++)
+                made.append(faces.data[i]);
+            unifyNormals(made);
+        }
         refresh(true, true, -1);
     }
 }
