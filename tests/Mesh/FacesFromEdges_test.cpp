@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -202,4 +203,90 @@ TEST(FacesFromEdges, EdgeNetworkNormalsAgreeAlongTheEdges)
     v->normal.set(3, 0, 0);
     lone.computeEdgeNetworkNormals();
     expectPoint(Point3D(v->normal), 3, 0, 0);
+}
+
+namespace {
+
+// The agreement of normals as its rule reads: passes over the whole edge list in order,
+// again and again, restarting from the last edge with neither end reached.
+void agreeByWholePasses(InnerShape& mesh)
+{
+    mesh.fillVertexMarks(-1);
+    mesh.vertices[0]->mark = 1;
+    auto settle = [](const Vertex* from, Vertex* to) {
+        to->mark = 1;
+        if (Point3D::dot(Point3D(to->normal), Point3D(from->normal)) < 0.0f)
+            to->normal.set(-to->normal.x, -to->normal.y, -to->normal.z);
+    };
+    for (;;) {
+        bool marked = false;
+        Edge* untouched = nullptr;
+        for (Edge* e : mesh.edges) {
+            bool r1 = e->end1->mark == 1, r2 = e->end2->mark == 1;
+            if (r1 && !r2) {
+                settle(e->end1, e->end2);
+                marked = true;
+            } else if (r2 && !r1) {
+                settle(e->end2, e->end1);
+                marked = true;
+            } else if (!r1 && !r2) {
+                untouched = e;
+            }
+        }
+        if (!untouched)
+            break;
+        if (!marked)
+            untouched->end1->mark = 1;
+    }
+}
+
+} // namespace
+
+// Normals pointing every way over random networks of a few separate parts, edges listed in
+// random order: which neighbour turns a vertex depends on the order the passes meet the
+// edges in, and the event-ordered spread must meet them in that same order.
+TEST(FacesFromEdges, NormalsAgreeAsPassesOverTheEdgeListWouldTurnThem)
+{
+    std::mt19937 random(14);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        InnerShape mesh;
+        const int n = 30;
+        for (int k = 0; k < n; k++) {
+            Vertex* v = addVertex(mesh, coordinate(random), coordinate(random), coordinate(random));
+            v->normal.set(Point3D::normalized(Point3D(coordinate(random), coordinate(random), coordinate(random))));
+        }
+        // Three parts: vertices k with the same k % 3.
+        std::uniform_int_distribution<int> pick(0, n - 1), pickInPart(0, n / 3 - 1);
+        for (int tries = 0; tries < 60; tries++) {
+            const int i = pick(random);
+            Vertex* a = mesh.vertices[i];
+            Vertex* b = mesh.vertices[i % 3 + 3 * pickInPart(random)];
+            if (a != b && !mesh.findEdge(a, b))
+                addEdge(mesh, a, b);
+        }
+        std::vector<FloatTriple> start;
+        for (const Vertex* v : mesh.vertices)
+            start.push_back(v->normal);
+        agreeByWholePasses(mesh);
+        std::vector<float> expected;
+        std::vector<int> expectedMarks;
+        for (Vertex* v : mesh.vertices) {
+            expected.push_back(v->normal.x);
+            expectedMarks.push_back(v->mark);
+        }
+        for (int k = 0; k < n; k++)
+            mesh.vertices[k]->normal = start[k];
+
+        mesh.agreeNormalsAlongEdges();
+        std::vector<float> got;
+        std::vector<int> marks;
+        for (Vertex* v : mesh.vertices) {
+            got.push_back(v->normal.x);
+            marks.push_back(v->mark);
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(marks, expectedMarks);
+    }
 }

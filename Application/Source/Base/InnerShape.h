@@ -588,6 +588,10 @@ public:
     // one from the fan of its edges; then turned to agree along the edges. Nothing with
     // fewer than two vertices.
     void computeEdgeNetworkNormals();
+    // Its last step: the normals turned to agree with their neighbours', spreading from the
+    // first vertex along the edges (another part starts from the last edge not reached).
+    // Afterwards vertex marks are 1 where reached, -1 elsewhere; edge marks are positions.
+    void agreeNormalsAlongEdges();
     // Edge marks: 2 on seam edges, 1 or 0 on an edge leaving crossing k toward or away from
     // the side the normal of its crossed face points to (entry 4k + 1 of crossingEntries),
     // -1 elsewhere; each crossing vertex's mark becomes its position, other vertices -1.

@@ -14,6 +14,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -63,9 +64,8 @@ Point3D edgeFanNormal(const Vertex* v, const PointerArray<Edge>& fan)
 }
 
 // Turns one end's normal to agree with the other, already settled end.
-void settleFrom(Vertex* settled, Vertex* next)
+void settleFrom(const Vertex* settled, Vertex* next)
 {
-    next->mark = 1;
     if (Point3D::dot(Point3D(next->normal), Point3D(settled->normal)) < 0.0f)
         next->normal.set(-next->normal.x, -next->normal.y, -next->normal.z);
 }
@@ -95,31 +95,77 @@ void InnerShape::computeEdgeNetworkNormals()
         v->normal.set(Point3D::normalized(sum));
     }
 
-    // Neighbouring normals agree: spread from the first vertex along the edges in list
-    // order, pass after pass; a part not reached starts again at the last edge met with
-    // both ends unreached.
-    fillVertexMarks(-1);
-    vertices.data[0]->mark = 1;
-    for (;;) {
-        bool marked = false;
-        Edge* untouched = nullptr;
-        for (Edge* e : edges) {
-            const bool reached1 = e->end1->mark == 1, reached2 = e->end2->mark == 1;
-            if (reached1 && !reached2) {
-                settleFrom(e->end1, e->end2);
-                marked = true;
-            } else if (reached2 && !reached1) {
-                settleFrom(e->end2, e->end1);
-                marked = true;
-            } else if (!reached1 && !reached2) {
-                untouched = e;
-            }
+    agreeNormalsAlongEdges();
+}
+
+// The rule: vertex 0 is reached first; passes over the edge list in order then reach an
+// edge's unreached end from its reached one, turning its normal to agree; after a pass that
+// reached nothing, the first end of the last edge with neither end reached starts again.
+// Passing over the whole list again and again would take a pass per layer of the network;
+// instead every edge is visited at the moment a pass would first find one of its ends
+// reached: events ordered by (pass, position in the edge list), an edge at position i
+// seen in pass p when an end was reached at position j of pass p and i > j, else in p + 1.
+void InnerShape::agreeNormalsAlongEdges()
+{
+    if (vertices.count == 0)
+        return;
+    VertexEdgeTables tables;
+    buildVertexEdgeTables(tables); // vertex marks: positions
+    numberEdgeMarks();
+    auto isOwn = [&](const Vertex* v) {
+        return v && v->mark >= 0 && v->mark < vertices.count && vertices.data[v->mark] == v;
+    };
+    GrowArray<uint8_t> reached;
+    reached.reserve(vertices.count);
+    for (int i = 0; i < vertices.count; i++)
+        reached.append(0);
+    auto isReached = [&](const Vertex* v) { return reached.data[v->mark] != 0; };
+    // An edge to a vertex outside the vertex list carries nothing either way.
+    auto joinsOwn = [&](const Edge* e) { return isOwn(e->end1) && isOwn(e->end2); };
+
+    const int64_t span = edges.count + 1;
+    GrowArray<int64_t> events; // a min-heap of pass * span + position
+    auto later = [](int64_t a, int64_t b) { return a > b; };
+    auto reach = [&](Vertex* v, int64_t pass, int position) {
+        reached.data[v->mark] = 1;
+        for (const Edge* e : tables.data[v->mark]) {
+            events.append((e->mark > position ? pass : pass + 1) * span + e->mark);
+            std::push_heap(events.begin(), events.end(), later);
         }
-        if (!untouched)
+    };
+
+    reach(vertices.data[0], 1, -1);
+    int64_t lastReachingPass = 0;
+    int untouched = edges.count - 1; // edges only ever leave the unreached state
+    for (;;) {
+        while (events.count > 0) {
+            std::pop_heap(events.begin(), events.end(), later);
+            const int64_t event = events.data[--events.count];
+            const int64_t pass = event / span;
+            const int position = int(event % span);
+            Edge* e = edges.data[position];
+            if (!joinsOwn(e))
+                continue;
+            const bool reached1 = isReached(e->end1), reached2 = isReached(e->end2);
+            if (reached1 == reached2)
+                continue;
+            Vertex* from = reached1 ? e->end1 : e->end2;
+            Vertex* to = reached1 ? e->end2 : e->end1;
+            settleFrom(from, to);
+            reach(to, pass, position);
+            lastReachingPass = pass;
+        }
+        auto bothUnreached = [&](const Edge* e) { return joinsOwn(e) && !isReached(e->end1) && !isReached(e->end2); };
+        while (untouched >= 0 && !bothUnreached(edges.data[untouched]))
+            untouched--;
+        if (untouched < 0)
             break;
-        if (!marked)
-            untouched->end1->mark = 1;
+        // The pass after the last one that reached anything reaches nothing; the next starts here.
+        reach(edges.data[untouched]->end1, lastReachingPass + 2, -1);
+        lastReachingPass++;
     }
+    for (int i = 0; i < vertices.count; i++)
+        vertices.data[i]->mark = reached.data[i] ? 1 : -1;
 }
 
 void InnerShape::makeFacesFromEdges(int maxSides)
