@@ -578,11 +578,13 @@ public:
     // Joins each listed edge of this mesh (each once) to a copy of itself by a quad; the
     // copied vertices sit on their originals and are joined to them by new edges.
     void extrudeEdgesInPlace(const GrowArray<Edge*>& list);
-    // A face for every cycle of at most maxSides (and at least 3) edges that turns
-    // counterclockwise about the vertex normals and no face occupies yet; a lone loop gets
-    // one on each side. New faces that touch faces already there follow their orientation.
-    // The shading mode becomes flat; edges are rebuilt and the mesh refreshed when faces
-    // were added.
+    // A face for every cycle of at least 3 and at most maxSides edges that a walk closes
+    // when it turns at every vertex to the next edge counterclockwise about the vertex
+    // normal, through corners no face occupies yet (so new faces wind clockwise about those
+    // normals); a lone loop gets one on each side. New faces that touch faces already there
+    // follow their orientation. The shading mode becomes flat; edges are rebuilt and the
+    // mesh refreshed when faces were added. Leaves vertex marks and edge marks their list
+    // positions, vertex tags -1 and edge tags 0.
     void makeFacesFromEdges(int maxSides);
     // Every vertex normal: the unit sum of its faces' normals, or for a vertex without faces
     // one from the fan of its edges; then turned to agree along the edges. Nothing with
