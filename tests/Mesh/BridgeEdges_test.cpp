@@ -46,8 +46,9 @@ WireRun addLine(InnerShape& mesh, int count, float y, bool reversed = false)
 }
 
 // A closed loop of eight edges round the z axis at height z; vertex k at 45k degrees, edge k
-// from vertex k to vertex k + 1, listed from edge firstListed on.
-WireRun addOctagon(InnerShape& mesh, float z, int firstListed = 0)
+// from vertex k to vertex k + 1 (the other way round when backwards), listed from edge
+// firstListed on.
+WireRun addOctagon(InnerShape& mesh, float z, int firstListed = 0, bool backwards = false)
 {
     WireRun run;
     const double step = std::acos(-1.0) / 4.0;
@@ -55,7 +56,9 @@ WireRun addOctagon(InnerShape& mesh, float z, int firstListed = 0)
         run.v.push_back(addVertex(mesh, float(std::cos(step * k)), float(std::sin(step * k)), z));
     for (int n = 0; n < 8; n++) {
         int k = (firstListed + n) % 8;
-        run.e.push_back(addEdge(mesh, run.v[k], run.v[(k + 1) % 8]));
+        Vertex* a = run.v[k];
+        Vertex* b = run.v[(k + 1) % 8];
+        run.e.push_back(backwards ? addEdge(mesh, b, a) : addEdge(mesh, a, b));
     }
     return run;
 }
@@ -107,21 +110,25 @@ TEST(BridgeEdges, TwoOpenChainsMakeOneQuadPerEdgeStartingAtTheNearestEnds)
 
 TEST(BridgeEdges, TwoLoopsOfEightCloseIntoABand)
 {
-    PolygonMesh mesh;
-    WireRun a = addOctagon(mesh, 0.0f);
-    // B's first listed edge lies across from A's: the start is the pair nearest after the
-    // centroid offset, not the first pair examined.
-    WireRun b = addOctagon(mesh, 2.0f, 3);
-    EXPECT_TRUE(mesh.bridgeEdges(listOfRuns({&a, &b})));
-    EXPECT_MESH_VALID(mesh);
-    EXPECT_EQ(mesh.calls, 8);
-    expectRungs(mesh, a, b, 8);
-    EXPECT_EQ(ringOf(mesh.faces[0]), (std::vector<Vertex*>{a.v[1], a.v[0], b.v[0], b.v[1]}));
-    // A closed band: every rung between the loops has a face on either side.
-    for (int k = 0; k < 8; k++) {
-        Edge* rung = mesh.findEdge(a.v[k], b.v[k]);
-        ASSERT_NE(rung, nullptr);
-        EXPECT_EQ(rung->faces.count, 2);
+    // B's edges run either way round; either way the first quad joins matching ends.
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "B's edges run backwards" : "both loops' edges run forwards");
+        PolygonMesh mesh;
+        WireRun a = addOctagon(mesh, 0.0f);
+        // B's first listed edge lies across from A's: the start is the pair nearest after the
+        // centroid offset, not the first pair examined.
+        WireRun b = addOctagon(mesh, 2.0f, 3, backwards);
+        EXPECT_TRUE(mesh.bridgeEdges(listOfRuns({&a, &b})));
+        EXPECT_MESH_VALID(mesh);
+        EXPECT_EQ(mesh.calls, 8);
+        expectRungs(mesh, a, b, 8);
+        EXPECT_EQ(ringOf(mesh.faces[0]), (std::vector<Vertex*>{a.v[1], a.v[0], b.v[0], b.v[1]}));
+        // A closed band: every rung between the loops has a face on either side.
+        for (int k = 0; k < 8; k++) {
+            Edge* rung = mesh.findEdge(a.v[k], b.v[k]);
+            ASSERT_NE(rung, nullptr);
+            EXPECT_EQ(rung->faces.count, 2);
+        }
     }
 }
 

@@ -9,7 +9,7 @@
 //          \   sector m      e_in in P's sorted list and occupies sector m between them
 //           P ------ e_in
 //
-// so every new face turns the same way relative to the vertex normals.
+// so every new face winds the same way, clockwise, about the vertex normals.
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
