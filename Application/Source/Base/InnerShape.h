@@ -638,6 +638,41 @@ public:
     // as its displacement vector and its position is recomputed from the stencil.
     void symmetrizeLevel(const GrowArray<Vertex*>& list, bool useDisplacement);
 
+    // ==== Mesh operations: bridging, faces from an edge network and boolean operands (Mesh/) ====
+
+    // bridgeEdges (declared with the virtual operations): joins the first two connected
+    // groups of the listed edges of this mesh by a band of quads, one appendPolygon per quad;
+    // false, with nothing built, when there are not two groups. Afterwards no edge of the
+    // mesh is selected; every vertex's mark and tag and every edge's mark are overwritten.
+
+    // Joins each listed edge of this mesh (each once) to a copy of itself by a quad; the
+    // copied vertices sit on their originals and are joined to them by new edges.
+    void extrudeEdgesInPlace(const GrowArray<Edge*>& list);
+    // A face for every cycle of at least 3 and at most maxSides edges that a walk closes
+    // when it turns at every vertex to the next edge counterclockwise about the vertex
+    // normal, through corners no face occupies yet (so new faces wind clockwise about those
+    // normals); a lone loop gets one on each side. New faces that touch faces already there
+    // follow their orientation. The shading mode becomes flat; edges are rebuilt and the
+    // mesh refreshed when faces were added. Leaves vertex marks and edge marks their list
+    // positions, vertex tags -1 and edge tags 0.
+    void makeFacesFromEdges(int maxSides);
+    // Every vertex normal: the unit sum of its faces' normals, or for a vertex without faces
+    // one from the fan of its edges; then turned to agree along the edges. Nothing with
+    // fewer than two vertices.
+    void computeEdgeNetworkNormals();
+    // Its last step: the normals turned to agree with their neighbours', spreading from the
+    // first vertex along the edges (another part starts from the last edge not reached).
+    // Afterwards vertex marks are 1 where reached, -1 elsewhere; edge marks are positions.
+    void agreeNormalsAlongEdges();
+    // Edge marks: 2 on seam edges, 1 or 0 on an edge leaving crossing k toward or away from
+    // the side the normal of its crossed face points to (entry 4k + 1 of crossingEntries),
+    // -1 elsewhere; each crossing vertex's mark becomes its position, other vertices -1.
+    void seedBooleanEdgeMarks(const GrowArray<Vertex*>& crossings, const GrowArray<Edge*>& seams,
+                              const GrowArray<Face*>& crossingEntries);
+    // Moves every element of other into this mesh (an element both hold is kept once, at
+    // this mesh's position), recycles other and rebuilds the edges. Nothing for null or this.
+    void absorbElements(InnerShape* other);
+
 private:
     void setShadingBits(int shift, int mode);
 };
