@@ -225,6 +225,17 @@ TEST(RepairCornerEdges, MissingAndStaleCornerEdgesAreMadeGoodInEveryRing)
     EXPECT_EQ(mesh.edges.count, edgesBefore) << "existing edges of the pairs are used";
     EXPECT_EQ(right->corners[3].edge, shared);
     EXPECT_EQ(shared->faces.count, 2);
+
+    // A pair whose edge is gone altogether gets one new edge, shared by both its corners.
+    mesh.edges.remove(shared);
+    left->corners[1].edge = nullptr;
+    right->corners[3].edge = nullptr;
+    mesh.repairCornerEdges();
+    ASSERT_MESH_VALID(mesh);
+    EXPECT_EQ(mesh.edges.count, edgesBefore);
+    EXPECT_NE(left->corners[1].edge, shared);
+    EXPECT_EQ(left->corners[1].edge, right->corners[3].edge);
+    shared->recycle();
 }
 
 TEST(RebuildEdgesByMark, TheLargerMarkStaysAndNothingIsRenumbered)

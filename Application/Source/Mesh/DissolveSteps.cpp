@@ -37,6 +37,15 @@ void takeFaceOff(Edge* edge, const Face* face)
     edge->setBoundary(edge->faces.count <= 1);
 }
 
+// Reports an edge as removed. No ring uses it any more, so its face list is emptied: an
+// edge met again later finds nothing to do.
+void retire(Edge* edge, GrowArray<Edge*>& removedEdges)
+{
+    edge->faces.count = 0;
+    edge->setBoundary(true);
+    removedEdges.append(edge);
+}
+
 // Sketch, the shared edge o from P to Q:
 //   g  ... P -o-> Q ...        other  ... Q -o-> P ...  (opposite way: read forwards)
 //                               other  ... P -o-> Q ...  (same way: read backwards)
@@ -115,7 +124,7 @@ void InnerShape::mergeFacesAcrossEdges(const GrowArray<Edge*>& list, GrowArray<E
         if (!o)
             continue;
         if (o->faces.count == 0) {
-            removedEdges.append(o);
+            retire(o, removedEdges);
             continue;
         }
         if (o->faces.count == 1) {
@@ -146,7 +155,7 @@ void InnerShape::mergeFacesAcrossEdges(const GrowArray<Edge*>& list, GrowArray<E
             } else {
                 splitKeyhole(g, u, v);
             }
-            removedEdges.append(o);
+            retire(o, removedEdges);
             continue;
         }
 
@@ -159,7 +168,7 @@ void InnerShape::mergeFacesAcrossEdges(const GrowArray<Edge*>& list, GrowArray<E
             renameInRing(hole.corners, q, g);
             g->holes.append(hole);
         }
-        removedEdges.append(o);
+        retire(o, removedEdges);
         removedFaces.append(q);
     }
 }
@@ -216,7 +225,7 @@ void InnerShape::dissolveHoleAndBorderEdges(const GrowArray<Edge*>& list, GrowAr
         if (allBorder) {
             // Nothing lies against the hole: it is filled.
             for (const FaceCorner& c : ring)
-                removedEdges.append(c.edge);
+                retire(c.edge, removedEdges);
             h->holes.removeAt(r);
             continue;
         }
@@ -236,7 +245,7 @@ void InnerShape::dissolveHoleAndBorderEdges(const GrowArray<Edge*>& list, GrowAr
             Face split;
             split.corners = std::move(second);
             h->holes.append(split);
-            removedEdges.append(s);
+            retire(s, removedEdges);
             continue;
         }
         if (outerHolder && outerHolder != h) {
@@ -253,7 +262,7 @@ void InnerShape::dissolveHoleAndBorderEdges(const GrowArray<Edge*>& list, GrowAr
                 renameInRing(hole.corners, f, h);
                 h->holes.append(hole);
             }
-            removedEdges.append(s);
+            retire(s, removedEdges);
             removedFaces.append(f);
         }
     }

@@ -141,26 +141,18 @@ void InnerShape::selectFaceLoop(const GrowArray<Face*>& selected, GrowArray<Face
 
 void InnerShape::collectFacesBySideCount(int comparison, int count, GrowArray<Face*>& out)
 {
-    for (Face* f : faces) {
-        const int n = f->corners.count;
-        bool take = false;
-        switch (comparison) {
-        case CountEqual:
-            take = n == count;
-            break;
-        case CountNotEqual:
-            take = n != count;
-            break;
-        case CountLess:
-            take = n < count;
-            break;
-        case CountGreater:
-            take = n > count;
-            break;
-        default:
-            return;
-        }
-        if (take)
+    // By comparison code: equal, different, less, greater.
+    using Compare = bool (*)(int sides, int count);
+    static const Compare compares[] = {
+        [](int sides, int n) { return sides == n; },
+        [](int sides, int n) { return sides != n; },
+        [](int sides, int n) { return sides < n; },
+        [](int sides, int n) { return sides > n; },
+    };
+    if (comparison < CountEqual || comparison > CountGreater)
+        return;
+    const Compare compare = compares[comparison];
+    for (Face* f : faces)
+        if (compare(f->corners.count, count))
             out.append(f);
-    }
 }
