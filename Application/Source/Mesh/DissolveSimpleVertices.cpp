@@ -12,7 +12,7 @@ namespace {
 
 class VertexEdgeIndex {
 public:
-    VertexEdgeIndex(InnerShape& mesh) : vertices(mesh.vertices)
+    explicit VertexEdgeIndex(InnerShape& mesh) : vertices(mesh.vertices)
     {
         mesh.buildVertexEdgeTables(tables); // vertex marks: list positions
         mesh.numberEdgeMarks();             // edge marks: list positions, the table order

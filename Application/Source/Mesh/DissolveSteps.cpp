@@ -1,5 +1,5 @@
 // The two steps of dissolving edges: merging the faces on both sides of an edge, then the
-// edges that needs something else (border edges, hole-ring edges, islands in holes).
+// edges that need something else (border edges, hole-ring edges, islands in holes).
 //
 // Removed edges and faces are only reported; the driver takes them out of the lists and
 // does not rebuild the edges, so every face list changed here is kept current, boundary
