@@ -673,6 +673,61 @@ public:
     // this mesh's position), recycles other and rebuilds the edges. Nothing for null or this.
     void absorbElements(InnerShape* other);
 
+    // ==== Mesh operations: face loops, edge splitting, hole-ring splits and dissolving
+    // steps (Mesh/FaceLoops.cpp, EdgeSplitting.cpp, CornerEdgeRepair.cpp, HoleRingSplits.cpp,
+    // DissolveSteps.cpp, DissolveSimpleVertices.cpp) ====
+
+    // Select Loop over faces: with force, or when the last two of the selection's faces of
+    // this mesh share an edge, the loops through the selection (collectFaceLoops);
+    // otherwise the quads on the shortest straight strip from the last face to the one
+    // before it, or the loops when there is none. Nothing for fewer than two own faces.
+    void selectFaceLoop(const GrowArray<Face*>& selected, GrowArray<Face*>& out, bool force);
+    // The quads of the strips that run across the edges lying inside the listed faces, in
+    // both directions up to a non-quad or an edge without exactly two faces; each once.
+    void collectFaceLoops(const GrowArray<Face*>& list, GrowArray<Face*>& out);
+    // The listed faces of this mesh, in list order; afterwards every face has mark 1.
+    void keepOwnFaces(const GrowArray<Face*>& list, GrowArray<Face*>& out);
+    // Every face whose corner count compares to count (CountComparison), in mesh order.
+    void collectFacesBySideCount(int comparison, int count, GrowArray<Face*>& out);
+
+    // Inserts the new vertices (lying on the edge, in any order) into the edge, ordered
+    // from its first end: new edges from the first end up to the last point, the edge itself
+    // from there to its second end; every ring along the edge gains the corners, each
+    // point's coordinates halfway between its ring neighbours'. Points not yet listed join
+    // the vertex list. A point counts as listed when its index names its place in the list
+    // or it is among the last points.count vertices (where a caller appends new points).
+    void splitEdgeAtPoints(Edge* edge, const GrowArray<Vertex*>& points);
+    // Splits every outer-ring edge of the listed faces of this mesh into n + 1 equal parts.
+    void divideEdges(const GrowArray<Face*>& list, int n);
+    // Gives every ring corner whose edge is missing or joins the wrong vertices an edge of
+    // its pair (made when none exists), then refills every face list and boundary bit.
+    void repairCornerEdges();
+    // rebuildEdges, except that of two edges joining one pair the one with the larger mark
+    // stays, and nothing is renumbered. The first argument is not read.
+    void rebuildEdgesByMark(int unused, bool recycleSurplus);
+
+    // The chain runs from an outer-ring vertex to a hole ring's vertex (reversed in place
+    // when given the other way); the hole opens into the outer ring along it. Returns the
+    // face, or null with nothing changed when the ends do not lie on the two rings.
+    Face* joinHoleToOuterRing(Face* face, GrowArray<Vertex*>& chain);
+    // The chain runs between hole-ring vertices: on one ring it cuts off a new face (the
+    // result) between itself and the ring; between two rings it merges them (null).
+    Face* splitFaceAtHoles(Face* face, const GrowArray<Vertex*>& chain);
+    // Makes the closed loop a hole ring of face, filled by a new face; both are turned to
+    // face the way face does.
+    void insertFaceAsHole(Face* face, const GrowArray<Vertex*>& loop);
+
+    // The steps of dissolving edges. Removed edges and faces are reported, not taken out of
+    // the lists; the edges' face lists and boundary bits are kept current.
+    void mergeFacesAcrossEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& secondStep,
+                               GrowArray<Edge*>& removedEdges, GrowArray<Face*>& removedFaces);
+    void dissolveHoleAndBorderEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& removedEdges,
+                                    GrowArray<Face*>& removedFaces);
+    // Removes the listed vertices that have no edge, one edge without faces, or exactly two
+    // edges (which become one); faces left with two corners or fewer leave the face list.
+    // Ends with rebuildEdges.
+    void dissolveSimpleVertices(const GrowArray<Vertex*>& list);
+
 private:
     void setShadingBits(int shift, int mode);
 };
