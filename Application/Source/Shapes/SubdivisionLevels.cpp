@@ -117,8 +117,8 @@ void SubdivisionLevels::removeLevelsAbove(int level)
         level = displayLevel;
     releaseLevelsAbove(level);
     // Also when nothing was released, and also above the old display level: the incremental
-    // update passes the highest level that carries displacement.
-    displayLevel = level;
+    // update passes the highest level that carries displacement. Never beyond the stack.
+    displayLevel = level < levels.count ? level : levels.count - 1;
 }
 
 void SubdivisionLevels::collectLevelMeshes(GrowArray<InnerShape*>& out) const
