@@ -24,6 +24,7 @@
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -183,10 +184,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     PointerArray<Face>& pf = parent->faces;
     const int V = pv.count, E = pe.count, F = pf.count;
 
-    reserveUncleared(mesh->vertices, V + E + F + 20);
-    reserveUncleared(mesh->edges, 2 * (E + 2 * F + 10));
-    reserveUncleared(mesh->faces, 4 * F + 20);
-
     // ---- Classify the parent. Vertex and edge marks are their indices from here on.
     std::unique_ptr<VertexCounts[]> counts(new VertexCounts[size_t(V)]());
     for (int i = 0; i < V; i++) {
@@ -234,6 +231,12 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         f->mark = faceCount++;
         cornerTotal += n;
     }
+    // Room for all-quad parents with some to spare, and never less than this parent needs:
+    // the lists must not move while the step holds pointers into them.
+    const int corners = int(cornerTotal);
+    reserveUncleared(mesh->vertices, V + E + F + 20);
+    reserveUncleared(mesh->edges, std::max(2 * (E + 2 * F + 10), 2 * E + corners));
+    reserveUncleared(mesh->faces, std::max(4 * F + 20, corners));
     PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
     PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
     PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
