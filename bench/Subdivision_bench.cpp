@@ -1,6 +1,7 @@
-// Subdividing a 100,000-quad cage (250 x 400) three times: levels 1 to 3 (8.4 million level faces,
-// 6.4 million at level 3), each with its closing refresh, single-threaded. Reports the
-// level faces made a second and the heap the levels hold per level face.
+// Subdividing a 100,000-quad cage (250 x 400) three times: levels 1 to 3 (8.4 million
+// level faces, 6.4 million at level 3), each with its closing refresh, single-threaded.
+// Reports the level faces made a second and the heap the levels hold per level face.
+// The first round of a process also pays for first touching the memory.
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -60,6 +61,8 @@ void BM_SubdivideCageThreeLevels(benchmark::State& state)
 }
 // 400 rows is the case the target is set for; 40 rows gives a quicker, smaller reading.
 BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(400)->Arg(40);
+// Ten rounds on the smaller cage: mostly memory the pools and the heap already hold, as when
+// a user subdivides again.
 BENCHMARK(BM_SubdivideCageThreeLevels)->Name("BM_SubdivideSteady")->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(40);
 
 // Element sizes that set the heap per level face, for the report.

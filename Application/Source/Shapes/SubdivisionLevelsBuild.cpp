@@ -4,11 +4,11 @@
 // A parent face f with corners v0 .. v(n-1) and corner edges e0 .. e(n-1) (ei runs from vi
 // to v(i+1)) becomes n quads; child i sits at corner v(i+1):
 //
-//     v(i+1) ---- EP(e(i+1)) ---- v(i+2)            child i = FP, EP(ei), VP(v(i+1)), EP(e(i+1))
-//       |              |                            corner edges: interior i, the half of ei
-//     EP(ei)  child i  |                            at VP(v(i+1)), the half of e(i+1) at
-//       |              |                            VP(v(i+1)), interior i+1
-//     vi ---------- FP (face point)
+//     VP(v(i+1)) --- EP(e(i+1)) --- v(i+2)       child i = FP, EP(ei), VP(v(i+1)), EP(e(i+1))
+//         |   child i     |                      corner edges: interior i, the half of ei
+//       EP(ei) -------- FP (face point)          at VP(v(i+1)), the half of e(i+1) at
+//         |               |                      VP(v(i+1)), interior i+1
+//        vi ----------- ...
 //
 // New mesh order: face points (parent face order), edge points (parent edge order), vertex
 // points (parent vertex order); edges: both halves of every parent edge (first half at the
