@@ -28,10 +28,11 @@ struct Bytes {
     uint8_t next() { return at < size ? data[at++] : 0; }
 };
 
-// Small counts mostly; the top bit picks an extreme.
+// Small counts mostly; the top bit picks an extreme. The large finite one stays small
+// enough for the invariant checker to keep up; larger counts meet the face budget.
 int takeCount(Bytes& in)
 {
-    static const int extremes[8] = {INT_MIN, -7, -1, 0, 1, 2, 300, INT_MAX};
+    static const int extremes[8] = {INT_MIN, -7, -1, 0, 1, 2, 40, INT_MAX};
     const uint8_t b = in.next();
     return (b & 0x80) ? extremes[b & 7] : int(b % 13);
 }
