@@ -169,3 +169,14 @@ TEST(Grid, ImagePlaneCornersRunBottomLeftBottomRightTopRightTopLeft)
     for (int k = 0; k < 4; k++)
         expectPoint(*f->corners.data[k].vertex, expected[k]);
 }
+
+TEST(Box, SubdividesLikeAnyShape)
+{
+    Box box(1, 1, 1, 2, 2, 2);
+    box.levels.addLevel();
+    ASSERT_EQ(1, box.displayLevel());
+    InnerShape* level = box.levelMesh(1);
+    EXPECT_MESH_VALID(*level);
+    EXPECT_EQ(24, level->faces.count);
+    EXPECT_EQ(26, level->vertices.count);
+}
