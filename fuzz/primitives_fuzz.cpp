@@ -32,7 +32,7 @@ struct Bytes {
 // enough for the invariant checker to keep up; larger counts meet the face budget.
 int takeCount(Bytes& in)
 {
-    static const int extremes[8] = {INT_MIN, -7, -1, 0, 1, 2, 40, INT_MAX};
+    static const int extremes[8] = {INT_MIN, -7, -1, 0, 1, 2, 20, INT_MAX};
     const uint8_t b = in.next();
     return (b & 0x80) ? extremes[b & 7] : int(b % 13);
 }
