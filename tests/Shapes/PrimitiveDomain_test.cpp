@@ -171,6 +171,8 @@ TEST(PrimitiveDomain, Table)
         // Straight extrusion
         {"extrusion: empty profile", "Extrusion", [](Sources& s) { return new StraightExtrude(s.profile, 2, 1, 1); },
          Empty, 0},
+        {"extrusion: empty profile, huge sections", "Extrusion",
+         [](Sources& s) { return new StraightExtrude(s.profile, huge, 1, 1); }, Empty, 0},
         {"extrusion: axis out of range", "Extrusion",
          [](Sources& s) {
              s.segmentProfile();

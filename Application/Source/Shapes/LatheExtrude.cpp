@@ -141,7 +141,10 @@ StraightExtrude::StraightExtrude(InnerShape& profile, int sections, int axis, fl
             border.append(e);
     const double ringSize = profile.vertices.count;
     const double faceCount = double(S) * border.count + 2.0 * profile.faces.count;
-    if (axis < 0 || axis > 3 || !allFinite({height}) || !fitsBudget(faceCount, ringSize * (S + 2.0), 0.0)) {
+    // The steps are counted too: a profile without vertices would otherwise loop over
+    // empty rings as often as asked.
+    if (profile.vertices.count == 0 || axis < 0 || axis > 3 || !allFinite({height}) ||
+        !fitsBudget(faceCount, ringSize * (S + 2.0), double(S))) {
         discard(*this, title);
         profile.renumberElements();
         return;
