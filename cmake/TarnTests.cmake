@@ -45,3 +45,8 @@ foreach(entry ${TARN_FUZZ_ENTRIES})
            COMMAND replay_${reader} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${reader})
   set_tests_properties(fuzz_replay_${reader} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
+
+# The primitives' entry point asserts the shared mesh invariant checker.
+if(TARGET replay_primitives)
+  target_link_libraries(replay_primitives PRIVATE tarntestsupport)
+endif()

@@ -1,0 +1,97 @@
+#include "Shapes/PrimitiveConstruction.h"
+
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Shapes/FaceBudget.h"
+
+#include <cmath>
+
+namespace PrimitiveBuild {
+
+bool allFinite(std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+bool fitsBudget(double faces, double vertices, double edges)
+{
+    double largest = faces;
+    if (vertices > largest)
+        largest = vertices;
+    if (edges > largest)
+        largest = edges;
+    if (!(largest >= 0.0) || largest > double(maxLevelFaces))
+        return false;
+    return faceBudgetAllows(int64_t(largest));
+}
+
+Vertex* addVertex(InnerShape& mesh, float x, float y, float z)
+{
+    Vertex* v = new Vertex(x, y, z);
+    mesh.vertices.append(v);
+    return v;
+}
+
+Vertex* addCopy(InnerShape& mesh, const Vertex* v)
+{
+    Vertex* copy = new Vertex(*v);
+    mesh.vertices.append(copy);
+    return copy;
+}
+
+Face* addFace(InnerShape& mesh, std::initializer_list<Vertex*> corners)
+{
+    Face* f = new Face();
+    for (Vertex* v : corners)
+        f->appendVertex(v);
+    mesh.faces.append(f);
+    return f;
+}
+
+Face* addFace(InnerShape& mesh, const GrowArray<Vertex*>& corners)
+{
+    Face* f = new Face();
+    for (Vertex* v : corners)
+        f->appendVertex(v);
+    mesh.faces.append(f);
+    return f;
+}
+
+Edge* addEdge(InnerShape& mesh, Vertex* a, Vertex* b)
+{
+    Edge* e = new Edge(a, b);
+    mesh.edges.append(e);
+    return e;
+}
+
+namespace {
+bool isFinite(const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+} // namespace
+
+bool hasFinitePositions(const InnerShape& mesh)
+{
+    for (const Vertex* v : mesh.vertices)
+        if (!isFinite(*v))
+            return false;
+    return isFinite(mesh.pivot());
+}
+
+void discard(InnerShape& mesh, const char* name)
+{
+    mesh.clearElements();
+    mesh.name = name;
+    mesh.pivot().set(0.0f, 0.0f, 0.0f);
+}
+
+bool keepIfFinite(InnerShape& mesh, const char* name)
+{
+    if (hasFinitePositions(mesh))
+        return true;
+    discard(mesh, name);
+    return false;
+}
+
+} // namespace PrimitiveBuild

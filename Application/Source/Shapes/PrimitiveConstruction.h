@@ -1,0 +1,49 @@
+#pragma once
+// The steps every primitive shape's constructor shares: clamping counts, refusing what
+// cannot be built (non-finite parameters, meshes over the face budget), appending new
+// elements in order, and discarding a result that left the range of floats.
+//
+// A refused primitive is an empty shape carrying its name; the create commands report it.
+
+#include "Base/GrowArray.h"
+
+#include <initializer_list>
+
+class Edge;
+class Face;
+class InnerShape;
+class Vertex;
+
+namespace PrimitiveBuild {
+
+// A count below least becomes least (negative counts are clamped as 0 is).
+inline int atLeast(int count, int least) { return count < least ? least : count; }
+
+// True when no value is a NaN or an infinity.
+bool allFinite(std::initializer_list<float> values);
+
+// Whether a mesh of about this many faces, vertices and edges may be built: the face budget
+// asked for the largest of them. Doubles, so that products of large counts cannot wrap.
+bool fitsBudget(double faces, double vertices, double edges);
+
+// New elements from their pools, appended to the mesh's lists.
+Vertex* addVertex(InnerShape& mesh, float x, float y, float z);
+// A copy of v (position and normal), appended.
+Vertex* addCopy(InnerShape& mesh, const Vertex* v);
+// A face through the vertices in order, appended to the face list.
+Face* addFace(InnerShape& mesh, std::initializer_list<Vertex*> corners);
+Face* addFace(InnerShape& mesh, const GrowArray<Vertex*>& corners);
+// A new face-less edge from a to b, appended to the edge list.
+Edge* addEdge(InnerShape& mesh, Vertex* a, Vertex* b);
+
+// True when every vertex position and the pivot are finite.
+bool hasFinitePositions(const InnerShape& mesh);
+
+// Recycles every element built so far and leaves the mesh empty under its name.
+void discard(InnerShape& mesh, const char* name);
+
+// The shared end of a constructor: when hasFinitePositions fails the mesh is discarded.
+// True when the mesh was kept.
+bool keepIfFinite(InnerShape& mesh, const char* name);
+
+} // namespace PrimitiveBuild
