@@ -137,6 +137,9 @@ bool SelectionBuffer::render(const GrowArray<InnerShape*>& shapes, const GrowArr
     // A vertex render leaves GL_LEQUAL; the other modes need the strict test, or an id
     // drawn at the depth of an excluded face would overwrite it.
     glDepthFunc(GL_LESS);
+    // Faces that are not triangles or plain quads go through the shared tessellator.
+    Face::setFlatTessCallbacks();
+    glShadeModel(GL_FLAT);
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
