@@ -69,7 +69,7 @@ public:
     bool reduced = false;
     float reducedScale = 0.5f;
 
-    // Both arrays allocated (with slack), an empty id table.
+    // Both arrays allocated (with slack), an empty id table: nothing picks until a render.
     SelectionBuffer(int width, int height);
     ~SelectionBuffer();
     SelectionBuffer(const SelectionBuffer&) = delete;

@@ -99,9 +99,6 @@ SelectionBuffer::SelectionBuffer(int w, int h) : width(w > 0 ? w : 0), height(h 
     idPixels = new unsigned char[size_t(width * 4 + 48) * size_t(height + 12)]();
     savedPixels = new unsigned char[size_t(width + 12) * size_t(height + 12) * 4]();
     byteSize = width * 4 * height;
-    IdRange none;
-    none.endId = 1;
-    idRanges.append(none);
 }
 
 SelectionBuffer::~SelectionBuffer()
