@@ -171,3 +171,21 @@ TEST_F(GLFixture, ConversionsAgreeWithGLU)
             }
     }
 }
+
+TEST_F(GLFixture, PickMatrixEqualsGLUs)
+{
+    const int viewport[4] = {10, 20, 640, 480};
+    const double regions[][4] = {{100, 200, 5, 5}, {10.5, 20.5, 1, 3}, {649, 499, 40, 2}};
+    for (const auto& r : regions) {
+        loadIdentities();
+        glMatrixMode(GL_PROJECTION);
+        gluPickMatrix(r[0], r[1], r[2], r[3], const_cast<int*>(viewport));
+        double expected[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, expected);
+        expectMatrixNear(pickMatrix(r[0], r[1], r[2], r[3], viewport), expected, "pick");
+    }
+    // A region that is not positive changes nothing, as in GLU.
+    Matrix4D none = pickMatrix(5, 5, 0, 4, viewport);
+    for (int k = 0; k < 16; k++)
+        EXPECT_EQ(none.m[k], k % 5 == 0 ? 1.0 : 0.0);
+}

@@ -2,6 +2,8 @@
 // the current-viewport frame one pixel further in, and the background gradient.
 #include "Managers/Camera.h"
 #include "Managers/Viewport.h"
+#include "Managers/WorkGrid.h"
+#include "Tools/ManipulatorSettings.h"
 #include "support/GLOffscreen.h"
 
 #include <GL/glu.h>
@@ -137,4 +139,32 @@ TEST_F(FramePixels, GradientRunsFromTheSecondaryColourUp)
     Viewport::draw_bg_gradient = keepOn;
     std::copy(keep1, keep1 + 4, Viewport::background_color);
     std::copy(keep2, keep2 + 4, Viewport::background_color_2);
+}
+
+TEST_F(FramePixels, GridAxesInTheirColoursOverTheBackground)
+{
+    // Front view of the x-y grid, 12 units high: the positive x axis runs right of centre.
+    WorkGrid grid(Point3D(1, 0, 0), Point3D(0, 1, 0), false);
+    Camera camera(Vertex(0, 0, 200), Vertex(0, 0, 0), Vertex(0, 1, 0), 0, true, 20, 6, &grid, GrowString("Front"), 2);
+    Viewport vp(&camera, 0, 100, 0, 100);
+    vp.resize(W, H);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vp.apply();
+    vp.drawGrid(true);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    read();
+    // Blended at the grid's alpha over black: about 0.7 × 0.1 of full red.
+    Point3D onX = vp.worldToScreen(Point3D(2.5f, 0, 0));
+    int x = int(onX.x), y = int(onX.y);
+    int r = std::max(red(x, y), std::max(red(x, y - 1), red(x, y + 1)));
+    EXPECT_NEAR(r, int(ManipulatorSettings::color_manipX[0] * WorkGrid::universalAlpha * 255), 3);
+    EXPECT_EQ(green(x, y), 0);
+    // Nothing is drawn when the grid is switched off.
+    glClear(GL_COLOR_BUFFER_BIT);
+    vp.drawGrid(false);
+    read();
+    EXPECT_EQ(red(x, y), 0);
 }
