@@ -50,12 +50,12 @@ public:
     void drawUniversal(float halfWidth);
     void drawTexture(float halfWidth);
 
-    // The segments the two draws issue, in drawing order (appended to out). A spacing
+    // The segments the two draws send to GL, in drawing order (appended to out). A spacing
     // that is not positive and finite leaves the axes only; an extent that is not finite
     // leaves nothing.
     void universalLines(float halfWidth, GrowArray<GridLine>& out) const;
     void textureLines(float halfWidth, GrowArray<GridLine>& out) const;
 
-    // Issues the segments as GL_LINES, one begin/end per run of equal width.
+    // Sends the segments as GL_LINES, one begin/end per run of equal width.
     static void drawLines(const GrowArray<GridLine>& lines);
 };
