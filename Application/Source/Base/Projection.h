@@ -29,3 +29,20 @@ inline Point3D unprojectFromWindow(double x, double y, double depth, bool* ok = 
 {
     return unprojectFromWindow(Point3D(float(x), float(y), float(depth)), ok);
 }
+
+// ---- Camera matrices by the formulas of glFrustum, glOrtho, gluLookAt and gluPickMatrix,
+// computed in double without a GL context, so that drawing (which multiplies them onto GL)
+// and the window conversions share one set of matrices.
+
+// glFrustum's matrix; the identity where glFrustum refuses the arguments (near or far not
+// positive, near = far, left = right, bottom = top) or they are not finite.
+Matrix4D frustumMatrix(double left, double right, double bottom, double top, double nearClip, double farClip);
+// glOrtho's matrix; the identity where glOrtho refuses (a zero extent) or for non-finite values.
+Matrix4D orthoMatrix(double left, double right, double bottom, double top, double nearClip, double farClip);
+// gluLookAt's matrix (rotation onto side, up, -forward, then the translation by -eye).
+Matrix4D lookAtMatrix(const Point3D& eye, const Point3D& target, const Point3D& up);
+// gluPickMatrix's matrix for a w x h region centred on window (x, y); the identity for a
+// region that is not positive.
+Matrix4D pickMatrix(double x, double y, double w, double h, const int viewport[4]);
+// a × b in double throughout (a point transformed by the result is transformed by b first).
+Matrix4D productInDouble(const Matrix4D& a, const Matrix4D& b);

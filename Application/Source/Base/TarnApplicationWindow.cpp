@@ -123,3 +123,5 @@ int TarnApplicationWindow::messageBoxAnswer(int clickedButton, bool okOnly)
         return 0;
     return 2;
 }
+
+void TarnApplicationWindow::drawViewportText(int, int, const GrowString&, const float*) {}

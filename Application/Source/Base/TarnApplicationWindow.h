@@ -59,6 +59,10 @@ public:
     // The file that an entry of a file-list menu (ids 200000-299999) stands for; empty when none.
     virtual GrowString customFileName(int commandId);
 
+    // Viewport text: draws text at window pixel (x, y) (bottom-up) into the viewport widget
+    // in the colour rgb (three floats 0 to 1), 10-pixel font, under the caller's matrices.
+    virtual void drawViewportText(int x, int y, const GrowString& text, const float rgb[3]);
+
     // --- Rules shared by every implementation
     // True for text longer than 4 characters that begins with "http" or "www.".
     static bool isWebAddress(const GrowString& text);

@@ -1,0 +1,360 @@
+// Rendering the colour-id picture into the widget's own back buffer: elements and shapes
+// round-trip in every mode, hidden elements stay hidden, ghosted objects neither hide nor
+// offer faces, excluded faces hide without being picked, and the screen and scissor state
+// come back exactly.
+#include "Managers/SelectionBuffer.h"
+
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Managers/Camera.h"
+#include "Managers/Viewport.h"
+#include "support/MeshFixtures.h"
+
+#include <GL/glu.h>
+#include <QGLWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const int W = 640, H = 480;
+
+Point3D faceCentroid(const Face* face)
+{
+    Point3D sum(0, 0, 0);
+    for (int k = 0; k < face->corners.count; k++)
+        sum = sum + *face->corners.data[k].vertex;
+    return sum * (1.0f / float(face->corners.count));
+}
+
+Point3D faceNormal(const Face* face)
+{
+    const Point3D& a = *face->corners.data[0].vertex;
+    const Point3D& b = *face->corners.data[1].vertex;
+    const Point3D& c = *face->corners.data[2].vertex;
+    return Point3D::cross(b - a, c - a).normalized();
+}
+
+class RenderedPicture : public ::testing::Test {
+protected:
+    QGLWidget widget;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<Viewport> vp;
+    SelectionBuffer buffer{500, 300};
+    InnerShape cubes[3];
+    GrowArray<InnerShape*> shapes;
+    GrowArray<InnerShape*> none;
+
+    void SetUp() override
+    {
+        widget.resize(W, H);
+        widget.show();
+        widget.makeCurrent();
+        ASSERT_TRUE(widget.context()->isValid());
+        glDrawBuffer(GL_BACK);
+        // Three cubes side by side across the perspective view, none hiding another.
+        lookFrom(Point3D(6, 5, 8), Point3D(0, 0, 0), 1, 20);
+        for (int k = 0; k < 3; k++) {
+            float t = 2.5f * float(k - 1);
+            buildCube(cubes[k], Point3D(0.8f * t, 0, -0.6f * t), 0.5f);
+            shapes.append(&cubes[k]);
+        }
+    }
+
+    void lookFrom(const Point3D& eye, const Point3D& target, int projection, double sizeValue)
+    {
+        camera.reset(new Camera(Vertex(eye), Vertex(target), Vertex(0, 1, 0), projection, false, sizeValue, sizeValue,
+                                nullptr, GrowString("View"), 7));
+        vp.reset(new Viewport(camera.get(), 0, 100, 0, 100));
+        vp->resize(W, H);
+    }
+
+    void pixelOf(const Point3D& p, int* x, int* y) const
+    {
+        Point3D s = vp->worldToScreen(p);
+        *x = int(s.x);
+        *y = int(s.y);
+    }
+    bool facesEye(const Face* face) const
+    {
+        return Point3D::dot(faceNormal(face), camera->eyePoint() - faceCentroid(face)) > 0.0f;
+    }
+    Face* faceToward(InnerShape& cube, const Point3D& direction) const
+    {
+        for (Face* face : cube.faces)
+            if (Point3D::dot(faceNormal(face), direction) > 0.9f)
+                return face;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(RenderedPicture, FacesRoundTripAndBackFacesAreHidden)
+{
+    ASSERT_TRUE(buffer.render(shapes, none, SelectionBuffer::Faces, vp.get()));
+    EXPECT_EQ(buffer.pickMode, 2);
+    ASSERT_EQ(buffer.idRanges.count, 4);
+    EXPECT_EQ(buffer.idRanges[3].endId, 19);
+    int seen = 0;
+    for (InnerShape& cube : cubes)
+        for (Face* face : cube.faces) {
+            int x, y;
+            pixelOf(faceCentroid(face), &x, &y);
+            Geometry* element = nullptr;
+            InnerShape* shape = nullptr;
+            int id = buffer.pickAt(x, y, &element, &shape);
+            if (facesEye(face)) {
+                EXPECT_EQ(element, face);
+                EXPECT_EQ(shape, &cube);
+                EXPECT_EQ(id, buffer.idRanges[&cube - cubes].endId + face->index);
+                seen++;
+            } else {
+                EXPECT_NE(element, face);
+            }
+        }
+    EXPECT_EQ(seen, 9);
+}
+
+TEST_F(RenderedPicture, VerticesRoundTripAndTheFarCornerIsHidden)
+{
+    ASSERT_TRUE(buffer.render(shapes, none, SelectionBuffer::Vertices, vp.get()));
+    for (InnerShape& cube : cubes) {
+        const Point3D centre = cube.vertices[0]->plus(*cube.vertices[7]) * 0.5f;
+        for (Vertex* v : cube.vertices) {
+            bool farCorner = v->x < centre.x && v->y < centre.y && v->z < centre.z;
+            int x, y;
+            pixelOf(*v, &x, &y);
+            Geometry* element = nullptr;
+            InnerShape* shape = nullptr;
+            buffer.pickNear(x, y, 2, &element, &shape, 0);
+            if (farCorner) {
+                EXPECT_NE(element, v);
+            } else {
+                EXPECT_EQ(element, v);
+                EXPECT_EQ(shape, &cube);
+            }
+        }
+    }
+}
+
+TEST_F(RenderedPicture, EdgesRoundTrip)
+{
+    ASSERT_TRUE(buffer.render(shapes, none, SelectionBuffer::Edges, vp.get()));
+    int seen = 0;
+    for (InnerShape& cube : cubes)
+        for (Edge* edge : cube.edges) {
+            bool visible = facesEye(edge->faces[0]) || facesEye(edge->faces[1]);
+            int x, y;
+            pixelOf((*edge->end1 + *edge->end2) * 0.5f, &x, &y);
+            Geometry* element = nullptr;
+            InnerShape* shape = nullptr;
+            buffer.pickNear(x, y, 2, &element, &shape, 0);
+            if (visible) {
+                EXPECT_EQ(element, edge);
+                EXPECT_EQ(shape, &cube);
+                seen++;
+            } else {
+                EXPECT_NE(element, edge);
+            }
+        }
+    EXPECT_EQ(seen, 27);
+}
+
+TEST_F(RenderedPicture, MultiModeOffersAllThreeKinds)
+{
+    ASSERT_TRUE(buffer.render(shapes, none, SelectionBuffer::Multi, vp.get()));
+    EXPECT_EQ(buffer.vertexIdFirst, 1);
+    EXPECT_EQ(buffer.vertexIdLast, 24);
+    EXPECT_EQ(buffer.faceIdFirst, 25);
+    EXPECT_EQ(buffer.faceIdLast, 42);
+    EXPECT_EQ(buffer.edgeIdFirst, 43);
+    EXPECT_EQ(buffer.edgeIdLast, 78);
+    for (InnerShape& cube : cubes) {
+        Geometry* element = nullptr;
+        InnerShape* shape = nullptr;
+        Face* top = faceToward(cube, Point3D(0, 1, 0));
+        int x, y;
+        pixelOf(faceCentroid(top), &x, &y);
+        buffer.pickAt(x, y, &element, &shape);
+        EXPECT_EQ(element, top);
+        EXPECT_EQ(shape, &cube);
+
+        Vertex* corner = cube.vertices[7]; // the corner nearest the eye
+        pixelOf(*corner, &x, &y);
+        buffer.pickNear(x, y, 2, &element, &shape, 3);
+        EXPECT_EQ(element, corner);
+
+        Edge* edge = nullptr;
+        for (Edge* e : cube.edges)
+            if (facesEye(e->faces[0]) && facesEye(e->faces[1]))
+                edge = e;
+        ASSERT_NE(edge, nullptr);
+        pixelOf((*edge->end1 + *edge->end2) * 0.5f, &x, &y);
+        buffer.pickNear(x, y, 2, &element, &shape, 0);
+        EXPECT_EQ(element, edge);
+        EXPECT_EQ(shape, &cube);
+    }
+}
+
+TEST_F(RenderedPicture, ObjectsCarryTheirOrderAsId)
+{
+    ASSERT_TRUE(buffer.render(shapes, none, SelectionBuffer::Objects, vp.get()));
+    for (int j = 0; j < 3; j++) {
+        int x, y;
+        pixelOf(faceCentroid(faceToward(cubes[j], Point3D(0, 0, 1))), &x, &y);
+        Geometry* element = nullptr;
+        InnerShape* shape = nullptr;
+        EXPECT_EQ(buffer.pickAt(x, y, &element, &shape), j + 1);
+        EXPECT_EQ(element, &cubes[j]);
+        EXPECT_EQ(shape, &cubes[j]);
+        EXPECT_EQ(buffer.idRanges[j + 1].endId, j + 2);
+    }
+}
+
+TEST_F(RenderedPicture, GhostedObjectsNeitherHideNorOfferFaces)
+{
+    // From the front: the pick cube at the origin, a second cube in front of it.
+    lookFrom(Point3D(0, 0, 200), Point3D(0, 0, 0), 0, 5);
+    InnerShape back, front;
+    buildCube(back, Point3D(0, 0, 0), 0.5f);
+    buildCube(front, Point3D(0, 0, 2), 0.5f);
+    Face* backFront = faceToward(back, Point3D(0, 0, 1));
+    int x, y;
+    pixelOf(Point3D(0.1f, 0.1f, 0.5f), &x, &y);
+    GrowArray<InnerShape*> pick, occluders;
+    pick.append(&back);
+    occluders.append(&front);
+    Geometry* element = nullptr;
+    InnerShape* shape = nullptr;
+
+    buffer.render(pick, occluders, SelectionBuffer::Faces, vp.get());
+    EXPECT_EQ(buffer.pickAt(x, y, &element, &shape), 0);
+    front.setShadingMode(3);
+    buffer.render(pick, occluders, SelectionBuffer::Faces, vp.get());
+    buffer.pickAt(x, y, &element, &shape);
+    EXPECT_EQ(element, backFront);
+
+    // Among the pick shapes in multi mode: its faces are not offered, its vertices are.
+    pick.append(&front);
+    buffer.render(pick, none, SelectionBuffer::Multi, vp.get());
+    buffer.pickAt(x, y, &element, &shape);
+    EXPECT_EQ(element, backFront);
+    EXPECT_EQ(shape, &back);
+    pixelOf(Point3D(0.5f, 0.5f, 2.5f), &x, &y);
+    buffer.pickNear(x, y, 3, &element, &shape, 3);
+    EXPECT_EQ(shape, &front);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->geometryType(), int(GeometryVertex));
+
+    // Objects: the ghost's wire is pickable, its surface is not.
+    front.setShadingMode(4);
+    buffer.render(pick, none, SelectionBuffer::Objects, vp.get());
+    pixelOf(Point3D(0.1f, 0.1f, 0.5f), &x, &y);
+    buffer.pickAt(x, y, &element, &shape);
+    EXPECT_EQ(shape, &back);
+    pixelOf(Point3D(0.0f, 0.5f, 2.5f), &x, &y);
+    buffer.pickNear(x, y, 3, &element, &shape, 0);
+    EXPECT_EQ(shape, &front);
+}
+
+TEST_F(RenderedPicture, ExcludedFacesHideWithoutBeingPicked)
+{
+    lookFrom(Point3D(0, 0, 200), Point3D(0, 0, 0), 0, 5);
+    InnerShape cube;
+    buildCube(cube, Point3D(0, 0, 0), 0.5f);
+    GrowArray<InnerShape*> pick;
+    pick.append(&cube);
+    GrowArray<Face*> excluded;
+    excluded.append(faceToward(cube, Point3D(0, 0, 1)));
+    int x, y;
+    pixelOf(Point3D(0.1f, 0.1f, 0.5f), &x, &y);
+    Geometry* element = nullptr;
+    InnerShape* shape = nullptr;
+    // Depth test left at GL_LEQUAL by an earlier vertex render must not let ids through.
+    buffer.render(pick, none, SelectionBuffer::Vertices, vp.get(), &excluded);
+    buffer.render(pick, none, SelectionBuffer::Faces, vp.get(), &excluded);
+    EXPECT_EQ(buffer.pickAt(x, y, &element, &shape), 0);
+    buffer.render(pick, none, SelectionBuffer::Faces, vp.get());
+    EXPECT_NE(buffer.pickAt(x, y, &element, &shape), 0);
+}
+
+TEST_F(RenderedPicture, IdColoursCountFromOne)
+{
+    InnerShape grid;
+    buildGrid(grid, 20, 20);
+    lookFrom(Point3D(10, 10, 100), Point3D(10, 10, 0), 0, 11);
+    GrowArray<InnerShape*> pick;
+    pick.append(&grid);
+    ASSERT_TRUE(buffer.render(pick, none, SelectionBuffer::Faces, vp.get()));
+    struct Case {
+        int face;
+        unsigned char rgb[3];
+    } cases[] = {{0, {1, 0, 0}}, {256, {1, 1, 0}}, {399, {144, 1, 0}}};
+    for (const Case& c : cases) {
+        int x, y;
+        pixelOf(faceCentroid(grid.faces[c.face]), &x, &y);
+        const unsigned char* cell = buffer.cellAt(x, y);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell[0], c.rgb[0]) << c.face;
+        EXPECT_EQ(cell[1], c.rgb[1]) << c.face;
+        EXPECT_EQ(cell[2], c.rgb[2]) << c.face;
+    }
+    // Reduced: the picture is half the size and still stands for the whole view.
+    buffer.setReduced(true);
+    ASSERT_TRUE(buffer.render(pick, none, SelectionBuffer::Faces, vp.get()));
+    EXPECT_EQ(buffer.rowLength, 250);
+    EXPECT_EQ(buffer.rowCount, 150);
+    int x, y;
+    pixelOf(faceCentroid(grid.faces[256]), &x, &y);
+    Geometry* element = nullptr;
+    InnerShape* shape = nullptr;
+    buffer.pickAt(x, y, &element, &shape);
+    EXPECT_EQ(element, grid.faces[256]);
+}
+
+TEST_F(RenderedPicture, ScreenAndScissorComeBackExactly)
+{
+    // A pattern over the whole back buffer.
+    std::vector<unsigned char> pattern(W * H * 4);
+    for (size_t k = 0; k < pattern.size(); k++)
+        pattern[k] = (k % 4 == 3) ? 255 : (unsigned char)((k * 2654435761u) >> 13);
+    glViewport(0, 0, W, H);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, W, 0, H);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glRasterPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDrawPixels(W, H, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+    std::vector<unsigned char> before(W * H * 4), after(W * H * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
+
+    for (bool scissorOn : {true, false}) {
+        glScissor(5, 6, 70, 80);
+        if (scissorOn)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
+        for (int mode = 0; mode <= 4; mode++)
+            buffer.render(shapes, none, mode, vp.get());
+        glDisable(GL_SCISSOR_TEST);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
+        EXPECT_TRUE(before == after) << "scissor " << scissorOn;
+        if (scissorOn)
+            glEnable(GL_SCISSOR_TEST);
+        EXPECT_EQ(bool(glIsEnabled(GL_SCISSOR_TEST)), scissorOn);
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[0], 5);
+        EXPECT_EQ(box[1], 6);
+        EXPECT_EQ(box[2], 70);
+        EXPECT_EQ(box[3], 80);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
