@@ -42,3 +42,8 @@ void tessellateFaceRings(GLUtesselator* tess, const Face& face);
 // strips are unrolled as OpenGL draws them (odd strip triangles keep the strip's winding).
 // Anything that is not a well-formed primitive is skipped.
 void appendTrianglesFromTessellation(const GrowArray<int>& recording, GrowArray<int>& triangles);
+
+// Numbers the vertex marks of the outer ring 0 .. n − 1 and of the hole rings on from n,
+// and lists the vertices in that order, so that every id of the tessellation indexes the
+// table (a vertex met twice keeps its last number; both entries hold the same point).
+void numberRingVertices(const Face& face, GrowArray<Vertex*>& table);

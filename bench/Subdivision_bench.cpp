@@ -1,0 +1,81 @@
+// Subdividing a 100,000-quad cage (250 x 400) three times: levels 1 to 3 (8.4 million
+// level faces, 6.4 million at level 3), each with its closing refresh, single-threaded.
+// Reports the level faces made a second and the heap the levels hold per level face.
+// The first round of a process also pays for first touching the memory.
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+#include "Shapes/Shape.h"
+#include "support/MeshFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr int cageColumns = 250; // by 400 rows: 100,000 quads
+
+// Bytes the heap has handed out (chunk sizes, headers included), less the pooled objects
+// that sit free on the element pools: what the program really uses.
+double heapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    double bytes = double(info.uordblks) + double(info.hblkhd);
+    bytes -= double(Vertex::vertexPool.freeCount()) * sizeof(Vertex);
+    bytes -= double(Edge::edgePool.freeCount()) * sizeof(Edge);
+    bytes -= double(Face::facePool.freeCount()) * sizeof(Face);
+    bytes -= double(InnerShape::innerShapePool.freeCount()) * sizeof(InnerShape);
+    return bytes;
+}
+
+void BM_SubdivideCageThreeLevels(benchmark::State& state)
+{
+    Shape* shape = new Shape;
+    buildGrid(*shape, cageColumns, int(state.range(0)));
+    double levelFaces = 0.0, peakPerFace = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = heapInUse();
+        state.ResumeTiming();
+        for (int level = 1; level <= 3; level++)
+            shape->levels.addLevel();
+        state.PauseTiming();
+        // Nothing the levels hold is freed while they are built, so the heap is highest now
+        // (but for the few bytes a parent vertex the step uses while it runs).
+        const double peak = heapInUse() - before;
+        levelFaces = 0.0;
+        for (int level = 1; level <= 3; level++)
+            levelFaces += double(shape->levelMesh(level)->faces.count);
+        const double perFace = peak / levelFaces;
+        peakPerFace = perFace > peakPerFace ? perFace : peakPerFace;
+        shape->levels.removeLevelsAbove(0);
+        state.ResumeTiming();
+    }
+    state.counters["levelFaces"] = levelFaces;
+    state.counters["peakHeapPerLevelFace"] = peakPerFace;
+    state.counters["levelFacesPerSecond"] =
+        benchmark::Counter(levelFaces * double(state.iterations()), benchmark::Counter::kIsRate);
+    shape->recycle();
+}
+// 400 rows is the case the target is set for; 40 rows gives a quicker, smaller reading.
+BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(400)->Arg(40);
+// Ten rounds on the smaller cage: mostly memory the pools and the heap already hold, as when
+// a user subdivides again.
+BENCHMARK(BM_SubdivideCageThreeLevels)->Name("BM_SubdivideSteady")->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(40);
+
+// Element sizes that set the heap per level face, for the report.
+void BM_LevelElementSizes(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sizeof(Vertex));
+    state.counters["vertex"] = double(sizeof(Vertex));
+    state.counters["edge"] = double(sizeof(Edge));
+    state.counters["face"] = double(sizeof(Face));
+    state.counters["corner"] = double(sizeof(FaceCorner));
+    state.counters["stencilEntry"] = double(sizeof(StencilEntry));
+}
+BENCHMARK(BM_LevelElementSizes)->Iterations(1);
+
+} // namespace
