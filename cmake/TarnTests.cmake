@@ -10,7 +10,7 @@ foreach(dir ${TARN_TEST_FOLDERS})
     continue()
   endif()
   get_filename_component(name ${dir} NAME)
-  if(name STREQUAL "support")
+  if(name STREQUAL "support" OR name STREQUAL "layering")
     continue()
   endif()
   file(GLOB_RECURSE core_tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
@@ -50,3 +50,23 @@ endforeach()
 if(TARGET replay_primitives)
   target_link_libraries(replay_primitives PRIVATE tarntestsupport)
 endif()
+
+# The include layering of Application/Source: over the real tree it must pass; over a tree
+# with planted violations it must fail, naming each one. The Qt widget header names come
+# from the installed module folders.
+set(TARN_QT_WIDGET_MODULES "")
+foreach(dir ${Qt5Widgets_INCLUDE_DIRS} ${Qt5OpenGL_INCLUDE_DIRS})
+  if(dir MATCHES "/(QtWidgets|QtOpenGL)/?$")
+    list(APPEND TARN_QT_WIDGET_MODULES ${dir})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES TARN_QT_WIDGET_MODULES)
+add_executable(layering_check ${CMAKE_SOURCE_DIR}/tests/layering/LayeringCheck.cpp)
+add_test(NAME layering COMMAND layering_check ${CMAKE_SOURCE_DIR} ${TARN_QT_WIDGET_MODULES})
+add_test(NAME layering_planted_violations
+         COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:layering_check>
+                 -DTREE=${CMAKE_SOURCE_DIR}/tests/layering/fixture
+                 -DEXPECTED=${CMAKE_SOURCE_DIR}/tests/layering/fixture-expected.txt
+                 "-DQT_MODULES=${TARN_QT_WIDGET_MODULES}"
+                 -P ${CMAKE_SOURCE_DIR}/tests/layering/ExpectViolations.cmake)
+set_tests_properties(layering layering_planted_violations PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

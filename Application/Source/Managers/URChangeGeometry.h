@@ -1,0 +1,64 @@
+#pragma once
+// Undo record of a change to one shape's geometry: any change that may add, remove or
+// reconnect vertices, edges and faces. Constructed before the change, it copies every
+// element; its commit compares the two states and keeps only what differs. Undo and redo
+// exchange the states in place, so the element objects stay the same objects throughout and
+// pointers held elsewhere (the selection, other records) stay valid.
+//
+// The mesh operations take removed elements out of the shape without recycling them: the
+// record (with ownsRemovedElements) is their only owner and recycles them when destroyed.
+
+#include "Base/GrowArray.h"
+#include "Managers/UndoCommand.h"
+
+class Edge;
+class Face;
+class Geometry;
+class Shape;
+class Vertex;
+
+class URChangeGeometry : public UndoCommand {
+public:
+    // Live elements whose content differs between the two states: faces, edges, vertices,
+    // and last the shape.
+    GrowArray<Geometry*> changedElements;
+    // Parallel to changedElements: each one's content in the state not showing; the last
+    // entry is savedShape. Owned.
+    GrowArray<Geometry*> savedCopies;
+    // Not in the shape in the showing state (at first: what the change removed): faces,
+    // edges, vertices.
+    GrowArray<Geometry*> removedElements;
+    // In the shape in the showing state but not in the other (at first: what it created).
+    GrowArray<Geometry*> addedElements;
+    // The element lists (by pointer), name, shading mode, show-textures bit, pivot and axes
+    // of the state not showing. Owned; it only borrows the elements.
+    Shape* savedShape = nullptr;
+    // Between construction and commit: a copy of every element in list order. Owned.
+    GrowArray<Edge*> edgeCopies;
+    GrowArray<Face*> faceCopies;
+    GrowArray<Vertex*> vertexCopies;
+    // Not owned.
+    Shape* shape = nullptr;
+    // The elements outside the shape belong to the record.
+    bool ownsRemovedElements = true;
+    // Positions in the edge list of the seam edges of the state not showing (an edge copy
+    // does not carry the seam flag).
+    GrowArray<int> seamEdgeIndices;
+
+    // Before the change. ownsRemoved is false when the elements the change takes out of the
+    // shape live on elsewhere (faces broken off into a new shape, bridged shapes).
+    URChangeGeometry(Shape* changedShape, bool ownsRemoved);
+    ~URChangeGeometry() override;
+
+    // Keeps only the differences; always true.
+    bool commit() override;
+    // Exchanges the two states; false when the record is inconsistent.
+    bool undo() override;
+    bool redo() override { return undo(); }
+
+private:
+    // The comparison of one kind (faces, edges or vertices) at commit.
+    template <class T, class Same>
+    void keepDifferences(GrowArray<T*>& copies, const GrowArray<T*>& oldList, const GrowArray<T*>& newList,
+                         Same same);
+};

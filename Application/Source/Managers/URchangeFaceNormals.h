@@ -1,0 +1,36 @@
+#pragma once
+// Undo record of a unify or reverse of face normals: it finds which recorded faces the
+// change turned over and turns them back. Reversing is its own inverse.
+
+#include "Base/Face.h"
+#include "Base/GrowArray.h"
+#include "Managers/UndoCommand.h"
+
+class Shape;
+
+class URchangeFaceNormals : public UndoCommand {
+public:
+    // After commit: the faces whose winding the change reversed.
+    GrowArray<Face*> changedFaces;
+    // Not owned.
+    GrowArray<Shape*> shapes;
+    // The change reversed every face of the shapes; undo does the same again.
+    bool wholeShapes = false;
+    // Between construction and commit: a copy (corners, holes, material) of each recorded
+    // face, parallel to faces.
+    GrowArray<Face> savedFaces;
+    GrowArray<Face*> faces;
+
+    // Records the given faces of the given shapes.
+    URchangeFaceNormals(const GrowArray<Face*>& recordedFaces, const GrowArray<Shape*>& changedShapes);
+    // With saveAllFaces, records every face of every shape, shape by shape; without, records
+    // nothing and marks the change as a reversal of whole shapes.
+    URchangeFaceNormals(const GrowArray<Shape*>& changedShapes, bool saveAllFaces);
+
+    bool commit() override;
+    bool undo() override;
+    bool redo() override { return undo(); }
+
+private:
+    void record(Face* face);
+};

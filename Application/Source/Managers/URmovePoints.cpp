@@ -1,0 +1,138 @@
+#include "Managers/URmovePoints.h"
+
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+#include "Shapes/Shape.h"
+
+namespace {
+
+struct Place {
+    Shape* shape = nullptr;
+    int index = 0;
+};
+
+// The shape and index of every listed vertex, in one pass over the listed shapes' vertex
+// lists: each listed vertex carries a fresh stamp in its mark and its first list position in
+// its tag, so a shape's vertex is told listed by its mark, not by a search of the list.
+// A vertex held by two listed shapes gets the later one.
+GrowArray<Place> matchToShapes(const GrowArray<Vertex*>& list, const GrowArray<Shape*>& shapes)
+{
+    GrowArray<Place> places;
+    places.reserve(list.count);
+    for (int i = 0; i < list.count; i++)
+        places.append(Place());
+    const int stamp = getUniqueLargeInt();
+    for (int i = list.count - 1; i >= 0; i--) {
+        list.data[i]->mark = stamp;
+        list.data[i]->tag = i;
+    }
+    for (Shape* shape : shapes) {
+        const PointerArray<Vertex>& vertices = shape->vertices;
+        for (int k = 0; k < vertices.count; k++) {
+            Vertex* v = vertices.data[k];
+            if (v->mark == stamp)
+                places.data[v->tag] = Place{shape, k};
+        }
+    }
+    // A vertex listed twice takes the place found for its first entry.
+    for (int i = 0; i < list.count; i++)
+        places.data[i] = places.data[list.data[i]->tag];
+    return places;
+}
+
+void swapValue(float& a, float& b)
+{
+    float t = a;
+    a = b;
+    b = t;
+}
+
+} // namespace
+
+URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Shape*>& editedShapes,
+                           bool withPartners, bool withDisplacement)
+    : points(movedPoints), shapes(editedShapes)
+{
+    (void)withDisplacement;
+    if (!withPartners) {
+        saveVertices(points, nullptr);
+        return;
+    }
+    // The partners that are not points themselves (a point on the mirror plane is its own
+    // partner), told apart by a stamp on the points; their entries follow the points'.
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* p : points)
+        p->mark = stamp;
+    GrowArray<Vertex*> partners;
+    for (Vertex* p : points)
+        if (p->partner && p->partner->mark != stamp)
+            partners.append(p->partner);
+    GrowArray<Vertex*> all;
+    all.reserve(points.count + partners.count);
+    for (Vertex* p : points)
+        all.append(p);
+    for (Vertex* p : partners)
+        all.append(p);
+    saveVertices(all, nullptr);
+}
+
+URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Point3D>& overwritten,
+                           const GrowArray<Shape*>& editedShapes)
+{
+    if (movedPoints.count != overwritten.count)
+        return;
+    points = movedPoints;
+    shapes = editedShapes;
+    saveVertices(points, &overwritten);
+}
+
+void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values)
+{
+    GrowArray<Place> places = matchToShapes(list, shapes);
+    savedPoints.reserve(savedPoints.count + list.count);
+    for (int i = 0; i < list.count; i++) {
+        auto* saved = new SavedPoint;
+        saved->shape = places.data[i].shape;
+        saved->vertex = list.data[i];
+        saved->index = places.data[i].index;
+        const Point3D& value = values ? values->data[i] : static_cast<const Point3D&>(*list.data[i]);
+        saved->x = value.x;
+        saved->y = value.y;
+        saved->z = value.z;
+        savedPoints.append(saved);
+    }
+}
+
+URmovePoints::~URmovePoints()
+{
+    for (SavedPoint* saved : savedPoints)
+        delete saved;
+}
+
+bool URmovePoints::undo()
+{
+    for (SavedPoint* saved : savedPoints) {
+        Vertex* v = saved->vertex;
+        if (saved->shape) {
+            const PointerArray<Vertex>& vertices = saved->shape->vertices;
+            v = saved->index >= 0 && saved->index < vertices.count ? vertices.data[saved->index] : nullptr;
+        }
+        if (!v)
+            continue;
+        if (v->displacement && v->stencil.count > 0) {
+            // A level vertex follows its stencil: the sculpted offset is what moved.
+            FloatTriple& d = *v->displacement;
+            swapValue(d.x, saved->x);
+            swapValue(d.y, saved->y);
+            swapValue(d.z, saved->z);
+            v->set(InnerShape::stencilPosition(*v) + Point3D(d));
+        } else {
+            swapValue(v->x, saved->x);
+            swapValue(v->y, saved->y);
+            swapValue(v->z, saved->z);
+        }
+    }
+    for (Shape* shape : shapes)
+        shape->refresh(true, true, -1);
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Undo record of every change that moves vertices without changing topology: manipulator
+// drags, value operations, the move, smooth, flatten and UV commands, and sculpting
+// strokes. It saves, for each moved vertex, the value the move overwrote (the position, or
+// for a displaced subdivision-level vertex its displacement vector); undo and redo swap the
+// saved values with the current ones and refresh the shapes.
+
+#include "Base/GrowArray.h"
+#include "Base/Point3D.h"
+#include "Managers/UndoCommand.h"
+
+class Shape;
+class Vertex;
+
+// One saved value.
+struct SavedPoint {
+    // The listed shape whose vertex list held the vertex (the later one when two did), or
+    // null when none did.
+    Shape* shape = nullptr;
+    Vertex* vertex = nullptr;
+    // The vertex's position in shape's vertex list at construction; unread without a shape.
+    int index = 0;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+class URmovePoints : public UndoCommand {
+public:
+    // Copies of the caller's lists; not owned.
+    GrowArray<Vertex*> points;
+    GrowArray<Shape*> shapes;
+    // Owned.
+    GrowArray<SavedPoint*> savedPoints;
+
+    // Before the move, for tools and commands: saves the current positions of the points
+    // (control-mesh or layout vertices), then, with withPartners, of the symmetry partners
+    // that are not points themselves. withDisplacement asks for the shapes' displacement
+    // to be kept as well.
+    URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Shape*>& editedShapes, bool withPartners,
+                 bool withDisplacement);
+    // After a sculpting stroke, with the values the stroke overwrote, one per point in
+    // point order. Counts that differ leave the record empty.
+    URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Point3D>& overwritten,
+                 const GrowArray<Shape*>& editedShapes);
+    ~URmovePoints() override;
+
+    bool commit() override { return true; }
+    // Swaps every saved value with the current one, then refreshes the shapes.
+    bool undo() override;
+    bool redo() override { return undo(); }
+
+private:
+    // Appends one saved entry per vertex, each with the shape and index the matching found
+    // (values[i] as the saved value, or the vertex's position when values is null).
+    void saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values);
+};

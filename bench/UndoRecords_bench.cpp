@@ -1,0 +1,119 @@
+// The undo records around one small edit of a large mesh. The geometry record copies the
+// whole shape when it is made, so construction follows the mesh size; its commit keeps only
+// the differences, so what it holds in the history afterwards must be the same few objects
+// at every size. The move record matches its points to shapes and partners by stamps, so
+// its construction must grow linearly with points and vertices.
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+#include "Managers/URChangeGeometry.h"
+#include "Managers/URmovePoints.h"
+#include "Shapes/Shape.h"
+#include "support/HandEdits.h"
+#include "support/MeshFixtures.h"
+#include "support/MeshInvariants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+int inUse(int blocks, int freeCount) { return blocks * 2000 - freeCount; }
+int facesInUse() { return inUse(Face::facePool.blocksAllocated(), Face::facePool.freeCount()); }
+int edgesInUse() { return inUse(Edge::edgePool.blocksAllocated(), Edge::edgePool.freeCount()); }
+int verticesInUse() { return inUse(Vertex::vertexPool.blocksAllocated(), Vertex::vertexPool.freeCount()); }
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A near-square grid of about n quads, as a shape.
+Shape* quadGridShape(int64_t n)
+{
+    int rows = int(std::sqrt(double(n)));
+    int cols = int(n / rows);
+    Shape* shape = new Shape;
+    buildGrid(*shape, cols, rows);
+    return shape;
+}
+
+// Record, spin one interior edge, commit; then undo and drop the record so every round
+// starts from the same mesh. Timed: construction and commit.
+void BM_ChangeGeometryAroundSpin(benchmark::State& state)
+{
+    Shape* shape = quadGridShape(state.range(0));
+    Edge* edge = shape->faces[shape->faces.count / 2]->corners[1].edge;
+    double construct = 0.0, commit = 0.0;
+    int heldFaces = 0, heldEdges = 0, heldVertices = 0;
+    for (auto _ : state) {
+        const int faces = facesInUse(), edges = edgesInUse(), vertices = verticesInUse();
+        auto start = std::chrono::steady_clock::now();
+        auto* record = new URChangeGeometry(shape, true);
+        construct += millisecondsSince(start);
+        state.PauseTiming();
+        if (!spinEdgeByHand(*shape, edge))
+            state.SkipWithError("the edge could not be spun");
+        state.ResumeTiming();
+        start = std::chrono::steady_clock::now();
+        record->commit();
+        commit += millisecondsSince(start);
+        state.PauseTiming();
+        heldFaces = facesInUse() - faces;
+        heldEdges = edgesInUse() - edges;
+        heldVertices = verticesInUse() - vertices;
+        record->undo();
+        delete record;
+        state.ResumeTiming();
+    }
+    if (!checkMeshInvariants(*shape).empty())
+        state.SkipWithError("the record left an unsound mesh");
+    const double rounds = double(state.iterations());
+    state.counters["construct_ms"] = construct / rounds;
+    state.counters["commit_ms"] = commit / rounds;
+    state.counters["held_faces"] = heldFaces;
+    state.counters["held_edges"] = heldEdges;
+    state.counters["held_vertices"] = heldVertices;
+    state.SetComplexityN(shape->faces.count);
+    shape->recycle();
+}
+BENCHMARK(BM_ChangeGeometryAroundSpin)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Points: every tenth vertex of a grid mirrored across its middle column, with partners.
+void BM_MovePointsWithPartners(benchmark::State& state)
+{
+    const int side = int(std::sqrt(double(state.range(0))));
+    Shape* shape = new Shape;
+    buildGrid(*shape, side - 1, side - 1, false);
+    for (int j = 0; j < side; j++)
+        for (int i = 0; i < side; i++) {
+            Vertex* v = shape->vertices[j * side + i];
+            v->partner = shape->vertices[j * side + (side - 1 - i)];
+        }
+    GrowArray<Vertex*> points;
+    for (int k = 0; k < shape->vertices.count; k += 10)
+        points.append(shape->vertices[k]);
+    GrowArray<Shape*> shapes;
+    shapes.append(shape);
+    for (auto _ : state) {
+        auto* record = new URmovePoints(points, shapes, true, false);
+        benchmark::DoNotOptimize(record->savedPoints.data);
+        state.PauseTiming();
+        delete record;
+        state.ResumeTiming();
+    }
+    state.counters["points"] = points.count;
+    state.SetComplexityN(shape->vertices.count);
+    shape->recycle();
+}
+BENCHMARK(BM_MovePointsWithPartners)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace

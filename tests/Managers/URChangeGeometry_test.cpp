@@ -1,0 +1,326 @@
+#include "Managers/URChangeGeometry.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+#include "Managers/UndoManager.h"
+#include "Shapes/Shape.h"
+#include "support/HandEdits.h"
+#include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Objects of each pool in use (taken and not given back); blocks refilled on the way count.
+struct InUse {
+    int faces, edges, vertices, shapes;
+
+    static int of(int blocks, int freeCount) { return blocks * 2000 - freeCount; }
+    static InUse now()
+    {
+        return {of(Face::facePool.blocksAllocated(), Face::facePool.freeCount()),
+                of(Edge::edgePool.blocksAllocated(), Edge::edgePool.freeCount()),
+                of(Vertex::vertexPool.blocksAllocated(), Vertex::vertexPool.freeCount()),
+                of(Shape::shapePool.blocksAllocated(), Shape::shapePool.freeCount())};
+    }
+    InUse operator-(const InUse& o) const
+    {
+        return {faces - o.faces, edges - o.edges, vertices - o.vertices, shapes - o.shapes};
+    }
+};
+
+void expectInUseChange(const InUse& before, const InUse& after, InUse expected)
+{
+    InUse d = after - before;
+    EXPECT_EQ(d.faces, expected.faces) << "faces";
+    EXPECT_EQ(d.edges, expected.edges) << "edges";
+    EXPECT_EQ(d.vertices, expected.vertices) << "vertices";
+    EXPECT_EQ(d.shapes, expected.shapes) << "shapes";
+}
+
+// The element lists of a mesh, by object.
+struct Lists {
+    std::vector<Vertex*> vertices;
+    std::vector<Edge*> edges;
+    std::vector<Face*> faces;
+    std::vector<std::vector<Vertex*>> rings;
+
+    explicit Lists(const InnerShape& mesh)
+        : vertices(mesh.vertices.begin(), mesh.vertices.end()), edges(mesh.edges.begin(), mesh.edges.end()),
+          faces(mesh.faces.begin(), mesh.faces.end())
+    {
+        for (const Face* f : mesh.faces) {
+            rings.emplace_back();
+            for (const FaceCorner& c : f->corners)
+                rings.back().push_back(c.vertex);
+        }
+    }
+    bool operator==(const Lists& o) const
+    {
+        return vertices == o.vertices && edges == o.edges && faces == o.faces && rings == o.rings;
+    }
+};
+
+std::vector<Geometry*> listed(const GrowArray<Geometry*>& list) { return std::vector<Geometry*>(list.begin(), list.end()); }
+
+std::vector<int> seamPositions(const InnerShape& mesh)
+{
+    std::vector<int> out;
+    for (int i = 0; i < mesh.edges.count; i++)
+        if (mesh.edges[i]->isSeam())
+            out.push_back(i);
+    return out;
+}
+
+// A pooled shape recycled at the end of the test.
+struct PooledShape {
+    Shape* shape = new Shape;
+    ~PooledShape() { shape->recycle(); }
+    Shape& operator*() { return *shape; }
+    Shape* operator->() { return shape; }
+};
+
+class GeometryRecord : public ::testing::Test {
+protected:
+    void TearDown() override { UndoManager::maxUndoLevel = 10; }
+};
+
+TEST_F(GeometryRecord, DeletingAFaceKeepsItAndItsEdgesAndBringsTheSameObjectsBack)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    UndoManager history;
+    const Lists before(*cube);
+    Face* face = cube->faces[2];
+    std::vector<Geometry*> ringEdges;
+    for (Edge* e : cube->edges)
+        if (face->edgeIndex(e) >= 0)
+            ringEdges.push_back(e);
+    ASSERT_EQ(ringEdges.size(), 4u);
+
+    auto* record = new URChangeGeometry(cube.shape, true);
+    deleteFaceByHand(*cube, face);
+    ASSERT_MESH_VALID(*cube);
+    const Lists after(*cube);
+    history.add(record);
+
+    EXPECT_EQ(listed(record->removedElements), std::vector<Geometry*>{face});
+    EXPECT_TRUE(record->addedElements.isEmpty());
+    std::vector<Geometry*> changed = ringEdges;
+    changed.push_back(cube.shape);
+    EXPECT_EQ(listed(record->changedElements), changed) << "the four edges that lost the face, then the shape";
+    ASSERT_EQ(record->savedCopies.count, record->changedElements.count);
+    EXPECT_EQ(record->savedCopies.last(), record->savedShape);
+
+    history.undo();
+    EXPECT_MESH_VALID(*cube);
+    EXPECT_TRUE(Lists(*cube) == before);
+    EXPECT_EQ(face->index, 2);
+    face->setSelected(true);
+
+    history.redo();
+    EXPECT_MESH_VALID(*cube);
+    EXPECT_TRUE(Lists(*cube) == after);
+    EXPECT_FALSE(face->isSelected()) << "cleared as it leaves the shape";
+
+    history.undo();
+    EXPECT_MESH_VALID(*cube);
+    EXPECT_TRUE(Lists(*cube) == before);
+}
+
+TEST_F(GeometryRecord, NoChangeKeepsOnlyTheShapePair)
+{
+    PooledShape grid;
+    buildGrid(*grid, 3, 3);
+    const Lists before(*grid);
+    const InUse start = InUse::now();
+    UndoManager history;
+    auto* record = new URChangeGeometry(grid.shape, true);
+    history.add(record);
+    expectInUseChange(start, InUse::now(), {0, 0, 0, 1});
+    EXPECT_EQ(listed(record->changedElements), std::vector<Geometry*>{grid.shape});
+    EXPECT_TRUE(record->removedElements.isEmpty());
+    EXPECT_TRUE(record->addedElements.isEmpty());
+
+    history.undo();
+    EXPECT_MESH_VALID(*grid);
+    EXPECT_TRUE(Lists(*grid) == before);
+    history.redo();
+    EXPECT_MESH_VALID(*grid);
+    EXPECT_TRUE(Lists(*grid) == before);
+}
+
+TEST_F(GeometryRecord, SpinKeepsTheTwoFacesAndThreeEdgesItChanged)
+{
+    PooledShape grid;
+    buildGrid(*grid, 2, 1);
+    Edge* middle = grid->findEdge(grid->vertices[1], grid->vertices[4]);
+    ASSERT_NE(middle, nullptr);
+    const Lists before(*grid);
+    UndoManager history;
+    auto* record = new URChangeGeometry(grid.shape, true);
+    ASSERT_TRUE(spinEdgeByHand(*grid, middle));
+    ASSERT_MESH_VALID(*grid);
+    const Lists after(*grid);
+    history.add(record);
+    EXPECT_EQ(record->changedElements.count, 2 + 3 + 1);
+    EXPECT_TRUE(record->removedElements.isEmpty());
+
+    history.undo();
+    EXPECT_MESH_VALID(*grid);
+    EXPECT_TRUE(Lists(*grid) == before);
+    EXPECT_TRUE(middle->joins(grid->vertices[1], grid->vertices[4]));
+    history.redo();
+    EXPECT_MESH_VALID(*grid);
+    EXPECT_TRUE(Lists(*grid) == after);
+}
+
+TEST_F(GeometryRecord, SeamFlagsComeBackByPosition)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    cube->edges[0]->setSeam(true);
+    cube->edges[5]->setSeam(true);
+    UndoManager history;
+    auto* record = new URChangeGeometry(cube.shape, true);
+    // The change moves the seams about along with the geometry.
+    cube->edges[0]->setSeam(false);
+    cube->edges[7]->setSeam(true);
+    ASSERT_TRUE(spinEdgeByHand(*cube, cube->edges[3]));
+    history.add(record);
+
+    history.undo();
+    EXPECT_EQ(seamPositions(*cube), (std::vector<int>{0, 5}));
+    history.redo();
+    EXPECT_EQ(seamPositions(*cube), (std::vector<int>{5, 7}));
+    history.undo();
+    EXPECT_EQ(seamPositions(*cube), (std::vector<int>{0, 5}));
+    EXPECT_MESH_VALID(*cube);
+}
+
+TEST_F(GeometryRecord, DiscardedFromTheRedoStackItRecyclesWhatTheChangeHadAddedOnce)
+{
+    PooledShape grid;
+    buildGrid(*grid, 2, 2);
+    Edge* border = grid->findEdge(grid->vertices[0], grid->vertices[1]);
+    UndoManager history;
+    auto* record = new URChangeGeometry(grid.shape, true);
+    Face* quad = attachQuadByHand(*grid, border, 0, -1, 0);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_MESH_VALID(*grid);
+    history.add(record);
+    EXPECT_EQ(record->addedElements.count, 1 + 3 + 2);
+
+    history.undo();
+    ASSERT_MESH_VALID(*grid);
+    EXPECT_EQ(grid->faces.count, 4);
+    EXPECT_EQ(record->removedElements.count, 1 + 3 + 2);
+
+    // A new record discards the undone one; it owns the quad, its three edges and two
+    // vertices, and the copy of the border edge it kept.
+    const InUse start = InUse::now();
+    history.add(new URChangeGeometry(grid.shape, true));
+    expectInUseChange(start, InUse::now(), {-1, -4, -2, 0});
+    EXPECT_MESH_VALID(*grid);
+    if (recycledElementsDetectable()) {
+        EXPECT_TRUE(elementIsRecycled(quad));
+    }
+}
+
+TEST_F(GeometryRecord, DroppedFromTheUndoBottomItRecyclesTheRemovedFaceOnly)
+{
+    UndoManager::maxUndoLevel = 1;
+    PooledShape cube;
+    buildCube(*cube);
+    UndoManager history;
+    Face* face = cube->faces[0];
+    auto* record = new URChangeGeometry(cube.shape, true);
+    deleteFaceByHand(*cube, face);
+    history.add(record);
+
+    const InUse start = InUse::now();
+    history.add(new URChangeGeometry(cube.shape, true));
+    // The face, and the copies of the four edges that lost it; the next record's shape
+    // copy takes the place of the dropped one's.
+    expectInUseChange(start, InUse::now(), {-1, -4, 0, 0});
+    EXPECT_MESH_VALID(*cube);
+    EXPECT_EQ(cube->faces.count, 5);
+}
+
+TEST_F(GeometryRecord, WithoutOwnershipFacesBrokenOffIntoANewShapeAreNeverRecycled)
+{
+    PooledShape both;
+    buildTwoCubes(*both);
+    PooledShape broken;
+    UndoManager history;
+    const InUse start = InUse::now();
+    auto* record = new URChangeGeometry(both.shape, false);
+    // The second cube (x beyond 2) moves into its own shape.
+    both->faces.compact([&](Face* f) { return f->corners[0].vertex->x < 2 || (broken->faces.append(f), false); });
+    both->edges.compact([&](Edge* e) { return e->end1->x < 2 || (broken->edges.append(e), false); });
+    both->vertices.compact([&](Vertex* v) { return v->x < 2 || (broken->vertices.append(v), false); });
+    ASSERT_MESH_VALID(*both);
+    ASSERT_MESH_VALID(*broken);
+    history.add(record);
+    EXPECT_EQ(record->removedElements.count, 6 + 12 + 8);
+
+    history.clear();
+    expectInUseChange(start, InUse::now(), {0, 0, 0, 0});
+    EXPECT_MESH_VALID(*both);
+    EXPECT_MESH_VALID(*broken);
+}
+
+TEST_F(GeometryRecord, DestroyedBeforeCommitItReturnsEveryCopy)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    const InUse start = InUse::now();
+    auto* record = new URChangeGeometry(cube.shape, true);
+    expectInUseChange(start, InUse::now(), {6, 12, 8, 1});
+    delete record;
+    expectInUseChange(start, InUse::now(), {0, 0, 0, 0});
+    EXPECT_MESH_VALID(*cube);
+}
+
+TEST_F(GeometryRecord, CommittedAndDestroyedOutsideTheHistoryItRecyclesWhatADissolveDropped)
+{
+    PooledShape grid;
+    buildGrid(*grid, 2, 1);
+    Edge* middle = grid->findEdge(grid->vertices[1], grid->vertices[4]);
+    Face* second = grid->faces[1];
+    const InUse start = InUse::now();
+    auto* record = new URChangeGeometry(grid.shape, true);
+    ASSERT_TRUE(dissolveEdgeByHand(*grid, middle));
+    ASSERT_MESH_VALID(*grid);
+    record->commit();
+    EXPECT_EQ(listed(record->removedElements), (std::vector<Geometry*>{second, middle}));
+    delete record;
+    expectInUseChange(start, InUse::now(), {-1, -1, 0, 0});
+    EXPECT_MESH_VALID(*grid);
+    if (recycledElementsDetectable()) {
+        EXPECT_TRUE(elementIsRecycled(middle));
+        EXPECT_TRUE(elementIsRecycled(second));
+    }
+}
+
+TEST_F(GeometryRecord, UnequalPairListsAnswerFalseAndLeaveTheShapeAlone)
+{
+    PooledShape grid;
+    buildGrid(*grid, 2, 1);
+    auto* record = new URChangeGeometry(grid.shape, true);
+    ASSERT_TRUE(spinEdgeByHand(*grid, grid->findEdge(grid->vertices[1], grid->vertices[4])));
+    record->commit();
+    const Lists after(*grid);
+    record->changedElements.append(grid.shape);
+    EXPECT_FALSE(record->undo());
+    EXPECT_TRUE(Lists(*grid) == after);
+    record->changedElements.count--;
+    delete record;
+    EXPECT_MESH_VALID(*grid);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "Managers/URmovePoints.h"
+
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+#include "Managers/UndoManager.h"
+#include "Shapes/Shape.h"
+#include "support/ListHelpers.h"
+#include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
+#include "support/PointAssertions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct PooledShape {
+    Shape* shape = new Shape;
+    ~PooledShape() { shape->recycle(); }
+    Shape& operator*() { return *shape; }
+    Shape* operator->() { return shape; }
+};
+
+std::vector<P3> positions(const InnerShape& mesh)
+{
+    std::vector<P3> out;
+    for (const Vertex* v : mesh.vertices)
+        out.push_back({v->x, v->y, v->z});
+    return out;
+}
+
+void expectPositions(const InnerShape& mesh, const std::vector<P3>& expected)
+{
+    ASSERT_EQ(int(expected.size()), mesh.vertices.count);
+    for (int i = 0; i < mesh.vertices.count; i++)
+        expectPoint(*mesh.vertices[i], expected[i], 0.0f, "vertex");
+}
+
+void movePoints(const GrowArray<Vertex*>& points, float dx)
+{
+    for (Vertex* v : points)
+        v->x += dx;
+}
+
+TEST(MoveRecord, UndoRedoAndUndoAgainSwapThePositions)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    UndoManager history;
+    GrowArray<Vertex*> moved = listOf({cube->vertices[1], cube->vertices[4], cube->vertices[6]});
+    const std::vector<P3> before = positions(*cube);
+    history.add(new URmovePoints(moved, listOf({cube.shape}), false, false));
+    movePoints(moved, 2.0f);
+    const std::vector<P3> after = positions(*cube);
+
+    history.undo();
+    expectPositions(*cube, before);
+    history.redo();
+    expectPositions(*cube, after);
+    history.undo();
+    expectPositions(*cube, before);
+    EXPECT_MESH_VALID(*cube);
+}
+
+TEST(MoveRecord, PointsAreMatchedToTheLaterListedShapeAndTheirIndex)
+{
+    PooledShape a, b;
+    buildGrid(*a, 2, 2);
+    buildCube(*b);
+    PooledShape unlisted;
+    buildQuad(*unlisted);
+    // b's list also holds one of a's vertices (as a shape mid-combine would).
+    b->vertices.append(a->vertices[4]);
+    GrowArray<Vertex*> points =
+        listOf({b->vertices[3], a->vertices[4], unlisted->vertices[2], a->vertices[0], b->vertices[3]});
+    URmovePoints record(points, listOf({a.shape, b.shape}), false, false);
+    b->vertices.count--;
+
+    struct Expect {
+        Shape* shape;
+        int index;
+    };
+    const Expect expected[] = {{b.shape, 3}, {b.shape, 8}, {nullptr, 0}, {a.shape, 0}, {b.shape, 3}};
+    ASSERT_EQ(record.savedPoints.count, 5);
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record.savedPoints[i]->vertex, points[i]);
+        EXPECT_EQ(record.savedPoints[i]->shape, expected[i].shape);
+        if (expected[i].shape) {
+            EXPECT_EQ(record.savedPoints[i]->index, expected[i].index);
+        }
+    }
+}
+
+TEST(MoveRecord, PartnersAreSavedOnceAfterThePoints)
+{
+    PooledShape grid;
+    buildGrid(*grid, 2, 1);
+    // Mirror across x = 1: columns 0 and 2 are partners, column 1 is on the plane.
+    InnerShape& g = *grid;
+    for (int j = 0; j < 2; j++) {
+        Vertex* left = g.vertices[j * 3];
+        Vertex* middle = g.vertices[j * 3 + 1];
+        Vertex* right = g.vertices[j * 3 + 2];
+        left->partner = right;
+        right->partner = left;
+        middle->partner = middle;
+    }
+    UndoManager history;
+    Vertex* left = g.vertices[0];
+    Vertex* right = g.vertices[2];
+    Vertex* middle = g.vertices[1];
+    Vertex* upperLeft = g.vertices[3];
+    Vertex* upperRight = g.vertices[5];
+    const std::vector<P3> before = positions(g);
+    auto* record = new URmovePoints(listOf({left, middle, upperLeft, upperRight}), listOf({grid.shape}), true, false);
+    ASSERT_EQ(record->savedPoints.count, 5) << "the four points, then right: the others' partners are listed";
+    EXPECT_EQ(record->savedPoints[4]->vertex, right);
+    EXPECT_EQ(record->savedPoints[4]->index, 2);
+    history.add(record);
+    // The move with live symmetry: each point and its mirror image.
+    left->x -= 0.5f;
+    right->x += 0.5f;
+    middle->y -= 0.25f;
+    upperLeft->z = upperRight->z = 1.0f;
+
+    history.undo();
+    expectPositions(g, before);
+    history.redo();
+    EXPECT_EQ(right->x, 2.5f);
+    EXPECT_EQ(left->x, -0.5f);
+}
+
+TEST(MoveRecord, APointOfNoListedShapeIsRestoredThroughItsPointer)
+{
+    PooledShape listed, other;
+    buildQuad(*listed);
+    buildQuad(*other);
+    UndoManager history;
+    Vertex* stray = other->vertices[2];
+    history.add(new URmovePoints(listOf({listed->vertices[0], stray}), listOf({listed.shape}), false, false));
+    stray->set(5, 5, 5);
+    listed->vertices[0]->set(-1, -1, 0);
+    history.undo();
+    expectPoint(*stray, 1, 1, 0);
+    expectPoint(*listed->vertices[0], 0, 0, 0);
+}
+
+TEST(MoveRecord, SculptingValuesAreWhatUndoPutsBack)
+{
+    PooledShape quad;
+    buildQuad(*quad);
+    UndoManager history;
+    GrowArray<Vertex*> points = listOf({quad->vertices[1], quad->vertices[3]});
+    GrowArray<Point3D> overwritten;
+    overwritten.append(Point3D(1, 0, -1));
+    overwritten.append(Point3D(0, 1, -1));
+    // The stroke already ran: the points stand raised.
+    quad->vertices[1]->z = quad->vertices[3]->z = 2.0f;
+    history.add(new URmovePoints(points, overwritten, listOf({quad.shape})));
+    history.undo();
+    expectPoint(*quad->vertices[1], 1, 0, -1);
+    expectPoint(*quad->vertices[3], 0, 1, -1);
+    history.redo();
+    EXPECT_EQ(quad->vertices[1]->z, 2.0f);
+}
+
+TEST(MoveRecord, SculptingWithMismatchedCountsIsAnEmptyRecordThatChangesNothing)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    GrowArray<Vertex*> points = listOf({cube->vertices[0], cube->vertices[1], cube->vertices[2], cube->vertices[3]});
+    GrowArray<Point3D> values;
+    for (int i = 0; i < 3; i++)
+        values.append(Point3D(9, 9, 9));
+    URmovePoints record(points, values, listOf({cube.shape}));
+    EXPECT_EQ(record.points.count, 0);
+    EXPECT_EQ(record.shapes.count, 0);
+    EXPECT_EQ(record.savedPoints.count, 0);
+    const std::vector<P3> before = positions(*cube);
+    EXPECT_TRUE(record.commit());
+    EXPECT_TRUE(record.undo());
+    EXPECT_TRUE(record.redo());
+    expectPositions(*cube, before);
+}
+
+// A level vertex follows its stencil: undoing a stroke swaps its displacement and puts it
+// where a full refresh of its level puts it, nested entries included (one whose source has
+// a stencil of its own, and one whose source has none and so adds its position).
+TEST(MoveRecord, ADisplacedLevelVertexEndsWhereAFullRefreshPutsIt)
+{
+    PooledShape cage;
+    buildQuad(*cage);
+    InnerShape level;
+    Vertex* a = cage->vertices[0];
+    Vertex* b = cage->vertices[1];
+    Vertex* c = cage->vertices[2];
+    Vertex* mid = addVertex(level, 0, 0, 0);
+    mid->stencil.append(StencilEntry{b, 0.5f, 0});
+    mid->stencil.append(StencilEntry{c, 0.5f, 0});
+    Vertex* sculpted = addVertex(level, 0, 0, 0);
+    sculpted->stencil.append(StencilEntry{a, 0.25f, StencilEntry::Nested});
+    sculpted->stencil.append(StencilEntry{mid, 0.75f, StencilEntry::Nested});
+    sculpted->ensureDisplacement().set(0, 0, 0.5f);
+    level.refresh(false, true, -1);
+    const FloatTriple strokeBefore = *sculpted->displacement;
+
+    // The stroke raises the displacement; the record gets the value it overwrote.
+    sculpted->displacement->set(0.1f, 0, 1.5f);
+    level.refresh(false, true, -1);
+    GrowArray<Point3D> overwritten;
+    overwritten.append(Point3D(strokeBefore));
+    UndoManager history;
+    history.add(new URmovePoints(listOf({sculpted}), overwritten, listOf({cage.shape})));
+
+    history.undo();
+    EXPECT_EQ(sculpted->displacement->z, 0.5f);
+    Point3D undone(*sculpted);
+    level.refresh(false, true, -1);
+    expectPoint(undone, P3{sculpted->x, sculpted->y, sculpted->z}, 1e-6f, "undo against refresh");
+    // 0.25 a + 0.75 (b + c) / 2 + (0, 0, 0.5)
+    expectPoint(undone, 0.75f, 0.375f, 0.5f, 1e-6f);
+
+    history.redo();
+    EXPECT_EQ(sculpted->displacement->z, 1.5f);
+    Point3D redone(*sculpted);
+    level.refresh(false, true, -1);
+    expectPoint(redone, P3{sculpted->x, sculpted->y, sculpted->z}, 1e-6f, "redo against refresh");
+}
+
+} // namespace
