@@ -10,9 +10,13 @@ class Vertex;
 // Vertex flag bits (bits 0-2 and 7 of flags are Geometry's).
 enum VertexFlag : uint8_t {
     VertexBoundary = 1 << 5, // end of an edge with at most one face (set by subdivision)
+    // Subdivision classification
+    VertexCreased = 1 << 3, // more than one creased edge ends here (set by subdivision)
 };
 enum VertexFlag2 : uint8_t {
     VertexOnMirrorPlane = 1 << 4, // its own symmetry partner
+    // Subdivision classification
+    VertexIsVertexPoint = 1 << 1, // a level vertex standing for a vertex of the level below
 };
 
 // One weighted reference of a subdivision stencil. With bit 0 of flags clear the source
@@ -25,6 +29,10 @@ struct StencilEntry {
     uint8_t flags = 0;
 
     bool isNested() const { return flags & Nested; }
+
+    // Subdivision: the source is the parent vertex this vertex point stands for.
+    enum : uint8_t { OwnParent = 1 << 1 };
+    bool isOwnParent() const { return flags & OwnParent; }
 };
 
 class Vertex : public Point3D {

@@ -1,0 +1,35 @@
+#include "Shapes/FaceBudget.h"
+
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+
+#include <unistd.h>
+
+int64_t physicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return int64_t(pages) * int64_t(pageSize);
+}
+
+bool faceBudgetAllows(int64_t faceCount)
+{
+    // Level lists are counted in 32-bit ints and hold up to about six entries a face.
+    if (faceCount < 0 || faceCount > maxLevelFaces)
+        return false;
+    const int64_t memory = physicalMemoryBytes();
+    if (memory <= 0)
+        return true;
+    // Compared by division, so a huge count cannot overflow the product.
+    return faceCount < (memory / 2) / bytesPerLevelFace;
+}
+
+int64_t nextLevelFaceCount(const InnerShape& mesh)
+{
+    int64_t total = 0;
+    for (const Face* f : mesh.faces)
+        total += f->corners.count;
+    return total;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Whether a mesh of a given number of faces fits in memory: subdividing and the primitives
+// ask before they build, so that a request that would exhaust the machine is refused
+// instead of failing halfway.
+
+#include <cstdint>
+
+class InnerShape;
+
+// Heap a subdivision level costs per face, with its vertices, edges, stencils and lists
+// (measured on large all-quad levels, rounded up).
+constexpr int64_t bytesPerLevelFace = 700;
+// The most faces one level may have, whatever the memory: its lists count in 32-bit ints.
+constexpr int64_t maxLevelFaces = 0x7FFFFFFF / 8;
+
+// The machine's physical memory in bytes; 0 when it cannot be told.
+int64_t physicalMemoryBytes();
+// True when faceCount faces at bytesPerLevelFace each stay under half the physical memory
+// and within maxLevelFaces (when the memory cannot be told, only that limit applies).
+bool faceBudgetAllows(int64_t faceCount);
+// The faces one subdivision step makes from mesh: one per outer-ring corner.
+int64_t nextLevelFaceCount(const InnerShape& mesh);

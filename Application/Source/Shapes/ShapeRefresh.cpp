@@ -1,0 +1,35 @@
+// Keeping the levels in step with the cage: numbering, refresh and the shading mode.
+#include "Shapes/Shape.h"
+
+#include <algorithm>
+
+void Shape::renumberElements()
+{
+    InnerShape::renumberElements();
+    for (int level = 1; level < levels.levelCount(); level++)
+        if (InnerShape* mesh = levels.levels.data[level]->mesh)
+            mesh->InnerShape::renumberElements();
+}
+
+void Shape::refresh(bool normals, bool positions, int mode)
+{
+    if (mode == -1)
+        mode = effectiveShadingMode();
+    // The cage's vertices are where the user put them: never recomputed.
+    InnerShape::refresh(normals, false, mode);
+    // Levels above the display level are brought up to date when they are shown.
+    const int top = std::min(levels.displayLevel, levels.highestLevel());
+    for (int level = 1; level <= top; level++)
+        if (InnerShape* mesh = levels.levels.data[level]->mesh)
+            mesh->refresh(normals, positions, mode);
+}
+
+void Shape::setShadingMode(int mode)
+{
+    InnerShape::setShadingMode(mode);
+    const int levelMode = effectiveShadingMode();
+    for (int level = 1; level < levels.levelCount(); level++)
+        if (InnerShape* mesh = levels.levels.data[level]->mesh)
+            mesh->InnerShape::setShadingMode(levelMode);
+    refresh(true, false, -1);
+}

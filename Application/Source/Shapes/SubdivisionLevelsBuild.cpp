@@ -1,0 +1,371 @@
+// One Catmull-Clark step: a new level mesh from its parent, every new vertex kept as a
+// stencil (weighted parent vertices) so that the level follows the parent when it moves.
+//
+// A parent face f with corners v0 .. v(n-1) and corner edges e0 .. e(n-1) (ei runs from vi
+// to v(i+1)) becomes n quads; child i sits at corner v(i+1):
+//
+//     v(i+1) ---- EP(e(i+1)) ---- v(i+2)            child i = FP, EP(ei), VP(v(i+1)), EP(e(i+1))
+//       |              |                            corner edges: interior i, the half of ei
+//     EP(ei)  child i  |                            at VP(v(i+1)), the half of e(i+1) at
+//       |              |                            VP(v(i+1)), interior i+1
+//     vi ---------- FP (face point)
+//
+// New mesh order: face points (parent face order), edge points (parent edge order), vertex
+// points (parent vertex order); edges: both halves of every parent edge (first half at the
+// edge's first end), then the interior edges face by face; faces: the children face by face.
+//
+// Flagged elements (boundary bit 0x20 or crease bit 0x08) keep sharp: a flagged edge between
+// flagged ends takes its midpoint, a flagged vertex 3/4 of itself and 1/8 of each flagged
+// neighbour, a vertex at three or more flagged edges (or with at most one edge) stays put.
+#include "Shapes/SubdivisionLevels.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+
+#include <memory>
+
+namespace {
+
+constexpr uint8_t SharpBits = EdgeBoundary | EdgeCreased;
+static_assert(uint8_t(EdgeBoundary) == uint8_t(VertexBoundary) && uint8_t(EdgeCreased) == uint8_t(VertexCreased),
+              "vertices and edges share the bits that make them sharp");
+// Bits 5-9 of the mode word: the shading mode.
+constexpr uint16_t ShadingBits = 0x03E0;
+
+// What the step needs to know of each parent vertex, gathered before the stencils are made
+// so that each stencil is allocated once at its final size.
+struct VertexCounts {
+    int valence = 0;      // edge ends at the vertex (a loop edge counts twice)
+    int creased = 0;      // creased edge ends
+    int flagged = 0;      // edge ends of flagged edges
+    int cornerCount = 0;  // outer-ring corners holding the vertex
+};
+
+bool isFlagged(const Geometry* g) { return g->flags & SharpBits; }
+
+// A face is subdivided only when its ring is joined up (after an edge rebuild it always is).
+bool hasEveryCornerEdge(const Face* f)
+{
+    for (const FaceCorner& c : f->corners)
+        if (!c.edge)
+            return false;
+    return true;
+}
+
+// Room for exactly n pointers in an empty list (a reserve would round up to a power of two).
+template <class T>
+void reserveExactly(GrowArray<T>& list, int n)
+{
+    list.clear();
+    if (n > 0) {
+        list.data = new T[n]();
+        list.capacity = n;
+    }
+}
+
+void startStencil(Vertex* v, int size) { reserveExactly(v->stencil, size); }
+
+// Appends within the room startStencil made (append grows if a count was ever short).
+inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
+{
+    GrowArray<StencilEntry>& s = v->stencil;
+    if (s.count < s.capacity) {
+        StencilEntry& e = s.data[s.count++];
+        e.vertex = source;
+        e.weight = weight;
+        e.flags = kind;
+    } else {
+        StencilEntry e;
+        e.vertex = source;
+        e.weight = weight;
+        e.flags = kind;
+        s.append(e);
+    }
+}
+
+// 1 / n², n² formed in double; a zero divisor becomes 0.001.
+float inverseSquare(int n)
+{
+    float d = float(double(n) * double(n));
+    if (d == 0.0f)
+        d = 0.001f;
+    return 1.0f / d;
+}
+
+// A stencil that stays at the parent vertex: at most one edge, or a corner of three or
+// more flagged edges.
+bool staysPut(const VertexCounts& c) { return c.valence <= 1 || c.flagged > 2; }
+
+} // namespace
+
+InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* record)
+{
+    InnerShape* mesh = new InnerShape();
+    record->mesh = mesh;
+
+    PointerArray<Vertex>& pv = parent->vertices;
+    PointerArray<Edge>& pe = parent->edges;
+    PointerArray<Face>& pf = parent->faces;
+    const int V = pv.count, E = pe.count, F = pf.count;
+
+    reserveExactly(mesh->vertices, V + E + F + 20);
+    reserveExactly(mesh->edges, 2 * (E + 2 * F + 10));
+    reserveExactly(mesh->faces, 4 * F + 20);
+
+    // ---- Classify the parent. Vertex and edge marks are their indices from here on.
+    std::unique_ptr<VertexCounts[]> counts(new VertexCounts[size_t(V)]());
+    for (int i = 0; i < V; i++) {
+        Vertex* v = pv.data[i];
+        v->flags &= uint8_t(~SharpBits);
+        v->mark = i;
+    }
+    for (int i = 0; i < E; i++) {
+        Edge* e = pe.data[i];
+        e->mark = i;
+        const bool boundary = e->faces.count < 2;
+        e->setBoundary(boundary);
+        VertexCounts& a = counts[size_t(e->end1->mark)];
+        VertexCounts& b = counts[size_t(e->end2->mark)];
+        if (boundary) {
+            e->end1->setBoundary(true);
+            e->end2->setBoundary(true);
+        }
+        a.valence++;
+        b.valence++;
+        if (e->isCreased()) {
+            a.creased++;
+            b.creased++;
+        }
+        if (isFlagged(e)) {
+            a.flagged++;
+            b.flagged++;
+        }
+    }
+    for (int i = 0; i < V; i++)
+        if (counts[size_t(i)].creased > 1)
+            pv.data[i]->setFlag(VertexCreased, true);
+
+    // ---- Face points. A face's mark is its face point's place in the new vertex list; a
+    // face without corners has none (-1) and no children.
+    int faceCount = 0;
+    for (int i = 0; i < F; i++) {
+        Face* f = pf.data[i];
+        const int n = f->corners.count;
+        if (n == 0 || !hasEveryCornerEdge(f)) {
+            f->mark = -1;
+            continue;
+        }
+        f->mark = faceCount++;
+        f->setSubdivisionMark(true);
+        Vertex* fp = new Vertex();
+        startStencil(fp, n);
+        const float w = float(1.0 / n);
+        for (const FaceCorner& c : f->corners) {
+            addEntry(fp, c.vertex, w, 0);
+            counts[size_t(c.vertex->mark)].cornerCount++;
+        }
+        mesh->vertices.append(fp);
+    }
+    Vertex** facePoints = mesh->vertices.data;
+
+    // ---- Edge points.
+    Vertex** edgePoints = mesh->vertices.data + faceCount;
+    for (int i = 0; i < E; i++) {
+        Edge* e = pe.data[i];
+        Vertex* a = e->end1;
+        Vertex* b = e->end2;
+        Vertex* ep = new Vertex();
+        if (isFlagged(e) && isFlagged(a) && isFlagged(b)) {
+            startStencil(ep, 2);
+            addEntry(ep, a, 0.5f, 0);
+            addEntry(ep, b, 0.5f, 0);
+        } else {
+            startStencil(ep, 2 + e->faces.count);
+            addEntry(ep, a, 0.25f, 0);
+            addEntry(ep, b, 0.25f, 0);
+            for (const Face* f : e->faces)
+                if (f->mark >= 0 && f->mark < faceCount)
+                    addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
+        }
+        mesh->vertices.append(ep);
+    }
+
+    // ---- Vertex points, each with the room its final stencil needs.
+    Vertex** vertexPoints = mesh->vertices.data + faceCount + E;
+    for (int i = 0; i < V; i++) {
+        Vertex* v = pv.data[i];
+        const VertexCounts& c = counts[size_t(i)];
+        Vertex* vp = new Vertex();
+        vp->setFlag2(VertexIsVertexPoint, true);
+        if (v->tag >= 0 && v->tag < record->vertexMap.count)
+            record->vertexMap.data[v->tag].child = vp;
+        if (staysPut(c)) {
+            startStencil(vp, 1);
+            addEntry(vp, v, 1.0f, 0);
+        } else if (isFlagged(v)) {
+            startStencil(vp, 1 + c.flagged);
+            addEntry(vp, v, 0.75f, StencilEntry::OwnParent);
+        } else {
+            startStencil(vp, 1 + c.cornerCount + c.valence);
+            addEntry(vp, v, float(c.valence - 2) / float(c.valence), StencilEntry::OwnParent);
+        }
+        mesh->vertices.append(vp);
+    }
+
+    // ---- Face-point terms of the smooth vertex points, face by face, corner by corner.
+    for (int i = 0; i < F; i++) {
+        Face* f = pf.data[i];
+        if (f->mark < 0)
+            continue;
+        Vertex* fp = facePoints[f->mark];
+        for (const FaceCorner& c : f->corners) {
+            Vertex* v = c.vertex;
+            const VertexCounts& vc = counts[size_t(v->mark)];
+            if (!isFlagged(v) && !staysPut(vc))
+                addEntry(vertexPoints[v->mark], fp, inverseSquare(vc.valence), StencilEntry::Nested);
+        }
+    }
+
+    // ---- Edge terms of the vertex points, and the two halves of every parent edge.
+    for (int i = 0; i < E; i++) {
+        Edge* e = pe.data[i];
+        Vertex* a = e->end1;
+        Vertex* b = e->end2;
+        const VertexCounts& ca = counts[size_t(a->mark)];
+        const VertexCounts& cb = counts[size_t(b->mark)];
+        Vertex* vpa = vertexPoints[a->mark];
+        Vertex* vpb = vertexPoints[b->mark];
+        if (isFlagged(e)) {
+            if (!staysPut(ca))
+                addEntry(vpa, b, isFlagged(a) ? 0.125f : inverseSquare(ca.valence), 0);
+            if (!staysPut(cb))
+                addEntry(vpb, a, isFlagged(b) ? 0.125f : inverseSquare(cb.valence), 0);
+        } else {
+            if (!isFlagged(a) && !staysPut(ca))
+                addEntry(vpa, b, inverseSquare(ca.valence), 0);
+            if (!isFlagged(b) && !staysPut(cb))
+                addEntry(vpb, a, inverseSquare(cb.valence), 0);
+        }
+
+        Edge* first = new Edge(vpa, edgePoints[i]);
+        Edge* second = new Edge(edgePoints[i], vpb);
+        // A parent edge without faces is a boundary too (it has fewer than two).
+        const uint8_t sharp = e->flags & SharpBits;
+        first->flags |= sharp;
+        second->flags |= sharp;
+        if (e->tag >= 0 && e->tag < record->edgeMap.count)
+            record->edgeMap.data[e->tag].child = first;
+        mesh->edges.append(first);
+        mesh->edges.append(second);
+    }
+    Edge** halves = mesh->edges.data;
+
+    // ---- Interior edges and child faces, face by face.
+    GrowArray<Edge*> interior;
+    for (int i = 0; i < F; i++) {
+        Face* f = pf.data[i];
+        if (f->mark < 0)
+            continue;
+        const int n = f->corners.count;
+        Vertex* fp = facePoints[f->mark];
+        const FaceCorner* ring = f->corners.data;
+        interior.count = 0;
+        interior.reserve(n);
+        for (int j = 0; j < n; j++) {
+            Edge* in = new Edge(fp, edgePoints[ring[j].edge->mark]);
+            interior.data[interior.count++] = in;
+            mesh->edges.append(in);
+        }
+        Face* firstChild = nullptr;
+        for (int k = 0; k < n; k++) {
+            const int k1 = k + 1 == n ? 0 : k + 1;
+            const Edge* ek = ring[k].edge;
+            const Edge* ek1 = ring[k1].edge;
+            Vertex* corner = ring[k1].vertex;
+            Edge* toCorner = halves[2 * ek->mark + (ek->end1 == ring[k].vertex ? 1 : 0)];
+            Edge* fromCorner = halves[2 * ek1->mark + (ek1->end1 == corner ? 0 : 1)];
+            Face* child = new Face();
+            child->appendCorner(fp, interior.data[k]);
+            child->appendCorner(edgePoints[ek->mark], toCorner);
+            child->appendCorner(vertexPoints[corner->mark], fromCorner);
+            child->appendCorner(edgePoints[ek1->mark], interior.data[k1]);
+            interior.data[k]->addFace(child);
+            toCorner->addFace(child);
+            fromCorner->addFace(child);
+            interior.data[k1]->addFace(child);
+            child->material = f->material;
+            mesh->faces.append(child);
+            if (!firstChild)
+                firstChild = child;
+        }
+        if (f->tag >= 0 && f->tag < record->faceMap.count)
+            record->faceMap.data[f->tag].child = firstChild;
+    }
+
+    // The parent's marks end as their indices (vertices and edges already are).
+    for (int i = 0; i < F; i++)
+        pf.data[i]->mark = i;
+
+    mesh->modeFlags = uint16_t((mesh->modeFlags & ~ShadingBits) | (parent->modeFlags & ShadingBits));
+    mesh->setMode(ModeSubdividedQuads, true);
+    mesh->refresh(true, true, -1);
+    mesh->InnerShape::renumberElements();
+    return mesh;
+}
+
+// ---- Adding a level
+
+void SubdivisionLevels::tagParentForBuild(SubdivisionLevel* parent) const
+{
+    InnerShape* mesh = parent->mesh;
+    if (mesh == baseMesh) {
+        mesh->numberVertexTags();
+        mesh->numberEdgeTags();
+        mesh->numberFaceTags();
+        return;
+    }
+    mesh->fillVertexTags(-1);
+    mesh->fillEdgeTags(-1);
+    mesh->fillFaceTags(-1);
+    for (int i = 0; i < parent->vertexMap.count; i++)
+        if (Vertex* v = parent->vertexMap.data[i].child)
+            v->tag = i;
+    for (int i = 0; i < parent->edgeMap.count; i++)
+        if (Edge* e = parent->edgeMap.data[i].child)
+            e->tag = i;
+    for (int i = 0; i < parent->faceMap.count; i++)
+        if (Face* f = parent->faceMap.data[i].child)
+            f->tag = i;
+}
+
+void SubdivisionLevels::addLevel()
+{
+    if (displayLevel + 1 < levels.count) {
+        displayLevel = displayLevel + 1 < 0 ? 0 : displayLevel + 1;
+        if (InnerShape* mesh = levels.data[displayLevel]->mesh)
+            mesh->refresh(true, true, -1);
+        return;
+    }
+    displayLevel = levels.count - 1;
+    SubdivisionLevel* parent = levels.data[displayLevel];
+    tagParentForBuild(parent);
+    retakeBaseFaceRecords();
+
+    SubdivisionLevel* made = new SubdivisionLevel();
+    reserveExactly(made->faceMap, baseMesh->faces.count);
+    for (Face* f : baseMesh->faces)
+        made->faceMap.data[made->faceMap.count++] = FaceMapEntry{f, nullptr, f->corners.count};
+    reserveExactly(made->edgeMap, baseMesh->edges.count);
+    for (Edge* e : baseMesh->edges)
+        made->edgeMap.data[made->edgeMap.count++] = EdgeMapEntry{e, nullptr};
+    reserveExactly(made->vertexMap, baseMesh->vertices.count);
+    for (Vertex* v : baseMesh->vertices)
+        made->vertexMap.data[made->vertexMap.count++] = VertexMapEntry{v, nullptr};
+
+    InnerShape* mesh = buildLevel(parent->mesh, made);
+    mesh->mirror.set(baseMesh->mirror.point, baseMesh->mirror.normal);
+    levels.append(made);
+    displayLevel = levels.count - 1;
+}
