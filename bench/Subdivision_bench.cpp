@@ -1,6 +1,7 @@
-// Subdividing a 100,000-quad cage three times: levels 1 to 3 (8.4 million level faces,
-// 6.4 million at level 3), each with its closing refresh, single-threaded. Reports the
-// level faces made a second and the heap the levels hold per level face.
+// Subdividing a 100,000-quad cage (250 x 400) three times: levels 1 to 3 (8.4 million
+// level faces, 6.4 million at level 3), each with its closing refresh, single-threaded.
+// Reports the level faces made a second and the heap the levels hold per level face.
+// The first round of a process also pays for first touching the memory.
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int cageColumns = 250, cageRows = 400; // 100,000 quads
+constexpr int cageColumns = 250; // by 400 rows: 100,000 quads
 
 // Bytes the heap has handed out (chunk sizes, headers included), less the pooled objects
 // that sit free on the element pools: what the program really uses.
@@ -32,17 +33,18 @@ double heapInUse()
 void BM_SubdivideCageThreeLevels(benchmark::State& state)
 {
     Shape* shape = new Shape;
-    buildGrid(*shape, cageColumns, cageRows);
+    buildGrid(*shape, cageColumns, int(state.range(0)));
     double levelFaces = 0.0, peakPerFace = 0.0;
     for (auto _ : state) {
-        const double before = heapInUse();
-        double peak = 0.0;
-        for (int level = 1; level <= 3; level++) {
-            shape->levels.addLevel();
-            const double held = heapInUse() - before;
-            peak = held > peak ? held : peak;
-        }
         state.PauseTiming();
+        const double before = heapInUse();
+        state.ResumeTiming();
+        for (int level = 1; level <= 3; level++)
+            shape->levels.addLevel();
+        state.PauseTiming();
+        // Nothing the levels hold is freed while they are built, so the heap is highest now
+        // (but for the few bytes a parent vertex the step uses while it runs).
+        const double peak = heapInUse() - before;
         levelFaces = 0.0;
         for (int level = 1; level <= 3; level++)
             levelFaces += double(shape->levelMesh(level)->faces.count);
@@ -57,7 +59,11 @@ void BM_SubdivideCageThreeLevels(benchmark::State& state)
         benchmark::Counter(levelFaces * double(state.iterations()), benchmark::Counter::kIsRate);
     shape->recycle();
 }
-BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 400 rows is the case the target is set for; 40 rows gives a quicker, smaller reading.
+BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(400)->Arg(40);
+// Ten rounds on the smaller cage: mostly memory the pools and the heap already hold, as when
+// a user subdivides again.
+BENCHMARK(BM_SubdivideCageThreeLevels)->Name("BM_SubdivideSteady")->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(40);
 
 // Element sizes that set the heap per level face, for the report.
 void BM_LevelElementSizes(benchmark::State& state)

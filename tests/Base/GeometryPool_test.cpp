@@ -128,3 +128,25 @@ TEST(GeometryPoolDeathTest, UseAfterRecycleIsCaught)
     EXPECT_DEATH({ volatile int v = t->payload; (void)v; }, "use-after-poison");
 }
 #endif
+
+TEST(GeometryPool, BatchTakenObjectsArePooledAndGoBackOneByOne)
+{
+    const int freeBefore = LinkedThing::pool.freeCount();
+    const int blocksBefore = LinkedThing::pool.blocksAllocated();
+    // More than the free list holds, so the batch refills on the way.
+    const int n = freeBefore + 10;
+    std::vector<void*> slots(size_t(n), nullptr);
+    ASSERT_EQ(n, LinkedThing::pool.takeMany(slots.data(), n));
+    EXPECT_EQ(blocksBefore + 1, LinkedThing::pool.blocksAllocated());
+    std::vector<LinkedThing*> made;
+    for (void* p : slots)
+        made.push_back(GeometryPool<LinkedThing>::constructTaken(p, made.empty() ? nullptr : made.back()));
+    for (size_t i = 0; i < made.size(); i++) {
+        EXPECT_TRUE(made[i]->isPooled());
+        EXPECT_EQ(i == 0 ? nullptr : made[i - 1], made[i]->next);
+    }
+    const int freeAfterTake = LinkedThing::pool.freeCount();
+    for (LinkedThing* t : made)
+        t->recycle();
+    EXPECT_EQ(freeAfterTake + n, LinkedThing::pool.freeCount());
+}

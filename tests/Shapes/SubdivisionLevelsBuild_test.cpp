@@ -405,3 +405,25 @@ TEST(SubdivisionLevelsBuild, ParentMarksEndAsTheirIndices)
     for (const Vertex* v : shape.levelMesh(2)->vertices)
         EXPECT_EQ(0, v->mark);
 }
+
+TEST(SubdivisionLevelsBuild, FacesOfManyCornersMakeMoreChildrenThanAQuadMeshWould)
+{
+    // Ten separate octagons: 80 children and 160 + 80 edges, more than the room an
+    // all-quad parent of this size would need.
+    Shape shape;
+    for (int k = 0; k < 10; k++) {
+        Face* f = new Face();
+        for (int j = 0; j < 8; j++) {
+            const double a = 2.0 * M_PI * j / 8;
+            f->appendVertex(addVertex(shape, float(3 * k + std::cos(a)), float(std::sin(a)), 0.0f));
+        }
+        shape.faces.append(f);
+    }
+    shape.finishTopology();
+    subdivide(shape, 2);
+    InnerShape* one = shape.levelMesh(1);
+    EXPECT_EQ(80, one->faces.count);
+    EXPECT_EQ(240, one->edges.count);
+    expectElementOrder(shape, *one);
+    expectSoundLevels(shape);
+}

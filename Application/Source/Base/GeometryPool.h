@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <new>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARN_ASAN 1
@@ -75,6 +76,29 @@ public:
 
     int freeCount() const { return freeList.count; }
     int blocksAllocated() const { return blocks; }
+
+    // Taking many at once (subdivision levels): one lock for a whole batch.
+    // Memory for up to n objects into out, refilling as needed; fewer only when a block
+    // cannot be allocated. Each must be made with constructTaken (which marks it pooled).
+    int takeMany(void** out, int n)
+    {
+        QMutexLocker lock(&mutex);
+        int taken = 0;
+        while (taken < n && (freeList.count > 0 || refill())) {
+            while (taken < n && freeList.count > 0) {
+                void* p = freeList.data[--freeList.count];
+                TARN_UNPOISON(p, sizeof(T));
+                out[taken++] = p;
+            }
+        }
+        return taken;
+    }
+    template <class... Args>
+    static T* constructTaken(void* p, Args&&... args)
+    {
+        PoolDetail::notePooled(p);
+        return ::new (p) T(std::forward<Args>(args)...);
+    }
 
 private:
     bool refill()

@@ -4,11 +4,11 @@
 // A parent face f with corners v0 .. v(n-1) and corner edges e0 .. e(n-1) (ei runs from vi
 // to v(i+1)) becomes n quads; child i sits at corner v(i+1):
 //
-//     v(i+1) ---- EP(e(i+1)) ---- v(i+2)            child i = FP, EP(ei), VP(v(i+1)), EP(e(i+1))
-//       |              |                            corner edges: interior i, the half of ei
-//     EP(ei)  child i  |                            at VP(v(i+1)), the half of e(i+1) at
-//       |              |                            VP(v(i+1)), interior i+1
-//     vi ---------- FP (face point)
+//     VP(v(i+1)) --- EP(e(i+1)) --- v(i+2)       child i = FP, EP(ei), VP(v(i+1)), EP(e(i+1))
+//         |   child i     |                      corner edges: interior i, the half of ei
+//       EP(ei) -------- FP (face point)          at VP(v(i+1)), the half of e(i+1) at
+//         |               |                      VP(v(i+1)), interior i+1
+//        vi ----------- ...
 //
 // New mesh order: face points (parent face order), edge points (parent edge order), vertex
 // points (parent vertex order); edges: both halves of every parent edge (first half at the
@@ -24,6 +24,7 @@
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,7 +66,80 @@ void reserveExactly(GrowArray<T>& list, int n)
     }
 }
 
+// The same for a list that is filled before it is read: the room is cleared only where
+// the filling left it unused (clearUnusedRoom), not written twice.
+template <class T>
+void reserveUncleared(PointerArray<T>& list, int n)
+{
+    list.clear();
+    if (n > 0) {
+        list.data = new T*[n];
+        list.capacity = n;
+    }
+}
+
+template <class T>
+void clearUnusedRoom(PointerArray<T>& list)
+{
+    for (int i = list.count; i < list.capacity; i++)
+        list.data[i] = nullptr;
+}
+
 void startStencil(Vertex* v, int size) { reserveExactly(v->stencil, size); }
+
+// Takes a known number of objects from a pool a batch at a time (one lock per batch, not
+// per object). Made objects are pooled as if taken one by one.
+template <class T>
+class PoolBatch {
+public:
+    PoolBatch(GeometryPool<T>& from, int64_t total) : pool(from), remaining(total) {}
+    PoolBatch(const PoolBatch&) = delete;
+    PoolBatch& operator=(const PoolBatch&) = delete;
+    // Taken memory that was not needed goes back through a made object's recycle.
+    ~PoolBatch()
+    {
+        while (next < count)
+            GeometryPool<T>::constructTaken(slots[next++])->recycle();
+    }
+
+    template <class... Args>
+    T* make(Args... args)
+    {
+        if (next == count)
+            refill();
+        if (next == count)
+            return new T(args...); // the pool's own fallback, one object
+        return GeometryPool<T>::constructTaken(slots[next++], args...);
+    }
+
+private:
+    static constexpr int batchSize = 512;
+
+    void refill()
+    {
+        next = count = 0;
+        const int want = remaining < batchSize ? int(remaining) : batchSize;
+        if (want <= 0)
+            return;
+        count = pool.takeMany(slots, want);
+        remaining -= count;
+    }
+
+    GeometryPool<T>& pool;
+    int64_t remaining;
+    int next = 0;
+    int count = 0;
+    void* slots[batchSize];
+};
+
+// Appends to a list with room reserved, numbering as it goes, so the new mesh needs no
+// numbering pass of its own.
+template <class T>
+inline void appendNumbered(PointerArray<T>& list, T* element)
+{
+    element->index = list.count;
+    list.append(element);
+}
 
 // Appends within the room startStencil made (append grows if a count was ever short).
 inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
@@ -110,10 +184,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     PointerArray<Face>& pf = parent->faces;
     const int V = pv.count, E = pe.count, F = pf.count;
 
-    reserveExactly(mesh->vertices, V + E + F + 20);
-    reserveExactly(mesh->edges, 2 * (E + 2 * F + 10));
-    reserveExactly(mesh->faces, 4 * F + 20);
-
     // ---- Classify the parent. Vertex and edge marks are their indices from here on.
     std::unique_ptr<VertexCounts[]> counts(new VertexCounts[size_t(V)]());
     for (int i = 0; i < V; i++) {
@@ -147,9 +217,10 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         if (counts[size_t(i)].creased > 1)
             pv.data[i]->setFlag(VertexCreased, true);
 
-    // ---- Face points. A face's mark is its face point's place in the new vertex list; a
-    // face without corners has none (-1) and no children.
+    // ---- A face's mark is its face point's place in the new vertex list; a face without
+    // corners has none (-1) and no children.
     int faceCount = 0;
+    int64_t cornerTotal = 0;
     for (int i = 0; i < F; i++) {
         Face* f = pf.data[i];
         const int n = f->corners.count;
@@ -158,15 +229,34 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             continue;
         }
         f->mark = faceCount++;
+        cornerTotal += n;
+    }
+    // Room for all-quad parents with some to spare, and never less than this parent needs:
+    // the lists must not move while the step holds pointers into them.
+    const int corners = int(cornerTotal);
+    reserveUncleared(mesh->vertices, V + E + F + 20);
+    reserveUncleared(mesh->edges, std::max(2 * (E + 2 * F + 10), 2 * E + corners));
+    reserveUncleared(mesh->faces, std::max(4 * F + 20, corners));
+    PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
+    PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
+    PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
+
+    // ---- Face points.
+    for (int i = 0; i < F; i++) {
+        Face* f = pf.data[i];
+        const int n = f->corners.count;
+        if (f->mark < 0)
+            continue;
         f->setSubdivisionMark(true);
-        Vertex* fp = new Vertex();
+        Vertex* fp = newVertices.make();
         startStencil(fp, n);
         const float w = float(1.0 / n);
         for (const FaceCorner& c : f->corners) {
             addEntry(fp, c.vertex, w, 0);
             counts[size_t(c.vertex->mark)].cornerCount++;
         }
-        mesh->vertices.append(fp);
+        fp->set(InnerShape::stencilPosition(*fp));
+        appendNumbered(mesh->vertices, fp);
     }
     Vertex** facePoints = mesh->vertices.data;
 
@@ -176,7 +266,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Edge* e = pe.data[i];
         Vertex* a = e->end1;
         Vertex* b = e->end2;
-        Vertex* ep = new Vertex();
+        Vertex* ep = newVertices.make();
         if (isFlagged(e) && isFlagged(a) && isFlagged(b)) {
             startStencil(ep, 2);
             addEntry(ep, a, 0.5f, 0);
@@ -189,7 +279,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                 if (f->mark >= 0 && f->mark < faceCount)
                     addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
         }
-        mesh->vertices.append(ep);
+        ep->set(InnerShape::stencilPosition(*ep));
+        appendNumbered(mesh->vertices, ep);
     }
 
     // ---- Vertex points, each with the room its final stencil needs.
@@ -197,7 +288,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     for (int i = 0; i < V; i++) {
         Vertex* v = pv.data[i];
         const VertexCounts& c = counts[size_t(i)];
-        Vertex* vp = new Vertex();
+        Vertex* vp = newVertices.make();
         vp->setFlag2(VertexIsVertexPoint, true);
         if (v->tag >= 0 && v->tag < record->vertexMap.count)
             record->vertexMap.data[v->tag].child = vp;
@@ -211,7 +302,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             startStencil(vp, 1 + c.cornerCount + c.valence);
             addEntry(vp, v, float(c.valence - 2) / float(c.valence), StencilEntry::OwnParent);
         }
-        mesh->vertices.append(vp);
+        appendNumbered(mesh->vertices, vp);
     }
 
     // ---- Face-point terms of the smooth vertex points, face by face, corner by corner.
@@ -249,18 +340,22 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                 addEntry(vpb, a, inverseSquare(cb.valence), 0);
         }
 
-        Edge* first = new Edge(vpa, edgePoints[i]);
-        Edge* second = new Edge(edgePoints[i], vpb);
+        Edge* first = newEdges.make(vpa, edgePoints[i]);
+        Edge* second = newEdges.make(edgePoints[i], vpb);
         // A parent edge without faces is a boundary too (it has fewer than two).
         const uint8_t sharp = e->flags & SharpBits;
         first->flags |= sharp;
         second->flags |= sharp;
         if (e->tag >= 0 && e->tag < record->edgeMap.count)
             record->edgeMap.data[e->tag].child = first;
-        mesh->edges.append(first);
-        mesh->edges.append(second);
+        appendNumbered(mesh->edges, first);
+        appendNumbered(mesh->edges, second);
     }
     Edge** halves = mesh->edges.data;
+
+    // Every vertex point's stencil is complete: evaluate them before the faces need them.
+    for (int i = 0; i < V; i++)
+        vertexPoints[i]->set(InnerShape::stencilPosition(*vertexPoints[i]));
 
     // ---- Interior edges and child faces, face by face.
     GrowArray<Edge*> interior;
@@ -274,9 +369,9 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         interior.count = 0;
         interior.reserve(n);
         for (int j = 0; j < n; j++) {
-            Edge* in = new Edge(fp, edgePoints[ring[j].edge->mark]);
+            Edge* in = newEdges.make(fp, edgePoints[ring[j].edge->mark]);
             interior.data[interior.count++] = in;
-            mesh->edges.append(in);
+            appendNumbered(mesh->edges, in);
         }
         Face* firstChild = nullptr;
         for (int k = 0; k < n; k++) {
@@ -286,7 +381,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             Vertex* corner = ring[k1].vertex;
             Edge* toCorner = halves[2 * ek->mark + (ek->end1 == ring[k].vertex ? 1 : 0)];
             Edge* fromCorner = halves[2 * ek1->mark + (ek1->end1 == corner ? 0 : 1)];
-            Face* child = new Face();
+            Face* child = newFaces.make();
             child->appendCorner(fp, interior.data[k]);
             child->appendCorner(edgePoints[ek->mark], toCorner);
             child->appendCorner(vertexPoints[corner->mark], fromCorner);
@@ -296,7 +391,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             fromCorner->addFace(child);
             interior.data[k1]->addFace(child);
             child->material = f->material;
-            mesh->faces.append(child);
+            child->computeNormal();
+            appendNumbered(mesh->faces, child);
             if (!firstChild)
                 firstChild = child;
         }
@@ -310,8 +406,15 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
     mesh->modeFlags = uint16_t((mesh->modeFlags & ~ShadingBits) | (parent->modeFlags & ShadingBits));
     mesh->setMode(ModeSubdividedQuads, true);
-    mesh->refresh(true, true, -1);
-    mesh->InnerShape::renumberElements();
+    clearUnusedRoom(mesh->vertices);
+    clearUnusedRoom(mesh->edges);
+    clearUnusedRoom(mesh->faces);
+
+    // The closing refresh: positions and face normals were made as each element was
+    // completed, while it was still in cache; smooth modes also want vertex normals.
+    const int mode = mesh->shadingMode();
+    if (InnerShape::isSmoothMode(mode))
+        mesh->refresh(true, false, mode);
     return mesh;
 }
 
