@@ -46,6 +46,11 @@ public:
         any = true;
     }
     bool merged(const Vertex* v) const { return owned(v) && into.data[v->tag]; }
+    // Listed in the mesh (partners left outside it by an edit are not welded).
+    bool owned(const Vertex* v) const
+    {
+        return v && v->tag >= 0 && v->tag < into.count && mesh.vertices.data[v->tag] == v;
+    }
 
     // The final survivor; a vertex merged into one that merged on is followed along.
     Vertex* survivor(Vertex* v) const
@@ -77,11 +82,6 @@ public:
     }
 
 private:
-    bool owned(const Vertex* v) const
-    {
-        return v && v->tag >= 0 && v->tag < into.count && mesh.vertices.data[v->tag] == v;
-    }
-
     InnerShape& mesh;
     GrowArray<Vertex*> into;
     bool any = false;
@@ -306,6 +306,7 @@ void InnerShape::mergePoints(const GrowArray<Vertex*>& list, float tolerance)
     }
 
     MergeTable table(*this);
+    mirrorPoints.compact([&](Vertex* v) { return table.owned(v); });
     const bool collapse = tolerance == 0.0f;
     if (!collapse && points.count == 2) {
         Vertex* a = points.data[0];
@@ -318,6 +319,7 @@ void InnerShape::mergePoints(const GrowArray<Vertex*>& list, float tolerance)
             } else {
                 GrowArray<Vertex*> extended = points;
                 addSymmetryPartnersToList(extended);
+                extended.compact([&](Vertex* v) { return table.owned(v); });
                 if (extended.count == 4) {
                     table.merge(extended.data[2], extended.data[3]);
                     extended.data[3]->setSelected(false);
@@ -327,14 +329,17 @@ void InnerShape::mergePoints(const GrowArray<Vertex*>& list, float tolerance)
             }
         }
     } else if (!collapse) {
-        if (symmetric)
+        if (symmetric) {
             addSymmetryPartnersToList(points);
+            points.compact([&](Vertex* v) { return table.owned(v); });
+        }
         weldPairwise(table, points, tolerance);
     } else if (points.count > 0) {
         if (symmetric) {
-            if (onPlane)
+            if (onPlane) {
                 addSymmetryPartnersToList(points);
-            else
+                points.compact([&](Vertex* v) { return table.owned(v); });
+            } else
                 collapseChain(table, mirrorPoints);
         }
         Vertex* survivor = collapseChain(table, points);
