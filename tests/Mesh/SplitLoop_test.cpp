@@ -148,3 +148,23 @@ TEST(SplitLoopInFaces, ASingleFaceHasNoInnerEdgeAndIsNotCut)
     EXPECT_EQ(mesh.faces.count, 2);
     EXPECT_EQ(made.count, 0);
 }
+
+TEST(SplitLoop, UnderLiveSymmetryBothHalvesAreCutAndAListedMirrorEdgeIsDividedOnce)
+{
+    // Four quads in a row mirrored across x = 2; the first quad's sides are listed, with
+    // the mirror image of one of them listed as well.
+    InnerShape mesh;
+    buildGrid(mesh, 4, 1);
+    Vertex point(2, 0, 0), normal(1, 0, 0);
+    mesh.updateSymmetry(&point, &normal, nullptr, 0.0002f);
+    mesh.setSymmetryOn(true);
+    GrowArray<Edge*> sides = crossEdges(mesh, 4);
+    GrowArray<Edge*> made;
+    mesh.splitLoop(listOf({sides[0], sides[1], sides[4]}), &made, 1);
+    ASSERT_MESH_VALID(mesh);
+    EXPECT_EQ(mesh.vertices.count, 14);
+    EXPECT_EQ(mesh.faces.count, 6);
+    EXPECT_EQ(made.count, 2);
+    for (Vertex* v : mesh.vertices)
+        EXPECT_NE(v->partner, nullptr);
+}
