@@ -1,0 +1,381 @@
+// Building and upkeep of the box tree, and the element tests of one node. The ray queries
+// are in BoxTreeRays.cpp.
+
+#include "Mesh/BoxTree.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+
+#include <cmath>
+
+namespace {
+
+const int leafCapacity = 10;
+
+// Calls visit(point) for every point the element takes part with.
+template <class Visit>
+void forEachPoint(const Geometry* item, Visit visit)
+{
+    switch (item->geometryType()) {
+    case GeometryVertex:
+        visit(*static_cast<const Vertex*>(item));
+        break;
+    case GeometryEdge: {
+        const Edge* e = static_cast<const Edge*>(item);
+        if (e->end1)
+            visit(*e->end1);
+        if (e->end2)
+            visit(*e->end2);
+        break;
+    }
+    case GeometryFace:
+        for (const FaceCorner& c : static_cast<const Face*>(item)->corners)
+            visit(*c.vertex);
+        break;
+    default:
+        break;
+    }
+}
+
+bool isTreeElement(const Geometry* item)
+{
+    const int kind = item->geometryType();
+    return kind == GeometryVertex || kind == GeometryEdge || kind == GeometryFace;
+}
+
+bool pointInBox(const Point3D& p, const Point3D& lo, const Point3D& hi)
+{
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+void widen(Point3D& lo, Point3D& hi, const Point3D& a, const Point3D& b)
+{
+    if (a.x < lo.x)
+        lo.x = a.x;
+    if (a.y < lo.y)
+        lo.y = a.y;
+    if (a.z < lo.z)
+        lo.z = a.z;
+    if (b.x > hi.x)
+        hi.x = b.x;
+    if (b.y > hi.y)
+        hi.y = b.y;
+    if (b.z > hi.z)
+        hi.z = b.z;
+}
+
+// Seeds the box with the first point, widens it by the others.
+struct BoxGrower {
+    Point3D lo, hi;
+    bool seeded = false;
+
+    void add(const Point3D& p)
+    {
+        if (!seeded) {
+            lo = p;
+            hi = p;
+            seeded = true;
+        } else {
+            widen(lo, hi, p, p);
+        }
+    }
+};
+
+bool isPointBox(const BoxTree* node)
+{
+    return node->minCorner.x == node->maxCorner.x && node->minCorner.y == node->maxCorner.y &&
+           node->minCorner.z == node->maxCorner.z;
+}
+
+} // namespace
+
+BoxTree::BoxTree(int d)
+    : depth(d), minCorner(0.0f, 0.0f, 0.0f), maxCorner(0.0f, 0.0f, 0.0f), treeEdits(std::make_shared<uint32_t>(0))
+{
+}
+
+BoxTree::~BoxTree()
+{
+    for (BoxTree* child : children)
+        delete child;
+}
+
+// ---- Building
+
+void BoxTree::build(const InnerShape& mesh)
+{
+    GrowArray<InnerShape*> one;
+    one.append(const_cast<InnerShape*>(&mesh));
+    buildFromMeshes(one);
+}
+
+void BoxTree::buildFromMeshes(const GrowArray<InnerShape*>& meshes)
+{
+    BoxGrower box;
+    for (const InnerShape* mesh : meshes)
+        if (mesh)
+            for (const Vertex* v : mesh->vertices)
+                box.add(*v);
+    if (box.seeded) {
+        minCorner = box.lo;
+        maxCorner = box.hi;
+    }
+    for (const InnerShape* mesh : meshes)
+        if (mesh)
+            for (Face* f : mesh->faces)
+                insert(f);
+    finishBuild();
+}
+
+void BoxTree::buildFromFaces(const GrowArray<Face*>& faces)
+{
+    BoxGrower box;
+    for (const Face* f : faces)
+        for (const FaceCorner& c : f->corners)
+            box.add(*c.vertex);
+    if (box.seeded) {
+        minCorner = box.lo;
+        maxCorner = box.hi;
+    }
+    for (Face* f : faces)
+        insert(f);
+    finishBuild();
+}
+
+void BoxTree::finishBuild()
+{
+    prune();
+    refitAll();
+    makeRayIndex();
+}
+
+// ---- Insertion and splitting
+
+BoxTree::ItemBox BoxTree::boxOfItem(const Geometry* item)
+{
+    ItemBox box;
+    BoxGrower grow;
+    bool finite = true;
+    forEachPoint(item, [&](const Point3D& p) {
+        grow.add(p);
+        finite = finite && !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z);
+    });
+    box.hasPoints = grow.seeded;
+    box.exact = finite;
+    const Point3D lo = grow.seeded ? grow.lo : Point3D(0.0f, 0.0f, 0.0f);
+    const Point3D hi = grow.seeded ? grow.hi : Point3D(0.0f, 0.0f, 0.0f);
+    box.lo[0] = lo.x;
+    box.lo[1] = lo.y;
+    box.lo[2] = lo.z;
+    box.hi[0] = hi.x;
+    box.hi[1] = hi.y;
+    box.hi[2] = hi.z;
+    return box;
+}
+
+const BoxTree::ItemBox* BoxTree::cachedBox(int i) const
+{
+    return itemBoxes.count == items.count ? &itemBoxes.data[i] : nullptr;
+}
+
+void BoxTree::insert(Geometry* item)
+{
+    noteEdit();
+    insertWithBox(item, boxOfItem(item));
+}
+
+bool BoxTree::containsBox(const Geometry* item, const ItemBox& box) const
+{
+    if (!box.exact || !box.hasPoints)
+        return containsItem(item);
+    return box.lo[0] >= minCorner.x && box.hi[0] <= maxCorner.x && box.lo[1] >= minCorner.y &&
+           box.hi[1] <= maxCorner.y && box.lo[2] >= minCorner.z && box.hi[2] <= maxCorner.z;
+}
+
+int BoxTree::chooseChild(const Geometry* item, const ItemBox& box) const
+{
+    for (int i = 0; i < children.count; i++)
+        if (children.data[i]->containsBox(item, box))
+            return i;
+
+    int smallest = -1;
+    float smallestVolume = 0.0f;
+    for (int i = 0; i < children.count; i++) {
+        const BoxTree* c = children.data[i];
+        if (!c->touchesItem(item))
+            continue;
+        const double dx = std::fabs(c->maxCorner.x - c->minCorner.x);
+        const double dy = std::fabs(c->maxCorner.y - c->minCorner.y);
+        const double dz = std::fabs(c->maxCorner.z - c->minCorner.z);
+        const float volume = float(dx * dy * dz);
+        if (smallest < 0 || volume < smallestVolume) {
+            smallest = i;
+            smallestVolume = volume;
+        }
+    }
+    if (smallest >= 0)
+        return smallest;
+
+    const Point3D itemMid = Point3D(box.lo[0] + box.hi[0], box.lo[1] + box.hi[1], box.lo[2] + box.hi[2]) * 0.5f;
+    int nearest = 0;
+    float nearestDistance = children.data[0]->center().distanceTo(itemMid);
+    for (int i = 1; i < children.count; i++) {
+        const float d = children.data[i]->center().distanceTo(itemMid);
+        if (d < nearestDistance) {
+            nearest = i;
+            nearestDistance = d;
+        }
+    }
+    return nearest;
+}
+
+void BoxTree::insertWithBox(Geometry* item, const ItemBox& box)
+{
+    BoxTree* node = this;
+    // Down the tree without recursion: a deep tree built by hand cannot exhaust the stack.
+    while (node->depth > 0 && node->children.count > 0)
+        node = node->children.data[node->chooseChild(item, box)];
+    if (node->itemBoxes.count != node->items.count) {
+        // Items put in by hand: find their boxes now so the lists run in step again.
+        node->itemBoxes.clear();
+        for (const Geometry* g : node->items)
+            node->itemBoxes.append(boxOfItem(g));
+    }
+    node->items.append(item);
+    node->itemBoxes.append(box);
+    if (node->depth >= 1 && node->items.count > leafCapacity)
+        node->split();
+}
+
+void BoxTree::split()
+{
+    if (children.count > 0 || depth <= 0)
+        return;
+    noteEdit();
+    const Point3D c = (minCorner + maxCorner) * 0.5f;
+    for (int i = 0; i < 8; i++) {
+        BoxTree* child = new BoxTree(depth - 1);
+        child->treeEdits = treeEdits;
+        const bool upperX = i & 2, upperY = i & 4, upperZ = i & 1;
+        child->minCorner.set(upperX ? c.x : minCorner.x, upperY ? c.y : minCorner.y, upperZ ? c.z : minCorner.z);
+        child->maxCorner.set(upperX ? maxCorner.x : c.x, upperY ? maxCorner.y : c.y, upperZ ? maxCorner.z : c.z);
+        children.append(child);
+    }
+    PointerArray<Geometry> moving;
+    moving.assign(items);
+    GrowArray<ItemBox> movingBoxes;
+    if (itemBoxes.count == items.count)
+        movingBoxes = std::move(itemBoxes);
+    items.clear();
+    itemBoxes.clear();
+    for (int i = 0; i < moving.count; i++)
+        insertWithBox(moving.data[i], movingBoxes.count == moving.count ? movingBoxes.data[i]
+                                                                         : boxOfItem(moving.data[i]));
+}
+
+void BoxTree::prune()
+{
+    noteEdit();
+    int i = 0;
+    while (i < children.count) {
+        BoxTree* child = children.data[i];
+        child->prune();
+        // A pruned child holds no items exactly when it has neither items nor children left.
+        if (child->items.count == 0 && child->children.count == 0) {
+            children.removeAt(i);
+            delete child;
+        } else {
+            i++;
+        }
+    }
+}
+
+// ---- Refitting
+
+void BoxTree::refit(bool unionWithOld)
+{
+    noteEdit();
+    if (items.count == 0 && children.count == 0)
+        return;
+    const Point3D oldMin = minCorner, oldMax = maxCorner;
+    Point3D lo = minCorner, hi = maxCorner;
+    if (items.count > 0) {
+        itemBounds(items.data[0], lo, hi);
+    } else {
+        lo = children.data[0]->minCorner;
+        hi = children.data[0]->maxCorner;
+    }
+    for (const BoxTree* child : children)
+        if (!isPointBox(child))
+            widen(lo, hi, child->minCorner, child->maxCorner);
+    for (int i = 0; i < items.count; i++) {
+        const ItemBox* box = cachedBox(i);
+        if (box && box->exact) {
+            if (box->hasPoints)
+                widen(lo, hi, Point3D(box->lo[0], box->lo[1], box->lo[2]),
+                      Point3D(box->hi[0], box->hi[1], box->hi[2]));
+        } else {
+            Point3D a = lo, b = hi;
+            itemBounds(items.data[i], a, b);
+            widen(lo, hi, a, b);
+        }
+    }
+    if (unionWithOld)
+        widen(lo, hi, oldMin, oldMax);
+    minCorner = lo;
+    maxCorner = hi;
+}
+
+void BoxTree::refitAll()
+{
+    for (BoxTree* child : children)
+        child->refitAll();
+    refit(false);
+}
+
+// ---- Element tests
+
+bool BoxTree::containsItem(const Geometry* item) const
+{
+    if (!isTreeElement(item))
+        return false;
+    bool all = true;
+    forEachPoint(item, [&](const Point3D& p) { all = all && pointInBox(p, minCorner, maxCorner); });
+    return all;
+}
+
+bool BoxTree::touchesItem(const Geometry* item) const
+{
+    bool any = false;
+    forEachPoint(item, [&](const Point3D& p) { any = any || pointInBox(p, minCorner, maxCorner); });
+    return any;
+}
+
+int BoxTree::itemCount() const
+{
+    int n = items.count;
+    for (const BoxTree* child : children)
+        n += child->itemCount();
+    return n;
+}
+
+Point3D BoxTree::center() const { return (minCorner + maxCorner) * 0.5f; }
+
+void BoxTree::itemBounds(const Geometry* item, Point3D& min, Point3D& max)
+{
+    BoxGrower grow;
+    forEachPoint(item, [&](const Point3D& p) { grow.add(p); });
+    if (grow.seeded) {
+        min = grow.lo;
+        max = grow.hi;
+    }
+}
+
+Point3D BoxTree::itemCenter(const Geometry* item)
+{
+    Point3D lo(0.0f, 0.0f, 0.0f), hi(0.0f, 0.0f, 0.0f);
+    itemBounds(item, lo, hi);
+    return (lo + hi) * 0.5f;
+}

@@ -1,0 +1,301 @@
+// The ray queries of the box tree: the ray/box test, the nearest face hit and the node and
+// face collections.
+//
+// nearestHit answers from a flat copy of the tree that the builds make (RayIndex): boxes and
+// triangle edges in arrays, children visited nearest first, and boxes that start beyond the
+// best hit so far skipped. None of that changes the answer: a box is still entered only when
+// the candidate-plane test admits it, every triangle goes through the same arithmetic, and
+// equal distances are settled by the triangles' order in the tree, as a walk of the nodes in
+// list order would settle them. A tree changed after its build is searched node by node.
+
+#include "Mesh/BoxTree.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+
+#include <algorithm>
+#include <cmath>
+
+using RayMath::Vec3;
+
+namespace {
+
+// Woo's candidate-plane test (Graphics Gems). o is the ray's start, d its unit direction.
+// On a hit, entry is the distance along d at which the ray enters the box (0 when it starts
+// inside).
+inline bool rayEntersBox(const Vec3& o, const Vec3& d, const float lo[3], const float hi[3], float& entry)
+{
+    const float O[3] = {o.x, o.y, o.z};
+    const float D[3] = {d.x, d.y, d.z};
+    float T[3] = {-1.0f, -1.0f, -1.0f};
+    bool inside = true;
+    for (int k = 0; k < 3; k++) {
+        if (O[k] < lo[k]) {
+            inside = false;
+            if (D[k] != 0.0f)
+                T[k] = (lo[k] - O[k]) / D[k];
+        } else if (O[k] > hi[k]) {
+            inside = false;
+            if (D[k] != 0.0f)
+                T[k] = (hi[k] - O[k]) / D[k];
+        }
+    }
+    if (inside) {
+        entry = 0.0f;
+        return true;
+    }
+    int w = 0;
+    if (T[1] > T[w])
+        w = 1;
+    if (T[2] > T[w])
+        w = 2;
+    if (std::signbit(T[w]))
+        return false;
+    for (int k = 0; k < 3; k++) {
+        if (k == w)
+            continue;
+        const float c = O[k] + D[k] * T[w];
+        if (c < lo[k] || c > hi[k])
+            return false;
+    }
+    entry = T[w];
+    return true;
+}
+
+void cornersOf(const Point3D& lo, const Point3D& hi, float outLo[3], float outHi[3])
+{
+    outLo[0] = lo.x;
+    outLo[1] = lo.y;
+    outLo[2] = lo.z;
+    outHi[0] = hi.x;
+    outHi[1] = hi.y;
+    outHi[2] = hi.z;
+}
+
+// The ray's start and unit direction as the box test takes them.
+void rayOf(const Edge& ray, Vec3& o, Vec3& d)
+{
+    o = RayMath::vec(*ray.end1);
+    d = RayMath::vec(Point3D::normalized(*ray.end2 - *ray.end1));
+}
+
+float largestMagnitude(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+struct Pending {
+    int node;
+    float entry;
+};
+
+} // namespace
+
+bool BoxTree::rayHitsBox(const Edge& ray) const
+{
+    if (!ray.end1 || !ray.end2)
+        return false;
+    Vec3 o, d;
+    rayOf(ray, o, d);
+    float lo[3], hi[3], entry;
+    cornersOf(minCorner, maxCorner, lo, hi);
+    return rayEntersBox(o, d, lo, hi, entry);
+}
+
+// ---- Nearest hit
+
+bool BoxTree::nearestHit(const Edge& ray, const Point3D& direction, Face*& face, Point3D& point, Point3D& normal,
+                         float& best)
+{
+    if (!ray.end1 || !ray.end2)
+        return false;
+    if (rayIndex && rayIndexStamp == *treeEdits)
+        return nearestHitInIndex(ray, direction, face, point, normal, best);
+    return nearestHitInNodes(ray, Point3D(*ray.end1), direction, face, point, normal, best);
+}
+
+bool BoxTree::nearestHitInNodes(const Edge& ray, const Point3D& origin, const Point3D& direction, Face*& face,
+                                Point3D& point, Point3D& normal, float& best)
+{
+    if (!rayHitsBox(ray))
+        return false;
+    if (best == -1.0f)
+        best = ray.end1->distanceTo(*ray.end2);
+    bool took = false;
+    const Vec3 o = RayMath::vec(origin), dir = RayMath::vec(direction);
+    for (Geometry* item : items) {
+        if (item->geometryType() != GeometryFace)
+            continue;
+        Face* f = static_cast<Face*>(item);
+        const FaceCorner* c = f->corners.data;
+        for (int i = 1; i + 1 < f->corners.count; i++) {
+            const Vec3 c0 = RayMath::vec(*c[0].vertex);
+            float t, u, v;
+            IntersectData::totalIntersections.fetch_add(1, std::memory_order_relaxed);
+            if (!RayMath::rayTriangleEdges(o, dir, c0, RayMath::sub(RayMath::vec(*c[i].vertex), c0),
+                                           RayMath::sub(RayMath::vec(*c[i + 1].vertex), c0), t, u, v))
+                continue;
+            // A hit behind the start would beat every real one.
+            if (!(t >= 0.0f && t < best))
+                continue;
+            face = f;
+            point = origin + direction * t;
+            normal = IntersectData::interpolatedNormal(*f, i, u, v);
+            best = t;
+            took = true;
+        }
+    }
+    for (BoxTree* child : children)
+        if (child->nearestHitInNodes(ray, origin, direction, face, point, normal, best))
+            took = true;
+    return took;
+}
+
+void BoxTree::makeRayIndex()
+{
+    rayIndex.reset(new RayIndex);
+    RayIndex& index = *rayIndex;
+    index.nodes.resize(1);
+    addToRayIndex(index, 0);
+    index.scale = std::max({std::fabs(minCorner.x), std::fabs(minCorner.y), std::fabs(minCorner.z),
+                            std::fabs(maxCorner.x), std::fabs(maxCorner.y), std::fabs(maxCorner.z)});
+    rayIndexStamp = *treeEdits;
+}
+
+void BoxTree::addToRayIndex(RayIndex& index, int slot) const
+{
+    {
+        RayIndex::Node& node = index.nodes[size_t(slot)];
+        cornersOf(minCorner, maxCorner, node.lo, node.hi);
+        node.firstTriangle = int32_t(index.triangles.size());
+    }
+    for (Geometry* item : items) {
+        if (item->geometryType() != GeometryFace)
+            continue;
+        Face* f = static_cast<Face*>(item);
+        const FaceCorner* c = f->corners.data;
+        for (int i = 1; i + 1 < f->corners.count; i++) {
+            const Vec3 c0 = RayMath::vec(*c[0].vertex);
+            index.triangles.push_back({c0, RayMath::sub(RayMath::vec(*c[i].vertex), c0),
+                                       RayMath::sub(RayMath::vec(*c[i + 1].vertex), c0)});
+            index.sources.push_back({f, i});
+        }
+    }
+    const int first = int(index.nodes.size());
+    {
+        RayIndex::Node& node = index.nodes[size_t(slot)];
+        node.triangleCount = int32_t(index.triangles.size()) - node.firstTriangle;
+        node.firstChild = first;
+        node.childCount = children.count;
+    }
+    index.nodes.resize(size_t(first + children.count));
+    for (int i = 0; i < children.count; i++)
+        children.data[i]->addToRayIndex(index, first + i);
+}
+
+bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*& face, Point3D& point,
+                                Point3D& normal, float& best)
+{
+    const RayIndex& index = *rayIndex;
+    Vec3 o, d;
+    rayOf(ray, o, d);
+    float entry;
+    if (!rayEntersBox(o, d, index.nodes[0].lo, index.nodes[0].hi, entry))
+        return false;
+    if (best == -1.0f)
+        best = ray.end1->distanceTo(*ray.end2);
+    const Vec3 dir = RayMath::vec(direction);
+
+    // Box entries are distances along d, hits along direction: only when the two are the same
+    // vector may a box that starts beyond the best hit be skipped. The margin covers the
+    // rounding of the two computations, so a box is skipped only when nothing in it can win.
+    const bool skipFarBoxes = dir.x == d.x && dir.y == d.y && dir.z == d.z;
+    const float margin = 1e-4f * (index.scale + largestMagnitude(o));
+    float bestT = best;
+    float limit = bestT + margin + 1e-4f * std::fabs(bestT);
+    int bestTriangle = -1;
+    float bestU = 0.0f, bestV = 0.0f;
+    int tests = 0;
+
+    thread_local std::vector<Pending> stack;
+    stack.clear();
+    stack.push_back({0, entry});
+    while (!stack.empty()) {
+        const Pending here = stack.back();
+        stack.pop_back();
+        if (skipFarBoxes && here.entry > limit)
+            continue;
+        const RayIndex::Node& node = index.nodes[size_t(here.node)];
+        const int end = node.firstTriangle + node.triangleCount;
+        for (int k = node.firstTriangle; k < end; k++) {
+            const RayIndex::Triangle& tri = index.triangles[size_t(k)];
+            float t, u, v;
+            tests++;
+            if (!RayMath::rayTriangleEdges(o, dir, tri.c0, tri.e1, tri.e2, t, u, v))
+                continue;
+            if (!(t >= 0.0f))
+                continue;
+            // Strictly nearer wins; at an equal distance the triangle earlier in the tree does.
+            if (t < bestT || (t == bestT && bestTriangle >= 0 && k < bestTriangle)) {
+                bestT = t;
+                bestTriangle = k;
+                bestU = u;
+                bestV = v;
+                limit = bestT + margin + 1e-4f * std::fabs(bestT);
+            }
+        }
+        // Children that the ray enters, pushed so that the nearest comes off the stack first.
+        const size_t base = stack.size();
+        for (int i = 0; i < node.childCount; i++) {
+            const int c = node.firstChild + i;
+            float e;
+            if (!rayEntersBox(o, d, index.nodes[size_t(c)].lo, index.nodes[size_t(c)].hi, e))
+                continue;
+            if (skipFarBoxes && e > limit)
+                continue;
+            stack.push_back({c, e});
+        }
+        std::sort(stack.begin() + std::ptrdiff_t(base), stack.end(),
+                  [](const Pending& a, const Pending& b) { return a.entry > b.entry; });
+    }
+    IntersectData::totalIntersections.fetch_add(tests, std::memory_order_relaxed);
+    if (bestTriangle < 0)
+        return false;
+    const RayIndex::Source& source = index.sources[size_t(bestTriangle)];
+    face = source.face;
+    point = Point3D(*ray.end1) + direction * bestT;
+    normal = IntersectData::interpolatedNormal(*source.face, source.fan, bestU, bestV);
+    best = bestT;
+    return true;
+}
+
+// ---- Collections
+
+void BoxTree::collectNodesOnRay(const Edge& ray, GrowArray<BoxTree*>& nodes)
+{
+    if (items.count > 0 && rayHitsBox(ray))
+        nodes.append(this);
+    for (BoxTree* child : children)
+        child->collectNodesOnRay(ray, nodes);
+}
+
+void BoxTree::appendFaceItems(GrowArray<Face*>& faces) const
+{
+    for (Geometry* item : items)
+        if (item->geometryType() == GeometryFace)
+            faces.append(static_cast<Face*>(item));
+}
+
+void BoxTree::collectFacesNear(const Point3D& point, GrowArray<Face*>& faces, float radius)
+{
+    for (BoxTree* child : children) {
+        const double dx = double(child->maxCorner.x) - child->minCorner.x;
+        const double dy = double(child->maxCorner.y) - child->minCorner.y;
+        const double dz = double(child->maxCorner.z) - child->minCorner.z;
+        const float halfDiagonal = float(0.5 * std::sqrt(dx * dx + dy * dy + dz * dz));
+        const Point3D mid = child->center();
+        const double px = double(point.x) - mid.x, py = double(point.y) - mid.y, pz = double(point.z) - mid.z;
+        const float distance = float(std::sqrt(px * px + py * py + pz * pz));
+        if (halfDiagonal + radius >= distance)
+            child->collectFacesNear(point, faces, radius);
+    }
+    appendFaceItems(faces);
+}
