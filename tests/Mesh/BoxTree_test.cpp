@@ -743,6 +743,39 @@ TEST(BoxTreeNearestHit, MatchesBruteForceOverSeededRandomRays)
     }
 }
 
+// Rays through vertices and along edges of a grid meet box walls and ties between faces
+// exactly: the flat search must settle every such case as the node-by-node walk does.
+TEST(BoxTreeNearestHit, RaysOnBoxWallsAgreeWithTheNodeByNodeSearch)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 16, 16);
+    for (Vertex* v : mesh.vertices)
+        v->normal.set(0, 0, 1);
+    BoxTree fast(10);
+    fast.build(mesh);
+    std::unique_ptr<BoxTree> slow = nodeByNodeTree(mesh);
+    std::vector<std::pair<P3, P3>> rays;
+    for (int i = 0; i <= 32; i++) {
+        for (int j = 0; j <= 32; j++) {
+            const float x = i * 0.5f, y = j * 0.5f;
+            rays.push_back({{x, y, 0.1f}, {x, y, -0.1f}});       // straight down
+            rays.push_back({{x, y, 1.0f}, {x + 1, y + 1, -1.0f}}); // slanting
+            rays.push_back({{x, y, 0.0f}, {x, y, -1.0f}});       // starting on the surface
+        }
+        rays.push_back({{-1, i * 0.5f, 0}, {17, i * 0.5f, 0}}); // along the plane
+    }
+    int hits = 0;
+    for (const auto& r : rays) {
+        Ray ray(r.first, r.second);
+        Hit a = nearest(fast, ray), b = nearest(*slow, ray);
+        ASSERT_EQ(b.took, a.took);
+        EXPECT_EQ(b.face, a.face);
+        EXPECT_EQ(b.best, a.best);
+        hits += a.took;
+    }
+    EXPECT_GT(hits, 1000);
+}
+
 TEST(BoxTreeNearestHit, ADirectionOtherThanTheEdgesSearchesEveryEnteredBox)
 {
     // The box test follows the edge; the triangles are tested along the direction given.

@@ -39,6 +39,20 @@ void forEachPoint(const Geometry* item, Visit visit)
     }
 }
 
+// Makes room for n elements in one allocation (appending doubles from 2).
+template <class T>
+void giveRoom(GrowArray<T>& list, int n)
+{
+    if (list.capacity >= n)
+        return;
+    T* data = new T[n]();
+    for (int i = 0; i < list.count; i++)
+        data[i] = std::move(list.data[i]);
+    delete[] list.data;
+    list.data = data;
+    list.capacity = n;
+}
+
 bool isTreeElement(const Geometry* item)
 {
     const int kind = item->geometryType();
@@ -91,8 +105,10 @@ bool isPointBox(const BoxTree* node)
 
 } // namespace
 
-BoxTree::BoxTree(int d)
-    : depth(d), minCorner(0.0f, 0.0f, 0.0f), maxCorner(0.0f, 0.0f, 0.0f), treeEdits(std::make_shared<uint32_t>(0))
+BoxTree::BoxTree(int d) : BoxTree(d, std::make_shared<uint32_t>(0)) {}
+
+BoxTree::BoxTree(int d, std::shared_ptr<uint32_t> edits)
+    : depth(d), minCorner(0.0f, 0.0f, 0.0f), maxCorner(0.0f, 0.0f, 0.0f), treeEdits(std::move(edits))
 {
 }
 
@@ -175,6 +191,12 @@ BoxTree::ItemBox BoxTree::boxOfItem(const Geometry* item)
     return box;
 }
 
+bool BoxTree::overlapsBox(const ItemBox& box) const
+{
+    return box.lo[0] <= maxCorner.x && box.hi[0] >= minCorner.x && box.lo[1] <= maxCorner.y &&
+           box.hi[1] >= minCorner.y && box.lo[2] <= maxCorner.z && box.hi[2] >= minCorner.z;
+}
+
 const BoxTree::ItemBox* BoxTree::cachedBox(int i) const
 {
     return itemBoxes.count == items.count ? &itemBoxes.data[i] : nullptr;
@@ -204,6 +226,9 @@ int BoxTree::chooseChild(const Geometry* item, const ItemBox& box) const
     float smallestVolume = 0.0f;
     for (int i = 0; i < children.count; i++) {
         const BoxTree* c = children.data[i];
+        // A point in the box puts the item's box across it: check that cheaply first.
+        if (box.exact && box.hasPoints && !c->overlapsBox(box))
+            continue;
         if (!c->touchesItem(item))
             continue;
         const double dx = std::fabs(c->maxCorner.x - c->minCorner.x);
@@ -243,6 +268,11 @@ void BoxTree::insertWithBox(Geometry* item, const ItemBox& box)
         for (const Geometry* g : node->items)
             node->itemBoxes.append(boxOfItem(g));
     }
+    if (node->items.count == 0 && node->depth >= 1) {
+        // A leaf fills up to the split: room for all of it at once.
+        giveRoom(node->items, leafCapacity + 1);
+        giveRoom(node->itemBoxes, leafCapacity + 1);
+    }
     node->items.append(item);
     node->itemBoxes.append(box);
     if (node->depth >= 1 && node->items.count > leafCapacity)
@@ -256,19 +286,17 @@ void BoxTree::split()
     noteEdit();
     const Point3D c = (minCorner + maxCorner) * 0.5f;
     for (int i = 0; i < 8; i++) {
-        BoxTree* child = new BoxTree(depth - 1);
-        child->treeEdits = treeEdits;
+        BoxTree* child = new BoxTree(depth - 1, treeEdits);
         const bool upperX = i & 2, upperY = i & 4, upperZ = i & 1;
         child->minCorner.set(upperX ? c.x : minCorner.x, upperY ? c.y : minCorner.y, upperZ ? c.z : minCorner.z);
         child->maxCorner.set(upperX ? maxCorner.x : c.x, upperY ? maxCorner.y : c.y, upperZ ? maxCorner.z : c.z);
         children.append(child);
     }
-    PointerArray<Geometry> moving;
-    moving.assign(items);
     GrowArray<ItemBox> movingBoxes;
     if (itemBoxes.count == items.count)
         movingBoxes = std::move(itemBoxes);
-    items.clear();
+    // Taking the list over leaves the node's own empty, its buffer gone.
+    PointerArray<Geometry> moving(std::move(items));
     itemBoxes.clear();
     for (int i = 0; i < moving.count; i++)
         insertWithBox(moving.data[i], movingBoxes.count == moving.count ? movingBoxes.data[i]

@@ -143,10 +143,12 @@ private:
     std::unique_ptr<RayIndex> rayIndex;
     uint32_t rayIndexStamp = 0;
 
+    BoxTree(int depth, std::shared_ptr<uint32_t> edits);
     static ItemBox boxOfItem(const Geometry* item);
     void insertWithBox(Geometry* item, const ItemBox& box);
     int chooseChild(const Geometry* item, const ItemBox& box) const;
     bool containsBox(const Geometry* item, const ItemBox& box) const;
+    bool overlapsBox(const ItemBox& box) const;
     const ItemBox* cachedBox(int i) const;
     void finishBuild();
     void makeRayIndex();

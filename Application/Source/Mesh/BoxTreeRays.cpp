@@ -82,6 +82,95 @@ void rayOf(const Edge& ray, Vec3& o, Vec3& d)
 
 float largestMagnitude(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
+// A quick slab test against the box grown by a margin, run before the exact test: it may
+// let through a box the exact test then turns down, never the other way round, because the
+// margin is far above the rounding of either. It also gives a lower bound of the entry
+// distance, for skipping boxes beyond the best hit.
+struct QuickRay {
+    Vec3 o;
+    float D[3];
+    float inverse[3];
+    bool zero[3];
+    float margin;
+    bool usable;
+
+    QuickRay(const Vec3& origin, const Vec3& d, float scale) : o(origin)
+    {
+        D[0] = d.x;
+        D[1] = d.y;
+        D[2] = d.z;
+        for (int k = 0; k < 3; k++) {
+            zero[k] = D[k] == 0.0f;
+            inverse[k] = zero[k] ? 0.0f : 1.0f / D[k];
+        }
+        margin = 1e-5f * (scale + largestMagnitude(origin)) + 1e-30f;
+        usable = std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.z) && std::isfinite(d.x) &&
+                 std::isfinite(d.y) && std::isfinite(d.z) && std::isfinite(margin);
+    }
+
+    // Miss when the ray surely misses the box grown by the margin, or surely enters it beyond
+    // limit; Hit when the exact test surely admits the box (the start lies in it, or the
+    // ray's entry point lies inside the entry face by more than the margin, which leaves the
+    // exact test's own rounding no say); Unsure otherwise. On Hit and Unsure, entry is a lower
+    // bound of the distance at which the ray enters.
+    enum Answer { Miss, Unsure, Hit };
+    Answer test(const float lo[3], const float hi[3], float limit, float& entry) const
+    {
+        const float O[3] = {o.x, o.y, o.z};
+        float enter = -INFINITY, exit = INFINITY;
+        for (int k = 0; k < 3; k++) {
+            const float a = lo[k] - margin, b = hi[k] + margin;
+            if (zero[k]) {
+                if (O[k] < a || O[k] > b)
+                    return Miss;
+                continue;
+            }
+            float t1 = (a - O[k]) * inverse[k], t2 = (b - O[k]) * inverse[k];
+            if (t1 > t2)
+                std::swap(t1, t2);
+            enter = std::max(enter, t1);
+            exit = std::min(exit, t2);
+        }
+        if (!(enter <= exit && exit >= 0.0f && enter <= limit))
+            return Miss;
+        entry = std::max(enter, 0.0f);
+
+        // The candidate plane, as the exact test picks it.
+        bool inside = true;
+        int w = -1;
+        float T = -INFINITY;
+        for (int k = 0; k < 3; k++) {
+            float plane;
+            if (O[k] < lo[k])
+                plane = lo[k];
+            else if (O[k] > hi[k])
+                plane = hi[k];
+            else
+                continue;
+            inside = false;
+            if (zero[k])
+                continue;
+            const float t = (plane - O[k]) * inverse[k];
+            if (t > T) {
+                T = t;
+                w = k;
+            }
+        }
+        if (inside)
+            return Hit;
+        if (w < 0 || !(T >= 0.0f))
+            return Unsure;
+        for (int k = 0; k < 3; k++) {
+            if (k == w)
+                continue;
+            const float c = O[k] + D[k] * T;
+            if (!(c >= lo[k] + margin && c <= hi[k] - margin))
+                return Unsure;
+        }
+        return Hit;
+    }
+};
+
 struct Pending {
     int node;
     float entry;
@@ -153,6 +242,11 @@ void BoxTree::makeRayIndex()
 {
     rayIndex.reset(new RayIndex);
     RayIndex& index = *rayIndex;
+    // Room for the usual case, triangles and quads, so the arrays are not copied as they grow.
+    const size_t items = size_t(itemCount());
+    index.triangles.reserve(2 * items);
+    index.sources.reserve(2 * items);
+    index.nodes.reserve(items / 4 + 1);
     index.nodes.resize(1);
     addToRayIndex(index, 0);
     index.scale = std::max({std::fabs(minCorner.x), std::fabs(minCorner.y), std::fabs(minCorner.z),
@@ -215,6 +309,8 @@ bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*
     float bestU = 0.0f, bestV = 0.0f;
     int tests = 0;
 
+    const QuickRay quick(o, d, index.scale);
+    const bool quickTest = quick.usable;
     thread_local std::vector<Pending> stack;
     stack.clear();
     stack.push_back({0, entry});
@@ -246,15 +342,25 @@ bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*
         const size_t base = stack.size();
         for (int i = 0; i < node.childCount; i++) {
             const int c = node.firstChild + i;
-            float e;
-            if (!rayEntersBox(o, d, index.nodes[size_t(c)].lo, index.nodes[size_t(c)].hi, e))
+            const RayIndex::Node& child = index.nodes[size_t(c)];
+            float e = 0.0f;
+            const QuickRay::Answer quickAnswer =
+                quickTest ? quick.test(child.lo, child.hi, skipFarBoxes ? limit : INFINITY, e) : QuickRay::Unsure;
+            if (quickAnswer == QuickRay::Miss)
+                continue;
+            if (quickAnswer == QuickRay::Unsure && !rayEntersBox(o, d, child.lo, child.hi, e))
                 continue;
             if (skipFarBoxes && e > limit)
                 continue;
+            // Kept in falling order of entry from base on, so the nearest is taken next.
+            size_t at = stack.size();
             stack.push_back({c, e});
+            while (at > base && stack[at - 1].entry < e) {
+                stack[at] = stack[at - 1];
+                at--;
+            }
+            stack[at] = {c, e};
         }
-        std::sort(stack.begin() + std::ptrdiff_t(base), stack.end(),
-                  [](const Pending& a, const Pending& b) { return a.entry > b.entry; });
     }
     IntersectData::totalIntersections.fetch_add(tests, std::memory_order_relaxed);
     if (bestTriangle < 0)
