@@ -33,6 +33,10 @@ InnerShape& millionTriangles() { return sphereOfTriangles(1000, 501); }
 void BM_BoxTreeBuild(benchmark::State& state)
 {
     InnerShape& mesh = millionTriangles();
+    // One untimed build first: a session that has been working for a while has its memory
+    // at hand, and the timed builds then measure the build, not the first touch of fresh
+    // pages.
+    BoxTree(10).build(mesh);
     for (auto _ : state) {
         std::unique_ptr<BoxTree> tree(new BoxTree(10));
         tree->build(mesh);

@@ -9,6 +9,7 @@
 #include "Base/Vertex.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -105,17 +106,37 @@ bool isPointBox(const BoxTree* node)
 
 } // namespace
 
-BoxTree::BoxTree(int d) : BoxTree(d, std::make_shared<uint32_t>(0)) {}
+BoxTree::BoxTree(int d) : BoxTree(d, std::make_shared<Shared>()) {}
 
-BoxTree::BoxTree(int d, std::shared_ptr<uint32_t> edits)
-    : depth(d), minCorner(0.0f, 0.0f, 0.0f), maxCorner(0.0f, 0.0f, 0.0f), treeEdits(std::move(edits))
+BoxTree::BoxTree(int d, std::shared_ptr<Shared> tree)
+    : depth(d), minCorner(0.0f, 0.0f, 0.0f), maxCorner(0.0f, 0.0f, 0.0f), shared(std::move(tree))
 {
 }
 
 BoxTree::~BoxTree()
 {
     for (BoxTree* child : children)
+        destroyChild(child);
+}
+
+void BoxTree::destroyChild(BoxTree* child)
+{
+    if (child->inBlock)
+        child->~BoxTree();
+    else
         delete child;
+}
+
+// A tree of a million faces makes some 600,000 nodes; taking them from blocks instead of one
+// allocation each saves a good part of the build.
+void* BoxTree::Shared::take()
+{
+    const size_t perBlock = 512;
+    if (blocks.empty() || usedInLast == perBlock) {
+        blocks.emplace_back(new unsigned char[perBlock * sizeof(BoxTree)]);
+        usedInLast = 0;
+    }
+    return blocks.back().get() + sizeof(BoxTree) * usedInLast++;
 }
 
 // ---- Building
@@ -286,7 +307,8 @@ void BoxTree::split()
     noteEdit();
     const Point3D c = (minCorner + maxCorner) * 0.5f;
     for (int i = 0; i < 8; i++) {
-        BoxTree* child = new BoxTree(depth - 1, treeEdits);
+        BoxTree* child = new (shared->take()) BoxTree(depth - 1, shared);
+        child->inBlock = true;
         const bool upperX = i & 2, upperY = i & 4, upperZ = i & 1;
         child->minCorner.set(upperX ? c.x : minCorner.x, upperY ? c.y : minCorner.y, upperZ ? c.z : minCorner.z);
         child->maxCorner.set(upperX ? maxCorner.x : c.x, upperY ? maxCorner.y : c.y, upperZ ? maxCorner.z : c.z);
@@ -313,7 +335,7 @@ void BoxTree::prune()
         // A pruned child holds no items exactly when it has neither items nor children left.
         if (child->items.count == 0 && child->children.count == 0) {
             children.removeAt(i);
-            delete child;
+            destroyChild(child);
         } else {
             i++;
         }

@@ -137,13 +137,22 @@ private:
     // Parallel to items while only the operations above change the node.
     GrowArray<ItemBox> itemBoxes;
 
-    // Edits of the whole tree, counted in one number that every node of it shares; the ray
-    // index is used only while the count is the one it was made at.
-    std::shared_ptr<uint32_t> treeEdits;
+    // What every node of one tree shares: a count of the tree's edits (the ray index is used
+    // only while the count is the one it was made at) and the memory the split children
+    // are made in, handed out in blocks and given back when the last node goes.
+    struct Shared {
+        uint32_t edits = 0;
+        std::vector<std::unique_ptr<unsigned char[]>> blocks;
+        size_t usedInLast = 0;
+        void* take();
+    };
+    std::shared_ptr<Shared> shared;
+    // Made in the shared blocks by split: destroyed in place, never deleted.
+    bool inBlock = false;
     std::unique_ptr<RayIndex> rayIndex;
     uint32_t rayIndexStamp = 0;
 
-    BoxTree(int depth, std::shared_ptr<uint32_t> edits);
+    BoxTree(int depth, std::shared_ptr<Shared> tree);
     static ItemBox boxOfItem(const Geometry* item);
     void insertWithBox(Geometry* item, const ItemBox& box);
     int chooseChild(const Geometry* item, const ItemBox& box) const;
@@ -157,5 +166,6 @@ private:
                            Point3D& point, Point3D& normal, float& best);
     bool nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*& face, Point3D& point,
                            Point3D& normal, float& best);
-    void noteEdit() { ++*treeEdits; }
+    void noteEdit() { ++shared->edits; }
+    static void destroyChild(BoxTree* child);
 };

@@ -196,7 +196,7 @@ bool BoxTree::nearestHit(const Edge& ray, const Point3D& direction, Face*& face,
 {
     if (!ray.end1 || !ray.end2)
         return false;
-    if (rayIndex && rayIndexStamp == *treeEdits)
+    if (rayIndex && rayIndexStamp == shared->edits)
         return nearestHitInIndex(ray, direction, face, point, normal, best);
     return nearestHitInNodes(ray, Point3D(*ray.end1), direction, face, point, normal, best);
 }
@@ -251,7 +251,7 @@ void BoxTree::makeRayIndex()
     addToRayIndex(index, 0);
     index.scale = std::max({std::fabs(minCorner.x), std::fabs(minCorner.y), std::fabs(minCorner.z),
                             std::fabs(maxCorner.x), std::fabs(maxCorner.y), std::fabs(maxCorner.z)});
-    rayIndexStamp = *treeEdits;
+    rayIndexStamp = shared->edits;
 }
 
 void BoxTree::addToRayIndex(RayIndex& index, int slot) const
