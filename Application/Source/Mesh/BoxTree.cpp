@@ -159,11 +159,7 @@ void BoxTree::buildFromMeshes(const GrowArray<InnerShape*>& meshes)
         minCorner = box.lo;
         maxCorner = box.hi;
     }
-    for (const InnerShape* mesh : meshes)
-        if (mesh)
-            for (Face* f : mesh->faces)
-                insert(f);
-    finishBuild();
+    insertFaces(&meshes, nullptr);
 }
 
 void BoxTree::buildFromFaces(const GrowArray<Face*>& faces)
@@ -176,16 +172,43 @@ void BoxTree::buildFromFaces(const GrowArray<Face*>& faces)
         minCorner = box.lo;
         maxCorner = box.hi;
     }
-    for (Face* f : faces)
-        insert(f);
-    finishBuild();
+    insertFaces(nullptr, &faces);
 }
 
-void BoxTree::finishBuild()
+void BoxTree::insertFaces(const GrowArray<InnerShape*>* meshes, const GrowArray<Face*>* faces)
 {
+    noteEdit();
+    std::vector<RayIndex::Triangle> fans;
+    auto add = [&](Face* f) {
+        ItemBox box = boxOfItem(f);
+        box.firstTriangle = int32_t(fans.size());
+        const FaceCorner* c = f->corners.data;
+        for (int i = 1; i + 1 < f->corners.count; i++) {
+            const RayMath::Vec3 c0 = RayMath::vec(*c[0].vertex);
+            fans.push_back({c0, RayMath::sub(RayMath::vec(*c[i].vertex), c0),
+                            RayMath::sub(RayMath::vec(*c[i + 1].vertex), c0)});
+        }
+        box.triangleCount = int32_t(fans.size()) - box.firstTriangle;
+        insertWithBox(f, box);
+    };
+    if (meshes) {
+        size_t total = 0;
+        for (const InnerShape* mesh : *meshes)
+            if (mesh)
+                total += size_t(mesh->faces.count);
+        fans.reserve(2 * total);
+        for (const InnerShape* mesh : *meshes)
+            if (mesh)
+                for (Face* f : mesh->faces)
+                    add(f);
+    } else {
+        fans.reserve(2 * size_t(faces->count));
+        for (Face* f : *faces)
+            add(f);
+    }
     prune();
     refitAll();
-    makeRayIndex();
+    makeRayIndex(&fans);
 }
 
 // ---- Insertion and splitting
@@ -201,6 +224,8 @@ BoxTree::ItemBox BoxTree::boxOfItem(const Geometry* item)
     });
     box.hasPoints = grow.seeded;
     box.exact = finite;
+    box.firstTriangle = -1;
+    box.triangleCount = 0;
     const Point3D lo = grow.seeded ? grow.lo : Point3D(0.0f, 0.0f, 0.0f);
     const Point3D hi = grow.seeded ? grow.hi : Point3D(0.0f, 0.0f, 0.0f);
     box.lo[0] = lo.x;
@@ -352,7 +377,13 @@ void BoxTree::refit(bool unionWithOld)
     const Point3D oldMin = minCorner, oldMax = maxCorner;
     Point3D lo = minCorner, hi = maxCorner;
     if (items.count > 0) {
-        itemBounds(items.data[0], lo, hi);
+        const ItemBox* first = cachedBox(0);
+        if (first && first->exact && first->hasPoints) {
+            lo.set(first->lo[0], first->lo[1], first->lo[2]);
+            hi.set(first->hi[0], first->hi[1], first->hi[2]);
+        } else {
+            itemBounds(items.data[0], lo, hi);
+        }
     } else {
         lo = children.data[0]->minCorner;
         hi = children.data[0]->maxCorner;

@@ -133,6 +133,9 @@ private:
         bool hasPoints;
         // False when a coordinate is NaN: the point-by-point tests then decide.
         bool exact;
+        // Where a build put the face's fan triangles (see makeRayIndex); -1 when it did not.
+        int32_t firstTriangle;
+        int32_t triangleCount;
     };
     // Parallel to items while only the operations above change the node.
     GrowArray<ItemBox> itemBoxes;
@@ -159,9 +162,12 @@ private:
     bool containsBox(const Geometry* item, const ItemBox& box) const;
     bool overlapsBox(const ItemBox& box) const;
     const ItemBox* cachedBox(int i) const;
-    void finishBuild();
-    void makeRayIndex();
-    void addToRayIndex(RayIndex& index, int slot) const;
+    // The faces' boxes and fan triangles, read once in list order, then inserted.
+    void insertFaces(const GrowArray<InnerShape*>* meshes, const GrowArray<Face*>* faces);
+    // fans: the triangles the build read, which the ray index copies instead of reading the
+    // faces again in tree order.
+    void makeRayIndex(const std::vector<RayIndex::Triangle>* fans);
+    void addToRayIndex(RayIndex& index, int slot, const std::vector<RayIndex::Triangle>* fans) const;
     bool nearestHitInNodes(const Edge& ray, const Point3D& origin, const Point3D& direction, Face*& face,
                            Point3D& point, Point3D& normal, float& best);
     bool nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*& face, Point3D& point,

@@ -238,7 +238,7 @@ bool BoxTree::nearestHitInNodes(const Edge& ray, const Point3D& origin, const Po
     return took;
 }
 
-void BoxTree::makeRayIndex()
+void BoxTree::makeRayIndex(const std::vector<RayIndex::Triangle>* fans)
 {
     rayIndex.reset(new RayIndex);
     RayIndex& index = *rayIndex;
@@ -248,23 +248,33 @@ void BoxTree::makeRayIndex()
     index.sources.reserve(2 * items);
     index.nodes.reserve(items / 4 + 1);
     index.nodes.resize(1);
-    addToRayIndex(index, 0);
+    addToRayIndex(index, 0, fans);
     index.scale = std::max({std::fabs(minCorner.x), std::fabs(minCorner.y), std::fabs(minCorner.z),
                             std::fabs(maxCorner.x), std::fabs(maxCorner.y), std::fabs(maxCorner.z)});
     rayIndexStamp = shared->edits;
 }
 
-void BoxTree::addToRayIndex(RayIndex& index, int slot) const
+void BoxTree::addToRayIndex(RayIndex& index, int slot, const std::vector<RayIndex::Triangle>* fans) const
 {
     {
         RayIndex::Node& node = index.nodes[size_t(slot)];
         cornersOf(minCorner, maxCorner, node.lo, node.hi);
         node.firstTriangle = int32_t(index.triangles.size());
     }
-    for (Geometry* item : items) {
-        if (item->geometryType() != GeometryFace)
+    for (int k = 0; k < items.count; k++) {
+        const ItemBox* box = cachedBox(k);
+        if (fans && box && box->firstTriangle >= 0) {
+            // A face of the build: its triangles were read then, in the same order.
+            Face* f = static_cast<Face*>(items.data[k]);
+            for (int j = 0; j < box->triangleCount; j++) {
+                index.triangles.push_back((*fans)[size_t(box->firstTriangle + j)]);
+                index.sources.push_back({f, 1 + j});
+            }
             continue;
-        Face* f = static_cast<Face*>(item);
+        }
+        if (items.data[k]->geometryType() != GeometryFace)
+            continue;
+        Face* f = static_cast<Face*>(items.data[k]);
         const FaceCorner* c = f->corners.data;
         for (int i = 1; i + 1 < f->corners.count; i++) {
             const Vec3 c0 = RayMath::vec(*c[0].vertex);
@@ -282,7 +292,7 @@ void BoxTree::addToRayIndex(RayIndex& index, int slot) const
     }
     index.nodes.resize(size_t(first + children.count));
     for (int i = 0; i < children.count; i++)
-        children.data[i]->addToRayIndex(index, first + i);
+        children.data[i]->addToRayIndex(index, first + i, fans);
 }
 
 bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*& face, Point3D& point,
