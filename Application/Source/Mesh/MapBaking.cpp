@@ -139,6 +139,8 @@ void MapBake::run(InnerShape& target, const GrowArray<InnerShape*>& sources, int
     height = image->height;
     image->fill(0, 0, 0, 0);
 
+    // Progress goes to the status bar through reportProgress (Base/StatusReporter.h): the two
+    // lines marked PROGRESS are its calls, to be switched on together with that header.
     [[maybe_unused]] const GrowString task(settings.task);
     const int faceCount = target.faces.count;
     int reported = -1;
