@@ -776,6 +776,27 @@ TEST(BoxTreeNearestHit, RaysOnBoxWallsAgreeWithTheNodeByNodeSearch)
     EXPECT_GT(hits, 1000);
 }
 
+TEST(BoxTreeNearestHit, AFaceWithACornerThatIsNotANumberSearchesAsTheNodesDo)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 6, 6);
+    Vertex* a = addVertex(mesh, 1, 1, 1);
+    Vertex* b = addVertex(mesh, std::nanf(""), 2, 1);
+    Vertex* c = addVertex(mesh, 2, 2, 1);
+    addFace(mesh, {a, b, c});
+    BoxTree fast(10);
+    fast.build(mesh);
+    std::unique_ptr<BoxTree> slow = nodeByNodeTree(mesh);
+    for (int i = 0; i <= 12; i++) {
+        for (int j = 0; j <= 12; j++) {
+            Ray ray({i * 0.5f, j * 0.5f, 2}, {i * 0.5f + 0.1f, j * 0.5f, -2});
+            Hit h = nearest(fast, ray), g = nearest(*slow, ray);
+            EXPECT_EQ(g.took, h.took);
+            EXPECT_EQ(g.face, h.face);
+        }
+    }
+}
+
 TEST(BoxTreeNearestHit, ADirectionOtherThanTheEdgesSearchesEveryEnteredBox)
 {
     // The box test follows the edge; the triangles are tested along the direction given.

@@ -100,6 +100,12 @@ public:
     // (recursively), then this node's own.
     void collectFacesNear(const Point3D& point, GrowArray<Face*>& faces, float radius);
 
+    // The boxes of up to four children of one node, axis by axis (for the ray search).
+    struct alignas(16) ChildGroup {
+        float lo[3][4];
+        float hi[3][4];
+    };
+
 private:
     // A flat copy of the built tree for nearestHit: nodes with their children side by side,
     // and the fan triangles of every node's faces laid out in the order the tree lists them
@@ -111,6 +117,7 @@ private:
             float hi[3];
             int32_t firstChild, childCount;
             int32_t firstTriangle, triangleCount;
+            int32_t firstGroup; // the children's boxes in groups of four
         };
         struct Triangle {
             RayMath::Vec3 c0, e1, e2;
@@ -122,6 +129,8 @@ private:
         std::vector<Node> nodes;
         std::vector<Triangle> triangles;
         std::vector<Source> sources;
+        std::vector<ChildGroup> groups;
+        bool finiteBoxes = true;
         // The largest absolute coordinate of the root box: what rounding is measured against.
         float scale = 0.0f;
     };

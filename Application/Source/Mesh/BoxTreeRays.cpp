@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 using RayMath::Vec3;
 
 namespace {
@@ -82,59 +84,71 @@ void rayOf(const Edge& ray, Vec3& o, Vec3& d)
 
 float largestMagnitude(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
-// A quick slab test against the box grown by a margin, run before the exact test: it may
-// let through a box the exact test then turns down, never the other way round, because the
-// margin is far above the rounding of either. It also gives a lower bound of the entry
-// distance, for skipping boxes beyond the best hit.
+// A quick slab test against the boxes grown by a margin, four children at a time, run
+// before the exact test: it may let through a box the exact test then turns down, never the
+// other way round, because the margin is far above the rounding of either. It also gives a
+// lower bound of the entry distance, for skipping boxes beyond the best hit.
 struct QuickRay {
     Vec3 o;
     float D[3];
-    float inverse[3];
     bool zero[3];
+    // Axes along which the direction is too small for a slab: they constrain nothing.
+    bool tiny[3];
     float margin;
     bool usable;
+    __m128 origin4[3], inverse4[3], margin4;
 
-    QuickRay(const Vec3& origin, const Vec3& d, float scale) : o(origin)
+    QuickRay(const Vec3& start, const Vec3& d, float scale) : o(start)
     {
         D[0] = d.x;
         D[1] = d.y;
         D[2] = d.z;
+        const float O[3] = {o.x, o.y, o.z};
+        margin = 1e-5f * (scale + largestMagnitude(start)) + 1e-30f;
         for (int k = 0; k < 3; k++) {
             zero[k] = D[k] == 0.0f;
-            inverse[k] = zero[k] ? 0.0f : 1.0f / D[k];
+            tiny[k] = !zero[k] && std::fabs(D[k]) < 1e-20f;
+            origin4[k] = _mm_set1_ps(O[k]);
+            inverse4[k] = _mm_set1_ps(zero[k] || tiny[k] ? 0.0f : 1.0f / D[k]);
         }
-        margin = 1e-5f * (scale + largestMagnitude(origin)) + 1e-30f;
+        margin4 = _mm_set1_ps(margin);
         usable = std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.z) && std::isfinite(d.x) &&
                  std::isfinite(d.y) && std::isfinite(d.z) && std::isfinite(margin);
     }
 
-    // Miss when the ray surely misses the box grown by the margin, or surely enters it beyond
-    // limit; Hit when the exact test surely admits the box (the start lies in it, or the
-    // ray's entry point lies inside the entry face by more than the margin, which leaves the
-    // exact test's own rounding no say); Unsure otherwise. On Hit and Unsure, entry is a lower
-    // bound of the distance at which the ray enters.
-    enum Answer { Miss, Unsure, Hit };
-    Answer test(const float lo[3], const float hi[3], float limit, float& entry) const
+    // Bit i set when child i of the group may be entered no farther than limit; enter[i]
+    // then holds a lower bound of its entry distance (0 at least).
+    unsigned candidates(const BoxTree::ChildGroup& g, float limit, float enter[4]) const
     {
-        const float O[3] = {o.x, o.y, o.z};
-        float enter = -INFINITY, exit = INFINITY;
+        __m128 in = _mm_set1_ps(-INFINITY), out = _mm_set1_ps(INFINITY);
+        __m128 ok = _mm_castsi128_ps(_mm_set1_epi32(-1));
         for (int k = 0; k < 3; k++) {
-            const float a = lo[k] - margin, b = hi[k] + margin;
+            const __m128 a = _mm_sub_ps(_mm_load_ps(g.lo[k]), margin4);
+            const __m128 b = _mm_add_ps(_mm_load_ps(g.hi[k]), margin4);
             if (zero[k]) {
-                if (O[k] < a || O[k] > b)
-                    return Miss;
+                ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(origin4[k], a), _mm_cmple_ps(origin4[k], b)));
                 continue;
             }
-            float t1 = (a - O[k]) * inverse[k], t2 = (b - O[k]) * inverse[k];
-            if (t1 > t2)
-                std::swap(t1, t2);
-            enter = std::max(enter, t1);
-            exit = std::min(exit, t2);
+            if (tiny[k])
+                continue;
+            const __m128 t1 = _mm_mul_ps(_mm_sub_ps(a, origin4[k]), inverse4[k]);
+            const __m128 t2 = _mm_mul_ps(_mm_sub_ps(b, origin4[k]), inverse4[k]);
+            in = _mm_max_ps(in, _mm_min_ps(t1, t2));
+            out = _mm_min_ps(out, _mm_max_ps(t1, t2));
         }
-        if (!(enter <= exit && exit >= 0.0f && enter <= limit))
-            return Miss;
-        entry = std::max(enter, 0.0f);
+        ok = _mm_and_ps(ok, _mm_cmple_ps(in, out));
+        ok = _mm_and_ps(ok, _mm_cmpge_ps(out, _mm_setzero_ps()));
+        ok = _mm_and_ps(ok, _mm_cmple_ps(in, _mm_set1_ps(limit)));
+        _mm_storeu_ps(enter, _mm_max_ps(in, _mm_setzero_ps()));
+        return unsigned(_mm_movemask_ps(ok));
+    }
 
+    // True when the exact test surely admits the box: the start lies in it, or the ray's
+    // entry point lies inside the entry face by more than the margin, which leaves the exact
+    // test's own rounding no say.
+    bool surelyEnters(const float lo[3], const float hi[3]) const
+    {
+        const float O[3] = {o.x, o.y, o.z};
         // The candidate plane, as the exact test picks it.
         bool inside = true;
         int w = -1;
@@ -150,24 +164,24 @@ struct QuickRay {
             inside = false;
             if (zero[k])
                 continue;
-            const float t = (plane - O[k]) * inverse[k];
+            const float t = (plane - O[k]) / D[k];
             if (t > T) {
                 T = t;
                 w = k;
             }
         }
         if (inside)
-            return Hit;
+            return true;
         if (w < 0 || !(T >= 0.0f))
-            return Unsure;
+            return false;
         for (int k = 0; k < 3; k++) {
             if (k == w)
                 continue;
             const float c = O[k] + D[k] * T;
             if (!(c >= lo[k] + margin && c <= hi[k] - margin))
-                return Unsure;
+                return false;
         }
-        return Hit;
+        return true;
     }
 };
 
@@ -251,6 +265,27 @@ void BoxTree::makeRayIndex(const std::vector<RayIndex::Triangle>* fans)
     addToRayIndex(index, 0, fans);
     index.scale = std::max({std::fabs(minCorner.x), std::fabs(minCorner.y), std::fabs(minCorner.z),
                             std::fabs(maxCorner.x), std::fabs(maxCorner.y), std::fabs(maxCorner.z)});
+    // The children's boxes side by side, four to a group, for the quick test. A box with a
+    // coordinate that is not finite (a mesh gone wrong) leaves the decisions to the exact test.
+    index.groups.clear();
+    index.finiteBoxes = true;
+    for (RayIndex::Node& node : index.nodes) {
+        for (int k = 0; k < 3; k++)
+            index.finiteBoxes = index.finiteBoxes && std::isfinite(node.lo[k]) && std::isfinite(node.hi[k]);
+        node.firstGroup = int32_t(index.groups.size());
+        for (int g = 0; g * 4 < node.childCount; g++) {
+            ChildGroup group;
+            for (int lane = 0; lane < 4; lane++) {
+                // Lanes beyond the last child repeat it; the test masks them off.
+                const int c = node.firstChild + std::min(g * 4 + lane, node.childCount - 1);
+                for (int k = 0; k < 3; k++) {
+                    group.lo[k][lane] = index.nodes[size_t(c)].lo[k];
+                    group.hi[k][lane] = index.nodes[size_t(c)].hi[k];
+                }
+            }
+            index.groups.push_back(group);
+        }
+    }
     rayIndexStamp = shared->edits;
 }
 
@@ -320,7 +355,7 @@ bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*
     int tests = 0;
 
     const QuickRay quick(o, d, index.scale);
-    const bool quickTest = quick.usable;
+    const bool quickTest = quick.usable && index.finiteBoxes;
     thread_local std::vector<Pending> stack;
     stack.clear();
     stack.push_back({0, entry});
@@ -350,19 +385,13 @@ bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*
         }
         // Children that the ray enters, pushed so that the nearest comes off the stack first.
         const size_t base = stack.size();
-        for (int i = 0; i < node.childCount; i++) {
-            const int c = node.firstChild + i;
+        auto consider = [&](int c, float e, bool sure) {
             const RayIndex::Node& child = index.nodes[size_t(c)];
-            float e = 0.0f;
-            const QuickRay::Answer quickAnswer =
-                quickTest ? quick.test(child.lo, child.hi, skipFarBoxes ? limit : INFINITY, e) : QuickRay::Unsure;
-            if (quickAnswer == QuickRay::Miss)
-                continue;
-            if (quickAnswer == QuickRay::Unsure && !rayEntersBox(o, d, child.lo, child.hi, e))
-                continue;
+            if (!sure && !rayEntersBox(o, d, child.lo, child.hi, e))
+                return;
             if (skipFarBoxes && e > limit)
-                continue;
-            // Kept in falling order of entry from base on, so the nearest is taken next.
+                return;
+            // Kept in falling order of entry from base on.
             size_t at = stack.size();
             stack.push_back({c, e});
             while (at > base && stack[at - 1].entry < e) {
@@ -370,6 +399,25 @@ bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*
                 at--;
             }
             stack[at] = {c, e};
+        };
+        if (quickTest) {
+            const float farthest = skipFarBoxes ? limit : INFINITY;
+            for (int g = 0; g * 4 < node.childCount; g++) {
+                float enter[4];
+                unsigned mask = quick.candidates(index.groups[size_t(node.firstGroup + g)], farthest, enter);
+                const int lanes = std::min(4, node.childCount - g * 4);
+                mask &= (1u << lanes) - 1;
+                for (int lane = 0; lane < lanes; lane++) {
+                    if (!(mask & (1u << lane)))
+                        continue;
+                    const int c = node.firstChild + g * 4 + lane;
+                    const RayIndex::Node& child = index.nodes[size_t(c)];
+                    consider(c, enter[lane], quick.surelyEnters(child.lo, child.hi));
+                }
+            }
+        } else {
+            for (int i = 0; i < node.childCount; i++)
+                consider(node.firstChild + i, 0.0f, false);
         }
     }
     IntersectData::totalIntersections.fetch_add(tests, std::memory_order_relaxed);
