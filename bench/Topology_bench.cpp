@@ -1,6 +1,7 @@
 // The cost of deriving edges from faces: the finishing pass of a mesh assembled from faces
 // (primitives, file readers) and the rebuild after an edit touched one face. Both must grow
-// linearly with the mesh; the reported complexity shows it.
+// linearly with the mesh, also around a vertex of very high valence whichever way its edges
+// run; the reported complexity shows it.
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "support/MeshFixtures.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -66,6 +68,96 @@ BENCHMARK(BM_RebuildEdgesAfterOneFace)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A closed fan of n triangles around one centre vertex (a cone cap, a pole of a sphere).
+// With spokesFromCentre the first face to use a spoke runs it centre first, so the centre
+// is the first end of every spoke edge; otherwise every spoke starts at its rim vertex.
+void buildFan(InnerShape& mesh, int64_t n, bool spokesFromCentre)
+{
+    Vertex* centre = addVertex(mesh, 0.0f, 0.0f, 1.0f);
+    mesh.vertices.reserve(int(n) + 1);
+    for (int64_t k = 0; k < n; k++) {
+        const double angle = 2.0 * M_PI * double(k) / double(n);
+        addVertex(mesh, float(std::cos(angle)), float(std::sin(angle)), 0.0f);
+    }
+    mesh.faces.reserve(int(n));
+    for (int64_t k = 0; k < n; k++) {
+        Vertex* a = mesh.vertices.data[1 + k];
+        Vertex* b = mesh.vertices.data[1 + (k + 1) % n];
+        // Face k meets spoke b first: centre, b, a runs it centre to rim; centre, a, b
+        // runs it rim to centre (b, then back to the centre).
+        if (spokesFromCentre)
+            addFace(mesh, {centre, b, a});
+        else
+            addFace(mesh, {centre, a, b});
+    }
+}
+
+void BM_FinishTopologyFan(benchmark::State& state, bool spokesFromCentre)
+{
+    InnerShape mesh;
+    buildFan(mesh, state.range(0), spokesFromCentre);
+    mesh.finishTopology();
+    for (auto _ : state) {
+        state.PauseTiming();
+        stripEdges(mesh);
+        state.ResumeTiming();
+        mesh.finishTopology();
+        benchmark::DoNotOptimize(mesh.edges.data);
+    }
+    if (!checkMeshInvariants(mesh).empty())
+        state.SkipWithError("finishTopology left an unsound fan");
+    state.SetComplexityN(mesh.faces.count);
+    state.SetItemsProcessed(state.iterations() * mesh.faces.count);
+}
+BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromCentre, true)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromRim, false)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The rebuild after one face of the fan was edited: every kept edge and every corner is
+// looked up once.
+void BM_RebuildEdgesFan(benchmark::State& state, bool spokesFromCentre)
+{
+    InnerShape mesh;
+    buildFan(mesh, state.range(0), spokesFromCentre);
+    mesh.finishTopology();
+    Face* edited = mesh.faces[mesh.faces.count / 2];
+    for (auto _ : state) {
+        for (FaceCorner& c : edited->corners)
+            c.edge = nullptr;
+        mesh.rebuildEdges(false);
+        benchmark::DoNotOptimize(mesh.edges.data);
+    }
+    if (!checkMeshInvariants(mesh).empty())
+        state.SkipWithError("rebuildEdges left an unsound fan");
+    state.SetComplexityN(mesh.faces.count);
+    state.SetItemsProcessed(state.iterations() * mesh.faces.count);
+}
+BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromCentre, true)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromRim, false)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -24,6 +24,10 @@ foreach(dir ${TARN_TEST_FOLDERS})
   if(gui_tests)
     add_executable(guitest_${name} ${gui_tests} ${CMAKE_SOURCE_DIR}/tests/support/gui_main.cpp)
     target_link_libraries(guitest_${name} PRIVATE tarntestsupport GTest::gtest Qt5::Widgets Qt5::OpenGL)
+    # Tests of the Qt windows link the windows library; the core's tests never do.
+    if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
+      target_link_libraries(guitest_${name} PRIVATE tarnwindows)
+    endif()
     gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()

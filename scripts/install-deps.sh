@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tarn builds and tests with; returns at once when all are present.
+# Installs the Debian packages Tarn builds and tests with, and one locale that writes
+# decimals with a comma (the tests check that file text ignores the user's locale);
+# returns at once when all are present.
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ pkg-config qtbase5-dev libqt5opengl5-dev
           qt5-image-formats-plugins libglu1-mesa-dev libtiff-dev lib3ds-dev libeigen3-dev
-          googletest libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
+          googletest libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core locales)
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# German writes 1,5: generated once, only when no such locale is there yet.
+comma_locale="de_DE.UTF-8"
+installed="$(locale -a 2>/dev/null || true)"
+if ! grep -qix 'de_DE\.utf-\{0,1\}8' <<<"$installed"; then
+  echo "Generating the locale $comma_locale"
+  if grep -q "^# *$comma_locale UTF-8" /etc/locale.gen 2>/dev/null; then
+    $SUDO sed -i "s/^# *\($comma_locale UTF-8\)/\1/" /etc/locale.gen
+  elif ! grep -q "^$comma_locale UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "$comma_locale UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
+fi

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -218,4 +220,75 @@ TEST_F(FolderArchiveTest, FailuresAreReported)
     QBuffer closed;
     EXPECT_FALSE(extractArchiveFiles(&closed, outPath, &error));
     EXPECT_FALSE(extractArchiveFiles(nullptr, outPath, &error));
+}
+
+namespace {
+
+// A device without a size that signals its end with a read of -1, as a process or a socket
+// does once the other side has closed.
+class ClosingStream : public QIODevice {
+public:
+    explicit ClosingStream(const QByteArray& bytes) : data(bytes) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        if (at >= data.size())
+            return -1;
+        const qint64 n = std::min<qint64>(max, data.size() - at);
+        std::memcpy(out, data.constData() + at, size_t(n));
+        at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data;
+    qint64 at = 0;
+};
+
+} // namespace
+
+TEST_F(FolderArchiveTest, AReadOfMinusOneAtTheEndIsACleanEnd)
+{
+    ClosingStream stream(record("a.txt", "alpha") + record("b.txt", "beta"));
+    GrowString error;
+    EXPECT_TRUE(extractArchiveFiles(&stream, outPath, &error)) << error.cStr();
+    EXPECT_EQ(read(out + "a.txt"), QByteArray("alpha"));
+    EXPECT_EQ(read(out + "b.txt"), QByteArray("beta"));
+
+    // Cut short, the same device still reports the truncation.
+    ClosingStream cut(record("c.txt", "gamma") + "FI");
+    EXPECT_FALSE(extractArchiveFiles(&cut, outPath, &error));
+    EXPECT_NE(std::string(error.cStr()).find("truncated"), std::string::npos) << error.cStr();
+}
+
+TEST_F(FolderArchiveTest, NamesThatAreNotTextAreRefused)
+{
+    struct Case {
+        const char* what;
+        QByteArray archive;
+        const char* message;
+    } cases[] = {
+        // Both would turn into "a\uFFFD.txt": the second would be skipped as existing.
+        {"two names that differ only in bytes that are not UTF-8",
+         record("a\xff.txt", "one") + record("a\xfe.txt", "two"), "not valid UTF-8"},
+        {"an overlong encoding of a slash", record("a\xc0\xaf" "b", "x"), "not valid UTF-8"},
+        {"a sequence cut short at the end", record("a\xe2\x82", "x"), "not valid UTF-8"},
+        {"a NUL inside the name", record(QByteArray("a\0b", 3), "x"), "NUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrowString error;
+        EXPECT_FALSE(extract(c.archive, &error));
+        EXPECT_NE(std::string(error.cStr()).find(c.message), std::string::npos) << error.cStr();
+        EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(strays().isEmpty());
+    }
+
+    // Names in UTF-8 beyond ASCII are fine.
+    GrowString error;
+    EXPECT_TRUE(extract(record("gr\xc3\xbc\xc3\x9f" "e.txt", "hello"), &error)) << error.cStr();
+    EXPECT_EQ(read(out + QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e.txt")), QByteArray("hello"));
 }

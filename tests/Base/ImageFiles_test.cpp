@@ -4,6 +4,8 @@
 #include "Base/Image.h"
 #include "Base/QtImageLoader.h"
 
+#include "support/AllocationWatch.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,10 +13,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -335,4 +339,80 @@ TEST_F(ImageFiles, JpegSavesAndLoadsThroughQt)
     EXPECT_EQ(loaded.width, 16);
     EXPECT_EQ(loaded.height, 8);
     EXPECT_NEAR(bufferPixel(loaded, 3, 3)[0], 200, 4);
+}
+
+TEST_F(ImageFiles, TgaFromAPipeTakesOnlyWhatArrives)
+{
+    if (!AllocationWatch::available())
+        GTEST_SKIP() << "needs the sanitizer build to watch allocations";
+    // 118 bytes that claim a run-length picture of 16384 x 16384 at 32 bits: the header's
+    // claim, over a gigabyte, must not be reserved before a byte of it has arrived.
+    QByteArray claim(18, 0);
+    claim[2] = 10;
+    claim[13] = claim[15] = char(0x40); // 16384 wide and high
+    claim[16] = 32;
+    claim += QByteArray(100, char(0x81));
+    GrowString pipe = path("claim.tga");
+    ASSERT_EQ(mkfifo(pipe.cStr(), 0600), 0);
+    std::thread writer([&] {
+        QFile f(q(pipe));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(claim);
+    });
+    Image image;
+    bool loaded;
+    size_t largest;
+    {
+        AllocationWatch watch;
+        loaded = image.load(pipe);
+        largest = watch.largestBlock();
+    }
+    writer.join();
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(std::string(Image::lastFileError().cStr()).find("ends before"), std::string::npos)
+        << Image::lastFileError().cStr();
+    EXPECT_LT(largest, size_t(8) << 20);
+}
+
+TEST_F(ImageFiles, QtPathHoldsThePictureTwiceAtMost)
+{
+    if (!AllocationWatch::available())
+        GTEST_SKIP() << "needs the sanitizer build to watch allocations";
+    // 2048 x 2048 with varying alpha: Qt decodes it as ARGB32, which is not Tarn's RGBA, so
+    // it has to be converted; every row differs, so a row put in the wrong place shows.
+    const int side = 2048;
+    QImage picture(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; y++) {
+        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < side; x++)
+            row[x] = qRgba(x & 255, y & 255, (y >> 8) * 16 + (x >> 8), 128 + (x & 127));
+    }
+    GrowString file = path("large.png");
+    ASSERT_TRUE(picture.save(q(file), "PNG", 100));
+
+    Image image;
+    bool loaded;
+    int64_t peak;
+    {
+        AllocationWatch watch;
+        loaded = image.load(file);
+        peak = watch.peakGrowth();
+    }
+    ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
+    const int64_t pictureBytes = int64_t(side) * side * 4;
+    // The picture as decoded plus Tarn's buffer, and a little for the conversion.
+    EXPECT_LT(peak, 2 * pictureBytes + pictureBytes / 2) << "peak " << peak << " bytes";
+
+    ASSERT_EQ(image.width, side);
+    ASSERT_EQ(image.height, side);
+    int wrong = 0;
+    for (int r = 0; r < side; r++) {
+        const unsigned char* p = image.pixels() + size_t(r) * side * 4;
+        const int y = side - 1 - r; // the buffer's first row is the picture's bottom row
+        for (int x = 0; x < side; x++, p += 4)
+            if (p[0] != (x & 255) || p[1] != (y & 255) || p[2] != (y >> 8) * 16 + (x >> 8) ||
+                p[3] != 128 + (x & 127))
+                wrong++;
+    }
+    EXPECT_EQ(wrong, 0);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -158,6 +159,40 @@ TEST(Image, SampleIsBilinearAndFadesAtTheEdges)
     EXPECT_EQ(r, 100);
     image.sample(r, g, b, false, 1e30f, std::nanf("")); // far outside: black, no crash
     EXPECT_EQ(r, 0);
+}
+
+TEST(Image, SampleSkippingBlackTakesTheRowThatHasColour)
+{
+    // 2 x 2 pictures sampled between their rows: with skipBlack a black row (an empty stretch
+    // of a baked map) gives way to the other row instead of darkening it.
+    struct Case {
+        const char* name;
+        Rgba p00, p10, p01, p11;
+        float x, y;
+        std::array<int, 3> plain, skipping;
+    };
+    const Rgba black{0, 0, 0, 255};
+    const Case cases[] = {
+        {"colour below, black above", {200, 0, 0, 255}, {200, 0, 0, 255}, black, black, 0.5f, 0.5f,
+         {100, 0, 0}, {200, 0, 0}},
+        {"black below, colour above", black, black, {0, 0, 120, 255}, {0, 0, 120, 255}, 0.5f, 0.5f,
+         {0, 0, 60}, {0, 0, 120}},
+        // Each row keeps its one coloured pixel, then the two rows blend a quarter of the way.
+        {"one colour in each row", {200, 0, 0, 255}, black, black, {0, 100, 0, 255}, 0.5f, 0.25f,
+         {75, 12, 0}, {150, 25, 0}},
+    };
+    for (const Case& c : cases) {
+        Image image(2, 2, 1);
+        setPixel(image, 0, 0, c.p00);
+        setPixel(image, 1, 0, c.p10);
+        setPixel(image, 0, 1, c.p01);
+        setPixel(image, 1, 1, c.p11);
+        int r, g, b;
+        image.sample(r, g, b, false, c.x, c.y);
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), c.plain) << c.name;
+        image.sample(r, g, b, true, c.x, c.y);
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), c.skipping) << c.name;
+    }
 }
 
 TEST(Image, ResizeCases)

@@ -516,3 +516,133 @@ TEST_F(MeshDrawingGL, AllQuadPathsDrawWhatThePerFacePassesDraw)
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
 }
+
+TEST_F(MeshDrawingGL, HighlightOfHiddenElementsDraws)
+{
+    MeshPtr mesh = meshOfRings({{{4.5f, 4.5f}, {20.5f, 4.5f}, {20.5f, 20.5f}, {4.5f, 20.5f}},
+                                {{40.5f, 4.5f}, {56.5f, 4.5f}, {56.5f, 20.5f}, {40.5f, 20.5f}}});
+    for (Face* f : mesh->faces)
+        f->setHidden(true);
+    mesh->faces.data[0]->partner = mesh->faces.data[1];
+    mesh->setSymmetryOn(true);
+
+    EXPECT_TRUE(mesh->drawHighlight(mesh->faces.data[0], 0));
+    glDisable(GL_BLEND);
+    // The face and its hidden partner, at alpha 0.4 over black.
+    EXPECT_NEAR(int(pixel(12, 12)[0]), 102, 1);
+    EXPECT_NEAR(int(pixel(48, 12)[0]), 102, 1);
+    EXPECT_TRUE(mesh->faces.data[0]->isHidden()); // the bit is left as it was
+    EXPECT_TRUE(mesh->faces.data[1]->isHidden());
+
+    clear();
+    mesh->vertices.data[2]->setHidden(true);
+    EXPECT_TRUE(mesh->drawHighlight(mesh->vertices.data[2], 2));
+    EXPECT_EQ(pixel(20, 20), (Rgb{255, 0, 0}));
+}
+
+TEST_F(MeshDrawingGL, EdgeHighlightUnderSymmetryNeedsBothPartners)
+{
+    // Two squares on pixel centres; vertex k of the left one mirrors vertex 4 + k.
+    MeshPtr mesh = meshOfRings({{{4.5f, 4.5f}, {20.5f, 4.5f}, {20.5f, 20.5f}, {4.5f, 20.5f}},
+                                {{40.5f, 4.5f}, {56.5f, 4.5f}, {56.5f, 20.5f}, {40.5f, 20.5f}}});
+    Vertex* a = mesh->vertices.data[0];
+    Vertex* b = mesh->vertices.data[1];
+    Edge* bottom = nullptr;
+    for (Edge* e : mesh->edges)
+        if (e->hasEnd(a) && e->hasEnd(b))
+            bottom = e;
+    ASSERT_NE(bottom, nullptr);
+    a->partner = mesh->vertices.data[4];
+    b->partner = mesh->vertices.data[5];
+
+    // Line at alpha 0.6 over black: 0.6 × 255 in red, on the edge and on its mirror image.
+    auto highlight = [&] {
+        clear();
+        EXPECT_TRUE(mesh->drawHighlight(bottom, -1));
+        glDisable(GL_BLEND);
+        glLineWidth(1.0f);
+    };
+    mesh->setSymmetryOn(true);
+    highlight();
+    EXPECT_NEAR(int(pixel(12, 4)[0]), 153, 1);
+    EXPECT_NEAR(int(pixel(48, 4)[0]), 153, 1);
+
+    mesh->setSymmetryOn(false);
+    highlight();
+    EXPECT_NEAR(int(pixel(12, 4)[0]), 153, 1);
+    EXPECT_EQ(pixel(48, 4), (Rgb{0, 0, 0}));
+
+    // One end without a partner: no mirrored segment.
+    mesh->setSymmetryOn(true);
+    b->partner = nullptr;
+    highlight();
+    EXPECT_NEAR(int(pixel(12, 4)[0]), 153, 1);
+    EXPECT_EQ(pixel(48, 4), (Rgb{0, 0, 0}));
+}
+
+TEST_F(MeshDrawingGL, FacesInRgbaDrawTheColourWithItsAlpha)
+{
+    MeshPtr mesh = fourFaces();
+    mesh->faces.data[3]->setHidden(true);
+    mesh->drawFacesInRgba(1.0f, 0.0f, 1.0f, 1.0f);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(pixel(insideFace[i][0], insideFace[i][1]), (Rgb{255, 0, 255})) << "face " << i;
+    EXPECT_EQ(pixel(insideFace[3][0], insideFace[3][1]), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(pentagonNotch[0], pentagonNotch[1]), (Rgb{0, 0, 0}));
+
+    // The alpha reaches GL: blended over black, a quarter of the colour shows.
+    clear();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    mesh->drawFacesInRgba(1.0f, 1.0f, 1.0f, 0.25f);
+    glDisable(GL_BLEND);
+    Rgb quarter = pixel(insideFace[0][0], insideFace[0][1]);
+    for (unsigned char c : quarter)
+        EXPECT_NEAR(int(c), 64, 1);
+
+    clear();
+    mesh->setHidden(true);
+    mesh->drawFacesInRgba(1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(pixel(insideFace[0][0], insideFace[0][1]), (Rgb{0, 0, 0}));
+}
+
+TEST_F(MeshDrawingGL, QuadsInColorReadBackExactly)
+{
+    MeshPtr mesh = meshOfRings({{{0, 0}, {30, 0}, {30, 30}, {0, 30}},
+                                {{34, 0}, {62, 0}, {62, 30}, {34, 30}},
+                                {{0, 34}, {30, 34}, {30, 62}, {0, 62}}});
+    mesh->setMode(ModeSubdividedQuads, true);
+    mesh->faces.data[1]->setHidden(true);
+    const Rgb id{7, 201, 99};
+    unsigned before = InnerShape::drawBatchCount;
+    mesh->drawQuadsInColor(id.data());
+    EXPECT_LE(InnerShape::drawBatchCount - before, 1u);
+    EXPECT_EQ(pixel(15, 15), id);
+    EXPECT_EQ(pixel(15, 48), id);
+    EXPECT_EQ(pixel(48, 15), (Rgb{0, 0, 0})); // hidden
+    EXPECT_EQ(pixel(48, 48), (Rgb{0, 0, 0})); // no face there
+    // A pick pass must not pick up any shading: the colour is exact in every covered pixel.
+    std::vector<unsigned char> all = allPixels();
+    for (size_t i = 0; i < all.size(); i += 4) {
+        const Rgb p{all[i], all[i + 1], all[i + 2]};
+        EXPECT_TRUE(p == id || p == (Rgb{0, 0, 0})) << "pixel " << i / 4;
+    }
+}
+
+TEST_F(MeshDrawingGL, WireIdDrawsEveryVisibleEdgeInTheColour)
+{
+    MeshPtr mesh = meshOfRings({{{4.5f, 4.5f}, {20.5f, 4.5f}, {20.5f, 20.5f}, {4.5f, 20.5f}}});
+    Edge* left = nullptr;
+    for (Edge* e : mesh->edges)
+        if (e->hasEnd(mesh->vertices.data[0]) && e->hasEnd(mesh->vertices.data[3]))
+            left = e;
+    ASSERT_NE(left, nullptr);
+    left->setHidden(true);
+    const Rgb id{33, 66, 250};
+    mesh->drawWireId(id.data());
+    EXPECT_EQ(pixel(12, 4), id);  // bottom
+    EXPECT_EQ(pixel(20, 12), id); // right
+    EXPECT_EQ(pixel(12, 20), id); // top
+    EXPECT_EQ(pixel(4, 12), (Rgb{0, 0, 0}));  // the hidden left edge
+    EXPECT_EQ(pixel(12, 12), (Rgb{0, 0, 0})); // inside: no face drawn
+}

@@ -19,6 +19,24 @@ bool joins(const Edge* e, const Vertex* a, const Vertex* b)
 
 std::vector<Face*> facesOf(const Edge* e) { return std::vector<Face*>(e->faces.begin(), e->faces.end()); }
 
+// A closed fan of n triangles round one centre (a pole). With spokesFromCentre the first
+// face to use each spoke runs it from the centre, so the centre is its first end.
+Vertex* buildFanForTest(InnerShape& mesh, int n, bool spokesFromCentre)
+{
+    Vertex* centre = addVertex(mesh, 0, 0, 1);
+    for (int k = 0; k < n; k++)
+        addVertex(mesh, float(k), float(k % 3), 0);
+    for (int k = 0; k < n; k++) {
+        Vertex* a = mesh.vertices.data[1 + k];
+        Vertex* b = mesh.vertices.data[1 + (k + 1) % n];
+        if (spokesFromCentre)
+            addFace(mesh, {centre, b, a});
+        else
+            addFace(mesh, {centre, a, b});
+    }
+    return centre;
+}
+
 } // namespace
 
 // ---- finishTopology
@@ -122,6 +140,35 @@ TEST(FinishTopology, ReplacesCornerEdgesAndLeavesAFacelessMeshAlone)
 }
 
 // ---- rebuildEdges
+
+TEST(FinishTopology, FanRoundAPoleSharesEverySpokeWhicheverWayItRuns)
+{
+    const int n = 64;
+    for (bool spokesFromCentre : {true, false}) {
+        SCOPED_TRACE(spokesFromCentre ? "spokes from the centre" : "spokes from the rim");
+        InnerShape mesh;
+        Vertex* centre = buildFanForTest(mesh, n, spokesFromCentre);
+        mesh.finishTopology();
+        EXPECT_MESH_VALID(mesh);
+        ASSERT_EQ(mesh.edges.count, 2 * n);
+        int spokes = 0;
+        for (Edge* e : mesh.edges) {
+            const bool spoke = e->hasEnd(centre);
+            spokes += spoke;
+            EXPECT_EQ(e->faces.count, spoke ? 2 : 1);
+            EXPECT_EQ(e->isBoundary(), !spoke);
+        }
+        EXPECT_EQ(spokes, n);
+
+        // An edited face takes the fan's own edges back instead of making new ones.
+        Face* edited = mesh.faces.data[n / 2];
+        for (FaceCorner& c : edited->corners)
+            c.edge = nullptr;
+        mesh.rebuildEdges(false);
+        EXPECT_MESH_VALID(mesh);
+        EXPECT_EQ(mesh.edges.count, 2 * n);
+    }
+}
 
 TEST(RebuildEdges, TwoQuadsSharingASide)
 {

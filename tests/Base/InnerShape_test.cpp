@@ -416,7 +416,6 @@ TEST(InnerShape, PendingEditingOperationsChangeNothing)
 
     EXPECT_FALSE(mesh.bevelVertices(verts, nullptr));
     EXPECT_FALSE(mesh.bridgeFaces(mesh.faces[0], mesh.faces[3]));
-    EXPECT_FALSE(mesh.bridgeEdges(edgeList));
     EXPECT_EQ(mesh.splitFaceAtPoints(verts, nullptr), nullptr);
     EXPECT_EQ(mesh.booleanOperation(&mesh, 0), nullptr);
     mesh.appendPolygon(verts);

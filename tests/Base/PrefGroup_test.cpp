@@ -38,8 +38,8 @@ TEST(PrefGroup, ItemsKeepTheirOrderAndTheFirstNameWins)
     EXPECT_EQ(group.findItem("Ctrl+Y"), other);
     EXPECT_EQ(group.findItem("ctrl+z"), nullptr);
     EXPECT_EQ(group.findItem(""), nullptr);
-    group.items.removeAt(3);
-    group.deleteItems();
+    group.deleteItems(); // first is listed twice and deleted once
+    EXPECT_EQ(group.itemCount(), 0);
 }
 
 TEST(PrefGroup, DeleteItemsDestroysTheItemsButKeepsTheGroup)

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -102,6 +103,10 @@ TEST(UnitConverter, ParsesEachMode)
         {2, 1.0, "6\"", true, 0.1524},
         {2, 1.0, "-1' 6", true, -0.4572},
         {2, 1.0, "-0' 6", true, -0.1524},
+        {2, 1.0, " -1' 6", true, -0.4572},
+        // Only a leading minus makes the length negative: an exponent's minus does not.
+        {2, 1.0, "2e-1' 6\"", true, 0.7 * 0.3048},
+        {2, 1.0, "-2e-1' 6\"", true, -0.7 * 0.3048},
         {2, 1.0, "1", true, 0.3048},
         {2, 1.0, "1'", true, 0.3048},
         {2, 1.0, "' 6", true, 0.1524},
@@ -186,8 +191,18 @@ TEST(UnitConverter, TextIsTheSameInAnyLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    // scripts/install-deps.sh generates de_DE.UTF-8; the others serve machines set up otherwise.
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            comma = true;
+            break;
+        }
+    }
+    if (!comma) {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma installed (run scripts/install-deps.sh)";
+    }
     UnitConverter c;
     EXPECT_STREQ(c.format(1.5).cStr(), "1.5m");
     double out = 0.0;

@@ -1,5 +1,6 @@
 #include "Base/Vertex.h"
 
+#include "Base/Edge.h"
 #include "Base/Face.h"
 
 #include "support/PointAssertions.h"
@@ -286,4 +287,39 @@ TEST(Vertex, VectorHelpersReturnVertices)
     Vertex c = Vertex::cross(Point3D(0, 1, 0), Point3D(0, 0, 1));
     expectPoint(c, {1, 0, 0});
     expectPoint(Vertex(0, 0, 0).normalized(), {0, 0, 0}, 0);
+}
+
+// Counterclockwise about the normal seen from its tip, from just past -180 degrees to 180,
+// measured from the first listed edge; the normal is made unit in place.
+TEST(Vertex, SortEdgesByAngleGoesCounterclockwiseAboutTheNormal)
+{
+    Vertex centre(0, 0, 0);
+    Vertex east(1, 0, 0), west(-2, 0, 0), south(0, 0, 1), north(0, 0, -3);
+    // An edge may name the vertex at either end.
+    Edge toEast(&centre, &east), toWest(&west, &centre), toSouth(&centre, &south), toNorth(&north, &centre);
+    GrowArray<Edge*> list;
+    for (Edge* e : {&toEast, &toWest, &toSouth, &toNorth})
+        list.append(e);
+    Point3D up(0, 2, 0);
+    centre.sortEdgesByAngle(list, up);
+    EXPECT_EQ(up.x, 0.0f);
+    EXPECT_EQ(up.y, 1.0f);
+    EXPECT_EQ(up.z, 0.0f);
+    // Seen from +y, a quarter turn counterclockwise takes +x to -z: south (+z) lies at -90,
+    // east at 0, north (-z) at 90 and west at 180.
+    std::vector<Edge*> expected = {&toSouth, &toEast, &toNorth, &toWest};
+    EXPECT_EQ(std::vector<Edge*>(list.begin(), list.end()), expected);
+
+    // Turning the normal over reverses the sense; the first edge still measures 0.
+    list.clear();
+    for (Edge* e : {&toEast, &toWest, &toSouth, &toNorth})
+        list.append(e);
+    Point3D down(0, -1, 0);
+    centre.sortEdgesByAngle(list, down);
+    expected = {&toNorth, &toEast, &toSouth, &toWest};
+    EXPECT_EQ(std::vector<Edge*>(list.begin(), list.end()), expected);
+
+    GrowArray<Edge*> empty;
+    centre.sortEdgesByAngle(empty, up);
+    EXPECT_EQ(empty.count, 0);
 }

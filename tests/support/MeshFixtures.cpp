@@ -28,6 +28,14 @@ void addHoleRing(Face* face, std::initializer_list<Vertex*> corners)
         face->holes.last().appendVertex(v);
 }
 
+Edge* addEdge(InnerShape& mesh, Vertex* a, Vertex* b)
+{
+    Edge* e = new Edge(a, b);
+    e->setBoundary(true);
+    mesh.edges.append(e);
+    return e;
+}
+
 static void finishIf(InnerShape& mesh, bool finish)
 {
     if (finish)

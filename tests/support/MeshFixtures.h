@@ -22,6 +22,9 @@ Vertex* addVertex(InnerShape& mesh, float x, float y, float z);
 Face* addFace(InnerShape& mesh, std::initializer_list<Vertex*> corners);
 // A hole ring through the vertices in order, appended to face.
 void addHoleRing(Face* face, std::initializer_list<Vertex*> corners);
+// A pooled edge from a to b without faces (boundary bit set) appended to the edge list: a
+// wire edge, as a stroke or a selection of loose edges leaves.
+Edge* addEdge(InnerShape& mesh, Vertex* a, Vertex* b);
 
 // The unit square (0,0,0), (1,0,0), (1,1,0), (0,1,0): 4 vertices, 1 face.
 void buildQuad(InnerShape& mesh, bool finish = true);

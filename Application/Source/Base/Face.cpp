@@ -307,6 +307,32 @@ void setAverageFaceNormal(Point3D& point, const GrowArray<Face*>& faces)
     point = sum.normalized();
 }
 
+void setAverageEdgeNormal(Point3D& point, const GrowArray<Edge*>& edges)
+{
+    Point3D sum(0.0f, 0.0f, 0.0f);
+    for (const Edge* e : edges)
+        if (e->faces.count == 2)
+            sum = sum + e->faces.data[0]->normal + e->faces.data[1]->normal;
+    // Border and wire edges: each later one crossed with the first of them.
+    const Edge* first = nullptr;
+    Point3D lastCross(0.0f, 0.0f, 0.0f);
+    for (const Edge* e : edges) {
+        if (e->faces.count == 2)
+            continue;
+        if (!first) {
+            first = e;
+            continue;
+        }
+        lastCross = Point3D::cross(e->direction(), first->direction());
+        sum = sum + Point3D::normalized(lastCross);
+    }
+    // Crossings that cancel (a closed border): lean on the last one.
+    const double x = sum.x, y = sum.y, z = sum.z;
+    if (float(std::sqrt(x * x + y * y + z * z)) < 0.001f)
+        sum = sum + lastCross;
+    point = Point3D::normalized(sum);
+}
+
 // ---- Lookup
 
 int Face::vertexIndex(const Vertex* vertex) const { return firstVertexIndex(corners, vertex); }

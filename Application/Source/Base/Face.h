@@ -165,6 +165,25 @@ public:
     // Corner count and corner positions to the trace function.
     void dump() const;
 
+    // ---- Edge and face intersection tests (FaceIntersection.cpp). The plane normals are
+    // normalised in single precision; |n·d| < 1e-9 counts as parallel (NaN does not).
+    // Where the segment from end1 to end2 meets the plane of the first three corners (t from
+    // 0 to 1 inclusive; a NaN t passes); false for fewer than 3 corners or a parallel edge.
+    bool edgeCrossesPlane(const Edge& edge, Point3D& hit) const;
+    // The same for the infinite line through the edge.
+    bool edgeLineMeetsPlane(const Edge& edge, Point3D& hit) const;
+    // The line through the edge meets the plane of the stored normal through corner 0; the
+    // hit takes that point (always, for 3 corners or more) and as mark the side of the first
+    // triangle it lies on (0: corners 0-1, 1: 1-2, 2: 2-0, -1: none). True only strictly
+    // inside that triangle.
+    bool edgeLineHitsTriangle(const Edge& edge, Vertex& hit) const;
+    // The segment passes through one of the face's triangles; the hit is that crossing (only
+    // meaningful after true). Leaves the outer-ring vertices' marks 0 .. n - 1 and the hole
+    // corners numbered on from n, as area does.
+    bool isPiercedByEdge(const Edge& edge, Vertex& hit);
+    // Distance of other's centre from the plane of the stored normal through this centre.
+    float planeDistanceTo(const Face& other) const;
+
     // ---- Tessellation set-up (FaceTessellation.cpp)
     // Makes the shared drawing tessellator (once) and gives it the flat callbacks.
     static void createTessellator();
@@ -222,6 +241,15 @@ void setToFaceCenter(Point3D& point, const Face* face);
 // The unit sum of the faces' stored normals, leaning on the last face while the sum is
 // shorter than 0.001, (0, 1, 0) when that does not help; (0, 0, 0) for an empty list.
 void setAverageFaceNormal(Point3D& point, const GrowArray<Face*>& faces);
+// A unit direction standing for the edges' normal: the stored normals of both faces of every
+// two-face edge, plus, for every other edge after the first edge with a face count not 2,
+// the unit cross product of its direction with that first one's; the last such product is
+// added when the sum is shorter than 0.001. (0, 0, 0) when nothing remains.
+void setAverageEdgeNormal(Point3D& point, const GrowArray<Edge*>& edges);
+// The point the three face planes share, each plane through its face's first corner and
+// moved by offset along its freshly computed normal (the faces keep the new normals).
+// (0, 0, 0) when the planes meet in no single point or a face has no corner.
+void intersectThreeFacePlanes(FloatTriple& result, Face* a, Face* b, Face* c, float offset);
 // Axis-aligned box of the outer-ring corners of every listed face, started from the first
 // corner met; without any corner (an empty list) min and max are left alone.
 void getFaceListBounds(const GrowArray<Face*>& faces, Point3D& min, Point3D& max);

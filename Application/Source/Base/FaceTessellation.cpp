@@ -51,9 +51,8 @@ void tessellateRing(GLUtesselator* tess, const GrowArray<FaceCorner>& ring)
     gluTessEndContour(tess);
 }
 
-// Numbers the vertex marks of the outer ring 0 .. n − 1 and of the hole rings on from n,
-// and lists the vertices in that order, so that every id of the tessellation indexes the
-// table (a vertex met twice keeps its last number; both entries hold the same point).
+} // namespace
+
 void numberRingVertices(const Face& face, GrowArray<Vertex*>& table)
 {
     auto number = [&](const GrowArray<FaceCorner>& ring) {
@@ -70,6 +69,8 @@ void numberRingVertices(const Face& face, GrowArray<Vertex*>& table)
     for (int h = 0; h < face.holes.count; h++)
         number(face.holes.data[h].corners);
 }
+
+namespace {
 
 // Area of the face from its triangulation over freshly numbered marks.
 float numberedArea(const Face& face)

@@ -35,10 +35,15 @@ void endCallbackData(void* list);
 
 // Sends the outer ring and every hole ring of a face to a tessellator as contours, each
 // corner's FaceCorner as its vertex data (between gluTessBeginPolygon and EndPolygon).
-struct GLUtesselator;
+class GLUtesselator; // as GL/glu.h declares it for C++
 void tessellateFaceRings(GLUtesselator* tess, const Face& face);
 
 // Appends the triangles of a recording as id triples in the recorded winding: fans and
 // strips are unrolled as OpenGL draws them (odd strip triangles keep the strip's winding).
 // Anything that is not a well-formed primitive is skipped.
 void appendTrianglesFromTessellation(const GrowArray<int>& recording, GrowArray<int>& triangles);
+
+// Numbers the vertex marks of the outer ring 0 .. n − 1 and of the hole rings on from n,
+// and lists the vertices in that order, so that every id of the tessellation indexes the
+// table (a vertex met twice keeps its last number; both entries hold the same point).
+void numberRingVertices(const Face& face, GrowArray<Vertex*>& table);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QTextCodec>
 
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,23 @@ bool isSafeName(const QByteArray& name)
     if (name.contains(".."))
         return false;
     return true;
+}
+
+// Why the bytes of a name cannot name a file faithfully, or null when they can. A NUL
+// would cut the name short; bytes that are not UTF-8 would turn into replacement
+// characters, so that two different names could become one file and the second be skipped
+// as if it had been there before.
+const char* nameTextFault(const QByteArray& name)
+{
+    if (name.contains('\0'))
+        return "has a NUL byte in it";
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(name.constData(), name.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return "is not valid UTF-8 text";
+    if (QFile::encodeName(QFile::decodeName(name)) != name)
+        return "cannot be written as a file name here";
+    return nullptr;
 }
 
 } // namespace
@@ -218,8 +236,9 @@ bool extractArchiveFiles(QIODevice* device, const GrowString& path, GrowString* 
     QByteArray buffer(int(copyChunk), Qt::Uninitialized);
     for (;;) {
         char tag[4];
+        // A file or a buffer ends with a read of 0, a process or a socket with one of -1.
         qint64 got = device->read(tag, 4);
-        if (got == 0 && device->atEnd())
+        if (got <= 0 && device->atEnd())
             return true;
         if (got != 4) {
             setError(error, "The archive is truncated: a record tag is cut short.");
@@ -246,6 +265,14 @@ bool extractArchiveFiles(QIODevice* device, const GrowString& path, GrowString* 
             return false;
         }
         GrowString shownName(name.constData(), name.size());
+        // Refused before the other checks: the name shown in their messages would be cut
+        // at the NUL or garbled.
+        if (const char* fault = nameTextFault(name)) {
+            setError(error, formatString("The archive holds a name that %s; nothing more was "
+                                         "extracted.",
+                                         fault));
+            return false;
+        }
         if (!isSafeName(name)) {
             setError(error, formatString("The archive holds the name \"%s\", which would be "
                                          "written outside its folder; nothing more was extracted.",

@@ -27,7 +27,8 @@ bool unpackFolderArchive(const GrowString& path, const GrowString& archiveFile, 
 
 // Extracts the records of an open, readable device into the folder. Files that already
 // exist there are skipped, never overwritten. Names that are empty, hold a folder
-// separator or "..", and lengths that are negative or run past the end, are refused. A
+// separator, ".." or a NUL byte, or are not UTF-8 text, and lengths that are negative or
+// run past the end, are refused. A device may signal its end with a read of 0 or -1. A
 // truncated archive answers false; files extracted before the fault stay, a file being
 // written when it was found is removed.
 bool extractArchiveFiles(QIODevice* device, const GrowString& path, GrowString* error = nullptr);

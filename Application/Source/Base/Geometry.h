@@ -20,6 +20,12 @@ enum GeometryKind {
     GeometryBase = 5,
 };
 
+// Locking (groups, scene): bit of flags2 shared by every element kind. Shapes keep their
+// lock in the mode word instead (ModeLocked).
+enum GeometryFlag2 : uint8_t {
+    GeomLocked = 1 << 2,
+};
+
 class Geometry {
 public:
     int32_t tag;

@@ -569,6 +569,166 @@ public:
     void addSymmetryPartners(GrowArray<Vertex*>& list);
     void addSymmetryPartnersToList(GrowArray<Vertex*>& list);
 
+    // ---- Live symmetry, mirroring and symmetrising (Mesh/LiveSymmetry.cpp,
+    // SymmetryFlood.cpp, SymmetryPairing.cpp, SymmetryPartnerEdges.cpp, MirrorGeometry.cpp,
+    // SymmetrizeLevel.cpp). The links are vertex and face partners; a vertex on the plane is
+    // its own partner and carries VertexOnMirrorPlane. The link steps create, move and delete
+    // nothing; they use the tags and marks of every kind of element as scratch.
+
+    // Recomputes every link. With a seam edge the plane is fitted through it (tolerance
+    // unused); otherwise the plane is set from point and normal when both are given, and
+    // vertices whose mirror image lies closer than the tolerance (at least 0.0002) on every
+    // axis count as on the plane.
+    void updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance);
+    // Under live symmetry (mode bit 4) the full update on the current plane; else nothing.
+    void reapplySymmetry();
+    // Local updates: the listed elements' vertices and the faces round them are paired
+    // again, the rest of the links stay.
+    void updateSymmetryForVertices(const GrowArray<Vertex*>& list);
+    void updateSymmetryForFaces(const GrowArray<Face*>& list);
+    void updateSymmetryForEdges(const GrowArray<Edge*>& list);
+    // Appends the mirror edge of every listed edge that has one, in no defined order; an
+    // edge that is its own mirror, or whose mirror is listed, ends up listed twice.
+    void addSymmetryPartnerEdges(GrowArray<Edge*>& list);
+    // The mirror edge of edge, found through its first face that has a partner face (null
+    // when that face holds none), or by the search above when no face of it has one; null
+    // when an end has no partner.
+    Edge* symmetryPartnerEdge(Edge* edge);
+
+    // The steps of the update.
+    // Marks the listed vertices that lie on the plane and makes the faces round them whose
+    // centre lies on it their own partners, then resolveInPlaneFaces over those faces' edges.
+    void markOnPlaneElements(const GrowArray<Vertex*>& list, float tolerance);
+    // Faces lying flat in the plane (three or more marked corners, next to a listed seam
+    // edge) take the mark and the link from their corners; where such faces meet, the ends
+    // of the last shared edge of each get them back.
+    void resolveInPlaneFaces(const GrowArray<Edge*>& list);
+    // The plane through the seam edge and its faces' average normal, or, without one, the
+    // plane fitted to the marked vertices; nothing when no vertex is marked.
+    void setMirrorPlaneFromSeam(Edge* seam);
+    // Pairs the faces across seam edges, then floods over the face adjacency from every
+    // paired face, pairing the neighbours across mirrored edges and their corners in ring
+    // order. Without a seam edge, the listed faces that are their own partners seed it.
+    void pairFacesAcrossPlane(const GrowArray<Face*>& list);
+    // Pairs listed vertices whose positions, folded onto the plane's positive side, lie
+    // closer than 0.002 (one folded, the other not, neither linked nor on the plane).
+    // Positions are never changed.
+    void pairVerticesByPosition(const GrowArray<Vertex*>& list);
+    // Pairs the single unlinked neighbours of two linked vertices, repeated while it links
+    // anything; with clearPartners the listed vertices lose their partners first.
+    void pairVerticesByNeighbours(const GrowArray<Vertex*>& list, bool clearPartners);
+    // result[k]: the mesh face whose corners are the partners of list[k]'s corners (the face
+    // itself when it is its own mirror), null when none.
+    void findPartnerFaces(const GrowArray<Face*>& list, GrowArray<Face*>& result);
+    // Each listed face's partner becomes its findPartnerFaces entry, null included.
+    void pairFacesByVertexPartners(const GrowArray<Face*>& list);
+    // result[k]: the mesh edge joining the partners of list[k]'s ends, null when none.
+    void findPartnerEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& result);
+    // Appends the distinct outer-ring corner edges of the faces (see the free function).
+    void collectFaceEdges(const GrowArray<Face*>& list, GrowArray<Edge*>& out) const;
+
+    // Builds the mirror half across the world plane of axis % 3 through the origin: axis 0-2
+    // keep the positive side, 3-5 the negative one. Vertices within tolerance (at least
+    // 1e-6) of the plane are shared by both halves; straddling faces are closed across the
+    // plane (texture coordinates 0). The dropped elements leave the lists and are not
+    // recycled (an undo record may hold them). New faces' normals are not computed.
+    void mirrorGeometry(int axis, float tolerance);
+    // Moves the listed vertices onto the mirror images of their partners: a listed pair
+    // meets halfway, an unlisted partner stays, a vertex that is its own partner goes onto
+    // the plane. With useDisplacement a level vertex (non-empty stencil) takes the change
+    // as its displacement vector and its position is recomputed from the stencil.
+    void symmetrizeLevel(const GrowArray<Vertex*>& list, bool useDisplacement);
+
+    // ==== Mesh operations: bridging, faces from an edge network and boolean operands (Mesh/) ====
+
+    // bridgeEdges (declared with the virtual operations): joins the first two connected
+    // groups of the listed edges of this mesh by a band of quads, one appendPolygon per quad;
+    // false, with nothing built, when there are not two groups. Afterwards no edge of the
+    // mesh is selected; every vertex's mark and tag and every edge's mark are overwritten.
+
+    // Joins each listed edge of this mesh (each once) to a copy of itself by a quad; the
+    // copied vertices sit on their originals and are joined to them by new edges.
+    void extrudeEdgesInPlace(const GrowArray<Edge*>& list);
+    // A face for every cycle of at least 3 and at most maxSides edges that a walk closes
+    // when it turns at every vertex to the next edge counterclockwise about the vertex
+    // normal, through corners no face occupies yet (so new faces wind clockwise about those
+    // normals); a lone loop gets one on each side. New faces that touch faces already there
+    // follow their orientation. The shading mode becomes flat; edges are rebuilt and the
+    // mesh refreshed when faces were added. Leaves vertex marks and edge marks their list
+    // positions, vertex tags -1 and edge tags 0.
+    void makeFacesFromEdges(int maxSides);
+    // Every vertex normal: the unit sum of its faces' normals, or for a vertex without faces
+    // one from the fan of its edges; then turned to agree along the edges. Nothing with
+    // fewer than two vertices.
+    void computeEdgeNetworkNormals();
+    // Its last step: the normals turned to agree with their neighbours', spreading from the
+    // first vertex along the edges (another part starts from the last edge not reached).
+    // Afterwards vertex marks are 1 where reached, -1 elsewhere; edge marks are positions.
+    void agreeNormalsAlongEdges();
+    // Edge marks: 2 on seam edges, 1 or 0 on an edge leaving crossing k toward or away from
+    // the side the normal of its crossed face points to (entry 4k + 1 of crossingEntries),
+    // -1 elsewhere; each crossing vertex's mark becomes its position, other vertices -1.
+    void seedBooleanEdgeMarks(const GrowArray<Vertex*>& crossings, const GrowArray<Edge*>& seams,
+                              const GrowArray<Face*>& crossingEntries);
+    // Moves every element of other into this mesh (an element both hold is kept once, at
+    // this mesh's position), recycles other and rebuilds the edges. Nothing for null or this.
+    void absorbElements(InnerShape* other);
+
+    // ==== Mesh operations: face loops, edge splitting, hole-ring splits and dissolving
+    // steps (Mesh/FaceLoops.cpp, EdgeSplitting.cpp, CornerEdgeRepair.cpp, HoleRingSplits.cpp,
+    // DissolveSteps.cpp, DissolveSimpleVertices.cpp) ====
+
+    // Select Loop over faces: with force, or when the last two of the selection's faces of
+    // this mesh share an edge, the loops through the selection (collectFaceLoops);
+    // otherwise the quads on the shortest straight strip from the last face to the one
+    // before it, or the loops when there is none. Nothing for fewer than two own faces.
+    void selectFaceLoop(const GrowArray<Face*>& selected, GrowArray<Face*>& out, bool force);
+    // The quads of the strips that run across the edges lying inside the listed faces, in
+    // both directions up to a non-quad or an edge without exactly two faces; each once.
+    void collectFaceLoops(const GrowArray<Face*>& list, GrowArray<Face*>& out);
+    // The listed faces of this mesh, in list order; afterwards every face has mark 1.
+    void keepOwnFaces(const GrowArray<Face*>& list, GrowArray<Face*>& out);
+    // Every face whose corner count compares to count (CountComparison), in mesh order.
+    void collectFacesBySideCount(int comparison, int count, GrowArray<Face*>& out);
+
+    // Inserts the new vertices (lying on the edge, in any order) into the edge, ordered
+    // from its first end: new edges from the first end up to the last point, the edge itself
+    // from there to its second end; every ring along the edge gains the corners, each
+    // point's coordinates halfway between its ring neighbours'. Points not yet listed join
+    // the vertex list. A point counts as listed when its index names its place in the list
+    // or it is among the last points.count vertices (where a caller appends new points).
+    void splitEdgeAtPoints(Edge* edge, const GrowArray<Vertex*>& points);
+    // Splits every outer-ring edge of the listed faces of this mesh into n + 1 equal parts.
+    void divideEdges(const GrowArray<Face*>& list, int n);
+    // Gives every ring corner whose edge is missing or joins the wrong vertices an edge of
+    // its pair (made when none exists), then refills every face list and boundary bit.
+    void repairCornerEdges();
+    // rebuildEdges, except that of two edges joining one pair the one with the larger mark
+    // stays, and nothing is renumbered. The first argument is not read.
+    void rebuildEdgesByMark(int unused, bool recycleSurplus);
+
+    // The chain runs from an outer-ring vertex to a hole ring's vertex (reversed in place
+    // when given the other way); the hole opens into the outer ring along it. Returns the
+    // face, or null with nothing changed when the ends do not lie on the two rings.
+    Face* joinHoleToOuterRing(Face* face, GrowArray<Vertex*>& chain);
+    // The chain runs between hole-ring vertices: on one ring it cuts off a new face (the
+    // result) between itself and the ring; between two rings it merges them (null).
+    Face* splitFaceAtHoles(Face* face, const GrowArray<Vertex*>& chain);
+    // Makes the closed loop a hole ring of face, filled by a new face; both are turned to
+    // face the way face does.
+    void insertFaceAsHole(Face* face, const GrowArray<Vertex*>& loop);
+
+    // The steps of dissolving edges. Removed edges and faces are reported, not taken out of
+    // the lists; the edges' face lists and boundary bits are kept current.
+    void mergeFacesAcrossEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& secondStep,
+                               GrowArray<Edge*>& removedEdges, GrowArray<Face*>& removedFaces);
+    void dissolveHoleAndBorderEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& removedEdges,
+                                    GrowArray<Face*>& removedFaces);
+    // Removes the listed vertices that have no edge, one edge without faces, or exactly two
+    // edges (which become one); faces left with two corners or fewer leave the face list.
+    // Ends with rebuildEdges.
+    void dissolveSimpleVertices(const GrowArray<Vertex*>& list);
+
     // ---- Normal and displacement maps in this mesh's texture space (Mesh/MapBaking.cpp,
     // Mesh/SurfaceVectorImages.cpp). Row 0 of the image is v = 0.
 
@@ -598,6 +758,9 @@ void collectEdgeVertices(const GrowArray<Edge*>& list, GrowArray<Vertex*>& out);
 // The distinct corner vertices (outer and hole rings) of the faces, in first-appearance
 // order; vertices already in out are not appended again. Uses the vertices' marks.
 void collectFaceVertices(const GrowArray<Face*>& list, GrowArray<Vertex*>& out);
+// The distinct outer-ring corner edges of the faces, in first-appearance order; edges
+// already in out are not appended again. Every corner edge of the faces ends with mark 1.
+void collectFaceEdges(const GrowArray<Face*>& list, GrowArray<Edge*>& out);
 
 // One list per edge-connected island of the listed faces (faces outside the list never join
 // or link islands), appended to islands: the seed, then the faces in the order reached.

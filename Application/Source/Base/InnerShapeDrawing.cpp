@@ -95,6 +95,16 @@ void beginHighlightBlend(float alpha)
     glColor4f(c[0], c[1], c[2], alpha);
 }
 
+// The highlight shows a face whatever its hidden bit says, as it shows vertices and edges;
+// Face::draw skips hidden faces, so the bit is lifted for the drawing only.
+void drawEvenIfHidden(Face* face)
+{
+    const bool hidden = face->isHidden();
+    face->setHidden(false);
+    face->draw();
+    face->setHidden(hidden);
+}
+
 } // namespace
 
 void InnerShape::drawFlat() { drawShaded(*this, Shading::Flat); }
@@ -203,11 +213,11 @@ bool InnerShape::drawHighlight(Geometry* element, int index)
         int at = locate(faces, element, index);
         if (at < 0)
             return false;
-        const Face* f = faces.data[at];
+        Face* f = faces.data[at];
         beginHighlightBlend(face_alpha);
         if (mirrored && f->partner)
-            f->partner->draw();
-        f->draw();
+            drawEvenIfHidden(f->partner);
+        drawEvenIfHidden(f);
         glDisable(GL_BLEND);
         return true;
     }

@@ -14,8 +14,6 @@ void InnerShape::appendEdges(const GrowArray<Vertex*>&) {}
 
 bool InnerShape::bridgeFaces(Face*, Face*) { return false; }
 
-bool InnerShape::bridgeEdges(const GrowArray<Edge*>&) { return false; }
-
 Face* InnerShape::splitFaceAtPoints(const GrowArray<Vertex*>&, Face*) { return nullptr; }
 
 void InnerShape::dissolveEdges(const GrowArray<Edge*>&) {}

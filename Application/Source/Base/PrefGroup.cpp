@@ -2,6 +2,8 @@
 
 #include "Base/OptionsValue.h"
 
+#include <algorithm>
+
 PrefGroup::PrefGroup(const GrowString& groupName, int id)
     : name(groupName), changeCommandId(-1), groupId(id)
 {
@@ -31,7 +33,11 @@ OptionsValue* PrefGroup::findItem(const GrowString& itemName) const
 
 void PrefGroup::deleteItems()
 {
-    for (OptionsValue* value : items)
-        delete value;
+    // An item added twice is listed twice but deleted once: sorted, the repeats lie together.
+    GrowArray<OptionsValue*> distinct(items);
+    std::sort(distinct.begin(), distinct.end());
+    for (int i = 0; i < distinct.count; i++)
+        if (i == 0 || distinct.data[i] != distinct.data[i - 1])
+            delete distinct.data[i];
     items.clear();
 }

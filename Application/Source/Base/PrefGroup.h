@@ -41,7 +41,8 @@ public:
     bool acceptsUnknownItems() const { return unknownItemsAccepted; }
     void setAcceptsUnknownItems(bool on) { unknownItemsAccepted = on; }
 
-    // Destroys every item and empties the list; the name and ids stay.
+    // Destroys every item (one listed twice only once) and empties the list; the name and
+    // ids stay.
     void deleteItems();
 
 private:

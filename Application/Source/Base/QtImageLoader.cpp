@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QIODevice>
 #include <QBuffer>
 #include <QSaveFile>
 
@@ -138,6 +139,62 @@ void keepTiffComplaint(const char* module, const char* format, va_list args)
 
 void ignoreTiffWarning(const char*, const char*, va_list) {}
 
+// Decodes through Qt into a new bottom-up RGBA buffer. The picture is turned into RGBA a
+// strip of rows at a time, straight into Tarn's buffer, so that a large picture is held
+// twice at most (as Qt decoded it and as Tarn keeps it), never in a third, converted copy.
+bool readThroughQt(QImageReader& reader, unsigned char*& pixels, int& width, int& height,
+                   int& format, unsigned& size, GrowString& message)
+{
+    reader.setAutoTransform(true); // as picture viewers show a rotated photograph
+    const QSize announced = reader.size();
+    if (announced.isValid() && int64_t(announced.width()) * announced.height() > Image::maxPixelCount) {
+        message = "The image is too large";
+        return false;
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        message = GrowString::fromQString(reader.errorString());
+        if (message.isEmpty())
+            message = "The image cannot be read";
+        return false;
+    }
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0 || int64_t(w) * h > Image::maxPixelCount) {
+        message = "The image is too large";
+        return false;
+    }
+    const size_t rowBytes = size_t(w) * 4;
+    const size_t bytes = rowBytes * size_t(h);
+    unsigned char* buffer = new (std::nothrow) unsigned char[bytes];
+    if (!buffer) {
+        message = "Not enough memory to read the image";
+        return false;
+    }
+    // About a megabyte of rows a strip, at least one row.
+    const int stripRows = int(std::max<size_t>(1, std::min<size_t>(size_t(h), (size_t(1) << 20) / rowBytes)));
+    for (int top = 0; top < h; top += stripRows) {
+        const int rows = std::min(stripRows, h - top);
+        QImage strip = image.format() == QImage::Format_RGBA8888
+                           ? image
+                           : image.copy(0, top, w, rows).convertToFormat(QImage::Format_RGBA8888);
+        if (strip.isNull()) {
+            delete[] buffer;
+            message = "Not enough memory to read the image";
+            return false;
+        }
+        const int first = image.format() == QImage::Format_RGBA8888 ? top : 0;
+        // The file's top row becomes the buffer's last row.
+        for (int r = 0; r < rows; r++)
+            std::memcpy(buffer + size_t(h - 1 - (top + r)) * rowBytes, strip.constScanLine(first + r), rowBytes);
+    }
+    pixels = buffer;
+    width = w;
+    height = h;
+    format = 1;
+    size = unsigned(bytes);
+    return true;
+}
+
 } // namespace
 
 bool qtImageLoader::load(const GrowString& path, unsigned char*& pixels, int& width, int& height,
@@ -188,7 +245,10 @@ bool qtImageLoader::readTGA(const GrowString& path, unsigned char*& pixels, int&
         message = "The TGA image is too large";
         return false;
     }
-    bytes.reserve(int(need));
+    // From a pipe or a socket the header's claim is all there is to go by, and a few bytes
+    // can claim a gigabyte: grow with what actually arrives instead.
+    if (!file.isSequential())
+        bytes.reserve(int(need));
     while (size_t(bytes.size()) < need) {
         const int chunk = int(std::min<size_t>(need - size_t(bytes.size()), 1 << 20));
         const int old = bytes.size();
@@ -206,39 +266,14 @@ bool qtImageLoader::readWithQt(const GrowString& path, unsigned char*& pixels, i
                                int& height, int& format, unsigned& size, GrowString& message)
 {
     QImageReader reader(path.toQString());
-    reader.setAutoTransform(true); // as picture viewers show a rotated photograph
-    const QSize announced = reader.size();
-    if (announced.isValid() && int64_t(announced.width()) * announced.height() > Image::maxPixelCount) {
-        message = "The image is too large";
-        return false;
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        message = GrowString::fromQString(reader.errorString());
-        return false;
-    }
-    const int w = image.width(), h = image.height();
-    if (w <= 0 || h <= 0 || int64_t(w) * h > Image::maxPixelCount) {
-        message = "The image is too large";
-        return false;
-    }
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    const size_t bytes = size_t(w) * size_t(h) * 4;
-    unsigned char* buffer = rgba.isNull() ? nullptr : new (std::nothrow) unsigned char[bytes];
-    if (!buffer) {
-        message = "Not enough memory to read the image";
-        return false;
-    }
-    // The file's top row becomes the buffer's last row.
-    const size_t rowBytes = size_t(w) * 4;
-    for (int r = 0; r < h; r++)
-        std::memcpy(buffer + size_t(r) * rowBytes, rgba.constScanLine(h - 1 - r), rowBytes);
-    pixels = buffer;
-    width = w;
-    height = h;
-    format = 1;
-    size = unsigned(bytes);
-    return true;
+    return readThroughQt(reader, pixels, width, height, format, size, message);
+}
+
+bool qtImageLoader::readWithQt(QIODevice& device, unsigned char*& pixels, int& width, int& height,
+                               int& format, unsigned& size, GrowString& message)
+{
+    QImageReader reader(&device);
+    return readThroughQt(reader, pixels, width, height, format, size, message);
 }
 
 bool qtImageLoader::writeTGA(const GrowString& path, const unsigned char* pixels, int width,

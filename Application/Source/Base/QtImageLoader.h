@@ -9,6 +9,8 @@
 
 #include "Base/ImageLoader.h"
 
+class QIODevice;
+
 class qtImageLoader : public ImageLoader {
 public:
     bool load(const GrowString& path, unsigned char*& pixels, int& width, int& height,
@@ -21,6 +23,9 @@ public:
                         int& format, unsigned& size, GrowString& message);
     static bool readWithQt(const GrowString& path, unsigned char*& pixels, int& width,
                            int& height, int& format, unsigned& size, GrowString& message);
+    // The same from an open device, the format told by the content alone.
+    static bool readWithQt(QIODevice& device, unsigned char*& pixels, int& width, int& height,
+                           int& format, unsigned& size, GrowString& message);
     static bool writeTGA(const GrowString& path, const unsigned char* pixels, int width,
                          int height, int format, unsigned size, GrowString& message);
     // One strip, Deflate; format 1 RGBA, 0 RGB, 2 one 32-bit grey sample a pixel (each byte

@@ -1,5 +1,6 @@
 #include "Base/UnitConverter.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -43,6 +44,16 @@ bool isBlank(const char* text, int n)
         if (text[i] != ' ' && text[i] != '\t')
             return false;
     return true;
+}
+
+// Whether the n characters at text begin, after blanks, with a minus sign: the sign of the
+// whole length. A minus further in (the exponent of 2e-1) says nothing about it.
+bool startsWithMinus(const char* text, int n)
+{
+    int i = 0;
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i])))
+        i++;
+    return i < n && text[i] == '-';
 }
 
 bool setIfFinite(double value, double* out)
@@ -164,7 +175,7 @@ bool UnitConverter::parse(const char* text, double* out) const
             feet = 0.0;
         if (inchesIsNumber) {
             // -1' 6" is minus one and a half feet, and -0' 6" minus half a foot.
-            if (std::memchr(feetText, '-', size_t(feetLength)))
+            if (startsWithMinus(feetText, feetLength))
                 inches = -std::fabs(inches);
             return setIfFinite((feet + inches / 12.0) * metresPerFoot * unitScale, out);
         }

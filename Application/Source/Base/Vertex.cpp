@@ -1,8 +1,10 @@
 #include "Base/Vertex.h"
 
+#include "Base/Edge.h"
 #include "Base/Face.h"
 
 #include <cmath>
+#include <utility>
 
 // One initialiser for both pools, the vertex pool first.
 GeometryPool<Vertex> Vertex::vertexPool;
@@ -128,4 +130,33 @@ Point3D normalOfPoints(const GrowArray<Vertex*>& list)
     if (Point3D::dot(n, Point3D(0.0f, 1.0f, 0.0f)) < 0.0f)
         n = -n;
     return n;
+}
+
+void Vertex::sortEdgesByAngle(GrowArray<Edge*>& list, Point3D& normal) const
+{
+    if (list.count == 0)
+        return;
+    normal = Point3D::normalized(normal);
+    const Point3D r = Point3D::normalized(*list.data[0]->otherEnd(this) - *this);
+    GrowArray<float> angles;
+    angles.reserve(list.count);
+    angles.append(0.0f);
+    for (int i = 1; i < list.count; i++) {
+        const Point3D d = Point3D::normalized(*list.data[i]->otherEnd(this) - *this);
+        float angle = float(std::acos(double(Point3D::dot(d, r))) * 57.29577951308232);
+        if (std::isnan(angle) || angle < 0.0f)
+            angle = 0.0f;
+        if (Point3D::dot(Point3D::cross(r, d), normal) < 0.0f)
+            angle = -angle;
+        angles.append(angle);
+    }
+    // An exchange sort, not a stable one: equal angles keep the order the exchanges leave.
+    for (int i = 0; i < list.count; i++) {
+        for (int j = i + 1; j < list.count; j++) {
+            if (angles.data[j] < angles.data[i]) {
+                std::swap(angles.data[i], angles.data[j]);
+                std::swap(list.data[i], list.data[j]);
+            }
+        }
+    }
 }

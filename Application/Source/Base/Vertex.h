@@ -4,6 +4,7 @@
 
 #include "Base/Point3D.h"
 
+class Edge;
 class Face;
 class Vertex;
 
@@ -80,6 +81,11 @@ public:
     // normal = the unit sum of the stored normals of the faces in `faces` (summed in list
     // order, not recomputed); (0, 0, 0) when there are none.
     void computeNormal();
+
+    // ---- Ordering the edges round the vertex (topology brush)
+    // Sorts the edges (each with this vertex as an end) counterclockwise about normal seen
+    // from its tip, by angle from the first edge in (-180, 180]; normal is made unit in place.
+    void sortEdgesByAngle(GrowArray<Edge*>& list, Point3D& normal) const;
 
     static Vertex normalized(const Point3D& v) { return Vertex(Point3D::normalized(v)); }
     Vertex normalized() const { return normalized(*this); }

@@ -1,0 +1,250 @@
+// Live symmetry: recomputing the partner links of a mesh across its mirror plane, in three
+// passes of falling reliability: the plane decides what lies on it, a flood over the face
+// adjacency pairs faces and their corners outward from the seam, and what stays unpaired is
+// paired by position, then by neighbourhood, with the faces matched by their vertices.
+// Only links and the on-plane marks change; no element is made, moved or removed.
+
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+
+#include <cmath>
+
+namespace {
+
+// The smallest tolerance an update works with: a vertex closer to the plane than rounding
+// can tell is on it.
+constexpr float minimumTolerance = 0.0002f;
+// The local update's fixed tolerance.
+constexpr float localTolerance = 0.002f;
+
+bool nearItsImage(const Point3D& p, const Point3D& image, float tolerance)
+{
+    return std::fabs(image.x - p.x) < tolerance && std::fabs(image.y - p.y) < tolerance &&
+           std::fabs(image.z - p.z) < tolerance;
+}
+
+bool isSeamEdge(const Edge* e) { return e->end1->isOnMirrorPlane() && e->end2->isOnMirrorPlane(); }
+
+void makeOwnPartner(Vertex* v)
+{
+    v->setOnMirrorPlane(true);
+    v->partner = v;
+}
+
+// The faces without a partner face and the vertices without a partner, in mesh order.
+void collectUnpaired(const InnerShape& mesh, GrowArray<Face*>& faces, GrowArray<Vertex*>& vertices)
+{
+    faces.count = 0;
+    vertices.count = 0;
+    for (Face* f : mesh.faces)
+        if (!f->partner)
+            faces.append(f);
+    for (Vertex* v : mesh.vertices)
+        if (!v->partner)
+            vertices.append(v);
+}
+
+} // namespace
+
+void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance)
+{
+    for (Vertex* v : vertices) {
+        v->partner = nullptr;
+        v->setOnMirrorPlane(false);
+    }
+    for (Face* f : faces)
+        f->partner = nullptr;
+
+    if (seam && seam->end1 && seam->end2) {
+        makeOwnPartner(seam->end1);
+        makeOwnPartner(seam->end2);
+        setMirrorPlaneFromSeam(seam);
+    } else {
+        const float t = maxOf(tolerance, minimumTolerance);
+        if (point && normal)
+            mirror.set(*point, *normal);
+        markOnPlaneElements(vertices, t);
+    }
+
+    pairFacesAcrossPlane(faces);
+
+    GrowArray<Face*> unpairedFaces;
+    GrowArray<Vertex*> unpairedVertices;
+    collectUnpaired(*this, unpairedFaces, unpairedVertices);
+    if (unpairedVertices.count > 0) {
+        pairVerticesByPosition(unpairedVertices);
+        pairFacesByVertexPartners(unpairedFaces);
+    }
+
+    collectUnpaired(*this, unpairedFaces, unpairedVertices);
+    if (unpairedVertices.count > 0) {
+        // The corners of unpaired faces join the search, paired or not: their links are what
+        // the neighbours are found through.
+        GrowArray<Vertex*> corners;
+        ::collectFaceVertices(unpairedFaces, corners);
+        for (Vertex* v : corners)
+            unpairedVertices.append(v);
+        pairVerticesByNeighbours(unpairedVertices, false);
+        pairFacesByVertexPartners(unpairedFaces);
+        pairFacesAcrossPlane(faces);
+    }
+
+    for (Vertex* v : vertices)
+        if (v->partner == v)
+            v->setOnMirrorPlane(true);
+}
+
+void InnerShape::reapplySymmetry()
+{
+    if (isSymmetryOn())
+        updateSymmetry(nullptr, nullptr, nullptr, minimumTolerance);
+}
+
+void InnerShape::updateSymmetryForVertices(const GrowArray<Vertex*>& list)
+{
+    GrowArray<Face*> around;
+    collectFacesOfVertices(list, around);
+    for (Face* f : around)
+        f->partner = nullptr;
+    for (Vertex* v : list)
+        v->partner = nullptr;
+
+    markOnPlaneElements(list, localTolerance);
+    pairFacesAcrossPlane(around);
+
+    GrowArray<Vertex*> unpaired;
+    for (Vertex* v : list)
+        if (!v->partner)
+            unpaired.append(v);
+    if (unpaired.count == 0)
+        return;
+    GrowArray<Face*> unpairedAround;
+    collectFacesOfVertices(unpaired, unpairedAround);
+    pairVerticesByPosition(unpaired);
+    pairFacesByVertexPartners(unpairedAround);
+}
+
+void InnerShape::updateSymmetryForFaces(const GrowArray<Face*>& list)
+{
+    GrowArray<Vertex*> corners;
+    ::collectFaceVertices(list, corners);
+    updateSymmetryForVertices(corners);
+}
+
+void InnerShape::updateSymmetryForEdges(const GrowArray<Edge*>& list)
+{
+    GrowArray<Vertex*> ends;
+    ::collectEdgeVertices(list, ends);
+    updateSymmetryForVertices(ends);
+}
+
+void InnerShape::markOnPlaneElements(const GrowArray<Vertex*>& list, float tolerance)
+{
+    const MirrorPlane& plane = mirrorPlane();
+    for (Vertex* v : list)
+        if (nearItsImage(*v, plane.reflectPoint(*v), tolerance))
+            makeOwnPartner(v);
+
+    GrowArray<Face*> around;
+    collectFacesOfVertices(list, around);
+    Point3D centre;
+    for (Face* f : around) {
+        setToFaceCenter(centre, f);
+        if (nearItsImage(centre, plane.reflectPoint(centre), tolerance))
+            f->partner = f;
+    }
+
+    GrowArray<Edge*> edgesAround;
+    ::collectFaceEdges(around, edgesAround);
+    resolveInPlaneFaces(edgesAround);
+}
+
+void InnerShape::resolveInPlaneFaces(const GrowArray<Edge*>& list)
+{
+    // Face marks: -1 untouched, -2 next to a vanishing seam edge, 0 next to a seam edge,
+    // 1 lying in the plane.
+    fillFaceMarks(-1);
+    for (Edge* e : list) {
+        if (!isSeamEdge(e))
+            continue;
+        const double dx = double(e->end2->x) - e->end1->x;
+        const double dy = double(e->end2->y) - e->end1->y;
+        const double dz = double(e->end2->z) - e->end1->z;
+        const bool vanishing = float(std::sqrt(dx * dx + dy * dy + dz * dz)) < 1e-6f;
+        for (Face* f : e->faces) {
+            if (vanishing)
+                f->mark = -2;
+            else if (f->mark == -1)
+                f->mark = 0;
+        }
+    }
+
+    GrowArray<Face*> inPlane;
+    for (Face* f : faces) {
+        if (f->mark != 0)
+            continue;
+        int onPlane = 0;
+        for (const FaceCorner& c : f->corners)
+            if (c.vertex->isOnMirrorPlane())
+                onPlane++;
+        if (onPlane >= 3) {
+            f->mark = 1;
+            inPlane.append(f);
+        }
+    }
+
+    // A face in the plane is no seam: its corners lose mark and link...
+    for (Face* f : inPlane) {
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->setOnMirrorPlane(false);
+            c.vertex->partner = nullptr;
+        }
+    }
+    // ...except the ends of the last edge each shares with another such face.
+    for (Face* f : inPlane) {
+        Edge* shared = nullptr;
+        for (const FaceCorner& c : f->corners) {
+            if (!c.edge)
+                continue;
+            Face* other = faceAcrossEdge(f, c.edge);
+            if (other && other->mark == 1)
+                shared = c.edge;
+        }
+        if (shared) {
+            makeOwnPartner(shared->end1);
+            makeOwnPartner(shared->end2);
+        }
+    }
+}
+
+void InnerShape::setMirrorPlaneFromSeam(Edge* seam)
+{
+    GrowArray<Vertex*> onPlane;
+    for (Vertex* v : vertices)
+        if (v->isOnMirrorPlane())
+            onPlane.append(v);
+    if (onPlane.count == 0)
+        return;
+
+    Point3D point, normal;
+    if (seam) {
+        const Vertex& a = *seam->end1;
+        const Vertex& b = *seam->end2;
+        point = (a + b) * 0.5f;
+        const Point3D along = Point3D::normalized(a - b);
+        GrowArray<Edge*> one;
+        one.append(seam);
+        Point3D faceNormal;
+        setAverageEdgeNormal(faceNormal, one);
+        // The plane holds the seam edge and the normal of the faces beside it.
+        normal = Point3D::normalized(Point3D::cross(Point3D::normalized(faceNormal), along));
+        // A border edge has no faces on both sides to lean on: rather than a plane without a
+        // normal, which would put every vertex on it, the current plane stays.
+        if (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f)
+            return;
+    } else {
+        point = centroidOfPoints(onPlane);
+        normal = Point3D::normalized(normalOfPoints(onPlane));
+    }
+    mirror.set(point, normal);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Items left to right, wrapping onto further lines like words in a paragraph. The parent
+// widget is made tall enough for every line, so a scroll area round it scrolls over all
+// of them: the brush and material tile grids.
+
+#include <QLayout>
+#include <QList>
+
+class qnFlexLayout : public QLayout {
+public:
+    qnFlexLayout(QWidget* parent, int margin, int spacing);
+    ~qnFlexLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    Qt::Orientations expandingDirections() const override;
+    void setGeometry(const QRect& rect) override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    int count() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    // Places the items in the rectangle and returns the height of all lines.
+    int arrangeItems(const QRect& rect);
+
+private:
+    QList<QLayoutItem*> itemList; // owned
+    int gap;
+};

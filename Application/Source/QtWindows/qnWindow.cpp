@@ -1,0 +1,294 @@
+#include "QtWindows/qnWindow.h"
+
+#include "QtWindows/qnRowsLayout.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QMainWindow>
+#include <QScrollArea>
+
+// ---------------------------------------------------------------- qnWindow
+
+qnWindow::qnWindow(QWidget* parent, GrowString title)
+    : QWidget(parent), mainParent(parent), windowTitleText(title)
+{
+    setVisible(false);
+}
+
+qnWindow::~qnWindow()
+{
+    if (dock)
+        dock->forgetWindow();
+}
+
+void qnWindow::setTarnWindow(qnWindowTarnWindow* tarnWindow)
+{
+    adapter = tarnWindow;
+}
+
+void qnWindow::showWindow()
+{
+    setVisible(true);
+    openFlag = true;
+}
+
+void qnWindow::windowHidden()
+{
+    openFlag = false;
+}
+
+void qnWindow::refresh()
+{
+    if (dock)
+        dock->setWindowTitle(windowTitleText.toQString());
+}
+
+void qnWindow::storeWindowState(GrowArray<unsigned char>&) {}
+
+void qnWindow::restoreWindowState(const GrowArray<unsigned char>&) {}
+
+qnWindowTarnWindow* qnWindow::getTarnWindow()
+{
+    if (!adapter)
+        adapter = new qnWindowTarnWindow(this);
+    return adapter;
+}
+
+QPoint qnWindow::floatingPosition(int position, const QRect& main, const QSize& dock)
+{
+    int x = main.x(), y = main.y(), W = main.width(), H = main.height();
+    int w = dock.width(), h = dock.height();
+    if (position == 2)
+        return QPoint(x + 20, y + 60);
+    if (position == 3)
+        return QPoint(x + W - w - 20, y + 60);
+    return QPoint((2 * x + W - w) / 2, (2 * y + H - h) / 2);
+}
+
+void qnWindow::open()
+{
+    showWindow();
+    if (!dock)
+        dock = new qnDockWidget(mainParent, windowTitleText, this);
+    int oldMinimumWidth = dock->minimumWidth();
+    int oldMinimumHeight = dock->minimumHeight();
+    int position = TarnWindow::open_position_preference;
+    QSize preferred = sizeHint();
+    // Open at least at the window's preferred size.
+    dock->setMinimumHeight(preferred.height());
+    dock->setMinimumWidth(preferred.width());
+
+    QMainWindow* main = qobject_cast<QMainWindow*>(mainParent);
+    int mainMinimumHeight = mainParent ? mainParent->minimumHeight() : 0;
+    int mainHeight = mainParent ? mainParent->height() : 0;
+    // A docked window that would not fit opens floating on the same side.
+    if (mainMinimumHeight + preferred.height() > mainHeight) {
+        if (position == 0)
+            position = 2;
+        else if (position == 1)
+            position = 3;
+    }
+    if ((position == 0 || position == 1) && main) {
+        main->addDockWidget(position == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
+        openFlag = true;
+        dock->adjustSize();
+    } else {
+        if (position == 0 || position == 1)
+            position = position + 2;
+        if (main)
+            main->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        dock->setFloating(true);
+        openFlag = true;
+        dock->adjustSize();
+        QRect mainRect = mainParent ? QRect(mainParent->pos(), mainParent->size()) : QRect();
+        dock->move(floatingPosition(position, mainRect, dock->size()));
+    }
+    dock->setVisible(true);
+    setVisible(true);
+    dock->setMinimumWidth(oldMinimumWidth);
+    dock->setMinimumHeight(oldMinimumHeight);
+}
+
+void qnWindow::close()
+{
+    if (dock)
+        dock->close(); // its closeEvent lets go of this window and runs dockClosed
+    else
+        windowHidden();
+    openFlag = false;
+    dock = nullptr;
+    setVisible(false);
+}
+
+void qnWindow::dockClosed()
+{
+    windowHidden();
+    openFlag = false;
+    dock = nullptr;
+    setVisible(false);
+}
+
+bool qnWindow::isDocked() const
+{
+    return dock && !dock->isWindow();
+}
+
+void qnWindow::setDocked(bool docked)
+{
+    if (dock)
+        dock->setFloating(!docked);
+}
+
+qnRowsLayout* qnWindow::createRowsLayout(bool scrollable)
+{
+    delete layout();
+    if (!scrollable)
+        return new qnRowsLayout(this, qnRowsLayout::FormMode);
+    qnRowsLayout* outer = new qnRowsLayout(this, qnRowsLayout::GridMode);
+    QScrollArea* scroll = new QScrollArea(this);
+    QWidget* content = new QWidget();
+    content->setBackgroundRole(QPalette::Window);
+    qnRowsLayout* inner = new qnRowsLayout(content, qnRowsLayout::FormMode);
+    scroll->setWidget(content);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    scroll->setWidgetResizable(true);
+    outer->addRow(scroll);
+    return inner;
+}
+
+QGridLayout* qnWindow::createGridLayout(bool scrollable)
+{
+    delete layout();
+    if (!scrollable) {
+        QGridLayout* grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        return grid;
+    }
+    qnRowsLayout* outer = new qnRowsLayout(this, qnRowsLayout::GridMode);
+    QScrollArea* scroll = new QScrollArea(this);
+    QWidget* content = new QWidget();
+    content->setBackgroundRole(QPalette::Window);
+    QGridLayout* grid = new QGridLayout(content);
+    grid->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    scroll->setWidgetResizable(true);
+    outer->addRow(scroll);
+    return grid;
+}
+
+// ---------------------------------------------------------------- qnDockWidget
+
+qnDockWidget::qnDockWidget(QWidget* parent, GrowString title, qnWindow* window)
+    : QDockWidget(title.toQString(), parent), window(window)
+{
+    setObjectName(title.toQString());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(window);
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+qnDockWidget::~qnDockWidget()
+{
+    // Deleted without closing (with the main window): the window still outlives it.
+    releaseWindow();
+}
+
+void qnDockWidget::forgetWindow()
+{
+    if (window && widget() == window)
+        setWidget(nullptr);
+    window = nullptr;
+}
+
+void qnDockWidget::releaseWindow()
+{
+    if (!window)
+        return;
+    qnWindow* held = window;
+    window = nullptr;
+    if (widget() == held)
+        setWidget(nullptr);
+    held->setParent(nullptr);
+    if (held->dockWidget() == this)
+        held->dockClosed();
+}
+
+void qnDockWidget::closeEvent(QCloseEvent* event)
+{
+    setWidget(nullptr);
+    releaseWindow();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- qnWindowTarnWindow
+
+qnWindowTarnWindow::qnWindowTarnWindow(qnWindow* window)
+    : window(window)
+{
+}
+
+qnWindowTarnWindow::~qnWindowTarnWindow() = default;
+
+void qnWindowTarnWindow::open()
+{
+    if (window)
+        window->open();
+}
+
+void qnWindowTarnWindow::close()
+{
+    if (window)
+        window->close();
+}
+
+void qnWindowTarnWindow::refresh()
+{
+    if (window)
+        window->refresh();
+}
+
+bool qnWindowTarnWindow::isOpen() const
+{
+    return window && window->isOpen();
+}
+
+bool qnWindowTarnWindow::isDocked() const
+{
+    return window && window->isDocked();
+}
+
+void qnWindowTarnWindow::setDocked(bool docked)
+{
+    if (window)
+        window->setDocked(docked);
+}
+
+GrowString qnWindowTarnWindow::title() const
+{
+    if (!window)
+        return GrowString();
+    return window->title();
+}
+
+void qnWindowTarnWindow::storeState(GrowArray<unsigned char>& bytes)
+{
+    if (window)
+        window->storeWindowState(bytes);
+}
+
+void qnWindowTarnWindow::restoreState(const GrowArray<unsigned char>& bytes)
+{
+    if (window)
+        window->restoreWindowState(bytes);
+}
+
+// ---------------------------------------------------------------- text
+
+GrowString growStringFromQString(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    return GrowString(bytes.constData());
+}

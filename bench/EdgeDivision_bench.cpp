@@ -1,0 +1,103 @@
+// Dividing every edge of a grid of quads, and dissolving the vertices that made again.
+// Both must grow linearly with the mesh: no vertex-list search per split point, no
+// edge-list search or list removal per dissolved vertex. The reported complexity shows it.
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "support/MeshFixtures.h"
+#include "support/MeshInvariants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+// A near-square grid of about n quads.
+void buildQuads(InnerShape& mesh, int64_t n)
+{
+    int rows = int(std::sqrt(double(n)));
+    int cols = int(n / rows);
+    buildGrid(mesh, cols, rows, true);
+}
+
+// One untimed division of a grid of the size measured, so that the pools already hold
+// every element a timed round takes: the first touch of fresh pool memory is not the
+// operation's cost.
+void warmPools(int64_t n)
+{
+    InnerShape* mesh = new InnerShape();
+    buildQuads(*mesh, n);
+    GrowArray<Face*> all = mesh->faces;
+    mesh->divideEdges(all, 1);
+    mesh->recycle();
+}
+
+void BM_DivideEdges(benchmark::State& state)
+{
+    int faces = 0;
+    bool sound = true;
+    warmPools(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = new InnerShape(); // pooled: goes back through recycle
+        buildQuads(*mesh, state.range(0));
+        GrowArray<Face*> all = mesh->faces;
+        state.ResumeTiming();
+        mesh->divideEdges(all, 1);
+        state.PauseTiming();
+        faces = mesh->faces.count;
+        sound = sound && checkMeshInvariants(*mesh).empty();
+        mesh->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("divideEdges left an unsound mesh");
+    state.SetComplexityN(faces);
+    state.SetItemsProcessed(state.iterations() * faces);
+}
+BENCHMARK(BM_DivideEdges)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_DissolveMidEdgeVertices(benchmark::State& state)
+{
+    int faces = 0;
+    bool sound = true;
+    warmPools(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = new InnerShape(); // pooled: goes back through recycle
+        buildQuads(*mesh, state.range(0));
+        const int before = mesh->vertices.count;
+        GrowArray<Face*> all = mesh->faces;
+        mesh->divideEdges(all, 1);
+        GrowArray<Vertex*> made;
+        made.reserve(mesh->vertices.count - before);
+        for (int i = before; i < mesh->vertices.count; i++)
+            made.append(mesh->vertices[i]);
+        state.ResumeTiming();
+        mesh->dissolveSimpleVertices(made);
+        state.PauseTiming();
+        faces = mesh->faces.count;
+        sound = sound && mesh->vertices.count == before && checkMeshInvariants(*mesh).empty();
+        mesh->recycle();
+        for (Vertex* v : made) // out of the mesh now; nothing else holds them
+            v->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("dissolveSimpleVertices left an unsound mesh");
+    state.SetComplexityN(faces);
+    state.SetItemsProcessed(state.iterations() * faces);
+}
+BENCHMARK(BM_DissolveMidEdgeVertices)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace

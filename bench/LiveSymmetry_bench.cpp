@@ -1,0 +1,71 @@
+// Re-applying live symmetry, which every topology edit ends with: on a symmetric mesh the
+// whole link update must stay linear and take well under a tenth of a second at 200,000
+// faces.
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "support/MeshFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+// A grid of about n quads, twice as wide as tall, centred on x = 0: a vertex column lies on
+// the mirror plane (even columns) or a face column straddles it (odd columns).
+void buildSymmetricGrid(InnerShape& mesh, int64_t n, bool columnOnPlane)
+{
+    int rows = int(std::sqrt(double(n) / 2.0));
+    int cols = int(n / rows);
+    if ((cols % 2 == 0) != columnOnPlane)
+        cols++;
+    buildGrid(mesh, cols, rows);
+    for (Vertex* v : mesh.vertices)
+        v->x -= 0.5f * float(cols);
+    for (Face* f : mesh.faces)
+        f->computeNormal();
+    mesh.setSymmetryOn(true);
+}
+
+bool everythingPaired(const InnerShape& mesh)
+{
+    for (const Vertex* v : mesh.vertices)
+        if (!v->partner)
+            return false;
+    for (const Face* f : mesh.faces)
+        if (!f->partner)
+            return false;
+    return true;
+}
+
+void runReapply(benchmark::State& state, bool columnOnPlane)
+{
+    InnerShape mesh;
+    buildSymmetricGrid(mesh, state.range(0), columnOnPlane);
+    for (auto _ : state) {
+        mesh.reapplySymmetry();
+        benchmark::DoNotOptimize(mesh.vertices.data[0]->partner);
+    }
+    if (!everythingPaired(mesh))
+        state.SkipWithError("reapplySymmetry left elements unpaired");
+    state.SetComplexityN(mesh.faces.count);
+    state.SetItemsProcessed(state.iterations() * mesh.faces.count);
+}
+
+void BM_ReapplySymmetrySeam(benchmark::State& state) { runReapply(state, true); }
+void BM_ReapplySymmetryStraddling(benchmark::State& state) { runReapply(state, false); }
+
+BENCHMARK(BM_ReapplySymmetrySeam)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReapplySymmetryStraddling)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
