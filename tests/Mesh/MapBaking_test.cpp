@@ -1,11 +1,13 @@
 #include "Base/Face.h"
 #include "Base/Image.h"
 #include "Base/InnerShape.h"
+#include "Base/StatusReporter.h"
 #include "Mesh/BoxTree.h"
 
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/RecordingStatusWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +277,63 @@ TEST(MapBaking, TextureCoordinatesFarOutsideBakeWithoutFault)
     target.bakeNormalMap(&small, sourceList(source), 1000000, 1.0f);
     target.renderNormalsToImage(&small);
     target.renderTangentsToImage(&small);
+}
+
+// ---- Progress
+
+// A fresh default reporter with a recording main window; the process's own come back after.
+class MapBakingProgress : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedReporter = StatusReporter::defaultReporter;
+        savedWindow = StatusReporter::applicationWindow;
+        reporter = new StatusReporter;
+        StatusReporter::setApplicationWindow(&window);
+    }
+    void TearDown() override
+    {
+        delete reporter;
+        StatusReporter::defaultReporter = savedReporter;
+        StatusReporter::setApplicationWindow(savedWindow);
+    }
+
+    StatusReporter* reporter = nullptr;
+    RecordingStatusWindow window;
+    StatusReporter* savedReporter = nullptr;
+    TarnApplicationWindow* savedWindow = nullptr;
+};
+
+TEST_F(MapBakingProgress, EveryFaceCountsAndTheBakeEndsAt100)
+{
+    InnerShape target, source;
+    addMappedSquare(target, 0.0f);
+    addMappedFace(target, {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}}); // skipped, still counted
+    addMappedSquare(target, 0.0f);
+    addMappedSquare(target, 0.0f);
+    buildSourcePlane(source, 0.0f);
+    Image image(8, 8, 1);
+    target.bakeNormalMap(&image, sourceList(source), 1000000, 1.0f);
+    const std::vector<std::string> expected = {
+        "Raycasting Normal Map 0% Completed", "Raycasting Normal Map 24% Completed",
+        "Raycasting Normal Map 49% Completed", "Raycasting Normal Map 73% Completed",
+        "", // 100: the task is finished and leaves the list
+    };
+    EXPECT_EQ(expected, window.messages);
+}
+
+TEST_F(MapBakingProgress, AnUnchangedPercentIsNotReportedAgain)
+{
+    InnerShape target, source;
+    for (int i = 0; i < 300; i++)
+        addMappedFace(target, {{0, 0, 0, 0, 0}, {1, 0, 0, 0.01f, 0}, {1, 1, 0, 0.01f, 0.01f}});
+    buildSourcePlane(source, 0.0f);
+    Image image(8, 8, 1);
+    target.bakeDisplacementMap(&image, sourceList(source), 1000000, 1.0f);
+    ASSERT_EQ(99u, window.messages.size()); // 0 .. 97, then the finish
+    EXPECT_EQ("Raycasting Displacement Map 0% Completed", window.messages.front());
+    EXPECT_EQ("Raycasting Displacement Map 97% Completed", window.messages[97]);
+    EXPECT_EQ("", window.messages.back());
 }
 
 // ---- Painted normals and tangents

@@ -10,6 +10,7 @@
 #include "Base/FormatString.h"
 #include "Base/Image.h"
 #include "Base/InnerShape.h"
+#include "Base/StatusReporter.h"
 #include "Mesh/BoxTree.h"
 #include "Mesh/MapPainting.h"
 
@@ -139,23 +140,23 @@ void MapBake::run(InnerShape& target, const GrowArray<InnerShape*>& sources, int
     height = image->height;
     image->fill(0, 0, 0, 0);
 
-    // Progress goes to the status bar through reportProgress (Base/StatusReporter.h): the two
-    // lines marked PROGRESS are its calls, to be switched on together with that header.
-    [[maybe_unused]] const GrowString task(settings.task);
+    // Progress goes to the status bar; a report lets pending paint events run, so an
+    // unchanged percent is not reported again.
+    const GrowString task(settings.task);
     const int faceCount = target.faces.count;
     int reported = -1;
     for (int f = 0; f < faceCount; f++) {
         const int percent = int(float(f) / float(faceCount) * 98.0f);
         if (percent != reported) {
             reported = percent;
-            // PROGRESS: reportProgress(task, percent);
+            reportProgress(task, percent);
         }
         bakeFace(target.faces.data[f]);
     }
 
     if (width != fullWidth || height != fullHeight)
         image->resize(fullWidth, fullHeight, true);
-    // PROGRESS: reportProgress(task, 100);
+    reportProgress(task, 100);
 
     if (settings.kind == BakeKind::Normal) {
         debugPrint("%i nonSamplePairs", trianglesWithoutSamples);
