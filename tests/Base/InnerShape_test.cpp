@@ -415,14 +415,10 @@ TEST(InnerShape, PendingEditingOperationsChangeNothing)
     faceList.append(mesh.faces[0]);
 
     EXPECT_FALSE(mesh.bevelVertices(verts, nullptr));
-    EXPECT_FALSE(mesh.bridgeFaces(mesh.faces[0], mesh.faces[3]));
     EXPECT_EQ(mesh.splitFaceAtPoints(verts, nullptr), nullptr);
     EXPECT_EQ(mesh.booleanOperation(&mesh, 0), nullptr);
     mesh.appendPolygon(verts);
-    mesh.appendEdges(verts);
     mesh.divideFaces(faceList, nullptr, nullptr);
-    mesh.dissolveEdges(edgeList);
-    mesh.dissolveVertices(verts);
 
     EXPECT_EQ(mesh.changeCount(), count);
     EXPECT_EQ(mesh.vertices.count, 9);

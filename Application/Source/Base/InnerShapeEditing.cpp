@@ -10,14 +10,6 @@ void InnerShape::divideFaces(const GrowArray<Face*>&, ShapeAdjuster*, GrowArray<
 
 void InnerShape::appendPolygon(const GrowArray<Vertex*>&) {}
 
-void InnerShape::appendEdges(const GrowArray<Vertex*>&) {}
-
-bool InnerShape::bridgeFaces(Face*, Face*) { return false; }
-
 Face* InnerShape::splitFaceAtPoints(const GrowArray<Vertex*>&, Face*) { return nullptr; }
-
-void InnerShape::dissolveEdges(const GrowArray<Edge*>&) {}
-
-void InnerShape::dissolveVertices(const GrowArray<Vertex*>&) {}
 
 InnerShape* InnerShape::booleanOperation(InnerShape*, int) { return nullptr; }
