@@ -173,3 +173,28 @@ TEST(AppendEdges, APolylineAlongTheMirrorPlaneIsItsOwnImage)
     EXPECT_EQ(13, mesh.edges.count);
     EXPECT_EQ(nullptr, offPlane->partner);
 }
+
+TEST(AppendEdges, AClosedPolylineOfNewVerticesAddsEachOnceOnBothSides)
+{
+    for (bool symmetry : {false, true}) {
+        SCOPED_TRACE(symmetry);
+        InnerShape mesh;
+        buildMirroredGrid(mesh);
+        mesh.setSymmetryOn(symmetry);
+        Vertex* p0 = new Vertex(-3, 0, 0);
+        Vertex* p1 = new Vertex(-4, 1, 0);
+        Vertex* p2 = new Vertex(-3, 2, 0);
+
+        mesh.appendEdges(listOf({p0, p1, p2, p0}));
+        EXPECT_MESH_VALID(mesh);
+        const int sides = symmetry ? 2 : 1;
+        EXPECT_EQ(9 + 3 * sides, mesh.vertices.count);
+        EXPECT_EQ(12 + 3 * sides, mesh.edges.count);
+        EXPECT_NE(nullptr, edgeJoining(mesh, p2, p0));
+        if (symmetry) {
+            // The mirror loop closes on the same mirror vertex it started from.
+            ASSERT_NE(nullptr, p0->partner);
+            EXPECT_NE(nullptr, edgeJoining(mesh, p2->partner, p0->partner));
+        }
+    }
+}
