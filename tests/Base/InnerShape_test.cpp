@@ -409,18 +409,10 @@ TEST(InnerShape, PendingEditingOperationsChangeNothing)
     GrowArray<Vertex*> verts;
     verts.append(mesh.vertices[0]);
     verts.append(mesh.vertices[4]);
-    GrowArray<Edge*> edgeList;
-    edgeList.append(mesh.edges[0]);
-    GrowArray<Face*> faceList;
-    faceList.append(mesh.faces[0]);
 
     EXPECT_FALSE(mesh.bevelVertices(verts, nullptr));
-    EXPECT_FALSE(mesh.bridgeFaces(mesh.faces[0], mesh.faces[3]));
     EXPECT_EQ(mesh.booleanOperation(&mesh, 0), nullptr);
     mesh.appendPolygon(verts);
-    mesh.appendEdges(verts);
-    mesh.dissolveEdges(edgeList);
-    mesh.dissolveVertices(verts);
 
     EXPECT_EQ(mesh.changeCount(), count);
     EXPECT_EQ(mesh.vertices.count, 9);

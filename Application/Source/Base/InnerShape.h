@@ -782,6 +782,26 @@ public:
     // averaged at each corner over the faces that share its vertex and texture coordinates.
     void renderTangentsToImage(Image* image);
 
+    // ==== Deleting, dissolving, appending edges, bridging faces and spinning an edge
+    // (Mesh/DeleteAndDissolve.cpp, AppendEdges.cpp, BridgeFaces.cpp, SpinEdge.cpp). Removed
+    // elements leave the lists only: an undo record may still hold them. ====
+
+    // Takes the listed faces of this mesh (and, under live symmetry, their mirror faces) out
+    // of the face list; edges left without a face go too, except those that had none before,
+    // and so does every vertex that no remaining edge ends at.
+    void deleteFaces(const GrowArray<Face*>& list);
+    // deleteFaces, except that the ring edges of the deleted faces and their ends stay listed
+    // even where they lose their last face; ringEdges receives those edges, each once.
+    void deleteFacesKeepingRings(const GrowArray<Face*>& list, GrowArray<Edge*>& ringEdges);
+    // The listed edges of this mesh without a face leave the edge list, then the ends of
+    // theirs that no remaining edge reaches leave the vertex list.
+    void dropFacelessEdges(const GrowArray<Edge*>& list);
+    // Turns the edge between two faces one corner along both; with followSymmetry under live
+    // symmetry the mirror edge is turned to match. Then rebuildLevels and refresh(true,
+    // false, -1). False, with no rebuild or refresh, for an edge of another mesh or one
+    // without exactly two faces.
+    bool spinEdge(Edge* edge, bool followSymmetry);
+
 private:
     void setShadingBits(int shift, int mode);
 };

@@ -8,12 +8,4 @@ bool InnerShape::bevelVertices(const GrowArray<Vertex*>&, EditFrame*) { return f
 
 void InnerShape::appendPolygon(const GrowArray<Vertex*>&) {}
 
-void InnerShape::appendEdges(const GrowArray<Vertex*>&) {}
-
-bool InnerShape::bridgeFaces(Face*, Face*) { return false; }
-
-void InnerShape::dissolveEdges(const GrowArray<Edge*>&) {}
-
-void InnerShape::dissolveVertices(const GrowArray<Vertex*>&) {}
-
 InnerShape* InnerShape::booleanOperation(InnerShape*, int) { return nullptr; }

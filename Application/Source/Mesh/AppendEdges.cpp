@@ -1,0 +1,98 @@
+// Drawing a polyline of wire edges through a list of vertices, some of them perhaps new to
+// the mesh; under live symmetry the mirror polyline is drawn as well.
+//
+// Afterwards the edges this call made read mark 0 and every other edge mark 10.
+#include "Base/InnerShape.h"
+
+namespace {
+
+const int OldEdge = 10;
+
+// Joins the polyline's vertices in order by new edges, adding the vertices the mesh does
+// not list yet. Where the mesh already joins two of them, its edge stays and the new one is
+// dropped (it was never seen outside this call, so it goes back to its pool). False, with
+// nothing drawn, for fewer than two vertices.
+bool drawPolyline(InnerShape& mesh, const GrowArray<Vertex*>& line)
+{
+    if (line.count < 2)
+        return false;
+    for (Vertex* v : line)
+        v->mark = 0;
+    mesh.fillVertexMarks(1);
+    for (Vertex* v : line) {
+        if (v->mark == 0) {
+            v->mark = 1; // listed twice, added once
+            mesh.vertices.append(v);
+        }
+    }
+
+    mesh.fillEdgeMarks(OldEdge);
+    GrowArray<Edge*> made;
+    for (int k = 0; k + 1 < line.count; k++) {
+        // A vertex repeated in a row would make an edge from a point to itself.
+        if (line.data[k] == line.data[k + 1])
+            continue;
+        Edge* e = new Edge(line.data[k], line.data[k + 1]);
+        e->mark = 0;
+        e->setBoundary(false);
+        mesh.edges.append(e);
+        made.append(e);
+    }
+    mesh.rebuildEdges(false);
+
+    // The rebuild keeps the first edge of each vertex pair: the mesh's own, or the first
+    // of repeated new ones. Those it dropped are the new edges no longer listed.
+    const int listed = getUniqueLargeInt();
+    for (Edge* e : made)
+        e->tag = 0;
+    for (Edge* e : mesh.edges)
+        if (e->mark == 0)
+            e->tag = listed;
+    for (Edge* e : made)
+        if (e->tag != listed)
+            e->recycle();
+    return true;
+}
+
+} // namespace
+
+void InnerShape::appendEdges(const GrowArray<Vertex*>& points)
+{
+    bumpChangeCount();
+    const int stamp = getUniqueLargeInt();
+    if (points.count == 0)
+        return;
+    for (Vertex* v : points)
+        v->tag = stamp;
+    if (!drawPolyline(*this, points) || !isSymmetryOn())
+        return;
+
+    // The mirror polyline: each vertex's partner, or a new vertex at its mirror image (one
+    // per listed vertex, however often it is listed). A polyline made only of listed
+    // vertices is its own mirror image and is not drawn twice.
+    MirrorPlane& plane = mirrorPlane();
+    GrowArray<Vertex*> mirrored;
+    mirrored.reserve(points.count);
+    for (Vertex* v : points)
+        v->mark = -1;
+    bool ownImage = true;
+    for (int k = 0; k < points.count; k++) {
+        Vertex* v = points.data[k];
+        Vertex* m = v->partner;
+        if (!m) {
+            if (v->mark >= 0) {
+                m = mirrored.data[v->mark];
+            } else {
+                m = new Vertex(plane.reflectPoint(*v));
+                m->tag = 0;
+                v->mark = k;
+            }
+        }
+        ownImage = ownImage && m->tag == stamp;
+        mirrored.append(m);
+    }
+    if (ownImage)
+        return;
+    drawPolyline(*this, mirrored);
+    reapplySymmetry();
+}
