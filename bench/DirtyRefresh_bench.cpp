@@ -59,15 +59,17 @@ void BM_DirtyRefreshOneVertexAtLevelThree(benchmark::State& state)
     v->setChanged(true);
     s->collectChangedFaces();
     float step = 0.01f;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         v->z += step;
         step = -step;
         s->refreshDirtyFaces(true, true, -1);
     }
+    const double perStep =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
     state.counters["dirtyFaces"] = double(s->dirtyFaces.count);
     state.counters["fullRefreshMs"] = full * 1000.0;
-    state.counters["percentOfFull"] = benchmark::Counter(
-        full / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["percentOfFull"] = 100.0 * perStep / full;
     s->clearDirtyFaces();
 }
 BENCHMARK(BM_DirtyRefreshOneVertexAtLevelThree)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
