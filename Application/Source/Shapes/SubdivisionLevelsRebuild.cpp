@@ -112,6 +112,21 @@ void refreshRegionBoundaryBits(const GrowArray<Face*>& region)
 
 } // namespace
 
+namespace {
+
+// Level 0's maps, filled by a re-sort, would name stale positions once the base changes
+// without one; emptied, level 0 answers every index with itself again.
+void clearBaseSelfMaps(SubdivisionLevel* record)
+{
+    if (!record)
+        return;
+    record->faceMap.clear();
+    record->edgeMap.clear();
+    record->vertexMap.clear();
+}
+
+} // namespace
+
 // ---- Full rebuild
 
 void SubdivisionLevels::rebuildAll()
@@ -123,6 +138,7 @@ void SubdivisionLevels::rebuildAll()
     const int count = levels.count;
     const int shown = displayLevel;
     reset();
+    clearBaseSelfMaps(spareLevel);
     for (int i = 1; i < count; i++)
         addLevel();
     if (snapshot.shape)
@@ -346,6 +362,7 @@ void SubdivisionLevels::updateAfterEdit()
     }
     // 2, 3.
     if (levels.count <= 1) {
+        clearBaseSelfMaps(spareLevel);
         base->renumberElements();
         return;
     }
