@@ -10,8 +10,8 @@
 #include "Base/Projection.h"
 #include "Base/Vertex.h"
 
-class InnerShape;
 class Material;
+class Shape;
 class WorkGrid;
 
 class Camera {
@@ -33,7 +33,7 @@ public:
     Material* referenceMaterial = nullptr; // owned: carries the reference image
     GrowString name;
     // The one-face image plane (a shape from the shape pool) showing the reference image.
-    InnerShape* referencePlane = nullptr;
+    Shape* referencePlane = nullptr;
     bool fixedView = false;
     bool rollSnapped = false;
     float rollAccumulator = 0.0f;

@@ -10,6 +10,7 @@
 #include "Base/TarnColors.h"
 #include "Managers/Camera.h"
 #include "Managers/WorkGrid.h"
+#include "Shapes/Shape.h"
 
 #include <GL/gl.h>
 
@@ -56,13 +57,14 @@ void Viewport::drawReferenceImage() const
 {
     if (!camera || !camera->referencePlane)
         return;
-    InnerShape* plane = camera->referencePlane;
+    Shape* plane = camera->referencePlane;
     if (camera->viewKind == 7 && plane->vertices.count == 4 && camera->referenceMaterial) {
         Point3D corners[4];
         if (fitReferenceCorners(camera->referenceMaterial->aspect, corners))
             for (int k = 0; k < 4; k++)
                 plane->vertices.data[k]->set(corners[k]);
     }
+    plane->drawObjectMode();
 }
 
 void Viewport::drawGrid(bool show) const

@@ -213,6 +213,54 @@ public:
     // The distinct corner vertices of face's children at level, in order of first appearance.
     void collectChildFaceVertices(Face* face, int level, GrowArray<Vertex*>& out) const;
 
+    // ==== Drawing in the selection modes and picking (ShapeDrawing.cpp, ShapePicking.cpp) ====
+
+    // The six selection-mode draws the display manager calls for every visible shape.
+    void drawVertexMode();
+    void drawEdgeMode();
+    void drawFaceMode();
+    void drawUvMode();
+    void drawObjectMode();
+    void drawMultiMode();
+    // Cage and level pieces of the mode draws; each draws nothing for a hidden shape.
+    virtual void drawCageEdges();
+    void drawIsoLines();
+    void drawIsoLinesPlain();
+    virtual void drawLevelWire();
+    void drawCageVertices();
+    void drawLevelVertices();
+    void drawLevelPoints();
+    void drawSelectedCageFaces();
+    void drawSelectedLevelFaces();
+    void drawSelectedFacesUv();
+    void drawTextureSeams(bool skipSelected);
+    // One point for every visible cage vertex whose mark equals stamp, coloured by weight.
+    void drawSoftSelection(int stamp);
+    void drawFastSmooth();
+    bool drawHighlight(Geometry* element, int index) override;
+    // Colour-id picking of one cage element, the object or its wire, at the display level.
+    void drawFaceId(int index, const unsigned char* rgb) override;
+    void drawEdgeId(int index, const unsigned char* rgb) override;
+    void drawVertexId(int index, const unsigned char* rgb) override;
+    void drawObjectId(const unsigned char* rgb) override;
+    void drawWireId(const unsigned char* rgb) override;
+    // GL selection-mode picking: each cage element under its index as name.
+    void drawVertexNames();
+    void drawEdgeNames();
+    void drawFaceNames(bool centresOnly);
+    virtual void drawCage();
+    // The wire the modes draw: the cage edges at level 0, drawLevelWire when subdivided.
+    void drawDisplayWire();
+    bool isSubdividedForDisplay() const { return levels.displayLevel > 0; }
+
+    // ==== Rebuilding the levels after an edit (ShapeRebuildLevels.cpp) ====
+
+    // The incremental level update, then hidden flags, fast arrays, level UVs and (under
+    // live symmetry) the level partners; no refresh.
+    void rebuildLevels() override;
+    // The full rebuild when an incremental update left the levels dirty.
+    void rebuildLevelsIfDirty();
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();

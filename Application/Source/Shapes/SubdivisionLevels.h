@@ -167,6 +167,30 @@ public:
     void carryDisplacementDown(int fromLevel, int toLevel);
     void lowerDisplayLevel(bool carry);
 
+    // ---- Rebuilding the levels after an edit (SubdivisionLevelsRebuild.cpp, SubdivisionLevelsRegion.cpp) ----
+
+    // Throws the levels away and builds as many again, keeping displacement and the
+    // display level; clears the levels-dirty flag.
+    void rebuildAll();
+    void rebuildAllIfDirty();
+    // Replaces only the descendants of the changed, new and removed base faces; sets the
+    // levels-dirty flag (the region's stencils ignore creases until a full rebuild).
+    void updateAfterEdit();
+    // Removes from mesh every face whose mark is mark, with the edges and vertices only
+    // they use; recycles them. Map entries of record naming a removed element lose it.
+    static void deleteMarkedFaces(InnerShape* mesh, int mark, SubdivisionLevel* record = nullptr);
+    // Makes the patch faces along count border child edges use the level's own edges and
+    // vertices in place of the patch's.
+    static void stitchBorderEdges(InnerShape* mesh, Edge** levelEdges, InnerShape* patchMesh, Edge** patchEdges,
+                                  int count);
+    static void appendMaps(const SubdivisionLevel* from, SubdivisionLevel* to);
+    // Re-sorts every record's maps by the current base element indices.
+    void reindexMaps();
+    // Recomputes the stencils of the level vertices descending from the region's faces
+    // that do not lie on its outer border.
+    void rebuildRegionStencils(const GrowArray<Face*>& region);
+    void rebuildChildStencils(Face* parent, Face** children);
+
 private:
     void releaseLevelsAbove(int level);
     // The map entry of an element: the entry at its index when it matches, otherwise the

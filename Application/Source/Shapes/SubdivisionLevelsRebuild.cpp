@@ -1,0 +1,621 @@
+// Bringing the levels up to date after an edit of the base mesh: the full rebuild, and the
+// incremental update that replaces only the descendants of the changed, new and removed
+// base faces. The update subdivides the changed and new faces as a separate patch shape
+// and sews the patch into every level along the region's border edges:
+//
+//     before stitching                      after
+//     level   | patch                       level | patch faces
+//     A (a0-a1) B (b0-b1), same base edge   A (a0-a1), B's faces now use A, a0, a1
+//
+// The update's stencils near the edit ignore creases and corners; it leaves the
+// levels-dirty flag set so that a full rebuild restores the exact rules before a save.
+#include "Shapes/SubdivisionLevels.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+#include "Shapes/DisplacementSnapshot.h"
+#include "Shapes/Shape.h"
+
+#include <unordered_map>
+
+namespace {
+
+template <class T>
+void appendIfAbsent(PointerArray<T>& list, T* element, int stamp)
+{
+    if (element->mark == stamp)
+        return;
+    element->mark = stamp;
+    list.append(element);
+}
+
+// Map index of a base edge at one level: the expected index when it names the edge,
+// otherwise a look-up table over the level's map, built once per level when first needed.
+class EdgeEntryFinder {
+public:
+    explicit EdgeEntryFinder(const GrowArray<EdgeMapEntry>& edgeMap) : map(edgeMap) {}
+
+    int find(const Edge* edge, int expected)
+    {
+        if (expected >= 0 && expected < map.count && map.data[expected].base == edge)
+            return expected;
+        if (!built) {
+            built = true;
+            table.reserve(size_t(map.count));
+            for (int i = 0; i < map.count; i++)
+                table.emplace(map.data[i].base, i);
+        }
+        auto it = table.find(edge);
+        return it == table.end() ? -1 : it->second;
+    }
+
+private:
+    const GrowArray<EdgeMapEntry>& map;
+    std::unordered_map<const Edge*, int> table;
+    bool built = false;
+};
+
+// The children of map entry i at a level: count edges from the entry's first child.
+Edge** childEdgeRun(const SubdivisionLevel* record, int i, int count)
+{
+    if (!record || !record->mesh || i < 0 || i >= record->edgeMap.count)
+        return nullptr;
+    const Edge* first = record->edgeMap.data[i].child;
+    if (!first)
+        return nullptr;
+    PointerArray<Edge>& list = record->mesh->edges;
+    const int at = first->index;
+    if (at < 0 || at + count > list.count || list.data[at] != first)
+        return nullptr;
+    return list.data + at;
+}
+
+// An edit that opens or closes a border (a face removed, a hole filled, a face added on
+// the outside) may leave the base vertices' boundary bits behind their edges. The region's
+// inner vertices take them from their edges again; a vertex on the region's outer border
+// has edges outside the region and only gains the bit.
+void refreshRegionBoundaryBits(const GrowArray<Face*>& region)
+{
+    for (const Face* f : region)
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->mark = 0;
+            if (c.edge)
+                c.edge->mark = 0;
+        }
+    for (const Face* f : region)
+        for (const FaceCorner& c : f->corners)
+            if (c.edge)
+                c.edge->mark++;
+    for (const Face* f : region)
+        for (const FaceCorner& c : f->corners)
+            if (c.edge && c.edge->mark < c.edge->faces.count) {
+                c.edge->end1->mark = 1;
+                c.edge->end2->mark = 1;
+            }
+    for (const Face* f : region)
+        for (const FaceCorner& c : f->corners)
+            if (c.vertex->mark == 0)
+                c.vertex->setBoundary(false);
+    for (const Face* f : region)
+        for (const FaceCorner& c : f->corners)
+            if (c.edge) {
+                const bool open = c.edge->faces.count < 2;
+                c.edge->setBoundary(open);
+                if (open) {
+                    c.edge->end1->setBoundary(true);
+                    c.edge->end2->setBoundary(true);
+                }
+            }
+}
+
+} // namespace
+
+// ---- Full rebuild
+
+void SubdivisionLevels::rebuildAll()
+{
+    Shape* shape = static_cast<Shape*>(baseMesh);
+    DisplacementSnapshot snapshot;
+    if (levels.count > 1)
+        snapshot.capture(shape);
+    const int count = levels.count;
+    const int shown = displayLevel;
+    reset();
+    for (int i = 1; i < count; i++)
+        addLevel();
+    if (snapshot.shape)
+        snapshot.restore(nullptr);
+    if (shown < levels.count)
+        displayLevel = shown;
+    levelsDirty = false;
+    snapshot.clear();
+}
+
+void SubdivisionLevels::rebuildAllIfDirty()
+{
+    if (levelsDirty)
+        rebuildAll();
+}
+
+// ---- Pieces of the update
+
+void SubdivisionLevels::deleteMarkedFaces(InnerShape* mesh, int mark, SubdivisionLevel* record)
+{
+    mesh->fillEdgeMarks(1);
+    mesh->fillVertexMarks(1);
+    GrowArray<Vertex*> touched;
+    for (Face* f : mesh->faces) {
+        if (f->mark != mark)
+            continue;
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->mark = -1;
+            if (c.edge)
+                c.edge->mark = -1;
+            touched.append(c.vertex);
+        }
+    }
+    for (Face* f : mesh->faces) {
+        if (f->mark == mark)
+            continue;
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->mark = 1;
+            if (c.edge)
+                c.edge->mark = 1;
+        }
+    }
+    // Map entries that name an element about to be recycled forget it.
+    if (record) {
+        for (FaceMapEntry& e : record->faceMap)
+            if (e.child && e.child->mark == mark)
+                e.child = nullptr;
+        for (EdgeMapEntry& e : record->edgeMap)
+            if (e.child && e.child->mark == -1)
+                e.child = nullptr;
+        for (VertexMapEntry& e : record->vertexMap)
+            if (e.child && e.child->mark == -1)
+                e.child = nullptr;
+    }
+    // Kept vertices next to a removed face lose it from their face lists.
+    for (Vertex* v : touched) {
+        if (v->mark != 1)
+            continue;
+        int k = 0;
+        for (int i = 0; i < v->faces.count; i++)
+            if (v->faces.data[i]->mark != mark)
+                v->faces.data[k++] = v->faces.data[i];
+        v->faces.count = k;
+    }
+
+    GrowArray<Face*> removedFaces;
+    GrowArray<Edge*> removedEdges;
+    GrowArray<Vertex*> removedVertices;
+    int k = 0;
+    for (int i = 0; i < mesh->faces.count; i++) {
+        Face* f = mesh->faces.data[i];
+        if (f->mark == mark)
+            removedFaces.append(f);
+        else
+            mesh->faces.data[k++] = f;
+    }
+    mesh->faces.count = k;
+    k = 0;
+    for (int i = 0; i < mesh->edges.count; i++) {
+        Edge* e = mesh->edges.data[i];
+        if (e->mark != 1) {
+            removedEdges.append(e);
+            continue;
+        }
+        int n = 0;
+        for (int j = 0; j < e->faces.count; j++)
+            if (e->faces.data[j]->mark != mark)
+                e->faces.data[n++] = e->faces.data[j];
+        e->faces.count = n;
+        mesh->edges.data[k++] = e;
+    }
+    mesh->edges.count = k;
+    k = 0;
+    for (int i = 0; i < mesh->vertices.count; i++) {
+        Vertex* v = mesh->vertices.data[i];
+        if (v->mark != 1)
+            removedVertices.append(v);
+        else
+            mesh->vertices.data[k++] = v;
+    }
+    mesh->vertices.count = k;
+    mesh->renumberElements();
+    for (Vertex* v : removedVertices)
+        v->recycle();
+    for (Edge* e : removedEdges)
+        e->recycle();
+    for (Face* f : removedFaces)
+        f->recycle();
+}
+
+void SubdivisionLevels::stitchBorderEdges(InnerShape* mesh, Edge** levelEdges, InnerShape* patchMesh,
+                                          Edge** patchEdges, int count)
+{
+    (void)mesh;
+    (void)patchMesh;
+    for (int i = 0; i < count; i++) {
+        Edge* a = levelEdges[i];
+        Edge* b = patchEdges[i];
+        if (!a || !b || a == b)
+            continue;
+        Vertex* a0 = a->end1;
+        Vertex* a1 = a->end2;
+        for (int j = 0; j < b->faces.count; j++) {
+            Face* f = b->faces.data[j];
+            a->faces.append(f);
+            f->replaceEdge(b, a);
+            // b's ends may already be a's from stitching the neighbouring child edge.
+            Vertex* b0 = b->end1;
+            Vertex* b1 = b->end2;
+            if (b0 != a0)
+                f->replaceVertexInFan(b0, a0);
+            if (b1 != a1)
+                f->replaceVertexInFan(b1, a1);
+        }
+        b->end1 = a0;
+        b->end2 = a1;
+    }
+}
+
+void SubdivisionLevels::appendMaps(const SubdivisionLevel* from, SubdivisionLevel* to)
+{
+    for (const FaceMapEntry& e : from->faceMap)
+        to->faceMap.append(e);
+    for (const EdgeMapEntry& e : from->edgeMap)
+        to->edgeMap.append(e);
+    for (const VertexMapEntry& e : from->vertexMap)
+        to->vertexMap.append(e);
+}
+
+namespace {
+
+// Replaces a record's map by the fresh array, keeping (in the shared fresh array) the
+// entries whose child still belongs to the level mesh. Children are marked -2 first,
+// then the mesh's own elements -1, so only a child still in the mesh reads -1.
+template <class Entry, class T>
+void resortMap(GrowArray<Entry>& map, PointerArray<T>& meshList, GrowArray<Entry>& fresh)
+{
+    for (Entry& e : map)
+        if (e.child)
+            e.child->mark = -2;
+    for (T* t : meshList)
+        t->mark = -1;
+    for (const Entry& e : map) {
+        if (!e.child || e.child->mark != -1)
+            continue;
+        const int at = e.base->index;
+        if (at < 0 || at >= fresh.count || fresh.data[at].base != e.base)
+            continue;
+        fresh.data[at] = e;
+    }
+    map.clear();
+    map.reserve(fresh.count);
+    for (const Entry& e : fresh)
+        map.append(e);
+}
+
+} // namespace
+
+void SubdivisionLevels::reindexMaps()
+{
+    GrowArray<FaceMapEntry> faceEntries;
+    GrowArray<EdgeMapEntry> edgeEntries;
+    GrowArray<VertexMapEntry> vertexEntries;
+    faceEntries.reserve(baseMesh->faces.count);
+    for (Face* f : baseMesh->faces)
+        faceEntries.append(FaceMapEntry{f, f, f->corners.count});
+    edgeEntries.reserve(baseMesh->edges.count);
+    for (Edge* e : baseMesh->edges)
+        edgeEntries.append(EdgeMapEntry{e, e});
+    vertexEntries.reserve(baseMesh->vertices.count);
+    for (Vertex* v : baseMesh->vertices)
+        vertexEntries.append(VertexMapEntry{v, v});
+    for (SubdivisionLevel* r : levels) {
+        if (!r || !r->mesh)
+            continue;
+        resortMap(r->faceMap, r->mesh->faces, faceEntries);
+        resortMap(r->edgeMap, r->mesh->edges, edgeEntries);
+        resortMap(r->vertexMap, r->mesh->vertices, vertexEntries);
+    }
+}
+
+// ---- The incremental update
+
+void SubdivisionLevels::updateAfterEdit()
+{
+    Shape* shape = static_cast<Shape*>(baseMesh);
+    InnerShape* base = baseMesh;
+
+    // 1. Levels above the display level without displacement go.
+    if (displayLevel < highestLevel()) {
+        int keep = -1;
+        for (int L = highestLevel(); L > displayLevel; L--)
+            if (levels.data[L]->mesh && levels.data[L]->mesh->hasDisplacement()) {
+                keep = L;
+                break;
+            }
+        if (keep < 0)
+            removeLevelsAbove(displayLevel);
+        else if (keep < highestLevel())
+            removeLevelsAbove(keep);
+    }
+    // 2, 3.
+    if (levels.count <= 1) {
+        base->renumberElements();
+        return;
+    }
+    if (base->hasFacelessEdge()) {
+        rebuildAll();
+        return;
+    }
+    // 4.
+    levelsDirty = true;
+    const int top = highestLevel();
+
+    // 5. Classify the base faces against their records.
+    for (int i = 0; i < baseFaceRecords.count; i++) {
+        Face* f = baseFaceRecords.data[i].face;
+        f->tag = i;
+        f->mark = 0;
+    }
+    base->fillFaceMarks(1);
+    base->fillVertexMarks(3);
+    GrowArray<Face*> changedAndNew;
+    for (int i = 0; i < baseFaceRecords.count; i++) {
+        BaseFaceRecord& r = baseFaceRecords.data[i];
+        if (r.face->mark != 1)
+            continue;
+        if (r.face->hasSameCorners(r.copy)) {
+            r.face->mark = 3;
+            continue;
+        }
+        changedAndNew.append(r.face);
+        r.face->mark = 2;
+        for (const FaceCorner& c : r.face->corners)
+            c.vertex->mark = 2;
+    }
+    for (Face* f : base->faces) {
+        if (f->mark != 1)
+            continue;
+        changedAndNew.append(f);
+        for (const FaceCorner& c : f->corners)
+            c.vertex->mark = 2;
+    }
+    GrowArray<Face*> region;
+    for (Face* f : changedAndNew)
+        region.append(f);
+
+    // 6. Removed faces.
+    GrowArray<Face*> removed;
+    for (int i = 0; i < baseFaceRecords.count; i++) {
+        Face* f = baseFaceRecords.data[i].face;
+        if (f->mark != 0)
+            continue;
+        removed.append(f);
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->mark = 2;
+            if (c.edge && c.edge->faces.count < 2) {
+                c.edge->setBoundary(true);
+                c.edge->end1->setBoundary(true);
+                c.edge->end2->setBoundary(true);
+            }
+        }
+    }
+
+    // 7. The region: changed and new faces, then every face touching a marked vertex.
+    for (Face* f : base->faces) {
+        if (f->mark == 1 || f->mark == 2 || f->corners.count == 0)
+            continue;
+        for (const FaceCorner& c : f->corners)
+            if (c.vertex->mark == 2) {
+                region.append(f);
+                break;
+            }
+    }
+
+    // 8. Border edges between edited and unchanged faces.
+    base->numberEdgeTags();
+    GrowArray<Edge*> border;
+    for (Edge* e : base->edges) {
+        bool edited = false, kept = false;
+        for (const Face* f : e->faces) {
+            edited = edited || f->mark == 1 || f->mark == 2;
+            kept = kept || f->mark == 3;
+        }
+        if (edited && kept)
+            border.append(e);
+    }
+    // The shape's map index of every border edge at every level, found before the patch
+    // retags the base elements.
+    GrowArray<int> borderEntry; // border.count entries per level, level 1 first
+    for (int L = 1; L <= top; L++) {
+        EdgeEntryFinder finder(levels.data[L]->edgeMap);
+        for (Edge* e : border)
+            borderEntry.append(finder.find(e, e->tag));
+    }
+
+    // 9. Old descendants of changed and removed faces leave every level.
+    for (int L = 1; L <= top; L++) {
+        SubdivisionLevel* r = levels.data[L];
+        r->mesh->fillFaceMarks(0);
+        auto markChildren = [&](Face* f) {
+            int n = 0;
+            Face** children = childFacesByIndex(f->tag, L, &n);
+            for (int k = 0; k < n; k++)
+                children[k]->mark = 1;
+        };
+        for (Face* f : changedAndNew)
+            if (f->mark == 2)
+                markChildren(f);
+        for (Face* f : removed)
+            markChildren(f);
+        deleteMarkedFaces(r->mesh, 1, r);
+    }
+
+    // 10. The patch: the changed and new faces subdivided on their own.
+    Shape* patch = new Shape;
+    const int stamp = -7;
+    for (Face* f : changedAndNew) {
+        patch->faces.append(f);
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->mark = 0;
+            if (c.edge)
+                c.edge->mark = 0;
+        }
+    }
+    for (Face* f : changedAndNew)
+        for (const FaceCorner& c : f->corners) {
+            appendIfAbsent(patch->vertices, c.vertex, stamp);
+            if (c.edge)
+                appendIfAbsent(patch->edges, c.edge, stamp);
+        }
+    // The patch build classifies the shared base elements by the patch alone (an edge on
+    // the region's border would look open); they keep the classification of the whole mesh.
+    GrowArray<uint8_t> vertexFlags, edgeFlags;
+    for (const Vertex* v : patch->vertices)
+        vertexFlags.append(v->flags);
+    for (const Edge* e : patch->edges)
+        edgeFlags.append(e->flags);
+    for (int L = 1; L <= top; L++)
+        patch->levels.addLevel();
+    for (int i = 0; i < patch->vertices.count; i++)
+        patch->vertices.data[i]->flags = vertexFlags.data[i];
+    for (int i = 0; i < patch->edges.count; i++)
+        patch->edges.data[i]->flags = edgeFlags.data[i];
+
+    // 11, 12. Border pieces of the patch, stitched onto the level's own border edges.
+    GrowArray<GrowArray<Vertex*>> borderVertices;
+    GrowArray<GrowArray<Edge*>> borderEdges;
+    borderVertices.reserve(top + 1);
+    borderEdges.reserve(top + 1);
+    for (int L = 0; L <= top; L++) {
+        borderVertices.append(GrowArray<Vertex*>());
+        borderEdges.append(GrowArray<Edge*>());
+    }
+    // Every piece is collected before any stitching: stitching moves the ends of the
+    // neighbouring pieces onto the level's own vertices.
+    GrowArray<Edge**> stitchPairs; // own run, patch run, per level and border edge
+    for (int L = 1; L <= top; L++) {
+        const int n = 1 << L;
+        SubdivisionLevel* own = levels.data[L];
+        SubdivisionLevel* theirs = patch->levels.record(L);
+        for (int b = 0; b < border.count; b++) {
+            Edge* e = border.data[b];
+            // The patch numbered its base elements through their tags.
+            Edge** patchChildren = childEdgeRun(theirs, e->tag, n);
+            Edge** ownChildren = childEdgeRun(own, borderEntry.data[(L - 1) * border.count + b], n);
+            stitchPairs.append(ownChildren);
+            stitchPairs.append(patchChildren);
+            if (!patchChildren || !ownChildren)
+                continue;
+            for (int k = 0; k < n; k++) {
+                borderEdges.data[L].append(patchChildren[k]);
+                borderVertices.data[L].append(patchChildren[k]->end1);
+                borderVertices.data[L].append(patchChildren[k]->end2);
+            }
+        }
+    }
+    for (int L = 1, pair = 0; L <= top; L++)
+        for (int b = 0; b < border.count; b++, pair += 2) {
+            Edge** ownChildren = stitchPairs.data[pair];
+            Edge** patchChildren = stitchPairs.data[pair + 1];
+            if (ownChildren && patchChildren)
+                stitchBorderEdges(levels.data[L]->mesh, ownChildren, patch->levels.record(L)->mesh, patchChildren,
+                                  1 << L);
+        }
+
+    // 13. Merge the patch's levels into the shape's.
+    for (int L = 1; L <= top; L++) {
+        InnerShape* M = levels.data[L]->mesh;
+        SubdivisionLevel* theirs = patch->levels.record(L);
+        InnerShape* T = theirs->mesh;
+        T->fillVertexMarks(0);
+        T->fillEdgeMarks(0);
+        for (Vertex* v : borderVertices.data[L])
+            v->mark++;
+        for (Edge* e : borderEdges.data[L])
+            e->mark++;
+        for (Vertex* v : T->vertices)
+            if (v->mark == 0)
+                M->vertices.append(v);
+        for (Edge* e : T->edges)
+            if (e->mark == 0)
+                M->edges.append(e);
+        for (Face* f : T->faces)
+            M->faces.append(f);
+        // The border pieces are recycled below: the patch's maps must not name them.
+        for (EdgeMapEntry& e : theirs->edgeMap)
+            if (e.child && e.child->mark > 0)
+                e.child = nullptr;
+        for (VertexMapEntry& e : theirs->vertexMap)
+            if (e.child && e.child->mark > 0)
+                e.child = nullptr;
+        T->vertices.count = 0;
+        T->edges.count = 0;
+        T->faces.count = 0;
+        M->renumberElements();
+        appendMaps(theirs, levels.data[L]);
+    }
+
+    // 14. The border pieces go back to their pools, each once: the distinct ones are
+    // gathered first, as a recycled piece may not be read again.
+    for (int L = 1; L <= top; L++) {
+        GrowArray<Vertex*> vertices;
+        GrowArray<Edge*> edges;
+        for (Vertex* v : borderVertices.data[L])
+            v->mark = 0;
+        for (Edge* e : borderEdges.data[L])
+            e->mark = 0;
+        for (Vertex* v : borderVertices.data[L])
+            if (v->mark == 0) {
+                v->mark = 1;
+                vertices.append(v);
+            }
+        for (Edge* e : borderEdges.data[L])
+            if (e->mark == 0) {
+                e->mark = 1;
+                edges.append(e);
+            }
+        for (Vertex* v : vertices)
+            v->recycle();
+        for (Edge* e : edges)
+            e->recycle();
+    }
+
+    // 15. Boundary bits of every level from its face counts.
+    for (int L = 1; L <= top; L++) {
+        InnerShape* M = levels.data[L]->mesh;
+        for (Edge* e : M->edges) {
+            e->setBoundary(false);
+            e->end1->setBoundary(false);
+            e->end2->setBoundary(false);
+        }
+        for (Edge* e : M->edges)
+            if (e->faces.count < 2) {
+                e->setBoundary(true);
+                e->end1->setBoundary(true);
+                e->end2->setBoundary(true);
+            }
+    }
+
+    // 16.
+    shape->renumberElements();
+    reindexMaps();
+
+    // 17 - 19.
+    refreshRegionBoundaryBits(region);
+    rebuildRegionStencils(region);
+    shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
+    retakeBaseFaceRecords();
+
+    // 20. The patch's lists name the shape's own elements: empty them before recycling.
+    patch->vertices.count = 0;
+    patch->edges.count = 0;
+    patch->faces.count = 0;
+    patch->recycle();
+}

@@ -1,0 +1,506 @@
+// Rebuilding the levels after an edit: the incremental update against the full rebuild
+// over a table of edits and fixtures, the update's own cases, and the region stencils.
+#include "Shapes/Shape.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+
+#include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Fixtures
+
+void cubeFixture(Shape& s) { buildCube(s); }
+void gridFixture(Shape& s)
+{
+    buildGrid(s, 4, 3);
+    for (Vertex* v : s.vertices)
+        v->z = 0.1f * v->x * v->y;
+}
+void cylinderFixture(Shape& s) { buildCylinderStrip(s, 6, 2); }
+// A cube whose top face's four edges form a crease loop.
+void creasedCubeFixture(Shape& s)
+{
+    buildCube(s);
+    for (const FaceCorner& c : s.faces.data[1]->corners)
+        c.edge->setCreased(true);
+}
+
+struct Fixture {
+    const char* name;
+    std::function<void(Shape&)> build;
+    bool creased;
+};
+
+const Fixture fixtures[] = {
+    {"cube", cubeFixture, false},
+    {"grid", gridFixture, false},
+    {"cylinder", cylinderFixture, false},
+    {"creased cube", creasedCubeFixture, true},
+};
+
+// ---- Edits, each made the same way on two copies
+
+// Takes a face out of the lists (not recycled, as the topology edits do); edges and
+// vertices left without faces go too.
+void removeFace(Shape& s, int index)
+{
+    Face* f = s.faces.data[index];
+    s.faces.removeAt(index);
+    s.rebuildEdges(false);
+    int k = 0;
+    for (Edge* e : s.edges)
+        if (e->faces.count > 0)
+            s.edges.data[k++] = e;
+    s.edges.count = k;
+    s.rebuildVertexFaceLists();
+    k = 0;
+    for (Vertex* v : s.vertices)
+        if (v->faces.count > 0)
+            s.vertices.data[k++] = v;
+    s.vertices.count = k;
+    (void)f;
+    s.renumberElements();
+}
+
+GrowArray<Vertex*> cornersOf(const Face* f)
+{
+    GrowArray<Vertex*> out;
+    for (const FaceCorner& c : f->corners)
+        out.append(c.vertex);
+    return out;
+}
+
+bool moveVertex(Shape& s)
+{
+    Vertex* v = s.vertices.data[0];
+    v->set(v->x + 0.1f, v->y + 0.2f, v->z - 0.15f);
+    return true;
+}
+
+bool removeFirstFace(Shape& s)
+{
+    removeFace(s, 0);
+    return true;
+}
+
+bool removeAndAddBack(Shape& s)
+{
+    GrowArray<Vertex*> corners = cornersOf(s.faces.data[0]);
+    removeFace(s, 0);
+    // A corner left without faces went with the face; it comes back with it.
+    for (Vertex* v : corners)
+        if (s.vertices.indexOf(v) < 0)
+            s.vertices.append(v);
+    appendPolygonForTest(s, corners);
+    s.renumberElements();
+    return true;
+}
+
+// A new quad on the outside of the first open edge, through two new vertices.
+bool addOutside(Shape& s)
+{
+    for (Edge* e : s.edges) {
+        if (e->faces.count != 1)
+            continue;
+        const Face* f = e->faces.data[0];
+        // The new face runs along e the other way round from f.
+        Vertex* a = e->end1;
+        Vertex* b = e->end2;
+        for (int i = 0; i < f->corners.count; i++)
+            if (f->corners.data[i].edge == e && f->corners.data[i].vertex != a)
+                std::swap(a, b);
+        Point3D centre;
+        setToFaceCenter(centre, f);
+        const Point3D out = (Point3D(a->x + b->x, a->y + b->y, a->z + b->z) * 0.5f - centre);
+        Vertex* c = addVertex(s, b->x + out.x, b->y + out.y, b->z + out.z);
+        Vertex* d = addVertex(s, a->x + out.x, a->y + out.y, a->z + out.z);
+        GrowArray<Vertex*> corners;
+        corners.append(b);
+        corners.append(a);
+        corners.append(d);
+        corners.append(c);
+        appendPolygonForTest(s, corners);
+        s.renumberElements();
+        return true;
+    }
+    return false;
+}
+
+bool splitIntoTriangles(Shape& s)
+{
+    GrowArray<Vertex*> q = cornersOf(s.faces.data[0]);
+    removeFace(s, 0);
+    for (Vertex* v : q)
+        if (s.vertices.indexOf(v) < 0)
+            s.vertices.append(v);
+    GrowArray<Vertex*> t1, t2;
+    t1.append(q.data[0]);
+    t1.append(q.data[1]);
+    t1.append(q.data[2]);
+    t2.append(q.data[0]);
+    t2.append(q.data[2]);
+    t2.append(q.data[3]);
+    appendPolygonForTest(s, t1);
+    appendPolygonForTest(s, t2);
+    s.renumberElements();
+    return true;
+}
+
+// Face 0 lifted along its normal on four new side faces.
+bool extrudeOneFace(Shape& s)
+{
+    Face* f = s.faces.data[0];
+    const int n = f->corners.count;
+    GrowArray<Vertex*> low = cornersOf(f);
+    GrowArray<Vertex*> high;
+    const Point3D lift(f->normal.x * 0.3f, f->normal.y * 0.3f, f->normal.z * 0.3f);
+    for (Vertex* v : low)
+        high.append(addVertex(s, v->x + lift.x, v->y + lift.y, v->z + lift.z));
+    for (int i = 0; i < n; i++) {
+        f->corners.data[i].vertex = high.data[i];
+        f->corners.data[i].edge = nullptr;
+    }
+    for (int i = 0; i < n; i++) {
+        Face* side = addFace(s, {low.data[i], low.data[(i + 1) % n], high.data[(i + 1) % n], high.data[i]});
+        (void)side;
+    }
+    s.rebuildEdges(false);
+    s.renumberElements();
+    s.refresh(true, true, -1);
+    return true;
+}
+
+bool reverseFirstFace(Shape& s)
+{
+    s.faces.data[0]->reverseWinding();
+    return true;
+}
+
+struct Edit {
+    const char* name;
+    bool (*apply)(Shape&);
+};
+
+const Edit edits[] = {
+    {"move a vertex", moveVertex},
+    {"remove a face", removeFirstFace},
+    {"remove a face and add it back", removeAndAddBack},
+    {"add a face outside", addOutside},
+    {"quad into two triangles", splitIntoTriangles},
+    {"extrude one face", extrudeOneFace},
+    {"reverse a face", reverseFirstFace},
+};
+
+// ---- Checks
+
+int pow4(int e)
+{
+    int r = 1;
+    while (e-- > 0)
+        r *= 4;
+    return r;
+}
+
+// Child runs, stencil sources and the checker at every level.
+void expectLevelsSound(Shape& s, const std::string& what)
+{
+    for (int L = 1; L <= s.highestLevel(); L++) {
+        InnerShape* mesh = s.levelMesh(L);
+        EXPECT_MESH_VALID(*mesh);
+        std::set<const Vertex*> below(s.levelMesh(L - 1)->vertices.begin(), s.levelMesh(L - 1)->vertices.end());
+        std::set<const Vertex*> same(mesh->vertices.begin(), mesh->vertices.end());
+        for (int i = 0; i < s.faces.count; i++) {
+            int n = 0;
+            Face** children = s.childFacesByIndex(i, L, &n);
+            ASSERT_NE(children, nullptr) << what << " level " << L << " face " << i;
+            EXPECT_EQ(n, s.faces.data[i]->corners.count * pow4(L - 1)) << what << " level " << L;
+        }
+        for (const Vertex* v : mesh->vertices)
+            for (const StencilEntry& e : v->stencil) {
+                const bool fromBelow = below.count(e.vertex) > 0;
+                const bool facePointHere = e.isNested() && same.count(e.vertex) > 0;
+                EXPECT_TRUE(fromBelow || facePointHere) << what << " level " << L << " stencil names a stranger";
+            }
+    }
+}
+
+void expectSameLevels(Shape& a, Shape& b, const std::string& what, bool positions)
+{
+    ASSERT_EQ(a.highestLevel(), b.highestLevel()) << what;
+    ASSERT_EQ(a.faces.count, b.faces.count) << what;
+    for (int L = 1; L <= a.highestLevel(); L++) {
+        InnerShape* ma = a.levelMesh(L);
+        InnerShape* mb = b.levelMesh(L);
+        EXPECT_EQ(ma->vertices.count, mb->vertices.count) << what << " level " << L;
+        EXPECT_EQ(ma->edges.count, mb->edges.count) << what << " level " << L;
+        EXPECT_EQ(ma->faces.count, mb->faces.count) << what << " level " << L;
+        if (!positions)
+            continue;
+        for (int i = 0; i < a.faces.count; i++) {
+            int na = 0, nb = 0;
+            Face** ca = a.childFacesByIndex(i, L, &na);
+            Face** cb = b.childFacesByIndex(i, L, &nb);
+            ASSERT_EQ(na, nb) << what;
+            for (int k = 0; k < na; k++)
+                for (int c = 0; c < ca[k]->corners.count; c++) {
+                    const Vertex* va = ca[k]->corners.data[c].vertex;
+                    const Vertex* vb = cb[k]->corners.data[c].vertex;
+                    ASSERT_NEAR(va->x, vb->x, 1e-5f) << what << " level " << L << " face " << i;
+                    ASSERT_NEAR(va->y, vb->y, 1e-5f) << what << " level " << L << " face " << i;
+                    ASSERT_NEAR(va->z, vb->z, 1e-5f) << what << " level " << L << " face " << i;
+                }
+        }
+    }
+}
+
+void subdivideTo(Shape& s, int levels)
+{
+    s.renumberElements();
+    s.refresh(true, true, -1);
+    for (int L = 0; L < levels; L++)
+        s.subdivide();
+}
+
+} // namespace
+
+TEST(LevelRebuild, UpdateMatchesFullRebuildOverEditsAndFixtures)
+{
+    for (const Fixture& fixture : fixtures)
+        for (const Edit& edit : edits)
+            for (int levels = 1; levels <= 3; levels++) {
+                const std::string what = std::string(fixture.name) + ", " + edit.name + ", " + std::to_string(levels) + " levels";
+                Shape* a = new Shape;
+                Shape* b = new Shape;
+                fixture.build(*a);
+                fixture.build(*b);
+                subdivideTo(*a, levels);
+                subdivideTo(*b, levels);
+                const bool applied = edit.apply(*a);
+                ASSERT_EQ(applied, edit.apply(*b)) << what;
+                if (!applied) {
+                    a->recycle();
+                    b->recycle();
+                    continue;
+                }
+                ASSERT_EQ(std::string(), checkMeshInvariants(*a)) << what;
+                a->rebuildLevels();
+                b->levels.rebuildAll();
+                EXPECT_MESH_VALID(*a);
+                expectLevelsSound(*a, what);
+                expectSameLevels(*a, *b, what, !fixture.creased);
+                EXPECT_TRUE(a->levels.levelsDirty) << what;
+                a->rebuildLevelsIfDirty();
+                EXPECT_FALSE(a->levels.levelsDirty) << what;
+                expectSameLevels(*a, *b, what + " after the full rebuild", true);
+                a->recycle();
+                b->recycle();
+            }
+}
+
+TEST(LevelRebuild, MovingOnlyChangesNoTopology)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    subdivideTo(*s, 2);
+    const int facesAt2 = s->levelMesh(2)->faces.count;
+    Face* const* levelFaces = s->levelMesh(2)->faces.data;
+    std::vector<Face*> before(levelFaces, levelFaces + facesAt2);
+    s->vertices.data[3]->x += 0.2f;
+    s->rebuildLevels();
+    EXPECT_TRUE(s->levels.levelsDirty);
+    EXPECT_EQ(s->levels.baseFaceRecords.count, 6);
+    ASSERT_EQ(s->levelMesh(2)->faces.count, facesAt2);
+    for (int i = 0; i < facesAt2; i++)
+        EXPECT_EQ(s->levelMesh(2)->faces.data[i], before[size_t(i)]) << "no face was rebuilt";
+    s->recycle();
+}
+
+TEST(LevelRebuild, DeletedFaceLosesItsDescendantsAndOpensAHole)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    subdivideTo(*s, 2);
+    EXPECT_EQ(s->levelMesh(1)->faces.count, 24);
+    EXPECT_EQ(s->levelMesh(2)->faces.count, 96);
+    removeFace(*s, 0);
+    s->rebuildLevels();
+    EXPECT_EQ(s->levelMesh(1)->faces.count, 20);
+    EXPECT_EQ(s->levelMesh(2)->faces.count, 80);
+    for (int L = 1; L <= 2; L++) {
+        InnerShape* mesh = s->levelMesh(L);
+        EXPECT_MESH_VALID(*mesh);
+        int open = 0;
+        for (const Edge* e : mesh->edges) {
+            EXPECT_EQ(e->isBoundary(), e->faces.count < 2);
+            open += e->faces.count < 2;
+        }
+        EXPECT_EQ(open, 4 << L) << "the hole's four edges, each in 2^L pieces";
+    }
+    s->recycle();
+}
+
+TEST(LevelRebuild, FacelessEdgeTakesTheFullRebuild)
+{
+    Shape* s = new Shape;
+    buildGrid(*s, 2, 2);
+    subdivideTo(*s, 1);
+    addEdge(*s, s->vertices.data[0], s->vertices.data[8]);
+    s->renumberElements();
+    s->rebuildLevels();
+    EXPECT_FALSE(s->levels.levelsDirty) << "the full rebuild leaves the levels clean";
+    EXPECT_EQ(s->highestLevel(), 1);
+    EXPECT_EQ(s->levelMesh(1)->faces.count, 16);
+    s->recycle();
+}
+
+TEST(LevelRebuild, DisplacementOnlyOnLevelThreeKeepsThreeShown)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    subdivideTo(*s, 4);
+    Vertex* v = s->levelMesh(3)->vertices.data[0];
+    v->displacement = new FloatTriple{0.0f, 0.1f, 0.0f};
+    // Shown at level 1 without carrying the displacement down.
+    s->levels.displayLevel = 1;
+    moveVertex(*s);
+    s->rebuildLevels();
+    EXPECT_EQ(s->highestLevel(), 3) << "level 4 is released";
+    EXPECT_EQ(s->displayLevel(), 3);
+    s->recycle();
+}
+
+TEST(LevelRebuild, FullRebuildKeepsDisplayLevelAndDisplacement)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    subdivideTo(*s, 3);
+    int n = 0;
+    Face** children = s->childFacesByIndex(2, 3, &n);
+    ASSERT_GT(n, 0);
+    Vertex* v = children[0]->corners.data[0].vertex;
+    v->displacement = new FloatTriple{0.0f, 0.0f, 0.25f};
+    s->levels.displayLevel = 2;
+    s->levels.rebuildAll();
+    EXPECT_EQ(s->highestLevel(), 3);
+    EXPECT_EQ(s->displayLevel(), 2);
+    EXPECT_FALSE(s->levels.levelsDirty);
+    children = s->childFacesByIndex(2, 3, &n);
+    ASSERT_GT(n, 0);
+    const FloatTriple* d = children[0]->corners.data[0].vertex->displacement;
+    ASSERT_NE(d, nullptr);
+    EXPECT_FLOAT_EQ(d->z, 0.25f);
+    s->recycle();
+}
+
+TEST(LevelRebuild, RemovingDegenerateFacesLeavesConsistentLevels)
+{
+    Shape* s = new Shape;
+    buildGrid(*s, 3, 3);
+    // A two-cornered face beside the grid.
+    Face* sliver = addFace(*s, {s->vertices.data[0], s->vertices.data[1]});
+    (void)sliver;
+    s->rebuildEdges(false);
+    subdivideTo(*s, 2);
+    GrowArray<Face*> out;
+    s->removeDegenerateFaces(out);
+    s->renumberElements();
+    s->rebuildLevels();
+    expectLevelsSound(*s, "degenerate faces removed");
+    Shape* fresh = new Shape;
+    buildGrid(*fresh, 3, 3);
+    subdivideTo(*fresh, 2);
+    expectSameLevels(*s, *fresh, "degenerate faces removed", true);
+    s->recycle();
+    fresh->recycle();
+}
+
+// ---- Region stencils
+
+TEST(RegionStencils, InteriorQuadRebuildsOnlyItsFacePoint)
+{
+    Shape* s = new Shape;
+    buildGrid(*s, 3, 3);
+    subdivideTo(*s, 1);
+    Face* middle = s->faces.data[4];
+    int n = 0;
+    Face** children = s->childFacesByIndex(4, 1, &n);
+    ASSERT_EQ(n, 4);
+    Vertex* fp = children[0]->corners.data[0].vertex;
+    Vertex* ep = children[0]->corners.data[1].vertex;
+    const int edgeEntries = ep->stencil.count;
+    GrowArray<Face*> region;
+    region.append(middle);
+    s->levels.rebuildRegionStencils(region);
+    ASSERT_EQ(fp->stencil.count, 4);
+    for (const StencilEntry& e : fp->stencil) {
+        EXPECT_FLOAT_EQ(e.weight, 0.25f);
+        EXPECT_EQ(e.flags, 0);
+    }
+    EXPECT_EQ(ep->stencil.count, edgeEntries) << "edge points on the border keep theirs";
+    EXPECT_EQ(ep->mark, -2);
+    s->recycle();
+}
+
+TEST(RegionStencils, WholeClosedMeshMatchesTheFullConstruction)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    subdivideTo(*s, 2);
+    std::vector<Point3D> before;
+    for (const Vertex* v : s->levelMesh(2)->vertices)
+        before.push_back(*v);
+    GrowArray<Face*> region;
+    for (Face* f : s->faces)
+        region.append(f);
+    s->levels.rebuildRegionStencils(region);
+    for (const Vertex* v : s->levelMesh(2)->vertices)
+        EXPECT_NE(v->mark, -2) << "no border";
+    s->refresh(true, true, -1);
+    for (size_t i = 0; i < before.size(); i++) {
+        const Vertex* v = s->levelMesh(2)->vertices.data[i];
+        EXPECT_NEAR(v->x, before[i].x, 1e-5f);
+        EXPECT_NEAR(v->y, before[i].y, 1e-5f);
+        EXPECT_NEAR(v->z, before[i].z, 1e-5f);
+    }
+    s->recycle();
+}
+
+TEST(RegionStencils, CreaseLoopGetsSmoothVertexPointsUntilTheFullRebuild)
+{
+    Shape* s = new Shape;
+    creasedCubeFixture(*s);
+    subdivideTo(*s, 1);
+    Vertex* corner = s->faces.data[1]->corners.data[0].vertex;
+    Vertex* vp = s->vertexAtLevel(corner, 1);
+    ASSERT_NE(vp, nullptr);
+    const std::vector<StencilEntry> creaseRule(vp->stencil.begin(), vp->stencil.end());
+    const Edge* creaseEdge = s->faces.data[1]->corners.data[0].edge;
+    int n = 0;
+    Edge** halves = s->childEdges(const_cast<Edge*>(creaseEdge), 1, &n);
+    ASSERT_EQ(n, 2);
+    Vertex* ep = halves[0]->end2;
+    GrowArray<Face*> region;
+    for (Face* f : s->faces)
+        region.append(f);
+    s->levels.rebuildRegionStencils(region);
+    EXPECT_GT(vp->stencil.count, int(creaseRule.size())) << "the smooth rule names every neighbour";
+    ASSERT_EQ(ep->stencil.count, 2) << "a crease edge point stays the midpoint";
+    EXPECT_FLOAT_EQ(ep->stencil.data[0].weight, 0.5f);
+    s->levels.levelsDirty = true;
+    s->rebuildLevelsIfDirty();
+    vp = s->vertexAtLevel(corner, 1);
+    EXPECT_EQ(vp->stencil.count, int(creaseRule.size())) << "the full rebuild restores the crease rule";
+    s->recycle();
+}
