@@ -376,6 +376,7 @@ TEST_F(GeometryRecord, DisplacementOfEveryLevelIsSwappedWithTheGeometry)
     ASSERT_NE(record->displacementSnapshot, nullptr);
     Edge* spun = cube->edges[0];
     ASSERT_TRUE(spinEdgeByHand(*cube, spun));
+    cube->levels.rebuildAll();
     for (int level = 1; level <= 2; level++)
         for (Vertex* v : cube->levelMesh(level)->vertices)
             if (v->displacement)
@@ -404,4 +405,39 @@ TEST_F(GeometryRecord, AShapeWithoutDisplacementKeepsNoSnapshot)
     cube->setDisplayLevel(1);
     URChangeGeometry record(cube.shape, true);
     EXPECT_EQ(record.displacementSnapshot, nullptr);
+}
+
+// Undo and redo rebuild the levels on the faces they bring back: after an edit and its
+// undo the levels are those a fresh cube builds, after redo those of the edited cube.
+TEST_F(GeometryRecord, UndoAndRedoRebuildTheLevels)
+{
+    PooledShape cube, fresh;
+    buildCube(*cube);
+    buildCube(*fresh);
+    cube->setDisplayLevel(2);
+    fresh->setDisplayLevel(2);
+
+    UndoManager history;
+    auto* record = new URChangeGeometry(cube.shape, true);
+    ASSERT_TRUE(spinEdgeByHand(*cube, cube->edges[0]));
+    // The edit's own incremental update, then the full build the redo is held to.
+    cube->rebuildLevels();
+    cube->levels.rebuildAll();
+    const std::vector<Point3D> edited = levelPositions(*cube);
+    history.add(record);
+
+    for (int round = 0; round < 2; round++) {
+        history.undo();
+        ASSERT_EQ(cube->highestLevel(), 2);
+        EXPECT_EQ(cube->displayLevel(), 2);
+        for (int level = 1; level <= 2; level++) {
+            EXPECT_MESH_VALID(*cube->levelMesh(level));
+            EXPECT_EQ(cube->levelMesh(level)->faces.count, fresh->levelMesh(level)->faces.count);
+        }
+        expectSamePositions(levelPositions(*cube), levelPositions(*fresh), "levels after undo");
+        history.redo();
+        for (int level = 1; level <= 2; level++)
+            EXPECT_MESH_VALID(*cube->levelMesh(level));
+        expectSamePositions(levelPositions(*cube), edited, "levels after redo");
+    }
 }

@@ -188,6 +188,8 @@ bool URChangeGeometry::undo()
             }
 
     shape->renumberElements();
+    // The levels were built on the other state's faces.
+    shape->levels.rebuildAll();
 
     if (displacementNow) {
         // Entries name their faces by pointer, and the faces of the restored state are the
