@@ -84,6 +84,39 @@ struct PooledShape {
     Shape* operator->() { return shape; }
 };
 
+// Every vertex position of the levels, level by level.
+std::vector<Point3D> levelPositions(Shape& s)
+{
+    std::vector<Point3D> out;
+    for (int level = 1; level <= s.highestLevel(); level++)
+        for (const Vertex* v : s.levelMesh(level)->vertices)
+            out.push_back(Point3D(v->x, v->y, v->z));
+    return out;
+}
+
+void expectSamePositions(const std::vector<Point3D>& got, const std::vector<Point3D>& expected, const char* what)
+{
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i].x, expected[i].x) << what << " vertex " << i;
+        EXPECT_EQ(got[i].y, expected[i].y) << what << " vertex " << i;
+        EXPECT_EQ(got[i].z, expected[i].z) << what << " vertex " << i;
+    }
+}
+
+// Displaces every third vertex of the level by a value of its own (seed varies it), so
+// some vertices stay undisplaced.
+void sculpt(Shape& s, int level, int seed)
+{
+    int i = 0;
+    for (Vertex* v : s.levelMesh(level)->vertices) {
+        i++;
+        if ((i + seed) % 3 == 0)
+            v->ensureDisplacement().set(0.01f * float(i % 7 + seed), 0.02f * float(i % 5), -0.015f * float(i % 3));
+    }
+    s.refresh(true, true, -1);
+}
+
 class GeometryRecord : public ::testing::Test {
 protected:
     void TearDown() override { UndoManager::maxUndoLevel = 10; }
@@ -324,3 +357,87 @@ TEST_F(GeometryRecord, UnequalPairListsAnswerFalseAndLeaveTheShapeAlone)
 }
 
 } // namespace
+
+// The record keeps the displacement of the state not showing: undo brings back every level's
+// sculpting as it was when the record was made, redo the sculpting undo replaced, including
+// vertices displaced in one state and not in the other.
+TEST_F(GeometryRecord, DisplacementOfEveryLevelIsSwappedWithTheGeometry)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    cube->setDisplayLevel(2);
+    sculpt(*cube, 1, 0);
+    sculpt(*cube, 2, 0);
+    const std::vector<Point3D> levelsBefore = levelPositions(*cube);
+    const Lists before(*cube);
+
+    UndoManager history;
+    auto* record = new URChangeGeometry(cube.shape, true);
+    ASSERT_NE(record->displacementSnapshot, nullptr);
+    Edge* spun = cube->edges[0];
+    ASSERT_TRUE(spinEdgeByHand(*cube, spun));
+    cube->levels.rebuildAll();
+    for (int level = 1; level <= 2; level++)
+        for (Vertex* v : cube->levelMesh(level)->vertices)
+            if (v->displacement)
+                v->displacement->set(0.0f, 0.0f, 0.0f);
+    sculpt(*cube, 2, 1);
+    const std::vector<Point3D> levelsAfter = levelPositions(*cube);
+    const Lists after(*cube);
+    history.add(record);
+
+    for (int round = 0; round < 2; round++) {
+        history.undo();
+        EXPECT_MESH_VALID(*cube);
+        EXPECT_TRUE(Lists(*cube) == before);
+        expectSamePositions(levelPositions(*cube), levelsBefore, "levels after undo");
+        history.redo();
+        EXPECT_MESH_VALID(*cube);
+        EXPECT_TRUE(Lists(*cube) == after);
+        expectSamePositions(levelPositions(*cube), levelsAfter, "levels after redo");
+    }
+}
+
+TEST_F(GeometryRecord, AShapeWithoutDisplacementKeepsNoSnapshot)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    cube->setDisplayLevel(1);
+    URChangeGeometry record(cube.shape, true);
+    EXPECT_EQ(record.displacementSnapshot, nullptr);
+}
+
+// Undo and redo rebuild the levels on the faces they bring back: after an edit and its
+// undo the levels are those a fresh cube builds, after redo those of the edited cube.
+TEST_F(GeometryRecord, UndoAndRedoRebuildTheLevels)
+{
+    PooledShape cube, fresh;
+    buildCube(*cube);
+    buildCube(*fresh);
+    cube->setDisplayLevel(2);
+    fresh->setDisplayLevel(2);
+
+    UndoManager history;
+    auto* record = new URChangeGeometry(cube.shape, true);
+    ASSERT_TRUE(spinEdgeByHand(*cube, cube->edges[0]));
+    // The edit's own incremental update, then the full build the redo is held to.
+    cube->rebuildLevels();
+    cube->levels.rebuildAll();
+    const std::vector<Point3D> edited = levelPositions(*cube);
+    history.add(record);
+
+    for (int round = 0; round < 2; round++) {
+        history.undo();
+        ASSERT_EQ(cube->highestLevel(), 2);
+        EXPECT_EQ(cube->displayLevel(), 2);
+        for (int level = 1; level <= 2; level++) {
+            EXPECT_MESH_VALID(*cube->levelMesh(level));
+            EXPECT_EQ(cube->levelMesh(level)->faces.count, fresh->levelMesh(level)->faces.count);
+        }
+        expectSamePositions(levelPositions(*cube), levelPositions(*fresh), "levels after undo");
+        history.redo();
+        for (int level = 1; level <= 2; level++)
+            EXPECT_MESH_VALID(*cube->levelMesh(level));
+        expectSamePositions(levelPositions(*cube), edited, "levels after redo");
+    }
+}

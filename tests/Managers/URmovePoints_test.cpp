@@ -230,3 +230,103 @@ TEST(MoveRecord, ADisplacedLevelVertexEndsWhereAFullRefreshPutsIt)
 }
 
 } // namespace
+
+namespace {
+
+// Every vertex of levels 1 and 2, level by level.
+std::vector<P3> levelPositions(Shape& s)
+{
+    std::vector<P3> out;
+    for (int level = 1; level <= s.highestLevel(); level++)
+        for (P3 p : positions(*s.levelMesh(level)))
+            out.push_back(p);
+    return out;
+}
+
+void expectSame(const std::vector<P3>& got, const std::vector<P3>& expected, const char* what)
+{
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t i = 0; i < got.size(); i++)
+        expectPoint(Point3D(got[i].x, got[i].y, got[i].z), expected[i], 0.0f, what);
+}
+
+bool differ(const std::vector<P3>& a, const std::vector<P3>& b)
+{
+    if (a.size() != b.size())
+        return true;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
+            return true;
+    return false;
+}
+
+// Displaces every third vertex of the level by a value of its own (seed varies it), so
+// some vertices stay undisplaced.
+void sculpt(Shape& s, int level, int seed)
+{
+    int i = 0;
+    for (Vertex* v : s.levelMesh(level)->vertices) {
+        i++;
+        if ((i + seed) % 3 == 0)
+            v->ensureDisplacement().set(0.01f * float(i % 7 + seed), 0.02f * float(i % 5), -0.015f * float(i % 3));
+    }
+    s.refresh(true, true, -1);
+}
+
+// A move that re-expresses the sculpting (as carrying displacement does): undo and redo
+// bring back the cage and every level position exactly, including level vertices the move
+// displaced afresh and ones whose displacement it removed.
+TEST(MoveRecord, WithDisplacementUndoAndRedoBringBackEveryLevelExactly)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    cube->setDisplayLevel(2);
+    sculpt(*cube, 1, 0);
+    sculpt(*cube, 2, 0);
+    const std::vector<P3> cageBefore = positions(*cube);
+    const std::vector<P3> levelsBefore = levelPositions(*cube);
+
+    UndoManager history;
+    GrowArray<Vertex*> moved = listOf({cube->vertices[0], cube->vertices[5]});
+    auto* record = new URmovePoints(moved, listOf({cube.shape}), false, true);
+    ASSERT_EQ(record->displacementSnapshots.count, 1);
+    history.add(record);
+    movePoints(moved, 0.5f);
+    for (int level = 1; level <= 2; level++)
+        for (Vertex* v : cube->levelMesh(level)->vertices)
+            if (v->displacement)
+                v->displacement->set(0.0f, 0.0f, 0.0f);
+    sculpt(*cube, 2, 1);
+    const std::vector<P3> cageAfter = positions(*cube);
+    const std::vector<P3> levelsAfter = levelPositions(*cube);
+    ASSERT_TRUE(differ(levelsBefore, levelsAfter));
+
+    for (int round = 0; round < 2; round++) {
+        history.undo();
+        expectSame(positions(*cube), cageBefore, "cage after undo");
+        expectSame(levelPositions(*cube), levelsBefore, "levels after undo");
+        history.redo();
+        expectSame(positions(*cube), cageAfter, "cage after redo");
+        expectSame(levelPositions(*cube), levelsAfter, "levels after redo");
+    }
+    EXPECT_MESH_VALID(*cube);
+    EXPECT_MESH_VALID(*cube->levelMesh(2));
+}
+
+// Without the flag the levels' displacement is left as the move left it.
+TEST(MoveRecord, WithoutDisplacementTheLevelsKeepTheirSculpting)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    cube->setDisplayLevel(1);
+    UndoManager history;
+    auto* record = new URmovePoints(listOf({cube->vertices[2]}), listOf({cube.shape}), false, false);
+    EXPECT_EQ(record->displacementSnapshots.count, 0);
+    history.add(record);
+    sculpt(*cube, 1, 2);
+    const std::vector<P3> sculpted = levelPositions(*cube);
+    history.undo();
+    expectSame(levelPositions(*cube), sculpted, "levels after undo");
+}
+
+} // namespace

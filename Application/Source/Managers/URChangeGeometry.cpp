@@ -5,6 +5,7 @@
 #include "Base/Geometry.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
+#include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/Shape.h"
 
 #include <initializer_list>
@@ -45,6 +46,21 @@ void exchange(Geometry* element, Geometry* saved)
     }
 }
 
+// Sets every displacement vector of the shape's levels to zero. A snapshot writes back only
+// the vertices that were displaced when it was taken, so this comes first for the restored
+// state to come back whole.
+void clearLevelDisplacement(Shape* shape)
+{
+    for (int level = 1; level <= shape->highestLevel(); level++) {
+        InnerShape* mesh = shape->levelMesh(level);
+        if (mesh == shape)
+            continue;
+        for (Vertex* v : mesh->vertices)
+            if (v->displacement)
+                v->displacement->set(0.0f, 0.0f, 0.0f);
+    }
+}
+
 void forgetLists(Shape* copy)
 {
     copy->vertices.clear();
@@ -57,6 +73,10 @@ void forgetLists(Shape* copy)
 URChangeGeometry::URChangeGeometry(Shape* changedShape, bool ownsRemoved)
     : shape(changedShape), ownsRemovedElements(ownsRemoved)
 {
+    if (shape->hasDisplacement()) {
+        displacementSnapshot = new DisplacementSnapshot;
+        displacementSnapshot->capture(shape);
+    }
     savedShape = new Shape;
     savedShape->copyFrom(shape);
 
@@ -136,6 +156,12 @@ bool URChangeGeometry::undo()
     if (savedCopies.count != changedElements.count)
         return false;
 
+    DisplacementSnapshot* displacementNow = nullptr;
+    if (displacementSnapshot) {
+        displacementNow = new DisplacementSnapshot;
+        displacementNow->capture(shape);
+    }
+
     GrowArray<int> seamsNow;
     for (int i = 0; i < shape->edges.count; i++)
         if (shape->edges.data[i]->isSeam())
@@ -162,6 +188,18 @@ bool URChangeGeometry::undo()
             }
 
     shape->renumberElements();
+    // The levels were built on the other state's faces.
+    shape->levels.rebuildAll();
+
+    if (displacementNow) {
+        // Entries name their faces by pointer, and the faces of the restored state are the
+        // same objects as when the snapshot was taken.
+        clearLevelDisplacement(shape);
+        displacementSnapshot->restoreOnto(shape);
+        displacementSnapshot->clear();
+        delete displacementSnapshot;
+        displacementSnapshot = displacementNow;
+    }
 
     for (Edge* edge : shape->edges)
         edge->setSeam(false);
@@ -204,5 +242,10 @@ URChangeGeometry::~URChangeGeometry()
         }
         for (Geometry* element : distinct)
             element->recycle();
+    }
+
+    if (displacementSnapshot) {
+        displacementSnapshot->clear();
+        delete displacementSnapshot;
     }
 }

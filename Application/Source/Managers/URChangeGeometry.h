@@ -11,6 +11,7 @@
 #include "Base/GrowArray.h"
 #include "Managers/UndoCommand.h"
 
+class DisplacementSnapshot;
 class Edge;
 class Face;
 class Geometry;
@@ -41,6 +42,9 @@ public:
     Shape* shape = nullptr;
     // The elements outside the shape belong to the record.
     bool ownsRemovedElements = true;
+    // The displacement of the state not showing; null when the shape had none when the
+    // record was made. Owned.
+    DisplacementSnapshot* displacementSnapshot = nullptr;
     // Positions in the edge list of the seam edges of the state not showing (an edge copy
     // does not carry the seam flag).
     GrowArray<int> seamEdgeIndices;

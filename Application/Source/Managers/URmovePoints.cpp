@@ -2,6 +2,7 @@
 
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
+#include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/Shape.h"
 
 namespace {
@@ -40,6 +41,20 @@ GrowArray<Place> matchToShapes(const GrowArray<Vertex*>& list, const GrowArray<S
     return places;
 }
 
+// Sets every displacement vector of the shape's levels to zero (positions follow at the
+// next refresh).
+void clearLevelDisplacement(Shape* shape)
+{
+    for (int level = 1; level <= shape->highestLevel(); level++) {
+        InnerShape* mesh = shape->levelMesh(level);
+        if (mesh == shape)
+            continue;
+        for (Vertex* v : mesh->vertices)
+            if (v->displacement)
+                v->displacement->set(0.0f, 0.0f, 0.0f);
+    }
+}
+
 void swapValue(float& a, float& b)
 {
     float t = a;
@@ -53,7 +68,14 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
                            bool withPartners, bool withDisplacement)
     : points(movedPoints), shapes(editedShapes)
 {
-    (void)withDisplacement;
+    if (withDisplacement) {
+        displacementSnapshots.reserve(shapes.count);
+        for (Shape* shape : shapes) {
+            auto* snapshot = new DisplacementSnapshot;
+            snapshot->capture(shape);
+            displacementSnapshots.append(snapshot);
+        }
+    }
     if (!withPartners) {
         saveVertices(points, nullptr);
         return;
@@ -105,8 +127,29 @@ void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<
 
 URmovePoints::~URmovePoints()
 {
+    for (DisplacementSnapshot* snapshot : displacementSnapshots) {
+        snapshot->clear();
+        delete snapshot;
+    }
     for (SavedPoint* saved : savedPoints)
         delete saved;
+}
+
+void URmovePoints::swapDisplacement()
+{
+    for (int i = 0; i < displacementSnapshots.count && i < shapes.count; i++) {
+        Shape* shape = shapes.data[i];
+        auto* current = new DisplacementSnapshot;
+        current->capture(shape);
+        // A snapshot writes back only the vertices that were displaced when it was taken, so
+        // what the move displaced afresh is cleared first: the state comes back whole.
+        clearLevelDisplacement(shape);
+        DisplacementSnapshot* stored = displacementSnapshots.data[i];
+        stored->restore(nullptr);
+        stored->clear();
+        delete stored;
+        displacementSnapshots.data[i] = current;
+    }
 }
 
 bool URmovePoints::undo()
@@ -132,6 +175,9 @@ bool URmovePoints::undo()
             swapValue(v->z, saved->z);
         }
     }
+    swapDisplacement();
+    // applyUVsToSource for texture proxies (shape kind 4) joins here once the layout
+    // object exists.
     for (Shape* shape : shapes)
         shape->refresh(true, true, -1);
     return true;

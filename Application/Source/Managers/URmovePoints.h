@@ -9,6 +9,7 @@
 #include "Base/Point3D.h"
 #include "Managers/UndoCommand.h"
 
+class DisplacementSnapshot;
 class Shape;
 class Vertex;
 
@@ -28,13 +29,16 @@ public:
     // Copies of the caller's lists; not owned.
     GrowArray<Vertex*> points;
     GrowArray<Shape*> shapes;
+    // With withDisplacement: one per shape, in the order of shapes, holding the displacement
+    // of every level in the state not showing. Owned.
+    GrowArray<DisplacementSnapshot*> displacementSnapshots;
     // Owned.
     GrowArray<SavedPoint*> savedPoints;
 
     // Before the move, for tools and commands: saves the current positions of the points
     // (control-mesh or layout vertices), then, with withPartners, of the symmetry partners
-    // that are not points themselves. withDisplacement asks for the shapes' displacement
-    // to be kept as well.
+    // that are not points themselves. withDisplacement also keeps the displacement of every
+    // level of each shape.
     URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Shape*>& editedShapes, bool withPartners,
                  bool withDisplacement);
     // After a sculpting stroke, with the values the stroke overwrote, one per point in
@@ -52,4 +56,6 @@ private:
     // Appends one saved entry per vertex, each with the shape and index the matching found
     // (values[i] as the saved value, or the vertex's position when values is null).
     void saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values);
+    // Exchanges each stored snapshot with the shape's current displacement.
+    void swapDisplacement();
 };
