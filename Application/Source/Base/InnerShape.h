@@ -637,6 +637,18 @@ public:
     // the plane. With useDisplacement a level vertex (non-empty stencil) takes the change
     // as its displacement vector and its position is recomputed from the stencil.
     void symmetrizeLevel(const GrowArray<Vertex*>& list, bool useDisplacement);
+    // True when some vertex has a symmetry partner.
+    bool hasSymmetryPartners() const;
+
+    // ---- Loop selection and polyline ordering (Mesh/LoopSelection.cpp) ----
+
+    // Appends to out the loops through the listed edges of this mesh (whole loops, or with
+    // two or more edges and wholeLoops off, the path from the second-to-last to the last).
+    void selectLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>& out, int wholeLoops);
+    // Appends the whole edge loop through each listed edge, each edge once.
+    void collectEdgeLoops(const GrowArray<Edge*>& list, GrowArray<Edge*>& out);
+    // A mesh without faces: vertex and edge lists put in chain order from one end.
+    void orderPolyline();
 
     // ==== Mesh operations: bridging, faces from an edge network and boolean operands (Mesh/) ====
 
