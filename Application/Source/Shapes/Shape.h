@@ -16,6 +16,7 @@
 
 class Edge;
 class Face;
+class Image;
 class Material;
 class ShapeInstance;
 class Vertex;
@@ -216,12 +217,12 @@ public:
     // ==== Drawing in the selection modes and picking (ShapeDrawing.cpp, ShapePicking.cpp) ====
 
     // The six selection-mode draws the display manager calls for every visible shape.
-    void drawVertexMode();
-    void drawEdgeMode();
-    void drawFaceMode();
-    void drawUvMode();
-    void drawObjectMode();
-    void drawMultiMode();
+    virtual void drawVertexMode();
+    virtual void drawEdgeMode();
+    virtual void drawFaceMode();
+    virtual void drawUvMode();
+    virtual void drawObjectMode();
+    virtual void drawMultiMode();
     // Cage and level pieces of the mode draws; each draws nothing for a hidden shape.
     virtual void drawCageEdges();
     void drawIsoLines();
@@ -260,6 +261,33 @@ public:
     void rebuildLevels() override;
     // The full rebuild when an incremental update left the levels dirty.
     void rebuildLevelsIfDirty();
+
+    // ==== Live instance mirror (ShapeInstanceMirror.cpp) ====
+
+    // On: makes the mirror instance across the plane through the pivot normal to the local
+    // axis named (0-2: X, Y, Z; 3-5: the negated axes; anything else: 0); while one exists
+    // nothing changes, so a caller turns mirroring off before changing the axis. Off:
+    // recycles the mirror instance.
+    void setInstanceMirror(bool on, int axis);
+    // The plane through the pivot, normal to the local Y axis for axis 1 or 4, Z for 2 or 5,
+    // X otherwise.
+    void updateInstanceMirrorPlane();
+    // A copy of instanceMirrorPlane with its matrix rebuilt from point and normal.
+    MirrorPlane instanceMirrorPlaneCopy() const;
+
+    // ==== Normal and displacement maps over the texture layout (ShapeMapGeneration.cpp) ====
+
+    // Bakes normals from the source meshes into image (object space, or the tangent space
+    // of the cage); with no sources, the shape's own highest level is painted, shown for
+    // the bake and the display level put back after. Pixels outside the cage's layout end
+    // black. False, image untouched, when there is nothing to paint from.
+    bool generateNormalMap(Image* image, const GrowArray<InnerShape*>& sources, bool tangentSpace, int samples,
+                           float rayLength);
+    // Bakes displacement from the source meshes into image; with no sources, against the
+    // shape's highest level, which must lie above the cage: otherwise false, image
+    // untouched. tangentSpace is not read.
+    bool generateDisplacementMap(Image* image, const GrowArray<InnerShape*>& sources, bool tangentSpace,
+                                 int samples, float rayLength);
 
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
