@@ -8,8 +8,6 @@ bool InnerShape::bevelVertices(const GrowArray<Vertex*>&, ShapeAdjuster*) { retu
 
 void InnerShape::divideFaces(const GrowArray<Face*>&, ShapeAdjuster*, GrowArray<Face*>*) {}
 
-void InnerShape::appendPolygon(const GrowArray<Vertex*>&) {}
-
 void InnerShape::appendEdges(const GrowArray<Vertex*>&) {}
 
 bool InnerShape::bridgeFaces(Face*, Face*) { return false; }
