@@ -416,10 +416,8 @@ TEST(InnerShape, PendingEditingOperationsChangeNothing)
 
     EXPECT_FALSE(mesh.bevelVertices(verts, nullptr));
     EXPECT_FALSE(mesh.bridgeFaces(mesh.faces[0], mesh.faces[3]));
-    EXPECT_EQ(mesh.splitFaceAtPoints(verts, nullptr), nullptr);
     EXPECT_EQ(mesh.booleanOperation(&mesh, 0), nullptr);
     mesh.appendEdges(verts);
-    mesh.divideFaces(faceList, nullptr, nullptr);
     mesh.dissolveEdges(edgeList);
     mesh.dissolveVertices(verts);
 

@@ -22,7 +22,7 @@
 class Face;
 class InstanceSource;
 class Material;
-class ShapeAdjuster;
+class EditFrame;
 
 // Bits of InnerShape::modeFlags. Bits 5-9 hold the shading mode and bits 10-14 the previous
 // one, each a signed 5-bit number (read them through shadingMode / previousShadingMode).
@@ -121,9 +121,9 @@ public:
     virtual void rebuildLevels();
 
     // Editing operations of the mesh operations.
-    virtual bool bevelVertices(const GrowArray<Vertex*>& list, ShapeAdjuster* frame);
+    virtual bool bevelVertices(const GrowArray<Vertex*>& list, EditFrame* frame);
     // The output list, when given, receives the result of every face split.
-    virtual void divideFaces(const GrowArray<Face*>& list, ShapeAdjuster* frame, GrowArray<Face*>* out);
+    virtual void divideFaces(const GrowArray<Face*>& list, EditFrame* frame, GrowArray<Face*>* out);
     virtual void smooth(const GrowArray<Vertex*>& list, int iterations, float volumePreserve);
     // Adds a face through the vertices in list order (nothing when a face already has all
     // its outer corners among them), rebuilds the edges and orients the new face.
@@ -727,6 +727,28 @@ public:
     // edges (which become one); faces left with two corners or fewer leave the face list.
     // Ends with rebuildEdges.
     void dissolveSimpleVertices(const GrowArray<Vertex*>& list);
+
+    // ==== Mesh operations: face splitting, connecting, dividing, merging points and split
+    // loops (Mesh/FaceSplitting.cpp, DivideFaces.cpp, MergePoints.cpp, SplitLoop.cpp) ====
+
+    // splitFaceAtPoints and divideFaces are declared above. divideFaces cuts a strip of
+    // faces across its middle at the midpoints of its edges; a frame, when given, receives
+    // the new points as moving points.
+
+    // Inside every face, joins each pair of listed vertices that no edge of the face joins
+    // yet; then rebuilds the edges, the levels and refreshes.
+    void connectVertices(const GrowArray<Vertex*>& list);
+    // Welds listed vertices of this mesh: tolerance 0 collapses them into one at their
+    // average; two vertices with another tolerance merge the first into the second; more
+    // merge each into the earliest listed one still present within the tolerance. Then the
+    // faces are repaired (collapsed corners dropped, pinched faces split) and the edges rebuilt.
+    void mergePoints(const GrowArray<Vertex*>& list, float tolerance);
+    // Divides every listed edge by sections new vertices and cuts each face holding two
+    // listed edges between them; the edges made by the cuts are appended to newEdges.
+    void splitLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>* newEdges, int sections);
+    // splitLoop with one section over the edges inside the listed faces, extended to the
+    // selection's border.
+    void splitLoopInFaces(const GrowArray<Face*>& list, GrowArray<Edge*>* newEdges);
 
 private:
     void setShadingBits(int shift, int mode);

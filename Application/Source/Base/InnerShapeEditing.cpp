@@ -4,15 +4,11 @@
 
 #include "Base/Face.h"
 
-bool InnerShape::bevelVertices(const GrowArray<Vertex*>&, ShapeAdjuster*) { return false; }
-
-void InnerShape::divideFaces(const GrowArray<Face*>&, ShapeAdjuster*, GrowArray<Face*>*) {}
+bool InnerShape::bevelVertices(const GrowArray<Vertex*>&, EditFrame*) { return false; }
 
 void InnerShape::appendEdges(const GrowArray<Vertex*>&) {}
 
 bool InnerShape::bridgeFaces(Face*, Face*) { return false; }
-
-Face* InnerShape::splitFaceAtPoints(const GrowArray<Vertex*>&, Face*) { return nullptr; }
 
 void InnerShape::dissolveEdges(const GrowArray<Edge*>&) {}
 

@@ -1,0 +1,131 @@
+// Welding points within a distance, and cutting on a large mesh. Pairwise welding must grow
+// linearly with the points (a spatial grid, one compaction), and a small cut on a large mesh
+// must cost no more than a few whole-mesh passes: connecting two vertices and a split loop
+// around a ring of 1,000 edges are measured beside rebuildEdges of the same mesh.
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "support/MeshFixtures.h"
+#include "support/MeshInvariants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+// A grid of about n vertices whose odd rows sit on the row before them: every vertex has a
+// twin to weld and every odd row of faces collapses.
+void buildGridWithDuplicatedRows(InnerShape& mesh, int64_t n)
+{
+    int cols = int(std::sqrt(double(n))) - 1;
+    int rows = int(n / (cols + 1)) - 1;
+    buildGrid(mesh, cols, rows, true);
+    for (int j = 0; j <= rows; j++)
+        for (int i = 0; i <= cols; i++)
+            mesh.vertices[j * (cols + 1) + i]->y = float(j / 2);
+}
+
+void BM_MergePointsPairwise(benchmark::State& state)
+{
+    int points = 0;
+    bool sound = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = new InnerShape();
+        buildGridWithDuplicatedRows(*mesh, state.range(0));
+        GrowArray<Vertex*> all = mesh->vertices;
+        points = all.count;
+        state.ResumeTiming();
+        mesh->mergePoints(all, 0.01f);
+        state.PauseTiming();
+        sound = sound && mesh->vertices.count < points && checkMeshInvariants(*mesh).empty();
+        mesh->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("mergePoints left an unsound mesh");
+    state.SetComplexityN(points);
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(BM_MergePointsPairwise)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+
+// A tube of 1,000 segments by 1,000 rows: a million quads, each row a ring of 1,000 edges.
+constexpr int kSegments = 1000;
+constexpr int kRows = 1000;
+
+InnerShape* buildMillionFaceTube()
+{
+    InnerShape* mesh = new InnerShape();
+    buildCylinderStrip(*mesh, kSegments, kRows, true);
+    return mesh;
+}
+
+Vertex* tubeVertex(InnerShape& mesh, int i, int j) { return mesh.vertices[j * kSegments + (i % kSegments)]; }
+
+// What the cuts are measured against.
+void BM_RebuildEdgesMillionFaces(benchmark::State& state)
+{
+    InnerShape* mesh = buildMillionFaceTube();
+    for (auto _ : state)
+        mesh->rebuildEdges(false);
+    mesh->recycle();
+}
+BENCHMARK(BM_RebuildEdgesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ConnectTwoVerticesMillionFaces(benchmark::State& state)
+{
+    bool sound = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = buildMillionFaceTube();
+        GrowArray<Vertex*> pair;
+        pair.append(tubeVertex(*mesh, 500, 500));
+        pair.append(tubeVertex(*mesh, 501, 501));
+        const int before = mesh->faces.count;
+        state.ResumeTiming();
+        mesh->connectVertices(pair);
+        state.PauseTiming();
+        sound = sound && mesh->faces.count == before + 1;
+        mesh->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("connectVertices did not cut the quad");
+}
+BENCHMARK(BM_ConnectTwoVerticesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SplitLoopAroundThousandEdgeRingMillionFaces(benchmark::State& state)
+{
+    bool sound = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = buildMillionFaceTube();
+        // The edges between rows 500 and 501 of vertices, found in one pass (list positions).
+        GrowArray<Edge*> ring;
+        mesh->numberVertexMarks();
+        for (Edge* e : mesh->edges) {
+            const int a = e->end1->mark / kSegments, b = e->end2->mark / kSegments;
+            if ((a == 500 && b == 501) || (a == 501 && b == 500))
+                ring.append(e);
+        }
+        const int before = mesh->faces.count;
+        GrowArray<Edge*> made;
+        state.ResumeTiming();
+        mesh->splitLoop(ring, &made, 1);
+        state.PauseTiming();
+        sound = sound && mesh->faces.count == before + kSegments && made.count == kSegments;
+        mesh->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("splitLoop did not cut the ring");
+}
+BENCHMARK(BM_SplitLoopAroundThousandEdgeRingMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
