@@ -414,7 +414,6 @@ TEST(InnerShape, PendingEditingOperationsChangeNothing)
     GrowArray<Face*> faceList;
     faceList.append(mesh.faces[0]);
 
-    EXPECT_FALSE(mesh.bevelVertices(verts, nullptr));
     EXPECT_FALSE(mesh.bridgeFaces(mesh.faces[0], mesh.faces[3]));
     EXPECT_EQ(mesh.booleanOperation(&mesh, 0), nullptr);
     mesh.appendEdges(verts);

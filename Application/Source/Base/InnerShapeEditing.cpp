@@ -4,8 +4,6 @@
 
 #include "Base/Face.h"
 
-bool InnerShape::bevelVertices(const GrowArray<Vertex*>&, EditFrame*) { return false; }
-
 void InnerShape::appendEdges(const GrowArray<Vertex*>&) {}
 
 bool InnerShape::bridgeFaces(Face*, Face*) { return false; }
