@@ -12,23 +12,12 @@
 
 namespace {
 
-// A mesh whose append-polygon is the test stand-in, as a shape's override would be.
-class PolygonMesh : public InnerShape {
-public:
-    void appendPolygon(const GrowArray<Vertex*>& list) override
-    {
-        calls++;
-        appendPolygonForTest(*this, list);
-    }
-    int calls = 0;
-};
-
 Vertex* gridVertex(InnerShape& mesh, int cols, int i, int j) { return mesh.vertices[j * (cols + 1) + i]; }
 
 // A 3 x 3 grid without its middle quad, and the hole's lower side (first end (2,1),
 // second end (1,1): it was made by the quad below the hole).
 struct HoledGrid {
-    PolygonMesh mesh;
+    InnerShape mesh;
     Edge* side = nullptr;
     HoledGrid()
     {
@@ -48,14 +37,15 @@ TEST(FillHole, ClosesAGridHoleWithinTheLimit)
         int count = g.mesh.changeCount();
         EXPECT_TRUE(g.mesh.fillHole(g.side, limit)) << limit;
         EXPECT_GT(g.mesh.changeCount(), count);
-        ASSERT_EQ(g.mesh.calls, 1);
         ASSERT_EQ(g.mesh.faces.count, 9);
-        // The edge's second end, the two other corners walking on from it, the first end.
-        std::vector<Vertex*> expected = {gridVertex(g.mesh, 3, 1, 1), gridVertex(g.mesh, 3, 1, 2),
-                                         gridVertex(g.mesh, 3, 2, 2), gridVertex(g.mesh, 3, 2, 1)};
+        // The edge's second end, the two other corners walking on from it, the first end,
+        // which runs like the grid's faces across their shared edges: the face is turned.
+        std::vector<Vertex*> expected = {gridVertex(g.mesh, 3, 2, 1), gridVertex(g.mesh, 3, 2, 2),
+                                         gridVertex(g.mesh, 3, 1, 2), gridVertex(g.mesh, 3, 1, 1)};
         EXPECT_EQ(ringOf(g.mesh.faces.last()), expected) << limit;
         EXPECT_EQ(g.mesh.countEdgesWithFaces(1), 12); // only the outer border is left
         EXPECT_MESH_VALID(g.mesh);
+        EXPECT_NEAR(g.mesh.faces.last()->normal.z, 1.0f, 1e-6f);
     }
 }
 
@@ -64,7 +54,6 @@ TEST(FillHole, BuildsNothingPastTheLimit)
     HoledGrid g;
     int count = g.mesh.changeCount();
     EXPECT_FALSE(g.mesh.fillHole(g.side, 3));
-    EXPECT_EQ(g.mesh.calls, 0);
     EXPECT_EQ(g.mesh.faces.count, 8);
     EXPECT_EQ(g.mesh.edges.count, 24);
     EXPECT_EQ(g.mesh.changeCount(), count + 1);
@@ -73,7 +62,7 @@ TEST(FillHole, BuildsNothingPastTheLimit)
 
 TEST(FillHole, FailsWithoutABoundaryPath)
 {
-    PolygonMesh mesh;
+    InnerShape mesh;
     buildCube(mesh);
     Vertex* a = addVertex(mesh, 5, 0, 0);
     Vertex* b = addVertex(mesh, 6, 0, 0);
@@ -82,14 +71,14 @@ TEST(FillHole, FailsWithoutABoundaryPath)
     mesh.rebuildEdges(false);
     EXPECT_FALSE(mesh.fillHole(wire, -1)); // a lone wire edge bounds nothing
     EXPECT_FALSE(mesh.fillHole(mesh.edges[0], -1)); // a closed cube has no boundary
-    EXPECT_EQ(mesh.calls, 0);
+    EXPECT_EQ(mesh.faces.count, 6);
     EXPECT_MESH_VALID(mesh);
 }
 
 TEST(FillHole, FindsTheShortestWayRoundALargerHole)
 {
     // A 4 x 4 grid without its four middle quads: a hole of eight boundary edges.
-    PolygonMesh mesh;
+    InnerShape mesh;
     buildGrid(mesh, 4, 4, false);
     std::vector<Face*> middle = {mesh.faces[5], mesh.faces[6], mesh.faces[9], mesh.faces[10]};
     mesh.faces.compact([&](Face* f) { return std::find(middle.begin(), middle.end(), f) == middle.end(); });

@@ -256,7 +256,8 @@ TEST(RebuildEdges, EmptyCornerOnAnExistingPairMakesNoEdge)
     corners.append(addVertex(mesh, 2, 1, 0));
     corners.append(mesh.vertices[2]);
     const int freeBefore = Edge::edgePool.freeCount();
-    Face* added = appendPolygonForTest(mesh, corners);
+    mesh.appendPolygon(corners);
+    Face* added = mesh.faces.last();
     const int freeAfter = Edge::edgePool.freeCount();
     EXPECT_TRUE(freeAfter == freeBefore - 3 || freeAfter == freeBefore - 3 + Edge::edgePool.blockSize);
     EXPECT_EQ(added->corners[3].edge, side);
@@ -344,7 +345,7 @@ TEST(RebuildEdges, ClosingAHoleClearsTheBoundaryBits)
     GrowArray<Vertex*> hole;
     for (int i : {5, 6, 10, 9})
         hole.append(mesh.vertices[i]);
-    appendPolygonForTest(mesh, hole);
+    mesh.appendPolygon(hole);
     EXPECT_EQ(mesh.edges.count, 24);
     EXPECT_EQ(mesh.countEdgesWithFaces(1), 12);
     EXPECT_MESH_VALID(mesh);

@@ -410,9 +410,7 @@ TEST(InnerShape, PendingEditingOperationsChangeNothing)
     verts.append(mesh.vertices[0]);
     verts.append(mesh.vertices[4]);
 
-    EXPECT_FALSE(mesh.bevelVertices(verts, nullptr));
     EXPECT_EQ(mesh.booleanOperation(&mesh, 0), nullptr);
-    mesh.appendPolygon(verts);
 
     EXPECT_EQ(mesh.changeCount(), count);
     EXPECT_EQ(mesh.vertices.count, 9);

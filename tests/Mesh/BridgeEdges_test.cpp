@@ -4,6 +4,7 @@
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/MeshMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A mesh whose append-polygon is the test stand-in, as a shape's override would be.
-class PolygonMesh : public InnerShape {
-public:
-    void appendPolygon(const GrowArray<Vertex*>& list) override
-    {
-        calls++;
-        appendPolygonForTest(*this, list);
-    }
-    int calls = 0;
-};
 
 // A run of wire edges: its vertices in order and its edges in the order they are listed.
 struct WireRun {
@@ -96,13 +86,12 @@ void expectRungs(const InnerShape& mesh, const WireRun& a, const WireRun& b, int
 
 TEST(BridgeEdges, TwoOpenChainsMakeOneQuadPerEdgeStartingAtTheNearestEnds)
 {
-    PolygonMesh mesh;
+    InnerShape mesh;
     WireRun a = addLine(mesh, 3, 0.0f);
     // Listed from the far end, so the nearest pair of end edges is not the first examined.
     WireRun b = addLine(mesh, 3, 2.0f, true);
     EXPECT_TRUE(mesh.bridgeEdges(listOfRuns({&a, &b})));
     EXPECT_MESH_VALID(mesh);
-    EXPECT_EQ(mesh.calls, 3);
     expectRungs(mesh, a, b, 3);
     // The first quad joins the two chain ends and runs end of A, end of B, along B, back.
     EXPECT_EQ(ringOf(mesh.faces[0]), (std::vector<Vertex*>{a.v[0], b.v[0], b.v[1], a.v[1]}));
@@ -113,14 +102,13 @@ TEST(BridgeEdges, TwoLoopsOfEightCloseIntoABand)
     // B's edges run either way round; either way the first quad joins matching ends.
     for (bool backwards : {false, true}) {
         SCOPED_TRACE(backwards ? "B's edges run backwards" : "both loops' edges run forwards");
-        PolygonMesh mesh;
+        InnerShape mesh;
         WireRun a = addOctagon(mesh, 0.0f);
         // B's first listed edge lies across from A's: the start is the pair nearest after the
         // centroid offset, not the first pair examined.
         WireRun b = addOctagon(mesh, 2.0f, 3, backwards);
         EXPECT_TRUE(mesh.bridgeEdges(listOfRuns({&a, &b})));
         EXPECT_MESH_VALID(mesh);
-        EXPECT_EQ(mesh.calls, 8);
         expectRungs(mesh, a, b, 8);
         EXPECT_EQ(ringOf(mesh.faces[0]), (std::vector<Vertex*>{a.v[1], a.v[0], b.v[0], b.v[1]}));
         // A closed band: every rung between the loops has a face on either side.
@@ -134,7 +122,7 @@ TEST(BridgeEdges, TwoLoopsOfEightCloseIntoABand)
 
 TEST(BridgeEdges, TwoBoundaryLoopsOfSeparateTubesJoinIntoOneTube)
 {
-    PolygonMesh mesh;
+    InnerShape mesh;
     buildCylinderStrip(mesh, 8, 1, false);
     const int second = mesh.vertices.count;
     buildCylinderStrip(mesh, 8, 1, false);
@@ -153,11 +141,13 @@ TEST(BridgeEdges, TwoBoundaryLoopsOfSeparateTubesJoinIntoOneTube)
     for (Edge* e : rims)
         EXPECT_EQ(e->faces.count, 2);
     EXPECT_EQ(mesh.countEdgesWithFaces(1), 16); // only the two outer rims stay open
+    // The band follows the tubes' winding: one consistently oriented tube.
+    EXPECT_EQ(orientationFault(mesh), "");
 }
 
 TEST(BridgeEdges, ASingleEdgeAgainstAChainMakesOneQuad)
 {
-    PolygonMesh mesh;
+    InnerShape mesh;
     WireRun a = addLine(mesh, 1, 0.0f);
     WireRun b = addLine(mesh, 3, 2.0f);
     EXPECT_TRUE(mesh.bridgeEdges(listOfRuns({&a, &b})));
@@ -169,7 +159,7 @@ TEST(BridgeEdges, FiveAgainstThreeStopsWhereTheShorterChainEnds)
 {
     for (bool shorterFirst : {false, true}) {
         SCOPED_TRACE(shorterFirst ? "three listed first" : "five listed first");
-        PolygonMesh mesh;
+        InnerShape mesh;
         WireRun five = addLine(mesh, 5, 0.0f);
         WireRun three = addLine(mesh, 3, 2.0f);
         EXPECT_TRUE(mesh.bridgeEdges(shorterFirst ? listOfRuns({&three, &five}) : listOfRuns({&five, &three})));
@@ -184,7 +174,7 @@ TEST(BridgeEdges, FiveAgainstThreeStopsWhereTheShorterChainEnds)
 
 TEST(BridgeEdges, OnlyTheFirstTwoGroupsAreBridged)
 {
-    PolygonMesh mesh;
+    InnerShape mesh;
     WireRun bottom = addLine(mesh, 3, 0.0f);
     WireRun middle = addLine(mesh, 3, 2.0f);
     WireRun top = addLine(mesh, 3, 4.0f);
@@ -205,7 +195,7 @@ TEST(BridgeEdges, FewerThanTwoGroupsBuildNothing)
     const Case cases[] = {{"no edges", 0}, {"one open chain", 1}, {"one closed loop", 2}, {"another mesh's edges", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PolygonMesh mesh;
+        InnerShape mesh;
         InnerShape other;
         WireRun chain = addLine(mesh, 3, 0.0f);
         WireRun loop = addOctagon(mesh, 1.0f);
@@ -218,7 +208,6 @@ TEST(BridgeEdges, FewerThanTwoGroupsBuildNothing)
                                 : c.runs == 3 ? listOfRuns({&foreignA, &foreignB})
                                               : GrowArray<Edge*>();
         EXPECT_FALSE(mesh.bridgeEdges(list));
-        EXPECT_EQ(mesh.calls, 0);
         EXPECT_EQ(mesh.faces.count, 0);
         EXPECT_EQ(other.faces.count, 0);
         for (Edge* e : mesh.edges)
@@ -229,7 +218,7 @@ TEST(BridgeEdges, FewerThanTwoGroupsBuildNothing)
 
 TEST(BridgeEdges, NoEdgeIsSelectedAfterABridge)
 {
-    PolygonMesh mesh;
+    InnerShape mesh;
     WireRun a = addLine(mesh, 2, 0.0f);
     WireRun b = addLine(mesh, 2, 2.0f);
     WireRun elsewhere = addLine(mesh, 2, 9.0f);

@@ -27,7 +27,6 @@ public:
         });
         return build && InnerShape::bridgeEdges(list);
     }
-    void appendPolygon(const GrowArray<Vertex*>& list) override { appendPolygonForTest(*this, list); }
 
     bool build;
     std::vector<Edge*> handed;

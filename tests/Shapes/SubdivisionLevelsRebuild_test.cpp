@@ -103,7 +103,7 @@ bool removeAndAddBack(Shape& s)
     for (Vertex* v : corners)
         if (s.vertices.indexOf(v) < 0)
             s.vertices.append(v);
-    appendPolygonForTest(s, corners);
+    s.appendPolygon(corners);
     s.renumberElements();
     return true;
 }
@@ -131,7 +131,7 @@ bool addOutside(Shape& s)
         corners.append(a);
         corners.append(d);
         corners.append(c);
-        appendPolygonForTest(s, corners);
+        s.appendPolygon(corners);
         s.renumberElements();
         return true;
     }
@@ -152,8 +152,8 @@ bool splitIntoTriangles(Shape& s)
     t2.append(q.data[0]);
     t2.append(q.data[2]);
     t2.append(q.data[3]);
-    appendPolygonForTest(s, t1);
-    appendPolygonForTest(s, t2);
+    s.appendPolygon(t1);
+    s.appendPolygon(t2);
     s.renumberElements();
     return true;
 }

@@ -119,14 +119,6 @@ void buildCylinderStrip(InnerShape& mesh, int segments, int rows, bool finish)
     finishIf(mesh, finish);
 }
 
-Face* appendPolygonForTest(InnerShape& mesh, const GrowArray<Vertex*>& corners)
-{
-    Face* f = new Face(corners);
-    mesh.faces.append(f);
-    mesh.rebuildEdges(false);
-    return f;
-}
-
 void stripEdges(InnerShape& mesh)
 {
     for (Face* f : mesh.faces) {

@@ -44,8 +44,5 @@ void buildQuadWithHole(InnerShape& mesh, bool finish = true);
 // z = 0, 1, ...): vertex (i, j) is j * segments + i, face (i, j) is j * segments + i.
 void buildCylinderStrip(InnerShape& mesh, int segments, int rows = 1, bool finish = true);
 
-// Test stand-in for the mesh operation that appends a polygon: the face through the
-// vertices in list order, then rebuildEdges. Returns the face.
-Face* appendPolygonForTest(InnerShape& mesh, const GrowArray<Vertex*>& corners);
 // Recycles every edge and clears every corner's edge, leaving faces alone.
 void stripEdges(InnerShape& mesh);

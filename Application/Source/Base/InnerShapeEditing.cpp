@@ -4,8 +4,4 @@
 
 #include "Base/Face.h"
 
-bool InnerShape::bevelVertices(const GrowArray<Vertex*>&, EditFrame*) { return false; }
-
-void InnerShape::appendPolygon(const GrowArray<Vertex*>&) {}
-
 InnerShape* InnerShape::booleanOperation(InnerShape*, int) { return nullptr; }
