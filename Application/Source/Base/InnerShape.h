@@ -20,6 +20,7 @@
 #include <cstdint>
 
 class Face;
+class Image;
 class InstanceSource;
 class Material;
 class ShapeAdjuster;
@@ -637,6 +638,18 @@ public:
     // the plane. With useDisplacement a level vertex (non-empty stencil) takes the change
     // as its displacement vector and its position is recomputed from the stencil.
     void symmetrizeLevel(const GrowArray<Vertex*>& list, bool useDisplacement);
+    // True when some vertex has a symmetry partner.
+    bool hasSymmetryPartners() const;
+
+    // ---- Loop selection and polyline ordering (Mesh/LoopSelection.cpp) ----
+
+    // Appends to out the loops through the listed edges of this mesh (whole loops, or with
+    // two or more edges and wholeLoops off, the path from the second-to-last to the last).
+    void selectLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>& out, int wholeLoops);
+    // Appends the whole edge loop through each listed edge, each edge once.
+    void collectEdgeLoops(const GrowArray<Edge*>& list, GrowArray<Edge*>& out);
+    // A mesh without faces: vertex and edge lists put in chain order from one end.
+    void orderPolyline();
 
     // ==== Mesh operations: bridging, faces from an edge network and boolean operands (Mesh/) ====
 
@@ -727,6 +740,25 @@ public:
     // edges (which become one); faces left with two corners or fewer leave the face list.
     // Ends with rebuildEdges.
     void dissolveSimpleVertices(const GrowArray<Vertex*>& list);
+
+    // ---- Normal and displacement maps in this mesh's texture space (Mesh/MapBaking.cpp,
+    // Mesh/SurfaceVectorImages.cpp). Row 0 of the image is v = 0.
+
+    // Casts a ray along the interpolated vertex normal through every sampled texel, from
+    // rayLength outside the surface to rayLength inside, and stores the signed distance to the
+    // nearest source face as grey (128 for 0, clamped to 1..255 beyond +-rayLength / 2). An
+    // image with more pixels than samples is baked smaller and scaled back up. Source meshes
+    // that are not smooth shaded are left with zero vertex normals. An image without pixels
+    // is left alone.
+    void bakeDisplacementMap(Image* image, const GrowArray<InnerShape*>& sources, int samples, float rayLength);
+    // The same rays; stores the source's interpolated vertex normal at the hit (its face
+    // normal where the vertex normals are zero) as colour c * 127 + 128.
+    void bakeNormalMap(Image* image, const GrowArray<InnerShape*>& sources, int samples, float rayLength);
+    // Paints the vertex normals triangle by triangle over the image's content.
+    void renderNormalsToImage(Image* image);
+    // Paints, triangle by triangle, the unit direction in which u grows along the surface,
+    // averaged at each corner over the faces that share its vertex and texture coordinates.
+    void renderTangentsToImage(Image* image);
 
 private:
     void setShadingBits(int shift, int mode);

@@ -80,3 +80,8 @@ void rotatePairs(GrowArray<float>& pairs, float degrees)
         pairs.data[i + 1] = px * s + py * c;
     }
 }
+
+void Point3D::setFromNormalColor(const unsigned char* rgb)
+{
+    set((float(rgb[0]) - 128.0f) / 127.0f, (float(rgb[1]) - 128.0f) / 127.0f, (float(rgb[2]) - 128.0f) / 127.0f);
+}

@@ -108,6 +108,12 @@ public:
     void rotate(const Point3D& axis, float degrees);
     void scaleAcrossAxis(const Point3D& axis, float factor);
     void scaleAlongAxis(const Point3D& axis, float factor);
+
+    // ---- Normal-map pixels (Point3D.cpp) ----
+
+    // ((r - 128) / 127, (g - 128) / 127, (b - 128) / 127) from three colour bytes: the
+    // inverse of storing a unit vector as 127 * c + 128.
+    void setFromNormalColor(const unsigned char* rgb);
 };
 
 inline void FloatTriple::set(const Point3D& p) { set(p.x, p.y, p.z); }

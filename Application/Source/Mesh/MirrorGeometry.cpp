@@ -172,7 +172,7 @@ void InnerShape::mirrorGeometry(int axis, float tolerance)
         } else {
             v->mark = Kept;
             Vertex* copy = new Vertex(*v);
-            copy->mark = Image;
+            copy->mark = MirrorClass::Image;
             copy->partner = v;
             v->partner = copy;
             copies.append(copy);

@@ -9,3 +9,11 @@ void InnerShape::addSymmetryPartners(GrowArray<Vertex*>& list)
 }
 
 void InnerShape::addSymmetryPartnersToList(GrowArray<Vertex*>& list) { addSymmetryPartners(list); }
+
+bool InnerShape::hasSymmetryPartners() const
+{
+    for (const Vertex* v : vertices)
+        if (v->partner)
+            return true;
+    return false;
+}

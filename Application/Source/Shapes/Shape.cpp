@@ -2,6 +2,7 @@
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Shapes/ShapeInstance.h"
 
 GeometryPool<Shape> Shape::shapePool;
 TARN_POOLED_NEW_IMPL(Shape, Shape::shapePool)
@@ -45,6 +46,11 @@ void Shape::recycle()
 void Shape::freeMeshAndLevels()
 {
     bumpChangeCount();
+    // The live mirror instance is owned by the shape.
+    if (instanceMirror) {
+        instanceMirror->recycle();
+        instanceMirror = nullptr;
+    }
     clearElements();
     levels.reset();
     // The level-0 record holds this shape as its mesh; it is deleted without releasing it.

@@ -14,7 +14,10 @@
 #include "Base/MirrorPlane.h"
 #include "Shapes/SubdivisionLevels.h"
 
+class Edge;
 class Face;
+class Image;
+class Material;
 class ShapeInstance;
 class Vertex;
 
@@ -65,7 +68,10 @@ public:
     // A shape from a copy of mesh (elements, pivot, axes, symmetry plane); no displacement.
     // The mesh must have an edge on every corner.
     explicit Shape(const InnerShape& mesh);
-    Shape(const Shape&) = delete;
+    // A copy of the cage (as the mesh copy makes it) at display level 0; when the source
+    // carries displacement, its levels are built and every level's displacement copied.
+    // Instance mirroring is not copied.
+    Shape(const Shape& source);
     Shape& operator=(const Shape&) = delete;
     ~Shape() override;
 
@@ -125,6 +131,115 @@ public:
     void clearDirtyFaces() { dirtyFaces.count = 0; }
     // Called by the local-rotate manipulator for every shape it edited; nothing to do.
     void onLocalRotate() {}
+
+    // ==== Refresh of the dirty faces and their children at the levels (ShapeDirtyFaces.cpp) ====
+
+    // Mode -1 becomes effectiveShadingMode(). An empty dirty list, or one as long as the
+    // face list, refreshes everything; otherwise only the dirty faces and their children
+    // up to the display level.
+    void refreshDirtyFaces(bool normals, bool positions, int mode) override;
+    // The same for a given list of cage faces.
+    void refreshFacesAndLevels(const GrowArray<Face*>& list, bool normals, bool positions, int mode);
+    // Appends the children at level of every listed cage face, in list order.
+    void collectChildFacesAtLevel(const GrowArray<Face*>& list, GrowArray<Face*>& out, int level) const;
+    // The faces touching a changed cage vertex (the changed bit passed to partners under
+    // live symmetry), then one ring of neighbours, into dirtyFaces.
+    void collectChangedFaces() override;
+
+    // ==== Fast draw arrays of the display level (ShapeFastDrawArrays.cpp) ====
+
+    // Positions, quad corner numbers and normals of the display level, refilled in place;
+    // only in shading mode 2 on a subdivided all-quad display level.
+    void rebuildFastDrawArrays();
+    void buildVertexArray();
+    void buildNormalArray();
+    // True when the arrays were built for the display level's current lists.
+    bool fastDrawArraysMatchDisplayLevel();
+    // Writes the listed display-level vertices' positions and normals into the arrays; false
+    // (nothing written) when some vertex has no place in them.
+    bool updateFastDrawArrays(const GrowArray<Vertex*>& list);
+
+    // ==== Hidden flags, texture coordinates and materials at the levels (ShapeLevelAttributes.cpp) ====
+
+    void propagateHidden();
+    void copyHiddenFlagsToLevel(int level);
+    void propagateUVsToLevels();
+    // Child k of parent gets parent's material and the corners A, M(k, k+1), c(k+1),
+    // M(k+1, k+2) (A the corner average, M the midpoint).
+    static void assignChildFaceUVs(const Face* parent, Face* const* children);
+    void setShowTextures(bool on);
+    void removeMaterial(Material* material);
+    // Copies the listed faces' texture coordinates onto their symmetry partner faces.
+    void mirrorUVs(const GrowArray<Face*>& list);
+
+    // ==== Symmetry at the levels (ShapeSymmetry.cpp) ====
+
+    void syncSymmetryToLevels();
+    void setSymmetryMode(bool on);
+    void updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance);
+    void reapplySymmetry();
+
+    // ==== Small editing operations (ShapeEditing.cpp) ====
+
+    // Takes faces of fewer than three corners out of the face list (appended to out) and out
+    // of their edges' face lists; edges and vertices only they used leave their lists.
+    // Nothing is recycled: undo records and level maps may still name them. True.
+    bool removeDegenerateFaces(GrowArray<Face*>& out);
+    // Replaces oldVertex by newVertex in face's corners and corner-edge ends, spreading to
+    // the faces of its corner edges while anything changes.
+    void replaceVertexAcrossFaces(Face* face, Vertex* oldVertex, Vertex* newVertex);
+    Face** childFaces(Face* face, int level, int* count) const { return levels.childFaces(face, level, count); }
+    Face** childFacesByIndex(int i, int level, int* count) const { return levels.childFacesByIndex(i, level, count); }
+    Edge** childEdges(Edge* edge, int level, int* count) const { return levels.childEdges(edge, level, count); }
+
+    // ==== Display level and level-changing operations (ShapeDisplayLevel.cpp) ====
+
+    // Most faces one level may have; 0: only the machine's budget (FaceBudget.h) counts.
+    static int64_t levelFaceLimit;
+    // Shows the next level, building it when missing. False, with nothing built, at
+    // max_subdivisions or when the new level would exceed the face budget.
+    bool subdivide();
+    void unsubdivide();
+    void setDisplayLevel(int level);
+    void toggleCurrentSubdivision();
+    // Levels up to n exist afterwards when max_subdivisions and the face budget allow; the
+    // display level is unchanged.
+    void ensureLevelCount(int n);
+    void clearHigherSubdivision();
+    void propagateDisplacementToBase();
+    // The display level becomes the new cage.
+    void refineControlMesh();
+    void copyDisplacementFrom(const GrowArray<Face*>& sourceFaces, const GrowArray<Shape*>& sourceShapes,
+                              const GrowArray<Face*>& ownFaces);
+    // The distinct corner vertices of face's children at level, in order of first appearance.
+    void collectChildFaceVertices(Face* face, int level, GrowArray<Vertex*>& out) const;
+
+    // ==== Live instance mirror (ShapeInstanceMirror.cpp) ====
+
+    // On: makes the mirror instance across the plane through the pivot normal to the local
+    // axis named (0-2: X, Y, Z; 3-5: the negated axes; anything else: 0); while one exists
+    // nothing changes, so a caller turns mirroring off before changing the axis. Off:
+    // recycles the mirror instance.
+    void setInstanceMirror(bool on, int axis);
+    // The plane through the pivot, normal to the local Y axis for axis 1 or 4, Z for 2 or 5,
+    // X otherwise.
+    void updateInstanceMirrorPlane();
+    // A copy of instanceMirrorPlane with its matrix rebuilt from point and normal.
+    MirrorPlane instanceMirrorPlaneCopy() const;
+
+    // ==== Normal and displacement maps over the texture layout (ShapeMapGeneration.cpp) ====
+
+    // Bakes normals from the source meshes into image (object space, or the tangent space
+    // of the cage); with no sources, the shape's own highest level is painted, shown for
+    // the bake and the display level put back after. Pixels outside the cage's layout end
+    // black. False, image untouched, when there is nothing to paint from.
+    bool generateNormalMap(Image* image, const GrowArray<InnerShape*>& sources, bool tangentSpace, int samples,
+                           float rayLength);
+    // Bakes displacement from the source meshes into image; with no sources, against the
+    // shape's highest level, which must lie above the cage: otherwise false, image
+    // untouched. tangentSpace is not read.
+    bool generateDisplacementMap(Image* image, const GrowArray<InnerShape*>& sources, bool tangentSpace,
+                                 int samples, float rayLength);
 
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.

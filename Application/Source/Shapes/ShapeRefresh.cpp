@@ -22,6 +22,7 @@ void Shape::refresh(bool normals, bool positions, int mode)
     for (int level = 1; level <= top; level++)
         if (InnerShape* mesh = levels.levels.data[level]->mesh)
             mesh->refresh(normals, positions, mode);
+    rebuildFastDrawArrays();
 }
 
 void Shape::setShadingMode(int mode)

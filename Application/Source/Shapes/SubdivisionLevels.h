@@ -52,6 +52,22 @@ struct SubdivisionLevel {
     void release();
 };
 
+// Maps a child index of one base face at a level to the index of the child of its partner
+// face that mirrors it: the first base-4 digit picks the level-1 child (rotated by the
+// corner correspondence of the two faces), the others the child within a quad.
+class ChildIndexMapper {
+public:
+    int level = 0;
+    GrowArray<int> digits;
+    GrowArray<int> rotation;
+    int quadOrder[4] = {2, 1, 0, 3};
+
+    void setFacePair(const Face* face, const Face* partner, int atLevel);
+    void setLevel(int atLevel) { level = atLevel; }
+    int partnerChildIndex(int childIndex);
+    void reset();
+};
+
 class SubdivisionLevels {
 public:
     // Entry 0 is the spare record (level 0), entries 1 .. n the built levels in order.
@@ -135,6 +151,21 @@ public:
 
     // Deletes the spare record after clearing its mesh; used when the owning shape is freed.
     void freeSpareLevel();
+
+    // ---- Symmetry partners at the levels (SubdivisionLevelsSymmetry.cpp) ----
+
+    // Pairs the level faces and vertices from the listed base faces' partners.
+    void propagateSymmetryPartners(const GrowArray<Face*>& baseFaces);
+    void pairFirstLevelChildren(Face* child, Face* partnerChild) const;
+    void pairChildQuads(Face* const* children, Face* const* partnerChildren) const;
+
+    // ---- Displacement across the levels (SubdivisionLevelsDisplacement.cpp) ----
+
+    // Moves the own parents of vertex points from the top level down to the bottom level
+    // onto their positions, keeping the levels above as they were through displacement.
+    // fromLevel <= 0: the highest; toLevel 0: 0 with Shape::updateBaseFromDisp, else 1.
+    void carryDisplacementDown(int fromLevel, int toLevel);
+    void lowerDisplayLevel(bool carry);
 
 private:
     void releaseLevelsAbove(int level);

@@ -1,0 +1,211 @@
+#include "Shapes/Shape.h"
+
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+
+#include "support/MeshAssertions.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int Cols = 10;
+
+Vertex* gridVertex(Shape& s, int i, int j) { return s.vertices.data[j * (Cols + 1) + i]; }
+Face* gridFace(Shape& s, int i, int j) { return s.faces.data[j * Cols + i]; }
+
+// A 10 x 10 grid with some relief, so that normals differ from vertex to vertex.
+void buildReliefGrid(Shape& s, float dx = 0.0f)
+{
+    buildGrid(s, Cols, Cols);
+    for (Vertex* v : s.vertices) {
+        v->x += dx;
+        v->z = 0.05f * v->x * v->x + 0.1f * v->y;
+    }
+    s.renumberElements();
+}
+
+std::vector<Point3D> positionsOf(const InnerShape* mesh)
+{
+    std::vector<Point3D> out;
+    for (const Vertex* v : mesh->vertices)
+        out.push_back(Point3D(v->x, v->y, v->z));
+    return out;
+}
+
+// The drag calls in their order: changed flags, changed faces, the move, the refresh.
+void dragVertex(Shape& s, Vertex* v, const Point3D& by)
+{
+    s.clearVertexChangedFlags();
+    v->setChanged(true);
+    s.collectChangedFaces();
+    v->set(v->x + by.x, v->y + by.y, v->z + by.z);
+    s.refreshDirtyFaces(true, true, -1);
+}
+
+void expectSamePoints(const std::vector<Point3D>& a, const std::vector<Point3D>& b, const char* what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); i++) {
+        EXPECT_NEAR(a[i].x, b[i].x, 1e-5f) << what << " vertex " << i;
+        EXPECT_NEAR(a[i].y, b[i].y, 1e-5f) << what << " vertex " << i;
+        EXPECT_NEAR(a[i].z, b[i].z, 1e-5f) << what << " vertex " << i;
+    }
+}
+
+} // namespace
+
+TEST(ShapeDirtyFaces, OneDraggedVertexListsItsFacesAndOneRingAround)
+{
+    Shape s;
+    buildReliefGrid(s);
+    s.setDisplayLevel(2);
+    s.clearVertexChangedFlags();
+    gridVertex(s, 5, 5)->setChanged(true);
+    s.collectChangedFaces();
+    EXPECT_EQ(16, s.dirtyFaces.count);
+    for (int j = 3; j < 7; j++)
+        for (int i = 3; i < 7; i++)
+            EXPECT_TRUE(s.dirtyFaces.contains(gridFace(s, i, j))) << i << "," << j;
+    // The faces round the vertex come first.
+    for (int k = 0; k < 4; k++)
+        EXPECT_NE(-1, s.dirtyFaces.data[k]->vertexIndex(gridVertex(s, 5, 5)));
+}
+
+TEST(ShapeDirtyFaces, APartialRefreshMatchesAFullOneInSmoothAndArrayModes)
+{
+    for (int mode : {1, 2}) {
+        Shape s;
+        buildReliefGrid(s);
+        s.setShadingMode(mode);
+        s.setDisplayLevel(2);
+        Vertex* moved = gridVertex(s, 5, 5);
+        // An entry far from the drag, spoilt on purpose: an update in place leaves it.
+        const int far = s.vertexAtLevel(gridVertex(s, 0, 0), 2)->index;
+        if (mode == 2)
+            s.fastPositions.data[3 * far] = 1234.0f;
+        dragVertex(s, moved, Point3D(0.3f, -0.2f, 0.7f));
+        ASSERT_EQ(16, s.dirtyFaces.count);
+
+        std::vector<Point3D> partial[3], partialNormals;
+        for (int level = 1; level <= 2; level++)
+            partial[level] = positionsOf(s.levelMesh(level));
+        InnerShape* top = s.levelMesh(2);
+        // Normals of the vertices inside the region: those of the children of the four
+        // faces round the moved vertex.
+        GrowArray<Face*> inner, children;
+        for (int j = 4; j < 6; j++)
+            for (int i = 4; i < 6; i++)
+                inner.append(gridFace(s, i, j));
+        s.collectChildFacesAtLevel(inner, children, 2);
+        EXPECT_EQ(4 * 16, children.count);
+        GrowArray<Vertex*> region;
+        s.collectFaceVertices(children, region);
+        for (Vertex* v : region)
+            partialNormals.push_back(Point3D(v->normal.x, v->normal.y, v->normal.z));
+        if (mode == 2) {
+            ASSERT_EQ(3 * top->vertices.count, s.fastPositions.count);
+            EXPECT_EQ(1234.0f, s.fastPositions.data[3 * far]);
+            for (int i = 0; i < top->vertices.count; i++) {
+                if (i == far)
+                    continue;
+                const Vertex* v = top->vertices.data[i];
+                EXPECT_EQ(v->x, s.fastPositions.data[3 * i]);
+                EXPECT_EQ(v->z, s.fastPositions.data[3 * i + 2]);
+                EXPECT_EQ(v->normal.y, s.fastNormals.data[3 * i + 1]);
+            }
+        }
+
+        s.refresh(true, true, -1);
+        for (int level = 1; level <= 2; level++)
+            expectSamePoints(partial[level], positionsOf(s.levelMesh(level)), mode == 1 ? "mode 1" : "mode 2");
+        std::vector<Point3D> fullNormals;
+        for (Vertex* v : region)
+            fullNormals.push_back(Point3D(v->normal.x, v->normal.y, v->normal.z));
+        expectSamePoints(partialNormals, fullNormals, "normals");
+        EXPECT_MESH_VALID(s);
+    }
+}
+
+TEST(ShapeDirtyFaces, LiveSymmetryAddsTheFacesRoundThePartner)
+{
+    Shape s;
+    buildReliefGrid(s, -0.5f * float(Cols));
+    s.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+    s.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+    s.setSymmetryMode(true);
+    ASSERT_EQ(gridVertex(s, 8, 5), gridVertex(s, 2, 5)->partner);
+    s.clearVertexChangedFlags();
+    gridVertex(s, 2, 5)->setChanged(true);
+    s.collectChangedFaces();
+    EXPECT_EQ(32, s.dirtyFaces.count);
+    for (int j = 3; j < 7; j++)
+        for (int i : {0, 1, 2, 3, 6, 7, 8, 9})
+            EXPECT_TRUE(s.dirtyFaces.contains(gridFace(s, i, j))) << i << "," << j;
+}
+
+TEST(ShapeDirtyFaces, AnEmptyOrFullListRefreshesEverything)
+{
+    for (bool full : {false, true}) {
+        Shape s;
+        buildReliefGrid(s);
+        s.setDisplayLevel(2);
+        // Moved without collecting: only a full refresh brings the levels along.
+        Vertex* moved = gridVertex(s, 2, 2);
+        moved->z += 1.0f;
+        if (full)
+            for (Face* f : s.faces)
+                s.dirtyFaces.append(f);
+        s.refreshDirtyFaces(true, true, -1);
+        std::vector<Point3D> after = positionsOf(s.levelMesh(2));
+        s.refresh(true, true, -1);
+        expectSamePoints(after, positionsOf(s.levelMesh(2)), full ? "full list" : "empty list");
+    }
+}
+
+TEST(ShapeDirtyFaces, ChildFacesAtALevelFollowTheListOrder)
+{
+    Shape s;
+    buildGrid(s, 2, 1);
+    s.setDisplayLevel(2);
+    GrowArray<Face*> list, out;
+    list.append(s.faces.data[1]);
+    list.append(s.faces.data[0]);
+    s.collectChildFacesAtLevel(list, out, 2);
+    ASSERT_EQ(32, out.count);
+    int count = 0;
+    Face** second = s.childFaces(s.faces.data[1], 2, &count);
+    EXPECT_EQ(second[0], out.data[0]);
+    EXPECT_EQ(s.childFaces(s.faces.data[0], 2, &count)[0], out.data[16]);
+    // At or above the level count: nothing.
+    out.count = 0;
+    s.collectChildFacesAtLevel(list, out, 3);
+    EXPECT_EQ(0, out.count);
+}
+
+TEST(ShapeFastDrawArrays, ArraysFollowTheDisplayLevelInModeTwoOnly)
+{
+    Shape s;
+    buildReliefGrid(s);
+    s.setDisplayLevel(1);
+    EXPECT_EQ(0, s.fastPositions.count);
+    s.setShadingMode(2);
+    InnerShape* level = s.levelMesh(1);
+    ASSERT_EQ(3 * level->vertices.count, s.fastPositions.count);
+    ASSERT_EQ(4 * level->faces.count, s.fastQuadIndices.count);
+    for (int f = 0; f < level->faces.count; f++)
+        for (int k = 0; k < 4; k++)
+            EXPECT_EQ(level->faces.data[f]->corners.data[k].vertex,
+                      level->vertices.data[s.fastQuadIndices.data[4 * f + k]]);
+    // A refill of the same size keeps the storage; a much larger one replaces it with one
+    // of exactly the size needed.
+    const float* storage = s.fastPositions.data;
+    s.rebuildFastDrawArrays();
+    EXPECT_EQ(storage, s.fastPositions.data);
+    s.setDisplayLevel(2);
+    EXPECT_EQ(3 * s.levelMesh(2)->vertices.count, s.fastPositions.capacity);
+}
