@@ -5,6 +5,7 @@
 #include "Base/Material.h"
 #include "Managers/Camera.h"
 #include "Managers/SelectionBuffer.h"
+#include "Managers/URchangeMaterials.h"
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
 #include "Managers/WorkGrid.h"
@@ -259,4 +260,30 @@ void SceneDisplayManager::showUVViews()
         }
     }
     resize(windowWidth, windowHeight);
+}
+
+URchangeMaterials* SceneDisplayManager::applyMaterial(Material* material, const GrowArray<Face*>& selectedFaces,
+                                                      const GrowArray<Shape*>& editableShapes,
+                                                      const GrowArray<Shape*>& selectedObjects)
+{
+    const GrowArray<Shape*>& shapes = selectedFaces.count > 0 ? editableShapes : selectedObjects;
+    URchangeMaterials* record = new URchangeMaterials;
+    if (selectedFaces.count > 0) {
+        for (int i = 0; i < selectedFaces.count; i++)
+            record->add(selectedFaces[i]);
+    } else {
+        for (int k = 0; k < selectedObjects.count; k++)
+            for (int i = 0; i < selectedObjects[k]->faces.count; i++)
+                record->add(selectedObjects[k]->faces[i]);
+    }
+    if (record->faces.count == 0) {
+        delete record;
+        return nullptr;
+    }
+    for (int i = 0; i < record->faces.count; i++)
+        record->faces[i]->material = material;
+    // The UV layouts' copies of the materials follow once the layouts exist.
+    for (int k = 0; k < shapes.count; k++)
+        shapes[k]->propagateUVsToLevels();
+    return record;
 }

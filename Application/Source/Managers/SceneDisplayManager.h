@@ -11,10 +11,12 @@
 #include "Managers/SceneManager.h"
 
 class Camera;
+class Face;
 class Light;
 class Material;
 class SelectionBuffer;
 class Shape;
+class URchangeMaterials;
 class Viewport;
 class ViewportLayout;
 class WorkGrid;
@@ -95,6 +97,12 @@ public:
     Viewport* viewportUnderPointer() const;
     bool showsUVView() const;
     void showUVViews();
+    // The materials window's Apply: the selected faces, or with none every face of the
+    // selected objects, take the material. Returns the record of the former materials for
+    // the caller to add to the edit history (null when no face was given).
+    URchangeMaterials* applyMaterial(Material* material, const GrowArray<Face*>& selectedFaces,
+                                     const GrowArray<Shape*>& editableShapes,
+                                     const GrowArray<Shape*>& selectedObjects);
 
     // ==== View navigation (SceneDisplayNavigation.cpp) ====
     // navigationCenter: where the tools want the view to turn about (used with
