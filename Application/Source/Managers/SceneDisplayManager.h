@@ -1,0 +1,153 @@
+#pragma once
+// The scene manager that owns the views of the scene: the ten cameras, the six viewport
+// layouts, the default lights, the colour-id picking buffer, the UV background square and
+// the state of view navigation.
+//
+// Operations that read other managers (selection lists, objects, the manipulation frame)
+// take what they read as arguments, so they stand apart from those managers.
+
+#include "Base/GrowArray.h"
+#include "Base/Point3D.h"
+#include "Managers/SceneManager.h"
+
+class Camera;
+class Face;
+class Light;
+class Material;
+class SelectionBuffer;
+class Shape;
+class URchangeMaterials;
+class Viewport;
+class ViewportLayout;
+class WorkGrid;
+
+class SceneDisplayManager : public SceneManager {
+public:
+    int windowWidth = 0, windowHeight = 0;
+    // 0 rotate, 1 zoom, 2 pan, 3 dividers, 4 on-screen button, 5 idle.
+    int navigationMode = 5;
+    Point3D viewCenter;
+    Light* defaultLight = nullptr;
+    GrowArray<Light*> defaultLights;
+    SelectionBuffer* pickBuffer = nullptr;
+    ViewportLayout* currentLayout = nullptr;
+    Camera* perspectiveCamera = nullptr;
+    Camera* uv3DCamera = nullptr;
+    Camera* uv2DCamera = nullptr;
+    Camera* freeOrthoCamera = nullptr;
+    Camera* topCamera = nullptr;
+    Camera* bottomCamera = nullptr;
+    Camera* rightCamera = nullptr;
+    Camera* leftCamera = nullptr;
+    Camera* frontCamera = nullptr;
+    Camera* backCamera = nullptr;
+    // Perspective, UV 3D, UV 2D, Top, Free Ortho, Bottom, Right, Left, Front, Back.
+    GrowArray<Camera*> cameras;
+    ViewportLayout* singleLayout = nullptr;         // id 0
+    ViewportLayout* threeViewRightLayout = nullptr; // id 4
+    ViewportLayout* threeViewLeftLayout = nullptr;  // id 5
+    ViewportLayout* fourViewLayout = nullptr;       // id 1
+    ViewportLayout* verticalSplitLayout = nullptr;  // id 2
+    ViewportLayout* horizontalSplitLayout = nullptr; // id 3
+    int alternateLayoutId = 1;
+    int currentLayoutId = 0;
+    GrowArray<float*> verticalDividers;
+    GrowArray<float*> horizontalDividers;
+    Shape* uvBackground = nullptr;
+    Material* uvBackgroundMaterial = nullptr;
+    int pressX = 0, pressY = 0;
+    int lastMouseX = 0, lastMouseY = 0;
+    bool viewManipulationMode = false;
+    unsigned int* glSelectBuffer = nullptr;
+    int glSelectBufferSize = 0;
+    int currentButtonPageIndex = 0;
+
+    static float perspectiveFieldOfView;
+    static float walkthroughSpeed;
+    static bool lockDefaultLightsToCamera;
+    static bool showViewportImages;
+    static bool showButtons;
+    static bool showGrids;
+    // The drawing reads the same limit, so the preference item binds to this one cell.
+    static int& imperfectFaceDrawLimit;
+    static float textureBgAlpha;
+    static bool backfaceCulling;
+    static int rotationStyle; // 0 "Selection", 1 "Framed Selection"
+    static bool lockCustomLightsToCamera;
+    static bool showUVSeams;
+    static bool useCustomLighting;
+    static bool walkthroughMode;
+    static bool allowButtonDragging;
+
+    SceneDisplayManager();
+    // Frees the buffers of its lists only: cameras, layouts and the rest live for the run.
+    ~SceneDisplayManager() override;
+
+    void startUp() override;
+    void shutDown() override;
+    void commandExecuted(int commandId, int commandType) override;
+
+    void applyFieldOfView();
+    Viewport* currentViewport() const;
+    void resize(int width, int height);
+    // 0 Left ... 9 UV 3D as the camera view kinds; 7 and any unknown value Perspective.
+    void setViewCamera(int view);
+    // keep false with id 0 toggles between the single view and the alternate layout.
+    void setViewLayout(int id, bool keep);
+    Viewport* viewportUnderPointer() const;
+    bool showsUVView() const;
+    void showUVViews();
+    // The materials window's Apply: the selected faces, or with none every face of the
+    // selected objects, take the material. Returns the record of the former materials for
+    // the caller to add to the edit history (null when no face was given).
+    URchangeMaterials* applyMaterial(Material* material, const GrowArray<Face*>& selectedFaces,
+                                     const GrowArray<Shape*>& editableShapes,
+                                     const GrowArray<Shape*>& selectedObjects);
+
+    // ==== View navigation (SceneDisplayNavigation.cpp) ====
+    // navigationCenter: where the tools want the view to turn about (used with
+    // rotationStyle 0); objects: every object of the scene.
+    void beginRotateView(int x, int y, const Point3D& navigationCenter, const GrowArray<Shape*>& objects);
+    void beginZoomView(int x, int y, const Point3D& navigationCenter, const GrowArray<Shape*>& objects);
+    void beginPanView(int x, int y, const Point3D& navigationCenter, const GrowArray<Shape*>& objects);
+    void rotateView(int x, int y);
+    void panView(int x, int y);
+    void zoomView(float amount);
+    // updateClippingPlanes follows with the same bounds.
+    void zoomViewByDrag(int x, int y, const GrowArray<Point3D>& modelCorners, const GrowArray<Point3D>& uvCorners,
+                        const Point3D& frameOrigin);
+    void zoomViewIn();
+    void zoomViewOut();
+    void toggleWalkthroughMode();
+    // Sets the mode; the caller sends the zoom-view press at lastMousePosition.
+    void enterViewManipulationMode();
+    // points: the selected vertices' positions, else every vertex of the visible objects.
+    void focusSelection(const GrowArray<Point3D>& points);
+    void frameSelection(const GrowArray<Point3D>& points);
+    void centerOnSelection(const GrowArray<Point3D>& points);
+    void fitSelectionInView(const GrowArray<Point3D>& points);
+    float viewScaledStep(float amount) const;
+    // The eight corners of the model-space and of the UV-space bounds, and the origin of
+    // the manipulation frame.
+    void updateClippingPlanes(const GrowArray<Point3D>& modelCorners, const GrowArray<Point3D>& uvCorners,
+                              const Point3D& frameOrigin);
+    Point3D screenToWorld(const Point3D& reference, int x, int y) const;
+    static Point3D screenToWorldWithCurrentMatrices(const Point3D& reference, int x, int y);
+    void lastMousePosition(int* x, int* y) const;
+    // visibleObjects: the objects of the current space without hidden ones.
+    void beginImperfectDrawing(const GrowArray<Shape*>& objects);
+    void endImperfectDrawing(const GrowArray<Shape*>& objects);
+    static bool exceedsImperfectFaceLimit(const GrowArray<Shape*>& visibleObjects);
+
+    // Limits that keep a zoom or a frame from breaking the camera.
+    static constexpr float minOrthoZoomFactor = 0.1f;
+    static constexpr double minOrthoScale = 1e-4;
+    static constexpr double maxOrthoScale = 1e6;
+    static constexpr float maxDollyFraction = 0.9f;
+    static constexpr float minDollyDistance = 0.001f;
+    static constexpr float minFrameRadius = 0.001f;
+
+private:
+    void showLayout(int id);
+    void beginDrag(int mode, int x, int y, const Point3D& navigationCenter, const GrowArray<Shape*>& objects);
+};
