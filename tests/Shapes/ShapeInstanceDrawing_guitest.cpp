@@ -115,3 +115,35 @@ TEST_F(ShapeInstanceDrawing, LiveMirrorFollowsItsMasterAtTheNextDraw)
     expectDrawnAtWorldPoints(drawn, shape, *mirror);
     EXPECT_NEAR(5.0f, mirror->worldPoint(Point3D(1.0f, 0.0f, 0.0f)).x, 1e-5f);
 }
+
+// Every draw pass of a shape repeats itself on its mirror instance, and the id pass of the
+// mirrored copy picks the shape; a hidden shape draws neither.
+TEST_F(ShapeInstanceDrawing, ShapeDrawsAndPicksItsMirrorInstanceAfterItself)
+{
+    Shape shape;
+    buildCube(shape);
+    setWireframe(shape);
+    shape.setPivotPosition(Point3D(3.0f, 0.0f, 0.0f));
+    shape.setInstanceMirror(true, 0);
+    ASSERT_NE(nullptr, shape.instanceMirror);
+
+    auto sawMirroredHalf = [](const std::vector<FeedbackPrimitive>& drawn) {
+        bool own = false, mirrored = false;
+        for (const auto& p : drawn)
+            for (const FeedbackVertex& v : p.points) {
+                own = own || v.x < 1.01f;
+                mirrored = mirrored || v.x > 4.99f;
+            }
+        return own && mirrored;
+    };
+    EXPECT_TRUE(sawMirroredHalf(feedback([&] { shape.drawObjectMode(); })));
+    EXPECT_TRUE(sawMirroredHalf(feedback([&] { shape.drawEdgeMode(); })));
+    const unsigned char id[3] = {9, 8, 7};
+    EXPECT_TRUE(sawMirroredHalf(feedback([&] { shape.drawObjectId(id); })));
+
+    shape.setHidden(true);
+    EXPECT_TRUE(feedback([&] { shape.drawObjectMode(); }).empty());
+    shape.setHidden(false);
+    shape.setInstanceMirror(false, 0);
+    EXPECT_FALSE(sawMirroredHalf(feedback([&] { shape.drawObjectMode(); })));
+}

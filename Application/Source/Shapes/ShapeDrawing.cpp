@@ -4,6 +4,7 @@
 // shows only its display level; showCages adds the whole cage, showCageSelection only the
 // selected cage elements.
 #include "Shapes/Shape.h"
+#include "Shapes/ShapeInstance.h"
 
 #include "Base/Face.h"
 #include "Base/Material.h"
@@ -355,7 +356,12 @@ void drawInMode(Shape& shape, SelectionMode mode)
         glDisable(GL_LIGHTING);
     draw.overlays(shape, mesh, m);
     glEnable(GL_LIGHTING);
-    // The mirror instance is drawn here once instances exist.
+    // The mirror instance repeats the same mode draw, so the mirrored half always matches.
+    static void (Shape::*const sameDraw[])() = {&Shape::drawVertexMode, &Shape::drawEdgeMode,
+                                                &Shape::drawFaceMode,   &Shape::drawUvMode,
+                                                &Shape::drawObjectMode, &Shape::drawMultiMode};
+    if (shape.instanceMirror)
+        (static_cast<Shape*>(shape.instanceMirror)->*sameDraw[static_cast<int>(mode)])();
 }
 
 } // namespace

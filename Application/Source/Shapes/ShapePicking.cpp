@@ -3,6 +3,7 @@
 // pre-selection highlight. The children of one cage element are drawn from their
 // contiguous run in the level's lists, never found by searching.
 #include "Shapes/Shape.h"
+#include "Shapes/ShapeInstance.h"
 
 #include "Base/Face.h"
 
@@ -131,7 +132,9 @@ void Shape::drawObjectId(const unsigned char* rgb)
         mesh->drawQuadsInColor(rgb);
     else
         mesh->drawFacesInColor(rgb);
-    // The mirror instance is drawn in the same colour here once instances exist.
+    // Clicking the mirrored copy picks the shape itself.
+    if (instanceMirror)
+        instanceMirror->drawObjectId(rgb);
 }
 
 void Shape::drawWireId(const unsigned char* rgb)
