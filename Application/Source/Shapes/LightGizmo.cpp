@@ -172,7 +172,7 @@ void Light::drawVertexMode()
     glDisable(GL_LIGHTING);
     drawWire();
     // The position and target as vertex points.
-    drawPoints();
+    drawCageVertices();
     glEnable(GL_LIGHTING);
 }
 
