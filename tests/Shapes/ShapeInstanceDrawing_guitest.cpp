@@ -147,3 +147,17 @@ TEST_F(ShapeInstanceDrawing, ShapeDrawsAndPicksItsMirrorInstanceAfterItself)
     shape.setInstanceMirror(false, 0);
     EXPECT_FALSE(sawMirroredHalf(feedback([&] { shape.drawObjectMode(); })));
 }
+
+// The wire over a subdivided master follows the cage edges at the shown level (two halves
+// for each of the cube's twelve edges), not every edge of the level mesh.
+TEST_F(ShapeInstanceDrawing, WireOfASubdividedMasterIsItsLevelWire)
+{
+    Shape master;
+    buildCube(master);
+    ASSERT_TRUE(master.subdivide());
+    ASSERT_EQ(1, master.displayLevel());
+    ShapeInstance instance(&master, false);
+    setWireframe(instance);
+    const auto drawn = feedback([&] { instance.drawInstance(); });
+    EXPECT_EQ(24, countOf(drawn, GL_LINE_TOKEN) + countOf(drawn, GL_LINE_RESET_TOKEN));
+}

@@ -94,9 +94,10 @@ void ShapeInstance::drawInstance()
         drawShadedFaces(m, shown, false);
         break;
     case ShadingSmooth:
-    case ShadingFast:
-        // The fast path's arrays hold the same smooth surface.
         drawShadedFaces(m, shown, true);
+        break;
+    case ShadingFast:
+        m.drawFastSmooth();
         break;
     case ShadingGhosted:
         glEnable(GL_POLYGON_STIPPLE);
@@ -122,7 +123,7 @@ void ShapeInstance::drawInstance()
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glColor4f(color_shape[0], color_shape[1], color_shape[2], edge_alpha);
         glLineWidth(line_width);
-        shown.drawWire();
+        m.drawDisplayWire();
         glDisable(GL_BLEND);
         if (m.edges.count == 0)
             shown.drawPoints();
