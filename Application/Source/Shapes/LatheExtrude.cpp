@@ -119,13 +119,7 @@ Lathe::Lathe(InnerShape& profile, int sections, const Point3D& axisA, const Poin
     }
     translatePoints(vertices, axisA);
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, true);
 }
 
 Lathe::~Lathe() = default;

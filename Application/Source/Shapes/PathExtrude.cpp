@@ -370,13 +370,7 @@ PathExtrude::PathExtrude(InnerShape& profile, const GrowArray<Edge*>& pathEdgeLi
     }
     restoreIndices();
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, true);
 }
 
 PathExtrude::~PathExtrude() = default;

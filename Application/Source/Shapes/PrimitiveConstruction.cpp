@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Shapes/FaceBudget.h"
+#include "Shapes/PlanarTextureCoordinates.h"
 
 #include <cmath>
 
@@ -92,6 +93,42 @@ bool keepIfFinite(InnerShape& mesh, const char* name)
         return true;
     discard(mesh, name);
     return false;
+}
+
+namespace {
+// The steps after the refresh, the same for every finish.
+void placeAndCheck(InnerShape& mesh, const char* name)
+{
+    mesh.resetAxes();
+    setUVsFromXYZ(mesh.faces);
+    keepIfFinite(mesh, name);
+}
+} // namespace
+
+void finishFromFaces(InnerShape& mesh, const char* name, bool positions)
+{
+    if (!keepIfFinite(mesh, name))
+        return;
+    mesh.finishTopology();
+    mesh.refresh(true, positions, -1);
+    placeAndCheck(mesh, name);
+}
+
+void finishWire(InnerShape& mesh, const char* name, bool recycleDuplicates)
+{
+    if (!keepIfFinite(mesh, name))
+        return;
+    mesh.rebuildEdges(recycleDuplicates);
+    mesh.refresh(false, true, -1);
+    placeAndCheck(mesh, name);
+}
+
+void finishAsBuilt(InnerShape& mesh, const char* name)
+{
+    if (!keepIfFinite(mesh, name))
+        return;
+    mesh.refresh(true, true, -1);
+    placeAndCheck(mesh, name);
 }
 
 } // namespace PrimitiveBuild

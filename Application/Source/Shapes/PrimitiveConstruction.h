@@ -46,4 +46,13 @@ void discard(InnerShape& mesh, const char* name);
 // True when the mesh was kept.
 bool keepIfFinite(InnerShape& mesh, const char* name);
 
+// The whole end of a constructor, each between two keepIfFinite checks (a discarded mesh is
+// left as it is): the topology step, the refresh, resetAxes and UVs from positions.
+// For a mesh assembled from faces alone: finishTopology, then refresh(true, positions).
+void finishFromFaces(InnerShape& mesh, const char* name, bool positions);
+// For a mesh of edges alone: rebuildEdges(recycleDuplicates), then refresh(false, true).
+void finishWire(InnerShape& mesh, const char* name, bool recycleDuplicates);
+// For a mesh whose topology is already complete: refresh(true, true).
+void finishAsBuilt(InnerShape& mesh, const char* name);
+
 } // namespace PrimitiveBuild
