@@ -6,6 +6,7 @@
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/VertexPairTable.h"
 
 #include <utility>
@@ -31,18 +32,6 @@ int countCorners(const GrowArray<Face*>& faces)
             n += hole.corners.count;
     }
     return n;
-}
-
-// Calls visit(ring, owner) for the outer ring and then every hole ring of every face, in
-// face-list order. For a hole ring the owner is the face that holds the hole.
-template <class Visit>
-void forEachRing(GrowArray<Face*>& faces, Visit visit)
-{
-    for (Face* f : faces) {
-        visit(f->corners, f);
-        for (Face& hole : f->holes)
-            visit(hole.corners, f);
-    }
 }
 
 void setBoundaryBits(GrowArray<Edge*>& edges)

@@ -2,24 +2,9 @@
 // missing or stale the edge of their vertex pair, and a rebuild in which the larger mark
 // decides which of two edges joining the same vertices stays.
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/InnerShape.h"
 #include "Base/VertexPairTable.h"
-
-namespace {
-
-// Calls visit(ring, owner) for the outer ring and then every hole ring of every face; the
-// owner of a hole ring is the face that holds the hole.
-template <class Visit>
-void forEachRing(GrowArray<Face*>& faces, Visit visit)
-{
-    for (Face* f : faces) {
-        visit(f->corners, f);
-        for (Face& hole : f->holes)
-            visit(hole.corners, f);
-    }
-}
-
-} // namespace
 
 void InnerShape::repairCornerEdges()
 {
