@@ -6,101 +6,12 @@
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
+#include "Base/VertexPairTable.h"
 
 #include <utility>
 
 namespace {
-
-// The edges registered for vertex pairs, kept per vertex: each vertex (numbered by its mark,
-// which the caller sets to its list position) heads a chain of (other vertex, edge) entries.
-// A pair is registered at both of its vertices and looked up in the shorter of their two
-// chains, so a look-up costs the same whichever way the edge runs, and a pole where
-// thousands of edges meet costs no more than its neighbours' few edges. Entries made in
-// face order stay close in memory. Vertices that are not in the list (or null) get numbers
-// after the list's on first sight.
-class VertexPairTable {
-public:
-    VertexPairTable(const PointerArray<Vertex>& meshVertices, int expectedPairs) : vertices(meshVertices)
-    {
-        rows.reserve(vertices.count);
-        for (int i = 0; i < vertices.count; i++)
-            rows.append(Row{-1, 0});
-        entries.reserve(expectedPairs > 0 ? 2 * expectedPairs : 2);
-    }
-
-    Edge* find(Vertex* a, Vertex* b)
-    {
-        const int na = numberOf(a);
-        const int nb = numberOf(b);
-        if (rows.data[nb].count < rows.data[na].count)
-            return findAt(nb, a);
-        return findAt(na, b);
-    }
-
-    // The caller has checked that the edge's pair is not registered yet.
-    void add(Edge* edge)
-    {
-        const int n1 = numberOf(edge->end1);
-        const int n2 = numberOf(edge->end2);
-        link(n1, edge->end2, edge);
-        if (n2 != n1)
-            link(n2, edge->end1, edge);
-    }
-
-private:
-    struct Row {
-        int head;
-        int count;
-    };
-    struct Entry {
-        Vertex* other;
-        Edge* edge;
-        int next;
-    };
-
-    void link(int n, Vertex* other, Edge* edge)
-    {
-        entries.append(Entry{other, edge, rows.data[n].head});
-        rows.data[n].head = entries.count - 1;
-        rows.data[n].count++;
-    }
-
-    Edge* findAt(int n, const Vertex* other) const
-    {
-        for (int i = rows.data[n].head; i >= 0; i = entries.data[i].next)
-            if (entries.data[i].other == other)
-                return entries.data[i].edge;
-        return nullptr;
-    }
-
-    int numberOf(Vertex* v)
-    {
-        const int listed = vertices.count;
-        if (v) {
-            int m = v->mark;
-            if (m >= 0 && m < listed && vertices.data[m] == v)
-                return m;
-            if (m >= listed && m < rows.count && extras.data[m - listed] == v)
-                return m;
-        } else if (nullNumber >= 0) {
-            return nullNumber;
-        }
-        int n = rows.count;
-        rows.append(Row{-1, 0});
-        extras.append(v);
-        if (v)
-            v->mark = n;
-        else
-            nullNumber = n;
-        return n;
-    }
-
-    const PointerArray<Vertex>& vertices;
-    GrowArray<Row> rows;
-    GrowArray<Entry> entries;
-    PointerArray<Vertex> extras;
-    int nullNumber = -1;
-};
 
 // A new edge as Edge() makes one (no face, no crease, boundary, subdivision or diagonal
 // bit) joining a to b.
@@ -121,18 +32,6 @@ int countCorners(const GrowArray<Face*>& faces)
             n += hole.corners.count;
     }
     return n;
-}
-
-// Calls visit(ring, owner) for the outer ring and then every hole ring of every face, in
-// face-list order. For a hole ring the owner is the face that holds the hole.
-template <class Visit>
-void forEachRing(GrowArray<Face*>& faces, Visit visit)
-{
-    for (Face* f : faces) {
-        visit(f->corners, f);
-        for (Face& hole : f->holes)
-            visit(hole.corners, f);
-    }
 }
 
 void setBoundaryBits(GrowArray<Edge*>& edges)

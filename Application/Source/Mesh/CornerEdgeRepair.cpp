@@ -2,24 +2,9 @@
 // missing or stale the edge of their vertex pair, and a rebuild in which the larger mark
 // decides which of two edges joining the same vertices stays.
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/InnerShape.h"
-#include "Mesh/VertexPairEdges.h"
-
-namespace {
-
-// Calls visit(ring, owner) for the outer ring and then every hole ring of every face; the
-// owner of a hole ring is the face that holds the hole.
-template <class Visit>
-void forEachRing(GrowArray<Face*>& faces, Visit visit)
-{
-    for (Face* f : faces) {
-        visit(f->corners, f);
-        for (Face& hole : f->holes)
-            visit(hole.corners, f);
-    }
-}
-
-} // namespace
+#include "Base/VertexPairTable.h"
 
 void InnerShape::repairCornerEdges()
 {
@@ -36,7 +21,8 @@ void InnerShape::repairCornerEdges()
 
     // A corner without an edge takes the edge its pair already has (the listed edges come
     // first, then the corners' own, then those made here), so no pair gets a second edge.
-    VertexPairEdges table(*this);
+    numberVertexMarks();
+    VertexPairTable table(vertices, edges.count);
     const int listed = getUniqueLargeInt();
     for (Edge* e : edges) {
         e->mark = listed;
@@ -60,8 +46,8 @@ void InnerShape::repairCornerEdges()
             if (c.edge)
                 continue;
             Vertex* next = ring.data[(k + 1) % ring.count].vertex;
-            if (Edge** known = table.find(c.vertex, next)) {
-                c.edge = *known;
+            if (Edge* known = table.find(c.vertex, next)) {
+                c.edge = known;
                 continue;
             }
             Edge* e = new Edge(c.vertex, next);
@@ -104,17 +90,18 @@ void InnerShape::rebuildEdgesByMark(int, bool recycleSurplus)
 
     // Merge pass: of two edges joining one pair the larger mark stays (the earlier one on a
     // tie); an edge listed twice is listed once.
-    VertexPairEdges table(*this);
+    numberVertexMarks();
+    VertexPairTable table(vertices, edges.count);
     PointerArray<Edge> surplus;
     for (Edge* e : edges) {
         e->faces.clear();
-        Edge** slot = table.find(e->end1, e->end2);
-        if (!slot) {
+        Edge* registered = table.find(e->end1, e->end2);
+        if (!registered) {
             table.add(e);
-        } else if (*slot != e) {
-            if (e->mark > (*slot)->mark) {
-                surplus.append(*slot);
-                *slot = e;
+        } else if (registered != e) {
+            if (e->mark > registered->mark) {
+                surplus.append(registered);
+                table.replace(e);
             } else {
                 surplus.append(e);
             }
@@ -122,7 +109,7 @@ void InnerShape::rebuildEdgesByMark(int, bool recycleSurplus)
     }
     const int kept = getUniqueLargeInt();
     edges.compact([&](Edge* e) {
-        if (e->tag == kept || *table.find(e->end1, e->end2) != e)
+        if (e->tag == kept || table.find(e->end1, e->end2) != e)
             return false;
         e->tag = kept;
         return true;
@@ -134,11 +121,8 @@ void InnerShape::rebuildEdgesByMark(int, bool recycleSurplus)
             FaceCorner& c = ring.data[k];
             Vertex* next = ring.data[(k + 1) % ring.count].vertex;
             Edge* held = c.edge;
-            Edge** slot = table.find(c.vertex, next);
-            Edge* edge;
-            if (slot) {
-                edge = *slot;
-            } else {
+            Edge* edge = table.find(c.vertex, next);
+            if (!edge) {
                 // A corner edge outside the edge list that joins the pair joins the list.
                 edge = held->joins(c.vertex, next) ? held : new Edge(c.vertex, next);
                 edge->faces.count = 0;

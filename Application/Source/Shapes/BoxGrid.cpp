@@ -101,13 +101,7 @@ Box::Box(int widthSections, int heightSections, int depthSections, float width, 
     boundaryRing(grid, nx, ny, next);
     joinRings(*this, next, previous);
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, false, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, false);
 }
 
 Box::~Box() = default;

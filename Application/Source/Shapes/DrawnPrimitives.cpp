@@ -75,15 +75,9 @@ Lineseg::Lineseg(const GrowArray<Point3D*>& points, int subsegments)
         if (chain.data[i] != chain.data[i + 1])
             addEdge(*this, chain.data[i], chain.data[i + 1]);
 
-    if (!keepIfFinite(*this, title))
-        return;
     // Going back along a segment already drawn gives the same vertex pair twice: the later
     // edge is dropped, and recycled since nothing else can hold it yet.
-    rebuildEdges(true);
-    refresh(false, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishWire(*this, title, true);
 }
 
 Lineseg::~Lineseg() = default;
@@ -121,12 +115,7 @@ SPolygon::SPolygon(const GrowArray<Point3D*>& points, int subsegments)
     faces.append(face);
     renumberElements();
 
-    if (!keepIfFinite(*this, title))
-        return;
-    refresh(true, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishAsBuilt(*this, title);
 }
 
 SPolygon::~SPolygon() = default;

@@ -119,13 +119,7 @@ Lathe::Lathe(InnerShape& profile, int sections, const Point3D& axisA, const Poin
     }
     translatePoints(vertices, axisA);
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, true);
 }
 
 Lathe::~Lathe() = default;
@@ -193,14 +187,7 @@ StraightExtrude::StraightExtrude(InnerShape& profile, int sections, int axis, fl
             v->index = 3;
         }
     }
-    auto borderSlot = [&](const Vertex* v) {
-        const int i = v->index;
-        return i >= 0 && i < borderVertices.count && borderVertices.data[i] == v ? i : -1;
-    };
-    auto innerSlot = [&](const Vertex* v) {
-        const int k = -1 - v->index;
-        return k >= 0 && k < inner.count && inner.data[k] == v ? k : -1;
-    };
+    const ProfileSlots slots{borderVertices, inner};
 
     GrowArray<Vertex*> ring, next, base;
     for (int i = 0; i < borderVertices.count; i++) {
@@ -216,7 +203,7 @@ StraightExtrude::StraightExtrude(InnerShape& profile, int sections, int axis, fl
             next.append(copy);
         }
         for (const Edge* e : border) {
-            const int a = borderSlot(e->end1), b = borderSlot(e->end2);
+            const int a = slots.borderSlot(e->end1), b = slots.borderSlot(e->end2);
             if (a < 0 || b < 0 || a == b)
                 continue;
             addFace(*this, {ring.data[a], ring.data[b], next.data[b], next.data[a]});
@@ -235,21 +222,7 @@ StraightExtrude::StraightExtrude(InnerShape& profile, int sections, int axis, fl
         bottom.append(addCopy(*this, inner.data[j]));
     }
     // Caps; a face with a corner that is not one of the profile's vertices is left uncapped.
-    for (const Face* f : profile.faces) {
-        GrowArray<Vertex*> low, high;
-        for (const FaceCorner& c : f->corners) {
-            const int b = borderSlot(c.vertex), k = b < 0 ? innerSlot(c.vertex) : -1;
-            if (b < 0 && k < 0)
-                break;
-            low.append(b >= 0 ? base.data[b] : bottom.data[k]);
-            high.append(b >= 0 ? ring.data[b] : top.data[k]);
-        }
-        if (low.count != f->corners.count || low.count < 3)
-            continue;
-        Face* lowFace = addFace(*this, low);
-        addFace(*this, high);
-        lowFace->reverseWinding();
-    }
+    addProfileCaps(*this, profile, slots, base, bottom, ring, top, true);
     // The scratch numbers would mislead look-ups by index on the profile.
     profile.renumberElements();
 

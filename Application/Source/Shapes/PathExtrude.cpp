@@ -152,14 +152,7 @@ PathExtrude::PathExtrude(InnerShape& profile, const GrowArray<Edge*>& pathEdgeLi
             inner.append(v);
         }
     const int n = B.count;
-    auto borderSlot = [&](const Vertex* v) {
-        const int i = v->index;
-        return i >= 0 && i < n && B.data[i] == v ? i : -1;
-    };
-    auto innerSlot = [&](const Vertex* v) {
-        const int k = -1 - v->index;
-        return v->index < 0 && k < inner.count && inner.data[k] == v ? k : -1;
-    };
+    const ProfileSlots slots{B, inner};
 
     // 5. Rates: the twist per path vertex and the scale factor between neighbours.
     const float r = rotation / float(m);
@@ -318,7 +311,7 @@ PathExtrude::PathExtrude(InnerShape& profile, const GrowArray<Edge*>& pathEdgeLi
         Vertex** R = vertices.data + earlier * n;
         Vertex** Q = vertices.data + later * n;
         for (const Edge* e : border) {
-            const int a = borderSlot(e->end1), b = borderSlot(e->end2);
+            const int a = slots.borderSlot(e->end1), b = slots.borderSlot(e->end2);
             if (a < 0 || b < 0 || a == b)
                 continue;
             addFace(*this, {Q[b], R[b], R[a], Q[a]});
@@ -346,20 +339,7 @@ PathExtrude::PathExtrude(InnerShape& profile, const GrowArray<Edge*>& pathEdgeLi
                 vertices.append(v);
             for (Vertex* v : endInner)
                 vertices.append(v);
-            for (const Face* pf : profile.faces) {
-                GrowArray<Vertex*> low, high;
-                for (const FaceCorner& corner : pf->corners) {
-                    const int bi = borderSlot(corner.vertex), k = bi < 0 ? innerSlot(corner.vertex) : -1;
-                    if (bi < 0 && k < 0)
-                        break;
-                    low.append(bi >= 0 ? startRing.data[bi] : startInner.data[k]);
-                    high.append(bi >= 0 ? endRing.data[bi] : endInner.data[k]);
-                }
-                if (low.count != pf->corners.count || low.count < 3)
-                    continue;
-                addFace(*this, low);
-                addFace(*this, high)->reverseWinding();
-            }
+            addProfileCaps(*this, profile, slots, startRing, startInner, endRing, endInner, false);
         }
     }
     if (!capsUseInner) {
@@ -370,13 +350,7 @@ PathExtrude::PathExtrude(InnerShape& profile, const GrowArray<Edge*>& pathEdgeLi
     }
     restoreIndices();
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, true);
 }
 
 PathExtrude::~PathExtrude() = default;

@@ -46,4 +46,29 @@ void discard(InnerShape& mesh, const char* name);
 // True when the mesh was kept.
 bool keepIfFinite(InnerShape& mesh, const char* name);
 
+// The profile's vertices while a prism is built from it: border vertex i carries i in its
+// index, inner vertex k carries -1 - k. A slot is -1 for a vertex that is not the one there.
+struct ProfileSlots {
+    const GrowArray<Vertex*>& border;
+    const GrowArray<Vertex*>& inner;
+    int borderSlot(const Vertex* v) const;
+    int innerSlot(const Vertex* v) const;
+};
+
+// The prism's caps: for each profile face of three or more corners that are all border or
+// inner vertices, a face through their low copies and then one through their high copies;
+// the low cap is turned over when turnLow is set, the high one otherwise.
+void addProfileCaps(InnerShape& mesh, const InnerShape& profile, const ProfileSlots& slots,
+                    const GrowArray<Vertex*>& lowBorder, const GrowArray<Vertex*>& lowInner,
+                    const GrowArray<Vertex*>& highBorder, const GrowArray<Vertex*>& highInner, bool turnLow);
+
+// The whole end of a constructor, each between two keepIfFinite checks (a discarded mesh is
+// left as it is): the topology step, the refresh, resetAxes and UVs from positions.
+// For a mesh assembled from faces alone: finishTopology, then refresh(true, positions).
+void finishFromFaces(InnerShape& mesh, const char* name, bool positions);
+// For a mesh of edges alone: rebuildEdges(recycleDuplicates), then refresh(false, true).
+void finishWire(InnerShape& mesh, const char* name, bool recycleDuplicates);
+// For a mesh whose topology is already complete: refresh(true, true).
+void finishAsBuilt(InnerShape& mesh, const char* name);
+
 } // namespace PrimitiveBuild

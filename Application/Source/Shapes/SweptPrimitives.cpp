@@ -101,13 +101,7 @@ Cylinder::Cylinder(int sections, int heightSections, bool spokes, float radius, 
     appendOrRecycle(*this, top, spokes);
     appendOrRecycle(*this, bottom, spokes);
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, true);
 }
 
 Cylinder::~Cylinder() = default;
@@ -161,13 +155,7 @@ Cone::Cone(int sections, int heightSections, bool spokes, float topRadius, float
     appendOrRecycle(*this, apex, topFan);
     appendOrRecycle(*this, bottom, bottomFan);
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, false, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, false);
 }
 
 Cone::~Cone() = default;
@@ -210,13 +198,7 @@ Sphere::Sphere(int sections, int heightSections, float radius)
     vertices.append(south);
     translatePoints(vertices, Point3D(0.0f, radius, 0.0f));
 
-    if (!keepIfFinite(*this, title))
-        return;
-    finishTopology();
-    refresh(true, false, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishFromFaces(*this, title, false);
 }
 
 Sphere::~Sphere() = default;

@@ -91,12 +91,7 @@ Circle::Circle(int sections, bool fill, bool spokes, float radius)
         finishTopology();
     }
 
-    if (!keepIfFinite(*this, title))
-        return;
-    refresh(true, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishAsBuilt(*this, title);
 }
 
 Circle::~Circle() = default;
@@ -127,13 +122,7 @@ ArcSpiral::ArcSpiral(int sections, float radius, float innerRadius, float height
     for (int k = 0; k <= S; k++)
         vertices.data[k]->rotate(up, float(k) * (degrees / float(S)));
 
-    if (!keepIfFinite(*this, title))
-        return;
-    rebuildEdges(false);
-    refresh(false, true, -1);
-    resetAxes();
-    setUVsFromXYZ(faces);
-    keepIfFinite(*this, title);
+    finishWire(*this, title, false);
 }
 
 ArcSpiral::~ArcSpiral() = default;
