@@ -10,6 +10,7 @@
 #include "support/MeshFixtures.h"
 
 #include "support/GLOffscreen.h"
+#include "support/GLReadBack.h"
 
 #include <QGLWidget>
 #include <gtest/gtest.h>
@@ -106,41 +107,20 @@ protected:
         return Rgb{p[0], p[1], p[2]};
     }
 
-    static std::vector<unsigned char> allPixels()
-    {
-        glFinish();
-        std::vector<unsigned char> p(size_t(viewSize) * viewSize * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, viewSize, viewSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return p;
-    }
+    static std::vector<unsigned char> allPixels() { return readRgbaPixels(viewSize, viewSize); }
 
     // Runs draw in feedback mode and returns its primitives in window coordinates.
     template <class Draw>
     static std::vector<Primitive> feedback(Draw draw)
     {
-        std::vector<GLfloat> buffer(1 << 14);
-        glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        draw();
-        GLint n = glRenderMode(GL_RENDER);
         std::vector<Primitive> out;
-        for (GLint i = 0; i < n;) {
-            GLfloat token = buffer[size_t(i++)];
-            int count = 0;
-            if (token == GL_POLYGON_TOKEN)
-                count = int(buffer[size_t(i++)]);
-            else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
-                count = 2;
-            else if (token == GL_POINT_TOKEN)
-                count = 1;
-            else if (token == GL_PASS_THROUGH_TOKEN)
-                i++;
-            Primitive prim{token == GL_LINE_RESET_TOKEN ? GLfloat(GL_LINE_TOKEN) : token, {}};
-            for (int k = 0; k < count; k++, i += 3)
-                prim.points.push_back({buffer[size_t(i)], buffer[size_t(i + 1)]});
-            if (count)
-                out.push_back(prim);
+        for (const FeedbackPrimitive& p : feedbackPrimitives(draw, 1 << 14)) {
+            if (p.points.empty())
+                continue;
+            Primitive prim{p.token == GL_LINE_RESET_TOKEN ? GLfloat(GL_LINE_TOKEN) : p.token, {}};
+            for (const FeedbackVertex& v : p.points)
+                prim.points.push_back({v.x, v.y});
+            out.push_back(prim);
         }
         return out;
     }

@@ -25,29 +25,7 @@ Entries entriesOf(const StatusReporter& r)
     return out;
 }
 
-// A fresh reporter as the default, with a recording main window installed; the process's
-// own reporter and window come back afterwards.
-class StatusReporterTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        savedReporter = StatusReporter::defaultReporter;
-        savedWindow = StatusReporter::applicationWindow;
-        reporter = new StatusReporter;
-        StatusReporter::setApplicationWindow(&window);
-    }
-    void TearDown() override
-    {
-        delete reporter;
-        StatusReporter::defaultReporter = savedReporter;
-        StatusReporter::setApplicationWindow(savedWindow);
-    }
-
-    StatusReporter* reporter = nullptr;
-    RecordingStatusWindow window;
-    StatusReporter* savedReporter = nullptr;
-    TarnApplicationWindow* savedWindow = nullptr;
-};
+class StatusReporterTest : public RecordingStatusTest {};
 
 // Counts the posted events it receives and what the window had shown by then.
 class EventCounter : public QObject {

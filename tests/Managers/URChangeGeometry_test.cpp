@@ -6,6 +6,7 @@
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 #include "support/HandEdits.h"
+#include "support/LevelSculpt.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 
@@ -102,19 +103,6 @@ void expectSamePositions(const std::vector<Point3D>& got, const std::vector<Poin
         EXPECT_EQ(got[i].y, expected[i].y) << what << " vertex " << i;
         EXPECT_EQ(got[i].z, expected[i].z) << what << " vertex " << i;
     }
-}
-
-// Displaces every third vertex of the level by a value of its own (seed varies it), so
-// some vertices stay undisplaced.
-void sculpt(Shape& s, int level, int seed)
-{
-    int i = 0;
-    for (Vertex* v : s.levelMesh(level)->vertices) {
-        i++;
-        if ((i + seed) % 3 == 0)
-            v->ensureDisplacement().set(0.01f * float(i % 7 + seed), 0.02f * float(i % 5), -0.015f * float(i % 3));
-    }
-    s.refresh(true, true, -1);
 }
 
 class GeometryRecord : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "Base/Vertex.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "support/LevelSculpt.h"
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
@@ -258,19 +259,6 @@ bool differ(const std::vector<P3>& a, const std::vector<P3>& b)
         if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
             return true;
     return false;
-}
-
-// Displaces every third vertex of the level by a value of its own (seed varies it), so
-// some vertices stay undisplaced.
-void sculpt(Shape& s, int level, int seed)
-{
-    int i = 0;
-    for (Vertex* v : s.levelMesh(level)->vertices) {
-        i++;
-        if ((i + seed) % 3 == 0)
-            v->ensureDisplacement().set(0.01f * float(i % 7 + seed), 0.02f * float(i % 5), -0.015f * float(i % 3));
-    }
-    s.refresh(true, true, -1);
 }
 
 // A move that re-expresses the sculpting (as carrying displacement does): undo and redo

@@ -20,19 +20,6 @@ Edge* edgeJoining(const InnerShape& mesh, const Vertex* a, const Vertex* b)
     return nullptr;
 }
 
-// The 2 x 2 grid centred on x = 0 with live symmetry across that plane: the middle column
-// (vertices 1, 4, 7) lies on it.
-void buildMirroredGrid(InnerShape& mesh)
-{
-    buildGrid(mesh, 2, 2);
-    for (Vertex* v : mesh.vertices)
-        v->x -= 1.0f;
-    for (Face* f : mesh.faces)
-        f->computeNormal();
-    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
-    mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
-    mesh.setSymmetryOn(true);
-}
 
 } // namespace
 
@@ -125,7 +112,7 @@ TEST(AppendEdges, AnEmptyListOrOneVertexChangesNothingButTheCount)
 TEST(AppendEdges, UnderLiveSymmetryTheMirrorPolylineIsDrawnAtNewVertices)
 {
     InnerShape mesh;
-    buildMirroredGrid(mesh);
+    buildMirroredGrid(mesh, 2, 2); // the middle column (vertices 1, 4, 7) lies on the plane
     Vertex* p0 = new Vertex(-3, 0, 0);
     Vertex* p1 = new Vertex(-4, 1, 0);
     Vertex* p2 = new Vertex(-3, 2, 0);
@@ -150,7 +137,7 @@ TEST(AppendEdges, UnderLiveSymmetryTheMirrorPolylineIsDrawnAtNewVertices)
 TEST(AppendEdges, UnderLiveSymmetryPartnersCarryTheMirrorPolyline)
 {
     InnerShape mesh;
-    buildMirroredGrid(mesh);
+    buildMirroredGrid(mesh, 2, 2);
     // The diagonal of the lower left face; its mirror is the other diagonal of the lower right.
     mesh.appendEdges(listOf({mesh.vertices[0], mesh.vertices[4]}));
     EXPECT_MESH_VALID(mesh);
@@ -162,7 +149,7 @@ TEST(AppendEdges, UnderLiveSymmetryPartnersCarryTheMirrorPolyline)
 TEST(AppendEdges, APolylineAlongTheMirrorPlaneIsItsOwnImage)
 {
     InnerShape mesh;
-    buildMirroredGrid(mesh);
+    buildMirroredGrid(mesh, 2, 2);
     // A link that only a new symmetry update would restore.
     Vertex* offPlane = mesh.vertices[0];
     offPlane->partner = nullptr;
@@ -179,7 +166,7 @@ TEST(AppendEdges, AClosedPolylineOfNewVerticesAddsEachOnceOnBothSides)
     for (bool symmetry : {false, true}) {
         SCOPED_TRACE(symmetry);
         InnerShape mesh;
-        buildMirroredGrid(mesh);
+        buildMirroredGrid(mesh, 2, 2);
         mesh.setSymmetryOn(symmetry);
         Vertex* p0 = new Vertex(-3, 0, 0);
         Vertex* p1 = new Vertex(-4, 1, 0);

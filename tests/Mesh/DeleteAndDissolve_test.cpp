@@ -53,18 +53,6 @@ struct ThreePages {
     }
 };
 
-// The cols x 1 grid centred on x = 0, with live symmetry across that plane.
-void buildMirroredStrip(InnerShape& mesh, int cols)
-{
-    buildGrid(mesh, cols, 1);
-    for (Vertex* v : mesh.vertices)
-        v->x -= 0.5f * float(cols);
-    for (Face* f : mesh.faces)
-        f->computeNormal();
-    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
-    mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
-    mesh.setSymmetryOn(true);
-}
 
 } // namespace
 
@@ -132,7 +120,7 @@ TEST(DeleteFaces, FacesOfAnotherMeshAndRepeatsAreIgnored)
 TEST(DeleteFaces, UnderLiveSymmetryTheMirrorFaceGoesToo)
 {
     InnerShape mesh;
-    buildMirroredStrip(mesh, 4);
+    buildMirroredGrid(mesh, 4, 1);
     Face* leftEnd = mesh.faces[0];
     Face* rightEnd = mesh.faces[3];
     std::vector<Face*> middle = {mesh.faces[1], mesh.faces[2]};
@@ -268,7 +256,7 @@ TEST(DissolveEdges, AWireEdgeGoesWithTheEndsOnlyItHeld)
 TEST(DissolveEdges, UnderLiveSymmetryTheMirrorEdgeIsDissolvedToo)
 {
     InnerShape mesh;
-    buildMirroredStrip(mesh, 4);
+    buildMirroredGrid(mesh, 4, 1);
     Edge* leftInner = mesh.faces[0]->corners[1].edge;
     ASSERT_EQ(2, leftInner->faces.count);
 
@@ -349,14 +337,7 @@ TEST(DissolveVertices, UnderLiveSymmetryThePartnerIsDissolvedToo)
 {
     // 4 x 2 grid centred on x = 0: the inner vertices (1,1) and (3,1) mirror each other.
     InnerShape mesh;
-    buildGrid(mesh, 4, 2);
-    for (Vertex* v : mesh.vertices)
-        v->x -= 2.0f;
-    for (Face* f : mesh.faces)
-        f->computeNormal();
-    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
-    mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
-    mesh.setSymmetryOn(true);
+    buildMirroredGrid(mesh, 4, 2);
     Vertex* left = mesh.vertices[6];
     Vertex* right = mesh.vertices[8];
     ASSERT_EQ(right, left->partner);

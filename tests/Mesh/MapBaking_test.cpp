@@ -281,28 +281,7 @@ TEST(MapBaking, TextureCoordinatesFarOutsideBakeWithoutFault)
 
 // ---- Progress
 
-// A fresh default reporter with a recording main window; the process's own come back after.
-class MapBakingProgress : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        savedReporter = StatusReporter::defaultReporter;
-        savedWindow = StatusReporter::applicationWindow;
-        reporter = new StatusReporter;
-        StatusReporter::setApplicationWindow(&window);
-    }
-    void TearDown() override
-    {
-        delete reporter;
-        StatusReporter::defaultReporter = savedReporter;
-        StatusReporter::setApplicationWindow(savedWindow);
-    }
-
-    StatusReporter* reporter = nullptr;
-    RecordingStatusWindow window;
-    StatusReporter* savedReporter = nullptr;
-    TarnApplicationWindow* savedWindow = nullptr;
-};
+class MapBakingProgress : public RecordingStatusTest {};
 
 TEST_F(MapBakingProgress, EveryFaceCountsAndTheBakeEndsAt100)
 {

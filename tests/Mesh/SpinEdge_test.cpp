@@ -165,14 +165,7 @@ TEST(SpinEdge, UnderLiveSymmetryTheMirrorEdgeFollowsWithOneRebuild)
 {
     // Four quads from x = -2 to 2; the edges at x = -1 and x = 1 mirror each other.
     CountingMesh mesh;
-    buildGrid(mesh, 4, 1);
-    for (Vertex* v : mesh.vertices)
-        v->x -= 2.0f;
-    for (Face* f : mesh.faces)
-        f->computeNormal();
-    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
-    mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
-    mesh.setSymmetryOn(true);
+    buildMirroredGrid(mesh, 4, 1);
     Edge* left = mesh.faces[0]->corners[1].edge;
     Edge* right = mesh.symmetryPartnerEdge(left);
     ASSERT_NE(nullptr, right);

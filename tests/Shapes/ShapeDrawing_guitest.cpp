@@ -9,6 +9,7 @@
 #include "Base/Vertex.h"
 
 #include "support/GLOffscreen.h"
+#include "support/GLReadBack.h"
 #include "support/MeshFixtures.h"
 
 #include <GL/glu.h>
@@ -92,12 +93,7 @@ protected:
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return {p[0], p[1], p[2]};
     }
-    static std::vector<unsigned char> picture()
-    {
-        std::vector<unsigned char> p(size_t(viewSize * viewSize * 4));
-        glReadPixels(0, 0, viewSize, viewSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return p;
-    }
+    static std::vector<unsigned char> picture() { return readRgbaPixels(viewSize, viewSize); }
     static int litPixels()
     {
         int n = 0;

@@ -3,21 +3,13 @@
 // of x, y in -10..10, and the feedback buffer to read back what a draw produced.
 #include "Base/Face.h"
 #include "support/GLOffscreen.h"
+#include "support/GLReadBack.h"
 
 #include <QGLWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-struct FeedbackVertex {
-    float x, y, z;
-};
-
-struct FeedbackPrimitive {
-    GLfloat token;
-    std::vector<FeedbackVertex> points;
-};
 
 class ShapeGL : public ::testing::Test {
 protected:
@@ -51,30 +43,10 @@ protected:
     template <class Draw>
     static std::vector<FeedbackPrimitive> feedback(Draw draw)
     {
-        std::vector<GLfloat> buffer(1 << 16);
-        glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        draw();
-        GLint n = glRenderMode(GL_RENDER);
-        std::vector<FeedbackPrimitive> out;
-        for (GLint i = 0; i < n;) {
-            GLfloat token = buffer[size_t(i++)];
-            int count = 0;
-            if (token == GL_POINT_TOKEN)
-                count = 1;
-            else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
-                count = 2;
-            else if (token == GL_POLYGON_TOKEN)
-                count = int(buffer[size_t(i++)]);
-            else if (token == GL_PASS_THROUGH_TOKEN) {
-                i++;
-                continue;
-            }
-            FeedbackPrimitive p{token, {}};
-            for (int k = 0; k < count; k++, i += 3)
-                p.points.push_back(toView(FeedbackVertex{buffer[size_t(i)], buffer[size_t(i + 1)], buffer[size_t(i + 2)]}));
-            out.push_back(p);
-        }
+        std::vector<FeedbackPrimitive> out = feedbackPrimitives(draw, 1 << 16);
+        for (FeedbackPrimitive& p : out)
+            for (FeedbackVertex& v : p.points)
+                v = toView(v);
         return out;
     }
 

@@ -2,6 +2,8 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/MirrorPlane.h"
+#include "Base/Vertex.h"
 
 #include <cmath>
 
@@ -66,6 +68,18 @@ void buildGrid(InnerShape& mesh, int cols, int rows, bool finish, int skipFace)
             if (j * cols + i != skipFace)
                 addFace(mesh, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
     finishIf(mesh, finish);
+}
+
+void buildMirroredGrid(InnerShape& mesh, int cols, int rows)
+{
+    buildGrid(mesh, cols, rows);
+    for (Vertex* v : mesh.vertices)
+        v->x -= 0.5f * float(cols);
+    for (Face* f : mesh.faces)
+        f->computeNormal();
+    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+    mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+    mesh.setSymmetryOn(true);
 }
 
 void buildCube(InnerShape& mesh, const Point3D& center, float half, bool finish)

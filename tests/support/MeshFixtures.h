@@ -32,6 +32,9 @@ void buildQuad(InnerShape& mesh, bool finish = true);
 // j * (cols + 1) + i, face (i, j) is face j * cols + i (corners (i,j), (i+1,j), (i+1,j+1),
 // (i,j+1)). The face numbered skipFace, when not -1, is left out (a hole in the grid).
 void buildGrid(InnerShape& mesh, int cols, int rows, bool finish = true, int skipFace = -1);
+// The cols x rows grid moved to be centred on x = 0, with live symmetry across that plane:
+// vertex (i, j) mirrors vertex (cols - i, j).
+void buildMirroredGrid(InnerShape& mesh, int cols, int rows);
 // A closed cube of 8 vertices and 6 quads (bottom, top, -y, +y, -x, +x) around center;
 // vertex k sits at center + half * (±1, ±1, ±1) with bit 0 of k for x, bit 1 for y, bit 2 for z.
 void buildCube(InnerShape& mesh, const Point3D& center = Point3D(0.5f, 0.5f, 0.5f), float half = 0.5f,

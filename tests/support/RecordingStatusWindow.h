@@ -2,7 +2,10 @@
 // A main window for tests of progress reporting: it records every status message shown
 // and can run a callback at each one (to look at the reporter from inside a report).
 
+#include "Base/StatusReporter.h"
 #include "Base/TarnApplicationWindow.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -20,4 +23,28 @@ public:
             onMessage(messages.back());
     }
     std::string lastMessage() const { return messages.empty() ? std::string("(none)") : messages.back(); }
+};
+
+// A fresh reporter as the default, with a recording main window installed; the process's
+// own reporter and window come back afterwards.
+class RecordingStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedReporter = StatusReporter::defaultReporter;
+        savedWindow = StatusReporter::applicationWindow;
+        reporter = new StatusReporter;
+        StatusReporter::setApplicationWindow(&window);
+    }
+    void TearDown() override
+    {
+        delete reporter;
+        StatusReporter::defaultReporter = savedReporter;
+        StatusReporter::setApplicationWindow(savedWindow);
+    }
+
+    StatusReporter* reporter = nullptr;
+    RecordingStatusWindow window;
+    StatusReporter* savedReporter = nullptr;
+    TarnApplicationWindow* savedWindow = nullptr;
 };

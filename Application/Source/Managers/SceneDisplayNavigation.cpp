@@ -65,6 +65,16 @@ Point3D meanOf(const GrowArray<Point3D>& points)
     return Point3D(float(x / points.count), float(y / points.count), float(z / points.count));
 }
 
+// The point a selection is framed on: the mean of two or more points, when it is finite.
+// False leaves the cameras where they are.
+bool selectionCentre(const GrowArray<Point3D>& points, Point3D* centre)
+{
+    if (points.count < 2)
+        return false;
+    *centre = meanOf(points);
+    return isFinite(*centre);
+}
+
 } // namespace
 
 void SceneDisplayManager::beginDrag(int mode, int x, int y, const Point3D& navigationCenter,
@@ -190,12 +200,10 @@ void SceneDisplayManager::centerOnSelection(const GrowArray<Point3D>& points)
         redrawRequested = true;
         return;
     }
-    if (points.count < 2)
+    Point3D centre;
+    if (!selectionCentre(points, &centre))
         return;
     int space = current->camera->space;
-    Point3D centre = meanOf(points);
-    if (!isFinite(centre))
-        return;
     for (int i = 0; i < currentLayout->count(); i++) {
         Viewport* v = currentLayout->viewports[i];
         Camera* camera = v->camera;
@@ -221,12 +229,10 @@ void SceneDisplayManager::fitSelectionInView(const GrowArray<Point3D>& points)
         sceneWasChanged = true;
         return;
     }
-    if (points.count < 2)
+    Point3D centre;
+    if (!selectionCentre(points, &centre))
         return;
     int space = current->camera->space;
-    Point3D centre = meanOf(points);
-    if (!isFinite(centre))
-        return;
     float r = 0.0f;
     for (int i = 0; i < points.count; i++)
         r = std::max(r, (points[i] - centre).length());

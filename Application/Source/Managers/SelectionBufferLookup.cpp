@@ -5,25 +5,13 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/SaturatingInt.h"
 
 #include <climits>
 #include <cmath>
 #include <utility>
 
 namespace {
-
-int clampToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
-}
-
-int clampToInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
 
 template <class T>
 Geometry* elementAt(const PointerArray<T>& list, int index)
@@ -190,8 +178,8 @@ int SelectionBuffer::pickNear(int x, int y, int radius, Geometry** element, Inne
     // A vertex, else an edge, close to the point wins over what the spiral met.
     GrowArray<int> ids;
     const long long p = preferenceRadius;
-    collectIds(clampToInt((long long)x - p), clampToInt((long long)y - p), clampToInt((long long)x + p),
-               clampToInt((long long)y + p), ids);
+    collectIds(saturatingInt((long long)x - p), saturatingInt((long long)y - p), saturatingInt((long long)x + p),
+               saturatingInt((long long)y + p), ids);
     int edgeId = 0;
     Geometry* edgeElement = nullptr;
     InnerShape* edgeShape = nullptr;
@@ -223,10 +211,10 @@ void SelectionBuffer::collectIds(int x0, int y0, int x1, int y1, GrowArray<int>&
 {
     if (rowLength <= 0 || rowCount <= 0 || viewRect[2] <= viewRect[0] || viewRect[3] <= viewRect[1])
         return;
-    int cx0 = clampToInt((double((long long)x0 - viewRect[0])) * scaleX);
-    int cx1 = clampToInt((double((long long)x1 - viewRect[0])) * scaleX);
-    int cy0 = clampToInt((double((long long)y0 - viewRect[1])) * scaleY);
-    int cy1 = clampToInt((double((long long)y1 - viewRect[1])) * scaleY);
+    int cx0 = saturatingInt((double((long long)x0 - viewRect[0])) * scaleX);
+    int cx1 = saturatingInt((double((long long)x1 - viewRect[0])) * scaleX);
+    int cy0 = saturatingInt((double((long long)y0 - viewRect[1])) * scaleY);
+    int cy1 = saturatingInt((double((long long)y1 - viewRect[1])) * scaleY);
     if (cx0 > cx1)
         std::swap(cx0, cx1);
     if (cy0 > cy1)

@@ -46,21 +46,6 @@ void exchange(Geometry* element, Geometry* saved)
     }
 }
 
-// Sets every displacement vector of the shape's levels to zero. A snapshot writes back only
-// the vertices that were displaced when it was taken, so this comes first for the restored
-// state to come back whole.
-void clearLevelDisplacement(Shape* shape)
-{
-    for (int level = 1; level <= shape->highestLevel(); level++) {
-        InnerShape* mesh = shape->levelMesh(level);
-        if (mesh == shape)
-            continue;
-        for (Vertex* v : mesh->vertices)
-            if (v->displacement)
-                v->displacement->set(0.0f, 0.0f, 0.0f);
-    }
-}
-
 void forgetLists(Shape* copy)
 {
     copy->vertices.clear();

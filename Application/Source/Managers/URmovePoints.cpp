@@ -41,20 +41,6 @@ GrowArray<Place> matchToShapes(const GrowArray<Vertex*>& list, const GrowArray<S
     return places;
 }
 
-// Sets every displacement vector of the shape's levels to zero (positions follow at the
-// next refresh).
-void clearLevelDisplacement(Shape* shape)
-{
-    for (int level = 1; level <= shape->highestLevel(); level++) {
-        InnerShape* mesh = shape->levelMesh(level);
-        if (mesh == shape)
-            continue;
-        for (Vertex* v : mesh->vertices)
-            if (v->displacement)
-                v->displacement->set(0.0f, 0.0f, 0.0f);
-    }
-}
-
 void swapValue(float& a, float& b)
 {
     float t = a;

@@ -2,6 +2,7 @@
 // label position, and setting the GL viewport with the camera's matrices.
 #include "Managers/Viewport.h"
 
+#include "Base/SaturatingInt.h"
 #include "Managers/Camera.h"
 
 #include <GL/gl.h>
@@ -16,23 +17,6 @@ float Viewport::text_color[4] = {1.0f, 1.0f, 1.0f, 255.0f};
 float Viewport::color_selViewport[4] = {0.2f, 0.2f, 0.2f, 255.0f};
 bool Viewport::draw_bg_gradient = false;
 
-namespace {
-
-// Truncation toward zero that stays defined for any double (percentages are edited in
-// place by divider drags and read from the preferences).
-int truncateToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
-}
-
-} // namespace
-
 Viewport::Viewport(Camera* cameraIn, float l, float r, float b, float t)
     : left(l), right(r), bottom(b), top(t), camera(cameraIn)
 {
@@ -45,14 +29,14 @@ void Viewport::resize(int windowWidth, int windowHeight)
 {
     const int w = windowWidth > 0 ? windowWidth : 0;
     const int h = windowHeight > 0 ? windowHeight : 0;
-    x = truncateToInt(double(left * float(w)) / 100.0);
-    y = truncateToInt(double(bottom * float(h)) / 100.0);
+    x = saturatingInt(double(left * float(w)) / 100.0);
+    y = saturatingInt(double(bottom * float(h)) / 100.0);
     if (x < 0)
         x = 0;
     if (y < 0)
         y = 0;
-    width = truncateToInt(double(right * float(w)) / 100.0 - x);
-    height = truncateToInt(double(top * float(h)) / 100.0 - y);
+    width = saturatingInt(double(right * float(w)) / 100.0 - x);
+    height = saturatingInt(double(top * float(h)) / 100.0 - y);
     if (width > w - x)
         width = w - x;
     if (height > h - y)

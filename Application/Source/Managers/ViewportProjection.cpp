@@ -3,6 +3,7 @@
 #include "Managers/Viewport.h"
 
 #include "Base/Edge.h"
+#include "Base/SaturatingInt.h"
 #include "Managers/Camera.h"
 
 #include <climits>
@@ -17,17 +18,6 @@ bool isFinitePoint(const Point3D& p) { return std::isfinite(p.x) && std::isfinit
 Point3D finiteOrOrigin(const Point3D& p, bool ok)
 {
     return ok && isFinitePoint(p) ? p : Point3D(0.0f, 0.0f, 0.0f);
-}
-
-int truncateToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
 }
 
 } // namespace
@@ -91,9 +81,9 @@ int Viewport::worldLengthToPixels(const Point3D& point, float length) const
     if (!hasArea() || !camera)
         return 0;
     Point3D s = worldToScreen(point);
-    Point3D q = screenToWorld(point, truncateToInt(double(s.x) + 1.0), truncateToInt(s.y));
+    Point3D q = screenToWorld(point, saturatingInt(double(s.x) + 1.0), saturatingInt(s.y));
     Point3D dir = (q - point).normalized();
     Point3D e = worldToScreen(point + dir * length);
     double dx = double(s.x) - e.x, dy = double(s.y) - e.y, dz = double(s.z) - e.z;
-    return truncateToInt(std::sqrt(dx * dx + dy * dy + dz * dz));
+    return saturatingInt(std::sqrt(dx * dx + dy * dy + dz * dz));
 }

@@ -113,3 +113,15 @@ void DisplacementSnapshot::restoreOnto(Shape* target)
     shape = target;
     restore(nullptr);
 }
+
+void clearLevelDisplacement(Shape* shape)
+{
+    for (int level = 1; level <= shape->highestLevel(); level++) {
+        InnerShape* mesh = shape->levelMesh(level);
+        if (mesh == shape)
+            continue;
+        for (Vertex* v : mesh->vertices)
+            if (v->displacement)
+                v->displacement->set(0.0f, 0.0f, 0.0f);
+    }
+}

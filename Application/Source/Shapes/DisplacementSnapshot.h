@@ -37,3 +37,8 @@ public:
     void restoreOnto(Shape* target);
     void clear();
 };
+
+// Clearing ahead of a restore.
+// Sets every displacement vector of the shape's levels to zero: a snapshot writes back only
+// the vertices displaced at capture, so this comes first for the state to come back whole.
+void clearLevelDisplacement(Shape* shape);
