@@ -261,6 +261,9 @@ public:
     void rebuildLevels() override;
     // The full rebuild when an incremental update left the levels dirty.
     void rebuildLevelsIfDirty();
+    // Hidden bits, fast arrays, level UVs and (under live symmetry) level partners, after
+    // the level meshes changed; no refresh.
+    void carryAttributesToLevels();
 
     // ==== Live instance mirror (ShapeInstanceMirror.cpp) ====
 

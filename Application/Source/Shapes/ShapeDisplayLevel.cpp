@@ -38,11 +38,7 @@ bool Shape::subdivide()
             return false;
     }
     levels.addLevel();
-    propagateHidden();
-    rebuildFastDrawArrays();
-    propagateUVsToLevels();
-    if (isSymmetryOn())
-        syncSymmetryToLevels();
+    carryAttributesToLevels();
     setShadingMode(shadingMode());
     return true;
 }
@@ -51,11 +47,7 @@ void Shape::unsubdivide()
 {
     const bool carry = updateLevelsFromDisp && (updateBaseFromDisp || levels.displayLevel != 1);
     levels.lowerDisplayLevel(carry);
-    propagateHidden();
-    rebuildFastDrawArrays();
-    propagateUVsToLevels();
-    if (isSymmetryOn())
-        syncSymmetryToLevels();
+    carryAttributesToLevels();
     setShadingMode(shadingMode());
 }
 

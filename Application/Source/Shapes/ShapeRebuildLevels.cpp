@@ -4,6 +4,13 @@
 void Shape::rebuildLevels()
 {
     levels.updateAfterEdit();
+    carryAttributesToLevels();
+}
+
+// What the levels take from the cage once their meshes have changed: hidden bits, fast
+// arrays, texture coordinates and, under live symmetry, the partners.
+void Shape::carryAttributesToLevels()
+{
     propagateHidden();
     rebuildFastDrawArrays();
     propagateUVsToLevels();
