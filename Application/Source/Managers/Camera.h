@@ -76,4 +76,14 @@ public:
     // Fits the depth range to the points (and moves an orthographic eye back beyond them).
     // Non-finite points are skipped; the result always has 0 < near < far, both finite.
     void fitClippingPlanes(const GrowArray<Point3D>& points);
+
+    // ==== Reference image (ReferenceImages.cpp) ====
+    // Loads the picture into a new material and a one-face plane: corners (12 floats, four
+    // corners x, y, z) or, when null, a plane through the origin square to the view, 10
+    // high at the image's aspect; texCoords (8 floats) or (0,0) (0,1) (1,1) (1,0). The old
+    // image is replaced only once the new one is complete: an unreadable or empty file, a
+    // texture that cannot be made or a non-finite corner returns false and changes nothing.
+    bool setReferenceImage(const GrowString& fileName, const float* corners, const float* texCoords);
+    // Recycles the plane and deletes the material (when present); both become null.
+    void clearReferenceImage();
 };

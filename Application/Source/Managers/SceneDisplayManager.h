@@ -12,6 +12,7 @@
 
 class Camera;
 class Face;
+class GrowString;
 class Light;
 class Material;
 class SelectionBuffer;
@@ -138,6 +139,16 @@ public:
     void beginImperfectDrawing(const GrowArray<Shape*>& objects);
     void endImperfectDrawing(const GrowArray<Shape*>& objects);
     static bool exceedsImperfectFaceLimit(const GrowArray<Shape*>& visibleObjects);
+
+    // ==== Reference images (ReferenceImages.cpp) ====
+    // The scene readers' entry: the image goes into every camera of that view kind (0 Left
+    // ... 9 UV 3D); a perspective camera ignores corners and texCoords, its drawing places
+    // the plane. Failures are not reported: the camera keeps what it had.
+    void setReferenceImage(int kind, const GrowString& fileName, const float* corners, const float* texCoords);
+    // "Delete Viewport Image": the current viewport's camera drops its image.
+    void deleteReferenceImage();
+    // Every camera drops its image (a new scene).
+    void clearReferenceImages();
 
     // Limits that keep a zoom or a frame from breaking the camera.
     static constexpr float minOrthoZoomFactor = 0.1f;
