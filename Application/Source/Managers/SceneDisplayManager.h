@@ -15,6 +15,7 @@ class Face;
 class GrowString;
 class Light;
 class Material;
+class PrefGroup;
 class SelectionBuffer;
 class Shape;
 class URchangeMaterials;
@@ -139,6 +140,29 @@ public:
     void beginImperfectDrawing(const GrowArray<Shape*>& objects);
     void endImperfectDrawing(const GrowArray<Shape*>& objects);
     static bool exceedsImperfectFaceLimit(const GrowArray<Shape*>& visibleObjects);
+
+    // ==== Lights and cameras in the preferences (DisplayPreferences.cpp) ====
+    // groups: the preference groups the display manager keeps, found by their ids (51 the
+    // default lights; 91, 93, 94, 255, 256 and 92 the layouts); an id without a group is
+    // skipped. Items come from files: one whose kind does not fit its name, a light type
+    // outside 0-2 and a number that is not finite or that GL refuses are ignored.
+    using SceneManager::loadPreferences;
+    using SceneManager::storePreferences;
+    void storePreferences(const GrowArray<PrefGroup*>& groups);
+    void loadPreferences(const GrowArray<PrefGroup*>& groups);
+    void storeCameraLayouts(const GrowArray<PrefGroup*>& groups);
+    void loadCameraLayouts(const GrowArray<PrefGroup*>& groups);
+    // Nothing is written for the built-in light alone.
+    void storeLights(PrefGroup* group);
+    // Rebuilds the default light set; the lights it drops go back to the light pool (all
+    // but defaultLight). Without a usable light the set is the built-in light, locked.
+    void loadLights(PrefGroup* group);
+    // "Make Scene Lights Default": copies of the scene's lights (hidden and locked ones
+    // included) become the default set; with none, the built-in light.
+    void makeSceneLightsDefault(const GrowArray<Light*>& sceneLights);
+    static constexpr int lightsGroupId = 51;
+    // The first of the groups in the list with that id; null when none.
+    static PrefGroup* groupWithId(const GrowArray<PrefGroup*>& groups, int id);
 
     // ==== Reference images (ReferenceImages.cpp) ====
     // The scene readers' entry: the image goes into every camera of that view kind (0 Left
