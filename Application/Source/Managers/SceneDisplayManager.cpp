@@ -1,6 +1,7 @@
 #include "Managers/SceneDisplayManager.h"
 
 #include "Base/Face.h"
+#include "Base/Group.h"
 #include "Base/ImperfectDrawing.h"
 #include "Base/Material.h"
 #include "Managers/Camera.h"
@@ -11,6 +12,7 @@
 #include "Managers/WorkGrid.h"
 #include "Shapes/BoxGrid.h"
 #include "Shapes/Light.h"
+#include "Shapes/TextureProxy.h"
 
 float SceneDisplayManager::perspectiveFieldOfView = 20.0f;
 float SceneDisplayManager::walkthroughSpeed = 1.0f;
@@ -166,7 +168,8 @@ void SceneDisplayManager::shutDown() { storePreferences(); }
 
 void SceneDisplayManager::commandExecuted(int, int)
 {
-    // The texture-proxy visibility upkeep joins here once the UV layouts exist.
+    // syncTextureProxyVisibility joins here once the object manager can hand over the
+    // proxies and the space.
 }
 
 void SceneDisplayManager::applyFieldOfView()
@@ -280,10 +283,57 @@ URchangeMaterials* SceneDisplayManager::applyMaterial(Material* material, const 
         delete record;
         return nullptr;
     }
-    for (int i = 0; i < record->faces.count; i++)
+    // A layout passes its materials on to every paired source face: those are recorded too,
+    // so that undo takes source and layout back together.
+    const int assigned = record->faces.count;
+    for (int k = 0; k < shapes.count; k++) {
+        if (shapes[k]->shapeKind() != 4)
+            continue;
+        const TextureProxy* proxy = static_cast<const TextureProxy*>(shapes[k]);
+        for (int i = 0; i < proxy->facePairs.count; i++)
+            if (proxy->facePairs[i].sourceFace && proxy->facePairs[i].proxyFace)
+                record->add(proxy->facePairs[i].sourceFace);
+    }
+    for (int i = 0; i < assigned; i++)
         record->faces[i]->material = material;
-    // The UV layouts' copies of the materials follow once the layouts exist.
-    for (int k = 0; k < shapes.count; k++)
+    for (int k = 0; k < shapes.count; k++) {
         shapes[k]->propagateUVsToLevels();
+        if (shapes[k]->shapeKind() == 4)
+            static_cast<TextureProxy*>(shapes[k])->copyMaterialsToSource();
+        // A shape's own layouts take the material through the object manager, later.
+    }
     return record;
+}
+
+void SceneDisplayManager::syncTextureProxyVisibility(const GrowArray<TextureProxy*>& proxies, int space)
+{
+    if (!showsUVView() || space == 1)
+        return;
+    TextureProxy* lastVisible = nullptr;
+    bool shown = false;
+    for (int i = 0; i < proxies.count; i++) {
+        TextureProxy* p = proxies[i];
+        if (!p)
+            continue;
+        if (!p->isHidden())
+            lastVisible = p;
+        if ((p->source && p->source->isSelected()) || p->isSelected()) {
+            p->setHidden(false);
+            if (!Group::isLocked(p))
+                p->setSelected(true);
+            shown = true;
+        } else {
+            p->setHidden(true);
+        }
+    }
+    if (shown)
+        return;
+    // Some layout always stays on screen: the last one that was visible, else the first.
+    TextureProxy* keep = lastVisible;
+    for (int i = 0; !keep && i < proxies.count; i++)
+        keep = proxies[i];
+    if (keep) {
+        keep->setSelected(false);
+        keep->setHidden(false);
+    }
 }

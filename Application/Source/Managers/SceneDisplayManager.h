@@ -18,6 +18,7 @@ class Material;
 class PrefGroup;
 class SelectionBuffer;
 class Shape;
+class TextureProxy;
 class URchangeMaterials;
 class Viewport;
 class ViewportLayout;
@@ -100,11 +101,18 @@ public:
     bool showsUVView() const;
     void showUVViews();
     // The materials window's Apply: the selected faces, or with none every face of the
-    // selected objects, take the material. Returns the record of the former materials for
-    // the caller to add to the edit history (null when no face was given).
+    // selected objects, take the material; a UV layout passes it on to its source's faces.
+    // Returns the record of the former materials (source faces included) for the caller to
+    // add to the edit history (null when no face was given).
     URchangeMaterials* applyMaterial(Material* material, const GrowArray<Face*>& selectedFaces,
                                      const GrowArray<Shape*>& editableShapes,
                                      const GrowArray<Shape*>& selectedObjects);
+
+    // ==== Texture-proxy visibility after a command ====
+    // While a UV view is shown and the scene is in model space: the layouts of the selected
+    // objects shown and selected (unless locked), the others hidden, at least one left
+    // visible. proxies: the scene's texture proxies; space: its current space (1 UV).
+    void syncTextureProxyVisibility(const GrowArray<TextureProxy*>& proxies, int space);
 
     // ==== View navigation (SceneDisplayNavigation.cpp) ====
     // navigationCenter: where the tools want the view to turn about (used with
