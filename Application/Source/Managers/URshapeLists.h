@@ -5,7 +5,8 @@
 //
 // A record is built before its change (the snapshot of every scene shape, hidden and
 // locked ones included) and committed after it; the shapes that entered or left the scene
-// in between are found by address, so a shape the command recycled is never read.
+// in between are found by comparing addresses, never by reading the snapshot's shapes.
+// A change under a record takes shapes out without recycling them: the record holds them.
 
 #include "Base/GrowArray.h"
 #include "Managers/UndoCommand.h"
