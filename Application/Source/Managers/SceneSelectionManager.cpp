@@ -234,9 +234,10 @@ void SceneSelectionManager::rebuildSelectionLists()
 void SceneSelectionManager::collectSelectionVertices()
 {
     if (selectionMode != VertexMode) {
-        // The vertex bits belong to vertex mode; outside it the list is derived. The
-        // active objects are live, the old list need not be.
-        deselectAllOf(selectedObjects, &InnerShape::vertices);
+        // The vertex bits belong to vertex mode; outside it the list is derived and its
+        // vertices carry no selected bit. (The old list is not read: an edit since the last
+        // announcement may have recycled its vertices; the mode change that left vertex
+        // mode cleared their bits.)
         selectedVertices.clear();
         if (selectionMode == ObjectMode) {
             for (Shape* object : selectedObjects)
@@ -263,9 +264,12 @@ void SceneSelectionManager::collectSelectionVertices()
         v->mark = 0;
     for (Vertex* v : selectedVertices)
         v->mark++;
-    selectedVertices.compact([](Vertex* v) {
+    const bool derived = selectionMode != VertexMode;
+    selectedVertices.compact([derived](Vertex* v) {
         if (v->mark == 1) {
             v->weight = 1.0f;
+            if (derived)
+                v->setSelected(false);
             return true;
         }
         v->mark--;
