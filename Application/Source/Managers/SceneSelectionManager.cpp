@@ -66,9 +66,16 @@ template <class T>
 void collectSelected(const GrowArray<Shape*>& objects, PointerArray<T> InnerShape::*elements, GrowArray<T*>& out,
                      GrowArray<Shape*>& editable)
 {
+    // The walk reads one flag byte per element, each in an object of its own: fetching a
+    // little ahead keeps a large mesh from waiting on memory element by element.
+    const int ahead = 64;
     for (Shape* object : objects) {
         bool holds = false;
-        for (T* element : object->*elements) {
+        const PointerArray<T>& list = object->*elements;
+        for (int i = 0; i < list.count; i++) {
+            if (i + ahead < list.count)
+                __builtin_prefetch(list.data[i + ahead]);
+            T* element = list.data[i];
             if (element->isSelected()) {
                 out.append(element);
                 holds = true;
