@@ -4,6 +4,7 @@
 #include "Shapes/Light.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/TextureProxy.h"
 #include "support/MeshFixtures.h"
 
 SceneFixture::SceneFixture()
@@ -63,4 +64,9 @@ ShapeInstance* makeInstance(Shape* master, const Point3D& pivot)
     ShapeInstance* instance = new ShapeInstance(master, false);
     instance->setPivotPosition(pivot);
     return instance;
+}
+
+TextureProxy* makeProxy(Shape* source)
+{
+    return new TextureProxy(source, ProxyProjectPerFace, nullptr);
 }

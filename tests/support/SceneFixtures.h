@@ -10,6 +10,7 @@
 class Light;
 class Shape;
 class ShapeInstance;
+class TextureProxy;
 
 struct SceneFixture {
     SceneObjectManager objects;
@@ -32,3 +33,5 @@ Shape* makeGridShape(int cols, int rows);
 Light* makePointLight(const Point3D& position);
 // An instance of master standing at pivot.
 ShapeInstance* makeInstance(Shape* master, const Point3D& pivot);
+// The UV layout of source projected per face (a face pair for every source face).
+TextureProxy* makeProxy(Shape* source);

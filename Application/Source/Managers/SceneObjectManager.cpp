@@ -5,12 +5,21 @@
 #include "Base/Material.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
+
+#include <unordered_set>
 
 namespace {
 
 const float initialBound = 10.0f;
 
 enum ShapeKind { KindShape = 1, KindInstance = 2, KindLight = 3, KindTextureProxy = 4 };
+
+// The source of a texture proxy; null for any other kind of shape.
+Shape* proxySource(const Shape* shape)
+{
+    return shape->shapeKind() == KindTextureProxy ? static_cast<const TextureProxy*>(shape)->source : nullptr;
+}
 
 void appendOnce(GrowArray<Shape*>& list, Shape* shape)
 {
@@ -91,6 +100,12 @@ void SceneObjectManager::addShape(Shape* shape)
     appendOnce(kind == KindTextureProxy ? textureProxies : objects, shape);
     if (kind == KindLight)
         appendOnce(lights, shape);
+    // A shape coming back (undo of a delete) brings back its layouts that stayed in the
+    // scene while it was out.
+    if (kind != KindTextureProxy)
+        for (Shape* other : allShapes)
+            if (proxySource(other) == shape)
+                appendOnce(textureProxies, other);
     if (SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr) {
         selection->setSelectionMode(4);
         selection->deselectAll();
@@ -130,8 +145,13 @@ void SceneObjectManager::removeShapes(const GrowArray<Shape*>& list, bool recycl
         if (selection && selection->highlightShape == shape)
             selection->clearHighlight();
         // A shape listed twice is recycled once: the second time it is no longer listed.
-        if (recycle && listed)
+        if (recycle && listed) {
+            deleteProxiesOfSource(shape);
             shape->recycle();
+        }
+        // The layouts of a shape taken out leave the UV space but stay in the scene: the
+        // proxy update deletes them, or the shape's return relists them.
+        textureProxies.compact([shape](Shape* proxy) { return proxySource(proxy) != shape; });
     }
     if (selection)
         selection->notifySelectionChanged(true);
@@ -180,6 +200,56 @@ void SceneObjectManager::clearScene()
     redrawRequested = true;
     sceneWasChanged = true;
     updateBounds();
+}
+
+void SceneObjectManager::deleteTextureProxies(const GrowArray<Shape*>& list)
+{
+    GrowArray<Shape*> removing(list);
+    for (Shape* proxy : removing) {
+        bool listed = allShapes.contains(proxy);
+        textureProxies.remove(proxy);
+        allShapes.remove(proxy);
+        if (listed)
+            proxy->recycle();
+    }
+}
+
+void SceneObjectManager::deleteProxiesOfSource(Shape* source)
+{
+    GrowArray<Shape*> proxies;
+    for (Shape* shape : allShapes)
+        if (proxySource(shape) == source)
+            proxies.append(shape);
+    if (proxies.count > 0)
+        deleteTextureProxies(proxies);
+}
+
+bool SceneObjectManager::findProxySource(TextureProxy* proxy)
+{
+    if (!proxy)
+        return false;
+    // The pairs' source faces are matched by address: those of a deleted source may have
+    // been recycled, and only the scene's own faces are read.
+    std::unordered_set<const Face*> sourceFaces;
+    for (const FacePair& pair : proxy->facePairs)
+        if (pair.sourceFace)
+            sourceFaces.insert(pair.sourceFace);
+    for (Shape* object : objects) {
+        for (Face* face : object->faces) {
+            if (sourceFaces.count(face)) {
+                proxy->setSource(object);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SceneObjectManager::syncProxyMaterials(Shape* source)
+{
+    for (Shape* proxy : textureProxies)
+        if (proxySource(proxy) == source)
+            static_cast<TextureProxy*>(proxy)->copyMaterialsFromSource();
 }
 
 void SceneObjectManager::updateBounds()

@@ -15,6 +15,7 @@
 class Group;
 class Material;
 class Shape;
+class TextureProxy;
 
 class SceneObjectManager : public SceneManager {
 public:
@@ -63,6 +64,19 @@ public:
     void clearScene();
     // Destroys every group and empties the list.
     void clearGroups();
+
+    // ---- Texture proxies ----
+
+    // Takes each listed proxy out of textureProxies and allShapes and recycles it.
+    void deleteTextureProxies(const GrowArray<Shape*>& list);
+    // Before a shape is recycled: its proxies still in the scene leave every list and are
+    // recycled, so that nothing later writes into the recycled source through them.
+    void deleteProxiesOfSource(Shape* source);
+    // Links the proxy to the first object owning one of its source faces; false, and
+    // nothing linked, when no object of the scene does.
+    bool findProxySource(TextureProxy* proxy);
+    // Every listed proxy of source takes the materials of its source faces.
+    void syncProxyMaterials(Shape* source);
 
     // ---- Bounds ----
 

@@ -13,6 +13,9 @@ URshapeLists::~URshapeLists()
     for (Shape* shape : heldShapes) {
         if (!recycled.insert(shape).second)
             continue;
+        // Layouts of the shape that stayed in the scene go before it does.
+        if (objectManager)
+            objectManager->deleteProxiesOfSource(shape);
         if (!ownsElements) {
             shape->vertices.clear();
             shape->edges.clear();
