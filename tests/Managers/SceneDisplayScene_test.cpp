@@ -11,6 +11,7 @@
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 #include "support/MeshFixtures.h"
 #include "support/PointAssertions.h"
 #include "support/SceneFixtures.h"
@@ -105,6 +106,36 @@ TEST_F(DisplayScene, ApplyMaterialTakesTheSelectedFaces)
     EXPECT_EQ(cube->faces[1]->material, before);
     record->undo();
     EXPECT_EQ(cube->faces[2]->material, before);
+}
+
+TEST_F(DisplayScene, ApplyMaterialCarriesTheMaterialToTheLayouts)
+{
+    Shape* cube = makeCubeShape();
+    scene.objects.addShape(cube);
+    TextureProxy* proxy = makeProxy(cube);
+    GrowArray<Shape*> proxies;
+    proxies.append(proxy);
+    scene.objects.addShapes(proxies);
+    Material red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    cube->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    std::unique_ptr<URchangeMaterials> record(display->applyMaterial(&red));
+    ASSERT_NE(record, nullptr);
+    for (const FacePair& pair : proxy->facePairs)
+        EXPECT_EQ(pair.proxyFace->material, &red);
+
+    // In UV space the selected layout's faces take it, and its source follows.
+    scene.objects.setSpace(1);
+    scene.selection.deselectAll();
+    proxy->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    std::unique_ptr<URchangeMaterials> second(display->applyMaterial(&blue));
+    ASSERT_NE(second, nullptr);
+    for (const FacePair& pair : proxy->facePairs)
+        EXPECT_EQ(pair.sourceFace->material, &blue);
+    scene.objects.setSpace(0);
+    for (Face* f : cube->faces)
+        f->material = nullptr;
 }
 
 TEST_F(DisplayScene, ADragAboveTheLimitDrawsEveryObjectTheFastWay)

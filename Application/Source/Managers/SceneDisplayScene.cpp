@@ -10,6 +10,7 @@
 #include "Managers/URchangeMaterials.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 
 namespace {
 
@@ -117,7 +118,21 @@ URchangeMaterials* SceneDisplayManager::applyMaterial(Material* material)
     const SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
     if (!selection)
         return nullptr;
-    return applyMaterial(material, selection->selectedFaces, selection->editableShapes, selection->selectedObjects);
+    const GrowArray<Shape*>& shapes =
+        selection->selectedFaces.count > 0 ? selection->editableShapes : selection->selectedObjects;
+    URchangeMaterials* record =
+        applyMaterial(material, selection->selectedFaces, selection->editableShapes, selection->selectedObjects);
+    // The layouts show the materials of their sources: a layout's own faces pass theirs
+    // on to its source, a source's go to its layouts.
+    if (record) {
+        for (Shape* shape : shapes) {
+            if (shape->shapeKind() == 4)
+                static_cast<TextureProxy*>(shape)->copyMaterialsToSource();
+            else if (managers && managers->objectManager)
+                managers->objectManager->syncProxyMaterials(shape);
+        }
+    }
+    return record;
 }
 
 void SceneDisplayManager::followCurrentSpace(int previousSpace)
