@@ -91,7 +91,11 @@ TEST_F(Proxies, ASourceTakenOutKeepsItsProxyInTheSceneAndBringsItBack)
 
 TEST_F(Proxies, ARecycledSourceTakesItsProxyWithIt)
 {
+    scene.selection.highlightShape = proxy;
+    scene.selection.highlightFace = proxy->faces[0];
     scene.objects.removeShapes(listOf({cube}), true);
+    EXPECT_EQ(scene.selection.highlightShape, nullptr);
+    EXPECT_EQ(scene.selection.highlightFace, nullptr);
     EXPECT_FALSE(scene.objects.allShapes.contains(proxy));
     EXPECT_FALSE(scene.objects.textureProxies.contains(proxy));
     if (recycledElementsDetectable()) {

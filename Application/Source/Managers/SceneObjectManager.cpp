@@ -168,9 +168,11 @@ void SceneObjectManager::clearGroups()
 void SceneObjectManager::clearScene()
 {
     GrowArray<Shape*> gathered;
+    std::unordered_set<const Shape*> seen;
     for (GrowArray<Shape*>* list : {&textureProxies, &objects, &allShapes, &lights}) {
         for (Shape* shape : *list)
-            appendOnce(gathered, shape);
+            if (seen.insert(shape).second)
+                gathered.append(shape);
         list->clear();
     }
     SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
@@ -204,11 +206,14 @@ void SceneObjectManager::clearScene()
 
 void SceneObjectManager::deleteTextureProxies(const GrowArray<Shape*>& list)
 {
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
     GrowArray<Shape*> removing(list);
     for (Shape* proxy : removing) {
         bool listed = allShapes.contains(proxy);
         textureProxies.remove(proxy);
         allShapes.remove(proxy);
+        if (selection && selection->highlightShape == proxy)
+            selection->clearHighlight();
         if (listed)
             proxy->recycle();
     }
