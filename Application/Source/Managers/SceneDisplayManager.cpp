@@ -194,8 +194,9 @@ void SceneDisplayManager::setViewCamera(int view)
     if (!viewport)
         return;
     int index = view >= 0 && view < 10 ? cameraOfViewKind[view] : 0;
+    int previousSpace = viewport->camera->space;
     viewport->camera = cameras[index];
-    // Moving the scene into the other space waits for the object manager.
+    followCurrentSpace(previousSpace);
     redrawRequested = true;
 }
 
@@ -212,6 +213,8 @@ void SceneDisplayManager::showLayout(int id)
 
 void SceneDisplayManager::setViewLayout(int id, bool keep)
 {
+    Viewport* before = currentViewport();
+    int previousSpace = before ? before->camera->space : 0;
     if (id == 0 && !keep) {
         if (currentLayoutId != 0) {
             alternateLayoutId = currentLayoutId;
@@ -223,6 +226,7 @@ void SceneDisplayManager::setViewLayout(int id, bool keep)
         }
     }
     showLayout(id);
+    followCurrentSpace(previousSpace);
     redrawRequested = true;
 }
 

@@ -182,6 +182,27 @@ public:
     // Every camera drops its image (a new scene).
     void clearReferenceImages();
 
+    // ==== The forms that read the scene and the selection from their managers ====
+    // (SceneDisplayScene.cpp.) The object manager's objects, bounds and space and the
+    // selection manager's lists; without those managers they read empty lists. The
+    // navigation centre and the frame origin still come from the caller.
+    void beginRotateView(int x, int y, const Point3D& navigationCenter);
+    void beginZoomView(int x, int y, const Point3D& navigationCenter);
+    void beginPanView(int x, int y, const Point3D& navigationCenter);
+    void zoomViewByDrag(int x, int y, const Point3D& frameOrigin);
+    void focusSelection();
+    void frameSelection();
+    void updateClippingPlanes(const Point3D& frameOrigin);
+    void beginImperfectDrawing();
+    void endImperfectDrawing();
+    bool exceedsImperfectFaceLimit() const;
+    URchangeMaterials* applyMaterial(Material* material);
+    // The selected vertices' positions, else every vertex of the visible objects.
+    GrowArray<Point3D> selectionPoints() const;
+    // After the current viewport's camera may have changed: the scene follows it into the
+    // other editing space when its space differs from previousSpace.
+    void followCurrentSpace(int previousSpace);
+
     // Limits that keep a zoom or a frame from breaking the camera.
     static constexpr float minOrthoZoomFactor = 0.1f;
     static constexpr double minOrthoScale = 1e-4;

@@ -1,0 +1,294 @@
+#include "Managers/SceneObjectManager.h"
+
+#include "Base/Face.h"
+#include "Base/Group.h"
+#include "Base/Material.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
+
+#include <unordered_set>
+
+namespace {
+
+const float initialBound = 10.0f;
+
+enum ShapeKind { KindShape = 1, KindInstance = 2, KindLight = 3, KindTextureProxy = 4 };
+
+// The source of a texture proxy; null for any other kind of shape.
+Shape* proxySource(const Shape* shape)
+{
+    return shape->shapeKind() == KindTextureProxy ? static_cast<const TextureProxy*>(shape)->source : nullptr;
+}
+
+void appendOnce(GrowArray<Shape*>& list, Shape* shape)
+{
+    if (!list.contains(shape))
+        list.append(shape);
+}
+
+// The copy-then-filter walk shared by the three collect queries; kind 0 keeps every kind.
+GrowArray<Shape*> filteredCopy(const GrowArray<Shape*>& source, int kind, bool includeHidden, bool includeLocked)
+{
+    GrowArray<Shape*> copy(source);
+    GrowArray<Shape*> out;
+    for (Shape* shape : copy) {
+        if (kind != 0 && shape->shapeKind() != kind)
+            continue;
+        if (!includeHidden && shape->isHidden())
+            continue;
+        if (!includeLocked && shape->hasMode(ModeLocked))
+            continue;
+        out.append(shape);
+    }
+    return out;
+}
+
+void widen(Point3D& min, Point3D& max, const Point3D& p)
+{
+    min.set(minOf(min.x, p.x), minOf(min.y, p.y), minOf(min.z, p.z));
+    max.set(maxOf(max.x, p.x), maxOf(max.y, p.y), maxOf(max.z, p.z));
+}
+
+// The box of a list's pivots and own vertices; an empty list leaves the box alone. A
+// light's vertex list holds its position and its aim point; only the position is the
+// light's place in the scene.
+void boundsOf(const GrowArray<Shape*>& list, Point3D& min, Point3D& max)
+{
+    if (list.count == 0)
+        return;
+    const Vertex& first = list[0]->pivot();
+    min.set(first.x, first.y, first.z);
+    max.set(first.x, first.y, first.z);
+    for (Shape* shape : list) {
+        widen(min, max, shape->pivot());
+        if (shape->shapeKind() == KindLight)
+            continue;
+        for (Vertex* v : shape->vertices)
+            widen(min, max, *v);
+    }
+}
+
+void appendCorners(const Point3D& min, const Point3D& max, GrowArray<Point3D>& points)
+{
+    for (int k = 0; k < 8; k++)
+        points.append(Point3D((k & 1) ? max.x : min.x, (k & 2) ? max.y : min.y, (k & 4) ? max.z : min.z));
+}
+
+} // namespace
+
+SceneObjectManager::SceneObjectManager()
+    : uvBoundsMin(-initialBound, -initialBound, -initialBound),
+      uvBoundsMax(initialBound, initialBound, initialBound),
+      modelBoundsMin(-initialBound, -initialBound, -initialBound),
+      modelBoundsMax(initialBound, initialBound, initialBound)
+{
+}
+
+SceneObjectManager::~SceneObjectManager() = default;
+
+void SceneObjectManager::switchSpace(int newSpace)
+{
+    editingSpace = newSpace;
+}
+
+void SceneObjectManager::addShape(Shape* shape)
+{
+    if (!shape)
+        return;
+    int kind = shape->shapeKind();
+    appendOnce(kind == KindTextureProxy ? textureProxies : objects, shape);
+    if (kind == KindLight)
+        appendOnce(lights, shape);
+    // A shape coming back (undo of a delete) brings back its layouts that stayed in the
+    // scene while it was out.
+    if (kind != KindTextureProxy)
+        for (Shape* other : allShapes)
+            if (proxySource(other) == shape)
+                appendOnce(textureProxies, other);
+    if (SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr) {
+        selection->setSelectionMode(4);
+        selection->deselectAll();
+    }
+    appendOnce(allShapes, shape);
+    redrawRequested = true;
+    updateBounds();
+}
+
+void SceneObjectManager::addShapes(const GrowArray<Shape*>& list)
+{
+    for (Shape* shape : list) {
+        if (!shape)
+            continue;
+        int kind = shape->shapeKind();
+        appendOnce(kind == KindTextureProxy ? textureProxies : objects, shape);
+        if (kind == KindLight)
+            appendOnce(lights, shape);
+        appendOnce(allShapes, shape);
+    }
+    redrawRequested = true;
+    updateBounds();
+}
+
+void SceneObjectManager::removeShapes(const GrowArray<Shape*>& list, bool recycle)
+{
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    // The list may be one of ours (or hold a shape twice): walk a copy.
+    GrowArray<Shape*> removing(list);
+    for (Shape* shape : removing) {
+        bool listed = allShapes.contains(shape);
+        allShapes.remove(shape);
+        objects.remove(shape);
+        textureProxies.remove(shape);
+        lights.remove(shape);
+        // A pointer that hovers over a shape leaving the scene must not be drawn from.
+        if (selection && selection->highlightShape == shape)
+            selection->clearHighlight();
+        // A shape listed twice is recycled once: the second time it is no longer listed.
+        if (recycle && listed) {
+            deleteProxiesOfSource(shape);
+            shape->recycle();
+        }
+        // The layouts of a shape taken out leave the UV space but stay in the scene: the
+        // proxy update deletes them, or the shape's return relists them.
+        textureProxies.compact([shape](Shape* proxy) { return proxySource(proxy) != shape; });
+    }
+    if (selection)
+        selection->notifySelectionChanged(true);
+    updateBounds();
+}
+
+void SceneObjectManager::clearGroups()
+{
+    for (Group* group : groups)
+        delete group;
+    groups.clear();
+}
+
+void SceneObjectManager::clearScene()
+{
+    GrowArray<Shape*> gathered;
+    std::unordered_set<const Shape*> seen;
+    for (GrowArray<Shape*>* list : {&textureProxies, &objects, &allShapes, &lights}) {
+        for (Shape* shape : *list)
+            if (seen.insert(shape).second)
+                gathered.append(shape);
+        list->clear();
+    }
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    if (selection)
+        selection->clearHighlight();
+    for (Shape* shape : gathered)
+        shape->recycle();
+    clearGroups();
+    // A new scene starts without the old one's viewport images.
+    if (managers && managers->displayManager)
+        managers->displayManager->clearReferenceImages();
+    if (selection) {
+        selection->setSelectionMode(4);
+        selection->notifySelectionChanged(true);
+    }
+    // The scene owns the materials it lists. They go last, once nothing that could still
+    // name them (shapes, history, clipboard) is left; deleting one frees its GL texture.
+    GrowArray<Material*> dropped;
+    dropped.assign(materials);
+    materials.clear();
+    for (int i = 0; i < dropped.count; i++) {
+        Material* material = dropped[i];
+        // The readers append without a duplicate check: free each material once.
+        if (!material || material == Face::defaultMaterial || dropped.indexOf(material) < i)
+            continue;
+        if (InnerShape::currentMaterial == material)
+            InnerShape::currentMaterial = nullptr;
+        delete material;
+    }
+    redrawRequested = true;
+    sceneWasChanged = true;
+    updateBounds();
+}
+
+void SceneObjectManager::deleteTextureProxies(const GrowArray<Shape*>& list)
+{
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    GrowArray<Shape*> removing(list);
+    for (Shape* proxy : removing) {
+        bool listed = allShapes.contains(proxy);
+        textureProxies.remove(proxy);
+        allShapes.remove(proxy);
+        if (selection && selection->highlightShape == proxy)
+            selection->clearHighlight();
+        if (listed)
+            proxy->recycle();
+    }
+}
+
+void SceneObjectManager::deleteProxiesOfSource(Shape* source)
+{
+    GrowArray<Shape*> proxies;
+    for (Shape* shape : allShapes)
+        if (proxySource(shape) == source)
+            proxies.append(shape);
+    if (proxies.count > 0)
+        deleteTextureProxies(proxies);
+}
+
+bool SceneObjectManager::findProxySource(TextureProxy* proxy)
+{
+    if (!proxy)
+        return false;
+    // The pairs' source faces are matched by address: those of a deleted source may have
+    // been recycled, and only the scene's own faces are read.
+    std::unordered_set<const Face*> sourceFaces;
+    for (const FacePair& pair : proxy->facePairs)
+        if (pair.sourceFace)
+            sourceFaces.insert(pair.sourceFace);
+    for (Shape* object : objects) {
+        for (Face* face : object->faces) {
+            if (sourceFaces.count(face)) {
+                proxy->setSource(object);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SceneObjectManager::syncProxyMaterials(Shape* source)
+{
+    for (Shape* proxy : textureProxies)
+        if (proxySource(proxy) == source)
+            static_cast<TextureProxy*>(proxy)->copyMaterialsFromSource();
+}
+
+void SceneObjectManager::updateBounds()
+{
+    boundsOf(objects, modelBoundsMin, modelBoundsMax);
+    boundsOf(textureProxies, uvBoundsMin, uvBoundsMax);
+}
+
+void SceneObjectManager::appendBoundsCorners(int space, GrowArray<Point3D>& points) const
+{
+    if (space == 1)
+        appendCorners(uvBoundsMin, uvBoundsMax, points);
+    else
+        appendCorners(modelBoundsMin, modelBoundsMax, points);
+}
+
+GrowArray<Shape*> SceneObjectManager::collectShapesOfKind(int kind, bool includeHidden, bool includeLocked) const
+{
+    // Kind 0 is no kind of shape: nothing matches it.
+    if (kind == 0)
+        return GrowArray<Shape*>();
+    return filteredCopy(allShapes, kind, includeHidden, includeLocked);
+}
+
+GrowArray<Shape*> SceneObjectManager::collectAllShapes(bool includeHidden, bool includeLocked) const
+{
+    return filteredCopy(allShapes, 0, includeHidden, includeLocked);
+}
+
+GrowArray<Shape*> SceneObjectManager::collectObjects(bool includeHidden, bool includeLocked) const
+{
+    return filteredCopy(editingSpace == 1 ? textureProxies : objects, 0, includeHidden, includeLocked);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The scene's contents: every shape, the model-space objects among them, the lights, the
+// texture proxies (the UV-space shapes), the materials and the groups; the editing space
+// the viewports work in; and one bounding box per space from which the display manager
+// fits the cameras' depth ranges. Shapes enter and leave the scene lists only here.
+//
+// The manager owns the shapes it lists (clearing the scene recycles them), its groups and
+// its materials. A shape taken out with removeShapes and recycle false belongs to whoever
+// took it out (the object undo records).
+
+#include "Base/GrowArray.h"
+#include "Base/Point3D.h"
+#include "Managers/SceneManager.h"
+
+class Group;
+class Material;
+class Shape;
+class TextureProxy;
+
+class SceneObjectManager : public SceneManager {
+public:
+    // 0 model space, 1 UV space.
+    int editingSpace = 0;
+    // Every shape of the scene in the order added, each once.
+    GrowArray<Shape*> allShapes;
+    // The model-space objects (every kind but texture proxies): shapes, instances, lights.
+    GrowArray<Shape*> objects;
+    // The lights; each is in objects as well.
+    GrowArray<Shape*> lights;
+    // The texture proxies; never in objects.
+    GrowArray<Shape*> textureProxies;
+    // The scene's materials, Face::defaultMaterial excepted.
+    GrowArray<Material*> materials;
+    GrowArray<Group*> groups;
+    Point3D uvBoundsMin, uvBoundsMax;
+    Point3D modelBoundsMin, modelBoundsMax;
+
+    // Empty lists, model space, both boxes (-10, -10, -10) to (10, 10, 10).
+    SceneObjectManager();
+    // Frees the list buffers only: the manager lives for the whole run.
+    ~SceneObjectManager() override;
+
+    // ---- The editing space ----
+
+    // Plain setter: the display manager sets the space per viewport while drawing.
+    void setSpace(int space) { editingSpace = space; }
+    int space() const { return editingSpace; }
+    // The user-visible change of editing space. (Saving and restoring each space's
+    // selection comes with the UV-space selection.)
+    void switchSpace(int newSpace);
+
+    // ---- Adding, removing, clearing ----
+
+    // Lists the shape by its kind (each list once), switches to object mode with nothing
+    // selected (a shape whose selected bit is set and that is not listed yet stays
+    // selected), then updates the bounds.
+    void addShape(Shape* shape);
+    // The readers' and the proxy update's form: lists each shape, no change of selection.
+    void addShapes(const GrowArray<Shape*>& list);
+    // Takes each shape out of every list; with recycle, the shape goes back to its pool.
+    // Then announces the selection change and updates the bounds.
+    void removeShapes(const GrowArray<Shape*>& list, bool recycle);
+    // New Scene and Open: recycles every shape, deletes the groups and frees the materials.
+    void clearScene();
+    // Destroys every group and empties the list.
+    void clearGroups();
+
+    // ---- Texture proxies ----
+
+    // Takes each listed proxy out of textureProxies and allShapes and recycles it.
+    void deleteTextureProxies(const GrowArray<Shape*>& list);
+    // Before a shape is recycled: its proxies still in the scene leave every list and are
+    // recycled, so that nothing later writes into the recycled source through them.
+    void deleteProxiesOfSource(Shape* source);
+    // Links the proxy to the first object owning one of its source faces; false, and
+    // nothing linked, when no object of the scene does.
+    bool findProxySource(TextureProxy* proxy);
+    // Every listed proxy of source takes the materials of its source faces.
+    void syncProxyMaterials(Shape* source);
+
+    // ---- Bounds ----
+
+    // Both boxes from the objects and the texture proxies; an empty list keeps its box.
+    void updateBounds();
+    // The eight corners of the UV box (space 1) or the model box (any other value).
+    void appendBoundsCorners(int space, GrowArray<Point3D>& points) const;
+
+    // ---- Queries: new lists owned by the caller, in list order ----
+
+    // Shapes of one kind (1 shape, 2 instance, 3 light, 4 texture proxy) from allShapes.
+    GrowArray<Shape*> collectShapesOfKind(int kind, bool includeHidden, bool includeLocked) const;
+    GrowArray<Shape*> collectAllShapes(bool includeHidden, bool includeLocked) const;
+    // The objects of the current space: texture proxies in UV space, objects otherwise.
+    GrowArray<Shape*> collectObjects(bool includeHidden, bool includeLocked) const;
+};

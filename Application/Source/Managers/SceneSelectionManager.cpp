@@ -1,0 +1,304 @@
+#include "Managers/SceneSelectionManager.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Shapes/Shape.h"
+
+#include <unordered_map>
+#include <vector>
+
+int SceneSelectionManager::highlightRadius = 30;
+bool SceneSelectionManager::showHighlighting = true;
+float SceneSelectionManager::color_selection_box[4] = {1.0f, 1.0f, 1.0f, 0.5f};
+bool SceneSelectionManager::selectFullyEnclosed = false;
+int SceneSelectionManager::specialSelectType = 0;
+int SceneSelectionManager::specialSelectAmount = 0;
+
+namespace {
+
+enum Mode { VertexMode = 0, EdgeMode = 1, FaceMode = 2, MultiMode = 3, ObjectMode = 4 };
+
+bool isSelectable(const Geometry* g)
+{
+    return !g->isHidden() && !(g->flags2 & GeomLocked);
+}
+
+// The list in selection order: its old entries that fresh still holds (old order, each
+// once), then the rest of fresh in its own order. Old entries are compared by address
+// only, never read through: an edit since the last announcement may have recycled them.
+// fresh holds live, distinct entries.
+template <class T>
+void mergeInSelectionOrder(GrowArray<T*>& list, const GrowArray<T*>& fresh)
+{
+    if (list.count == 0) {
+        list.assign(fresh);
+        return;
+    }
+    std::unordered_map<const void*, int> oldIndex;
+    oldIndex.reserve(size_t(list.count));
+    for (int i = 0; i < list.count; i++)
+        oldIndex.emplace(list[i], i);
+    std::vector<char> kept(size_t(list.count), 0);
+    GrowArray<T*> merged;
+    merged.reserve(fresh.count);
+    GrowArray<T*> added;
+    for (T* element : fresh) {
+        auto found = oldIndex.find(element);
+        if (found != oldIndex.end())
+            kept[size_t(found->second)] = 1;
+        else
+            added.append(element);
+    }
+    for (int i = 0; i < list.count; i++)
+        if (kept[size_t(i)])
+            merged.append(list[i]);
+    for (T* element : added)
+        merged.append(element);
+    list = std::move(merged);
+}
+
+// The selected elements of one kind of the given objects, in object and list order;
+// each object holding one joins editable (once).
+template <class T>
+void collectSelected(const GrowArray<Shape*>& objects, PointerArray<T> InnerShape::*elements, GrowArray<T*>& out,
+                     GrowArray<Shape*>& editable)
+{
+    // The walk reads one flag byte per element, each in an object of its own: fetching a
+    // little ahead keeps a large mesh from waiting on memory element by element.
+    const int ahead = 64;
+    for (Shape* object : objects) {
+        bool holds = false;
+        const PointerArray<T>& list = object->*elements;
+        for (int i = 0; i < list.count; i++) {
+            if (i + ahead < list.count)
+                __builtin_prefetch(list.data[i + ahead]);
+            T* element = list.data[i];
+            if (element->isSelected()) {
+                out.append(element);
+                holds = true;
+            }
+        }
+        if (holds && !editable.contains(object))
+            editable.append(object);
+    }
+}
+
+template <class T>
+void deselectAllOf(const GrowArray<Shape*>& objects, PointerArray<T> InnerShape::*elements)
+{
+    for (Shape* object : objects)
+        for (T* element : object->*elements)
+            element->setSelected(false);
+}
+
+void appendRing(const GrowArray<FaceCorner>& ring, GrowArray<Vertex*>& out)
+{
+    for (const FaceCorner& corner : ring)
+        out.append(corner.vertex);
+}
+
+} // namespace
+
+SceneSelectionManager::~SceneSelectionManager() = default;
+
+void SceneSelectionManager::startUp()
+{
+    // (The "Enabled" item of the soft-selection options is written back by the
+    // application manager's preference tree.)
+    softSelectionEnabled = false;
+}
+
+int SceneSelectionManager::currentSpace() const
+{
+    return managers && managers->objectManager ? managers->objectManager->space() : 0;
+}
+
+GrowArray<Shape*> SceneSelectionManager::currentObjects() const
+{
+    if (!managers || !managers->objectManager)
+        return GrowArray<Shape*>();
+    return managers->objectManager->collectObjects(true, true);
+}
+
+int SceneSelectionManager::setSelectionMode(int mode)
+{
+    multiModeRequested = mode == MultiMode;
+    if (mode == selectionMode)
+        return selectionMode;
+    GrowArray<Shape*> collected = currentObjects();
+    selectionMode = mode;
+    clearComponentSelection();
+    if (selectedObjects.count == 0)
+        for (Shape* object : collected)
+            if (isSelectable(object))
+                object->setSelected(true);
+    highlightFace = nullptr;
+    highlightEdge = nullptr;
+    highlightVertex = nullptr;
+    if (collected.count == 0)
+        selectionMode = ObjectMode;
+    notifySelectionChanged(true);
+    if (managers && managers->displayManager)
+        static_cast<SceneManager*>(managers->displayManager)->handleSceneChange();
+    redrawRequested = true;
+    return selectionMode;
+}
+
+void SceneSelectionManager::notifySelectionChanged(bool reposition)
+{
+    (void)reposition; // for the tool manager's hand-off
+    refreshSelectionLists();
+    if (syncInProgress)
+        return;
+    // Multi mode comes back once its selection is emptied.
+    if (selectedVertices.count == 0 && multiModeRequested && selectionMode != MultiMode)
+        selectionMode = MultiMode;
+}
+
+void SceneSelectionManager::deselectAll()
+{
+    clearComponentSelection();
+    if (selectionMode == ObjectMode) {
+        // Only the listed objects lose their bit: an object selected before it was added
+        // stays selected. The list is matched by address against the live objects.
+        std::unordered_map<const void*, int> listed;
+        for (int i = 0; i < selectedObjects.count; i++)
+            listed.emplace(selectedObjects[i], i);
+        for (Shape* object : currentObjects())
+            if (listed.count(object))
+                object->setSelected(false);
+        selectedObjects.clear();
+        editableShapes.clear();
+    }
+    notifySelectionChanged(true);
+    redrawRequested = true;
+}
+
+void SceneSelectionManager::clearComponentSelection()
+{
+    GrowArray<Shape*> objects = currentObjects();
+    deselectAllOf(objects, &InnerShape::vertices);
+    deselectAllOf(objects, &InnerShape::edges);
+    deselectAllOf(objects, &InnerShape::faces);
+    selectedVertices.clear();
+    selectedEdges.clear();
+    selectedFaces.clear();
+    if (selectionMode != ObjectMode)
+        editableShapes.clear();
+}
+
+void SceneSelectionManager::refreshSelectionLists()
+{
+    rebuildSelectionLists();
+    collectSelectionVertices();
+}
+
+void SceneSelectionManager::rebuildSelectionLists()
+{
+    editableShapes.clear();
+    GrowArray<Shape*> collected = currentObjects();
+    GrowArray<Shape*> selected;
+    for (Shape* object : collected) {
+        if (object->hasMode(ModeLocked))
+            object->setSelected(false);
+        if (object->isSelected())
+            selected.append(object);
+    }
+    if (selectionMode == ObjectMode) {
+        mergeInSelectionOrder(selectedObjects, selected);
+        editableShapes.assign(selectedObjects);
+        return;
+    }
+    selectedObjects = std::move(selected);
+    if (selectionMode == VertexMode || selectionMode == MultiMode) {
+        GrowArray<Vertex*> fresh;
+        collectSelected(selectedObjects, &InnerShape::vertices, fresh, editableShapes);
+        mergeInSelectionOrder(selectedVertices, fresh);
+    }
+    if (selectionMode == EdgeMode || selectionMode == MultiMode) {
+        GrowArray<Edge*> fresh;
+        collectSelected(selectedObjects, &InnerShape::edges, fresh, editableShapes);
+        mergeInSelectionOrder(selectedEdges, fresh);
+    }
+    if (selectionMode == FaceMode || selectionMode == MultiMode) {
+        GrowArray<Face*> fresh;
+        collectSelected(selectedObjects, &InnerShape::faces, fresh, editableShapes);
+        mergeInSelectionOrder(selectedFaces, fresh);
+    }
+    if (selectionMode == MultiMode) {
+        if (selectedEdges.count > 0)
+            selectionMode = EdgeMode;
+        else if (selectedFaces.count > 0)
+            selectionMode = FaceMode;
+        else if (selectedVertices.count > 0)
+            selectionMode = VertexMode;
+    }
+}
+
+void SceneSelectionManager::collectSelectionVertices()
+{
+    if (selectionMode != VertexMode) {
+        // The vertex bits belong to vertex mode; outside it the list is derived and its
+        // vertices carry no selected bit. (The old list is not read: an edit since the last
+        // announcement may have recycled its vertices; the mode change that left vertex
+        // mode cleared their bits.)
+        selectedVertices.clear();
+        if (selectionMode == ObjectMode) {
+            for (Shape* object : selectedObjects)
+                for (Vertex* v : object->vertices)
+                    selectedVertices.append(v);
+        }
+        if (selectionMode == FaceMode || selectionMode == MultiMode) {
+            for (Face* face : selectedFaces) {
+                appendRing(face->corners, selectedVertices);
+                for (const Face& hole : face->holes)
+                    appendRing(hole.corners, selectedVertices);
+            }
+        }
+        if (selectionMode == EdgeMode || selectionMode == MultiMode) {
+            for (Edge* edge : selectedEdges) {
+                selectedVertices.append(edge->end1);
+                selectedVertices.append(edge->end2);
+            }
+        }
+    }
+    // Each vertex once, at its last occurrence: count the occurrences in the marks, then
+    // keep a vertex where its count has come down to 1.
+    for (Vertex* v : selectedVertices)
+        v->mark = 0;
+    for (Vertex* v : selectedVertices)
+        v->mark++;
+    const bool derived = selectionMode != VertexMode;
+    selectedVertices.compact([derived](Vertex* v) {
+        if (v->mark == 1) {
+            v->weight = 1.0f;
+            if (derived)
+                v->setSelected(false);
+            return true;
+        }
+        v->mark--;
+        return false;
+    });
+}
+
+void SceneSelectionManager::setDragSelectionStyle(int style)
+{
+    if (style != dragSelectionStyle) {
+        previousDragSelectionStyle = dragSelectionStyle;
+        dragSelectionStyle = style;
+    } else if (previousDragSelectionStyle != dragSelectionStyle) {
+        std::swap(previousDragSelectionStyle, dragSelectionStyle);
+    } else {
+        previousDragSelectionStyle = dragSelectionStyle;
+        dragSelectionStyle = dragSelectionStyle == 0 ? 1 : 0;
+    }
+}
+
+int SceneSelectionManager::selectionModeForGroupType(int type)
+{
+    static const int modeOfGroupType[4] = {VertexMode, EdgeMode, FaceMode, ObjectMode};
+    return type >= 0 && type < 4 ? modeOfGroupType[type] : -1;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The selection: what is selected, in which selection mode and in which order, the
+// element under the pointer (the highlight) and the target queries built on it.
+//
+// The selected bits of objects, faces, edges and vertices are the truth; the lists here
+// are caches of it that also remember the order of selection. Whoever changes bits ends
+// with notifySelectionChanged, which rebuilds the lists from the bits. A list entry is
+// never read through once an edit may have recycled it: the rebuild and the clearing
+// steps reach elements only through the scene's own shapes.
+
+#include "Base/FalloffCurve.h"
+#include "Base/GrowArray.h"
+#include "Base/Point3D.h"
+#include "Managers/SceneManager.h"
+
+class Edge;
+class Face;
+class Geometry;
+class Shape;
+class Vertex;
+
+class SceneSelectionManager : public SceneManager {
+public:
+    // Object mode: the selected objects in selection order. Component modes: the active
+    // objects (every object of the current space with its selected bit set).
+    GrowArray<Shape*> selectedObjects;
+    // Object mode: the same as selectedObjects. Component modes: the active objects that
+    // hold a selected component of the mode.
+    GrowArray<Shape*> editableShapes;
+    GrowArray<Face*> selectedFaces;
+    GrowArray<Edge*> selectedEdges;
+    // Vertex mode: the selected vertices in order. Other modes: the vertices of the
+    // selection, each once, weight 1.
+    GrowArray<Vertex*> selectedVertices;
+    bool highlightEnabled = true;
+    // The element under the pointer and the object that owns it; at most one element set.
+    Shape* highlightShape = nullptr;
+    Face* highlightFace = nullptr;
+    Edge* highlightEdge = nullptr;
+    Vertex* highlightVertex = nullptr;
+    Geometry* pressPickedElement = nullptr;
+    Geometry* lastHoveredElement = nullptr;
+    FalloffCurve softSelectionCurve;
+    // 0 vertex, 1 edge, 2 face, 3 multi, 4 object.
+    int selectionMode = 4;
+    int dragOperation = 0;
+    // 0 area, 1 paint, 2 lasso.
+    int dragSelectionStyle = 1;
+    int previousDragSelectionStyle = 0;
+    bool tweaking = false;
+    // The last setSelectionMode asked for multi mode.
+    bool multiModeRequested = false;
+    bool softSelectionEnabled = false;
+    int dragX = 0, dragY = 0, pressX = 0, pressY = 0, releaseX = 0, releaseY = 0;
+    GrowArray<Geometry*> pressPicked;
+    GrowArray<int> lassoPoints;
+    bool selectThrough = false;
+    // Set while the two editing spaces are brought in step.
+    bool syncInProgress = false;
+
+    // Settings bound to the preferences.
+    static int highlightRadius;
+    static bool showHighlighting;
+    static float color_selection_box[4];
+    static bool selectFullyEnclosed;
+    static int specialSelectType;
+    static int specialSelectAmount;
+
+    SceneSelectionManager() = default;
+    // Frees the list buffers only.
+    ~SceneSelectionManager() override;
+
+    // Every run starts with soft selection off.
+    void startUp() override;
+    // The highlight pass (SceneSelectionHighlight.cpp).
+    void drawSceneOverlay() override;
+
+    bool hasSelectedVertices() const { return selectedVertices.count > 0; }
+    // The object manager's space: 0 model, 1 UV.
+    int currentSpace() const;
+
+    // The mode in force afterwards. A change drops the component selection and keeps the
+    // objects; with no object selected every visible, unlocked object becomes active.
+    int setSelectionMode(int mode);
+    // Rebuilds the lists from the bits and hands the selection on; reposition is passed on.
+    void notifySelectionChanged(bool reposition);
+    // Clears the component selection and, in object mode, the selected objects.
+    void deselectAll();
+    // Clears the selected bit of every component of the current space's objects and
+    // empties the three component lists (and, outside object mode, editableShapes).
+    void clearComponentSelection();
+    void rebuildSelectionLists();
+    void refreshSelectionLists();
+    // The vertices a manipulation moves, each once, weight 1.
+    void collectSelectionVertices();
+    // Asking for the current style goes back to the previous one.
+    void setDragSelectionStyle(int style);
+    // Group type to selection mode: 0 -> 0, 1 -> 1, 2 -> 2, 3 -> 4, else -1.
+    static int selectionModeForGroupType(int type);
+
+    // ==== Highlight and targets (SceneSelectionHighlight.cpp) ====
+    // List results are new lists owned by the caller.
+
+    void clearHighlight();
+    // The highlighted vertex, else edge, else face; null when none.
+    Geometry* highlightedComponent() const;
+    // Only while highlightEnabled and something is highlighted: the component and its
+    // shape; otherwise the outputs are left as they were.
+    void highlightedComponentAndShape(Geometry** element, Shape** shape) const;
+    // The highlighted shape when it is a plain shape (kind 1); null otherwise.
+    Shape* highlightedShape() const;
+    // The highlighted element that stands in for an empty selection of the mode's kind.
+    Geometry* highlightedTarget() const;
+    // withElementVertices: a highlighted edge or face, or the selection outside vertex
+    // mode, gives its vertices.
+    GrowArray<Vertex*> targetVertices(bool withElementVertices) const;
+    GrowArray<Edge*> targetEdges() const;
+    GrowArray<Face*> targetFaces() const;
+    GrowArray<Shape*> targetShapes() const;
+    // targetShapes, else the selected objects, else every visible, unlocked object.
+    GrowArray<Shape*> targetShapesOrAll() const;
+    // Object mode: the selected objects' mean pivot. Other modes: the centre of the
+    // selected vertices' box. The origin when there is nothing.
+    Point3D selectionCenter() const;
+    // The average normal of the target faces, else of one target edge, else of the
+    // selected vertices; (0, 1, 0) when that is shorter than 0.9.
+    Point3D selectionNormal() const;
+
+private:
+    GrowArray<Shape*> currentObjects() const;
+};

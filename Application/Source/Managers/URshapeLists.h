@@ -1,0 +1,41 @@
+#pragma once
+// What the two object undo records share: the shapes a record keeps out of the scene and
+// those of its change that are in the scene, the scene snapshot they are found from, and
+// the moves between the two through the object manager.
+//
+// A record is built before its change (the snapshot of every scene shape, hidden and
+// locked ones included) and committed after it; the shapes that entered or left the scene
+// in between are found by comparing addresses, never by reading the snapshot's shapes.
+// A change under a record takes shapes out without recycling them: the record holds them.
+
+#include "Base/GrowArray.h"
+#include "Managers/UndoCommand.h"
+
+class SceneObjectManager;
+class Shape;
+
+class URshapeLists : public UndoCommand {
+public:
+    // Held out of the scene, owned: recycled when the record is discarded.
+    GrowArray<Shape*> heldShapes;
+    // In the scene; the scene owns them.
+    GrowArray<Shape*> sceneShapes;
+    SceneObjectManager* objectManager;
+    // true: a held shape is recycled with its elements; false: its element lists are
+    // emptied first, so the elements (which another shape holds) stay alive.
+    bool ownsElements;
+
+protected:
+    URshapeLists(SceneObjectManager* manager, bool owns);
+    // Recycles every held shape once, however often it is listed.
+    ~URshapeLists() override;
+
+    // Every shape of the scene, hidden and locked ones included.
+    GrowArray<Shape*> snapshot() const;
+    // The entries of list whose address other does not hold, in list order.
+    static GrowArray<Shape*> shapesNotIn(const GrowArray<Shape*>& list, const GrowArray<Shape*>& other);
+    // heldShapes go back into the scene and become sceneShapes.
+    void putBackHeld();
+    // sceneShapes leave the scene (not recycled) and become heldShapes.
+    void takeOutSceneShapes();
+};
