@@ -378,3 +378,20 @@ TEST_F(FrameTransforms, TurningADisplacedObjectTurnsItsLevelsRigidly)
     EXPECT_MESH_VALID(cube);
     EXPECT_MESH_VALID(*level);
 }
+
+TEST_F(FrameTransforms, AStepWithoutACaptureStartsFromTheHandOverFrameAndPositions)
+{
+    ThreePoints t(Point3D(1, 0, 0), Point3D(3, 0, 0), Point3D(0, 0, 0));
+    ShapeAdjuster frame;
+    frame.setVertexSelection(listOf<Vertex>({t.a, t.b}), listOf<Shape>({&t.shape}), true);
+    expectPoint(frame.origin(), 2, 0, 0);
+    frame.translateFromStart(Point3D(0, 1, 0));
+    frame.translateFromStart(Point3D(0, 2, 0));
+    expectPoint(frame.origin(), 2, 2, 0);
+    expectPoint(*t.a, 1, 2, 0);
+    frame.setVertexSelection(listOf<Vertex>({t.a, t.b}), listOf<Shape>({&t.shape}), true);
+    frame.rotate(frame.origin(), Point3D(0, 0, 1), false, 90.0f);
+    frame.rotate(frame.origin(), Point3D(0, 0, 1), false, 180.0f);
+    expectPoint(frame.xAxis(), -1, 0, 0, 1e-6f);
+    expectPoint(*t.a, 3, 2, 0, 1e-6f);
+}

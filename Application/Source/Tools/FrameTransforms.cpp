@@ -134,58 +134,56 @@ void ShapeAdjuster::turnDirectionVertices(const Point3D& axis, float degrees)
 
 void ShapeAdjuster::translate(const Point3D& delta)
 {
+    // Start positions are what the seam weld judges a border point by: capture them before
+    // the first step after a hand-over. Every recapture comes before the frame moves, so
+    // that the start frame stays the one the step began from.
+    if (!editMode)
+        recaptureIfCountsDiffer();
     setOrigin(origin() + delta);
     if (editMode)
         return;
-    // Start positions are what the seam weld judges a border point by: capture them before
-    // the first step after a hand-over.
-    recaptureIfCountsDiffer();
     for (Vertex* p : movingPoints)
         addTo(p, delta * p->weight);
     finishEdit();
 }
 
-void ShapeAdjuster::translateFromStart(const Point3D& offset)
+void ShapeAdjuster::moveFromStart(const Point3D& delta)
 {
-    setOrigin(startOriginPoint + offset);
-    if (editMode)
-        return;
-    recaptureIfCountsDiffer();
-    const int n = movingPoints.count;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < movingPoints.count; i++) {
         Vertex* p = movingPoints.data[i];
-        p->set(startPositions.data[i] + offset * p->weight);
+        p->set(startPositions.data[i] + delta * p->weight);
     }
     finishEdit();
+}
+
+void ShapeAdjuster::translateFromStart(const Point3D& offset)
+{
+    if (!editMode)
+        recaptureIfCountsDiffer();
+    setOrigin(startOriginPoint + offset);
+    if (!editMode)
+        moveFromStart(offset);
 }
 
 void ShapeAdjuster::moveOriginTo(const Point3D& position)
 {
+    if (!editMode)
+        recaptureIfCountsDiffer();
     const Point3D delta = position - startOriginPoint;
     setOrigin(position);
-    if (editMode)
-        return;
-    recaptureIfCountsDiffer();
-    for (int i = 0; i < movingPoints.count; i++) {
-        Vertex* p = movingPoints.data[i];
-        p->set(startPositions.data[i] + delta * p->weight);
-    }
-    finishEdit();
+    if (!editMode)
+        moveFromStart(delta);
 }
 
 void ShapeAdjuster::moveOriginToLocal(const Point3D& local)
 {
+    if (!editMode)
+        recaptureIfCountsDiffer();
     const Point3D delta = startXAxis.normalized() * local.x + startYAxis.normalized() * local.y +
                           startZAxis.normalized() * local.z;
     setOrigin(startOriginPoint + delta);
-    if (editMode)
-        return;
-    recaptureIfCountsDiffer();
-    for (int i = 0; i < movingPoints.count; i++) {
-        Vertex* p = movingPoints.data[i];
-        p->set(startPositions.data[i] + delta * p->weight);
-    }
-    finishEdit();
+    if (!editMode)
+        moveFromStart(delta);
 }
 
 // ---- Rotations
@@ -194,6 +192,8 @@ void ShapeAdjuster::rotate(const Point3D& centre, const Point3D& axis, bool capt
 {
     if (captureFirst)
         captureStart();
+    else if (!editMode)
+        recaptureIfCountsDiffer();
     // The axis may be one of the frame's own axis vertices: read it after their reset.
     resetAxesToStart();
     const Point3D a(axis.x, axis.y, axis.z);
@@ -204,8 +204,6 @@ void ShapeAdjuster::rotate(const Point3D& centre, const Point3D& axis, bool capt
             m.transformInPlace(*v);
     if (editMode)
         return;
-    if (!captureFirst)
-        recaptureIfCountsDiffer();
     transformDisplacedVertices(m);
     restoreStartPositions();
     turnMovingPoints(c, a, degrees);
@@ -234,6 +232,8 @@ void ShapeAdjuster::rotateXYZ(float x, float y, float z)
 
 void ShapeAdjuster::alignAxis(int index, const Point3D& direction)
 {
+    if (!editMode)
+        recaptureIfCountsDiffer();
     resetAxesToStart();
     const Point3D starts[3] = {startXAxis, startYAxis, startZAxis};
     const Point3D a = starts[index < 0 ? 0 : index > 2 ? 2 : index];
@@ -255,7 +255,6 @@ void ShapeAdjuster::alignAxis(int index, const Point3D& direction)
             m.transformInPlace(*v);
     if (editMode)
         return;
-    recaptureIfCountsDiffer();
     transformDisplacedVertices(m);
     restoreStartPositions();
     turnMovingPoints(centre, r, degrees);

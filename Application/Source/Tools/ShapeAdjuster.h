@@ -236,4 +236,6 @@ private:
     void symmetryPass(const GrowArray<MirrorPlane*>& planes);
     void seamWeld(int pointCount);
     void movePointsAlong(const GrowArray<Point3D>& list, float amount, bool fromStart);
+    // Every point := start + delta × weight, then the finish step.
+    void moveFromStart(const Point3D& delta);
 };
