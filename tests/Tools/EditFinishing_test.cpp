@@ -3,6 +3,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 
 #include "Tools/AdjusterHelpers.h"
 #include "support/MeshAssertions.h"
@@ -222,4 +223,36 @@ TEST_F(EditFinishing, InEditModeTheFinishStepLeavesTheShapesAlone)
     ShapeAdjuster::editMode = false;
     frame.finishEdit();
     expectPoint(*stripVertex(s, 4, 0), 5, 0, 0);
+}
+
+TEST_F(EditFinishing, DraggingTextureVerticesWritesTheLayoutBackIntoTheSource)
+{
+    Shape* source = new Shape;
+    buildGrid(*source, 2, 1);
+    for (Face* f : source->faces)
+        for (FaceCorner& c : f->corners) {
+            c.u = c.vertex->x;
+            c.v = c.vertex->y;
+        }
+    source->renumberElements();
+    TextureProxy* proxy = new TextureProxy(source, ProxyFromSourceUVs, nullptr);
+    ASSERT_EQ(proxy->facePairs.count, 2);
+    Vertex* dragged = proxy->facePairs[0].proxyFace->corners[1].vertex; // (1, 0), shared by both faces
+    ShapeAdjuster frame;
+    frame.setVertexSelection(listOf<Vertex>({dragged}), listOf<Shape>({proxy}), false);
+    frame.captureStart();
+    frame.translateFromStart(Point3D(0.25f, 0.1f, 0));
+    EXPECT_MESH_VALID(*proxy);
+    int written = 0;
+    for (const FacePair& pair : proxy->facePairs)
+        for (int k = 0; k < pair.proxyFace->corners.count; k++)
+            if (pair.proxyFace->corners[k].vertex == dragged) {
+                EXPECT_FLOAT_EQ(pair.sourceFace->corners[k].u, 1.25f);
+                EXPECT_FLOAT_EQ(pair.sourceFace->corners[k].v, 0.1f);
+                written++;
+            }
+    EXPECT_EQ(written, 2);
+    expectPoint(*source->vertices[1], 1, 0, 0); // the mesh itself stays
+    proxy->recycle();
+    source->recycle();
 }

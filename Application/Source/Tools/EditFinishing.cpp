@@ -11,6 +11,7 @@
 #include "Base/InnerShape.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/TextureProxy.h"
 
 #include <cmath>
 
@@ -158,5 +159,8 @@ void ShapeAdjuster::finishEdit()
             shape->refresh(true, true, -1);
         else
             shape->refreshDirtyFaces(true, true, -1);
+        // A texture layout's points are texture coordinates: the source shows every move.
+        if (shape->shapeKind() == 4)
+            static_cast<TextureProxy*>(shape)->applyUVsToSource();
     }
 }
