@@ -125,15 +125,16 @@ TEST_P(LeastSquaresBranch, RankDeficientSystemGivesAFiniteSolution)
 }
 
 // Non-finite input never reaches the results: a NaN locked value leaves the free variables
-// at their start and the solve reports failure; a NaN coefficient is refused.
+// at their start and the solve reports failure; a NaN coefficient is refused; a NaN start
+// of a free variable is solved from 0.
 TEST_P(LeastSquaresBranch, NonFiniteInputFailsAndLeavesTheStart)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (int variant = 0; variant < 2; variant++) {
+    for (int variant = 0; variant < 3; variant++) {
         open(GetParam(), 3);
         nlBegin(NL_SYSTEM);
         nlSetVariable(0, 5.0);
-        nlSetVariable(1, 6.0);
+        nlSetVariable(1, variant == 2 ? nan : 6.0);
         nlSetVariable(2, variant == 0 ? nan : 1.0);
         nlLockVariable(2);
         nlBegin(NL_MATRIX);
@@ -141,11 +142,15 @@ TEST_P(LeastSquaresBranch, NonFiniteInputFailsAndLeavesTheStart)
         row({{1, variant == 1 ? nan : 1.0}, {0, -1.0}});
         nlEnd(NL_MATRIX);
         nlEnd(NL_SYSTEM);
-        EXPECT_FALSE(nlSolve()) << variant;
+        EXPECT_EQ(bool(nlSolve()), variant == 2) << variant;
         EXPECT_TRUE(std::isfinite(nlGetVariable(0)) && std::isfinite(nlGetVariable(1))) << variant;
         if (variant == 0) {
             EXPECT_EQ(nlGetVariable(0), 5.0);
             EXPECT_EQ(nlGetVariable(1), 6.0);
+        }
+        if (variant == 2) {
+            EXPECT_NEAR(nlGetVariable(0), 1.0, 1e-9);
+            EXPECT_NEAR(nlGetVariable(1), 1.0, 1e-9);
         }
         nlDeleteContext(nlGetCurrent());
     }

@@ -334,11 +334,12 @@ NLboolean nlSolve()
     report.unknowns = NLint(c->matrix.cols());
     report.rows = NLint(c->matrix.rows());
 
-    // The starting guess (and what a failed solve leaves) is the values as set.
+    // The starting guess (and what a failed solve leaves) is the values as set, a
+    // non-finite one replaced by 0 so that no NaN comes out.
     Eigen::VectorXd x(c->matrix.cols());
     for (size_t i = 0; i < c->column.size(); i++)
         if (c->column[i] >= 0)
-            x[c->column[i]] = c->values[i];
+            x[c->column[i]] = std::isfinite(c->values[i]) ? c->values[i] : 0.0;
 
     bool ok = true;
     if (c->matrix.cols() > 0) {

@@ -21,7 +21,8 @@
 // preconditioner), and a direct one (NL_PERM_SUPERLU_EXT): a sparse LDLᵀ factorisation of
 // AᵀA, falling back to a sparse QR of A when that factorisation fails (rank deficiency).
 // A free variable that takes part in no row keeps the value it was set to. A solve that
-// fails or stops at the iteration limit leaves the finite values it reached (never NaN).
+// fails or stops at the iteration limit leaves the finite values it reached (never NaN; a
+// non-finite starting value counts as 0).
 //
 // Calls out of order, out-of-range variable indices and calls without a current context
 // are ignored; an ignored coefficient makes the next solve report failure. One current
