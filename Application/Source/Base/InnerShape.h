@@ -802,6 +802,14 @@ public:
     // without exactly two faces.
     bool spinEdge(Edge* edge, bool followSymmetry);
 
+    // ==== Edge sets of the UV break (Mesh/BorderEdges.cpp); overwrite face or vertex marks ====
+
+    // The edges on the border of the listed faces, in edge-list order: a one-face edge whose
+    // face is listed, or an edge of two or more faces with listed and unlisted faces.
+    void borderEdgesOfFaces(const GrowArray<Face*>& list, GrowArray<Edge*>& out);
+    // The edges with at least one end among the listed vertices, in edge-list order.
+    void edgesTouchingVertices(const GrowArray<Vertex*>& list, GrowArray<Edge*>& out);
+
 private:
     void setShadingBits(int shift, int mode);
 };

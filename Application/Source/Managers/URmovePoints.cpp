@@ -4,6 +4,7 @@
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 
 namespace {
 
@@ -162,9 +163,11 @@ bool URmovePoints::undo()
         }
     }
     swapDisplacement();
-    // applyUVsToSource for texture proxies (shape kind 4) joins here once the layout
-    // object exists.
-    for (Shape* shape : shapes)
+    // A layout's moved points are texture coordinates of its source: written back.
+    for (Shape* shape : shapes) {
+        if (shape->shapeKind() == 4)
+            static_cast<TextureProxy*>(shape)->applyUVsToSource();
         shape->refresh(true, true, -1);
+    }
     return true;
 }

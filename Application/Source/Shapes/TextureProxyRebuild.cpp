@@ -1,0 +1,330 @@
+// Rebuilding a UV layout from the texture coordinates stored in the source's face corners
+// and from its texture-seam edges.
+//
+// Build pass: one proxy face per source face; a corner shares a proxy vertex with a face
+// built before it only at the same mesh vertex and with exactly the same (u, v, w), so the
+// layout falls apart wherever the coordinates jump. With splitAtSeams, vertices touching a
+// seam are never shared while building; the join stage then welds them again across every
+// edge that is neither a border nor a seam:
+//
+//     before join (seam between the rows):     after join:
+//       b1 ---- b2 | b2' ---- b3                 b1 ---- b2 ---- b3
+//       |  F       |       G  |                  |  F    |    G  |
+//       a1 ---- a2 | a2' ---- a3   (F, G share   a1 ---- a2 ---- a3
+//                                   edge a2-b2)
+#include "Shapes/TextureProxy.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+struct PinRecord {
+    Face* sourceFace;
+    int corner;
+};
+
+bool sameXYZ(const Vertex* a, float u, float v, float w) { return a->x == u && a->y == v && a->z == w; }
+bool sameXYZ(const Vertex* a, const Vertex* b) { return sameXYZ(a, b->x, b->y, b->z); }
+
+Vertex* meshVertexOf(const Vertex* v) { return v->isProxy() ? static_cast<const ProxyVertex*>(v)->sourceVertex : nullptr; }
+
+// The working state of one rebuild.
+struct Rebuild {
+    TextureProxy& proxy;
+    Shape& source;
+    // Proxy face of every source face (by its position, held in the face's mark).
+    GrowArray<Face*> proxyFaceOf;
+    // The ring being built: its vertices and edges, and the candidate edges of each corner
+    // (corner c's are candidates[candidateStart[c] .. candidateStart[c + 1])).
+    GrowArray<Vertex*> ringVertices;
+    GrowArray<Edge*> ringEdges;
+    GrowArray<Edge*> candidates;
+    GrowArray<int> candidateStart;
+    bool anyHoles = false;
+
+    Rebuild(TextureProxy& p, Shape& s) : proxy(p), source(s) {}
+
+    Face* proxyFaceOfSource(const Face* f) const
+    {
+        return f->mark >= 0 && f->mark < proxyFaceOf.count ? proxyFaceOf.data[f->mark] : nullptr;
+    }
+
+    // The edge between a and b: a candidate of the corner when both were shared, else new.
+    Edge* edgeBetween(Vertex* a, Vertex* b, int from, int to)
+    {
+        if (a->mark != 1 && b->mark != 1)
+            for (int i = from; i < to; i++)
+                if (candidates.data[i]->joins(a, b))
+                    return candidates.data[i];
+        Edge* e = new Edge(a, b);
+        e->mark = 0;
+        proxy.edges.append(e);
+        return e;
+    }
+
+    void collectRing(const GrowArray<FaceCorner>& ring)
+    {
+        ringVertices.count = 0;
+        ringEdges.count = 0;
+        candidates.count = 0;
+        candidateStart.count = 0;
+        const int n = ring.count;
+        for (int c = 0; c < n; c++) {
+            Vertex* m = ring.data[c].vertex;
+            const float u = ring.data[c].u, v = ring.data[c].v, w = ring.data[c].w;
+            candidateStart.append(candidates.count);
+            Vertex* found = nullptr;
+            if (m->mark == 0) {
+                // Only faces around m that already have proxy faces can offer a vertex; all
+                // of them offer their two edges at m.
+                for (Face* g : m->faces) {
+                    Face* p = proxyFaceOfSource(g);
+                    if (!p)
+                        continue;
+                    const int j = g->vertexIndex(m);
+                    const int ng = g->corners.count;
+                    if (j < 0 || p->corners.count != ng)
+                        continue;
+                    candidates.append(p->corners.data[j].edge);
+                    candidates.append(p->corners.data[(j + ng - 1) % ng].edge);
+                    if (!found && sameXYZ(p->corners.data[j].vertex, u, v, w))
+                        found = p->corners.data[j].vertex;
+                }
+            }
+            if (!found) {
+                ProxyVertex* pv = new ProxyVertex();
+                pv->set(u, v, w);
+                pv->sourceVertex = m;
+                pv->mark = 1;
+                proxy.vertices.append(pv);
+                found = pv;
+            }
+            ringVertices.append(found);
+            const int from = candidateStart.data[c], to = candidates.count;
+            if (c > 0)
+                ringEdges.append(edgeBetween(ringVertices.data[c - 1], found, from, to));
+            if (c == n - 1)
+                ringEdges.append(edgeBetween(ringVertices.data[0], found, from, to));
+        }
+    }
+
+    // Build pass for one source face: the outer ring, then its hole rings.
+    void buildFace(Face* f)
+    {
+        // Rings of fewer than three corners make nothing (no stray vertices or edges either).
+        if (f->corners.count < 3)
+            return;
+        collectRing(f->corners);
+        Face* face = new Face();
+        face->reset();
+        face->material = f->material;
+        for (int i = 0; i < ringVertices.count; i++) {
+            face->appendCorner(ringVertices.data[i], ringEdges.data[i]);
+            ringEdges.data[i]->addFace(face);
+            ringVertices.data[i]->mark = 0;
+        }
+        proxy.faces.append(face);
+        proxyFaceOf.data[f->mark] = face;
+        proxy.facePairs.append(FacePair{face, f});
+        for (Face& hole : f->holes) {
+            if (hole.corners.count < 3)
+                continue;
+            collectRing(hole.corners);
+            face->holes.append(Face());
+            Face& ring = face->holes.last();
+            for (int i = 0; i < ringVertices.count; i++) {
+                ring.appendCorner(ringVertices.data[i], ringEdges.data[i]);
+                ringEdges.data[i]->addFace(face);
+                ringVertices.data[i]->mark = 0;
+            }
+            anyHoles = true;
+        }
+    }
+
+    // Join stage: welds the two proxy sides of every non-seam edge shared by two built faces.
+    void join(const GrowArray<Face*>& processed, bool joinAnyway)
+    {
+        // Discarded vertex (by index) -> the vertex that replaced it.
+        GrowArray<Vertex*> replacement;
+        for (int i = 0; i < proxy.vertices.count; i++) {
+            proxy.vertices.data[i]->index = i;
+            replacement.append(nullptr);
+        }
+        GrowArray<Vertex*> discardedVertices;
+        GrowArray<Edge*> discardedEdges;
+        for (Face* f : processed) {
+            Face* p = proxyFaceOfSource(f);
+            if (!p || p->corners.count != f->corners.count)
+                continue;
+            const int n = f->corners.count;
+            for (int i = 0; i < n; i++) {
+                const Edge* e = f->corners.data[i].edge;
+                if (!e || e->faces.count < 2 || e->isSeam())
+                    continue;
+                const int i1 = (i + 1) % n;
+                for (Face* g : e->faces) {
+                    Face* q = g == f ? nullptr : proxyFaceOfSource(g);
+                    const int v = q ? g->edgeIndex(e) : -1;
+                    if (v < 0 || q->corners.count != g->corners.count)
+                        continue;
+                    const int v1 = (v + 1) % g->corners.count;
+                    Vertex* a[2] = {p->corners.data[i].vertex, p->corners.data[i1].vertex};
+                    Vertex* b[2] = {q->corners.data[v].vertex, q->corners.data[v1].vertex};
+                    // Faces wound the same way run the shared edge in opposite directions.
+                    if (g->corners.data[v].vertex == f->corners.data[i1].vertex)
+                        std::swap(b[0], b[1]);
+                    for (int t = 0; t < 2; t++) {
+                        if (b[t] == a[t] || meshVertexOf(b[t]) != meshVertexOf(a[t]))
+                            continue;
+                        if (!joinAnyway && !sameXYZ(b[t], a[t]))
+                            continue;
+                        replaceAround(b[t], a[t]);
+                        replacement.data[b[t]->index] = a[t];
+                        b[t]->mark = -1;
+                        discardedVertices.append(b[t]);
+                    }
+                    // Once both ends are shared the two sides are one edge.
+                    Edge* pe = p->corners.data[i].edge;
+                    Edge* old = q->corners.data[v].edge;
+                    if (old == pe || !pe->joins(q->corners.data[v].vertex, q->corners.data[v1].vertex))
+                        continue;
+                    q->corners.data[v].edge = pe;
+                    if (!pe->faces.contains(q))
+                        pe->addFace(q);
+                    old->faces.remove(q);
+                    if (old->faces.count == 0 && old->mark != -1) {
+                        old->mark = -1;
+                        discardedEdges.append(old);
+                    }
+                }
+            }
+        }
+        if (discardedVertices.count == 0 && discardedEdges.count == 0)
+            return;
+        if (anyHoles)
+            redirectHoleRings(replacement);
+        proxy.vertices.compact([](Vertex* x) { return x->mark != -1; });
+        proxy.edges.compact([](Edge* x) { return x->mark != -1; });
+        for (Vertex* x : discardedVertices)
+            x->recycle();
+        for (Edge* x : discardedEdges)
+            x->recycle();
+    }
+
+    // old by new in the outer ring of every proxy face standing for a face round the mesh
+    // vertex, with the ends of the corner edges there.
+    void replaceAround(Vertex* oldVertex, Vertex* newVertex)
+    {
+        const Vertex* m = meshVertexOf(oldVertex);
+        for (Face* g : m->faces)
+            if (Face* q = proxyFaceOfSource(g))
+                q->replaceCornerVertex(oldVertex, newVertex);
+    }
+
+    // Hole rings are not reached through the vertex face lists: their corners and corner
+    // edges follow the replacements here, each to the vertex that survived.
+    void redirectHoleRings(const GrowArray<Vertex*>& replacement)
+    {
+        auto survivor = [&](Vertex* x) {
+            while (x->mark == -1 && replacement.data[x->index])
+                x = replacement.data[x->index];
+            return x;
+        };
+        for (Face* face : proxy.faces) {
+            for (Face& hole : face->holes) {
+                for (FaceCorner& c : hole.corners) {
+                    c.vertex = survivor(c.vertex);
+                    if (c.edge) {
+                        c.edge->end1 = survivor(c.edge->end1);
+                        c.edge->end2 = survivor(c.edge->end2);
+                    }
+                }
+            }
+        }
+    }
+};
+
+bool pinBefore(const PinRecord& a, const PinRecord& b) { return std::less<Face*>()(a.sourceFace, b.sourceFace); }
+
+} // namespace
+
+void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtSeams, bool joinAnyway)
+{
+    // Pins by (source face, corner): only pointers are compared later, so a source face
+    // that has left the source is never touched.
+    GrowArray<PinRecord> pins;
+    for (const FacePair& pair : facePairs) {
+        const Face* p = pair.proxyFace;
+        for (int k = 0; k < p->corners.count; k++)
+            if (p->corners.data[k].vertex->flags2 & VertexPinned)
+                pins.append(PinRecord{pair.sourceFace, k});
+    }
+    clear();
+    if (!source)
+        return;
+    Shape& src = *source;
+    Rebuild r(*this, src);
+
+    src.rebuildVertexFaceLists();
+    r.proxyFaceOf.reserve(src.faces.count);
+    for (int i = 0; i < src.faces.count; i++) {
+        src.faces.data[i]->mark = i;
+        r.proxyFaceOf.append(nullptr);
+    }
+    const GrowArray<Face*>& todo = list && list->count > 0 ? *list : src.faces;
+
+    src.fillVertexMarks(0);
+    if (splitAtSeams)
+        for (Edge* e : src.edges)
+            if (e->isSeam()) {
+                e->end1->mark = 1;
+                e->end2->mark = 1;
+            }
+
+    // Faces not of the source and faces listed twice are passed over.
+    GrowArray<Face*> processed;
+    for (Face* f : todo) {
+        if (f->mark < 0 || f->mark >= src.faces.count || src.faces.data[f->mark] != f ||
+            r.proxyFaceOf.data[f->mark])
+            continue;
+        r.buildFace(f);
+        processed.append(f);
+    }
+    if (splitAtSeams)
+        r.join(processed, joinAnyway);
+
+    for (Edge* e : edges)
+        e->setBoundary(e->faces.count <= 1);
+    markSourceSeams();
+    renumberElements();
+    applyUVsToSource();
+    refresh(true, false, -1);
+    src.freeVertexData();
+    resetAxes();
+
+    if (pins.count == 0)
+        return;
+    std::sort(pins.begin(), pins.end(), pinBefore);
+    for (const FacePair& pair : facePairs) {
+        const PinRecord key{pair.sourceFace, 0};
+        const PinRecord* it = std::lower_bound(pins.begin(), pins.end(), key, pinBefore);
+        for (; it != pins.end() && it->sourceFace == pair.sourceFace; ++it) {
+            if (it->corner >= pair.sourceFace->corners.count)
+                continue;
+            const Vertex* m = pair.sourceFace->corners.data[it->corner].vertex;
+            auto pinRing = [m](GrowArray<FaceCorner>& ring) {
+                for (FaceCorner& c : ring)
+                    if (meshVertexOf(c.vertex) == m)
+                        c.vertex->setFlag2(VertexPinned, true);
+            };
+            pinRing(pair.proxyFace->corners);
+            for (Face& hole : pair.proxyFace->holes)
+                pinRing(hole.corners);
+        }
+    }
+}

@@ -1,0 +1,234 @@
+// Rebuilding a layout from the source's stored coordinates and seams: vertex sharing by
+// exact coordinates per mesh vertex, splitting at seams and joining across other edges,
+// pins, face lists and degenerate faces.
+#include "Shapes/TextureProxy.h"
+
+#include "UVFixtures.h"
+
+#include "support/MeshAssertions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A cross-shaped unfolding of the unit cube around its y = 0 face: each face's corners get
+// the coordinates of that face's square in the cross (integers, so equal places are equal).
+void setCrossUnfolding(Shape& cube)
+{
+    for (Face* f : cube.faces) {
+        bool sameX = true, sameY = true, sameZ = true;
+        const Vertex* v0 = f->corners.data[0].vertex;
+        for (const FaceCorner& c : f->corners) {
+            sameX &= c.vertex->x == v0->x;
+            sameY &= c.vertex->y == v0->y;
+            sameZ &= c.vertex->z == v0->z;
+        }
+        for (FaceCorner& c : f->corners) {
+            const float x = c.vertex->x, y = c.vertex->y, z = c.vertex->z;
+            float u = 0, v = 0;
+            if (sameY && v0->y == 0) { u = 1 + x; v = 1 + z; }
+            else if (sameY) { u = 1 + x; v = 4 - z; }
+            else if (sameZ && v0->z == 0) { u = 1 + x; v = 1 - y; }
+            else if (sameZ) { u = 1 + x; v = 2 + y; }
+            else if (sameX && v0->x == 0) { u = 1 - y; v = 1 + z; }
+            else { u = 2 + y; v = 1 + z; }
+            c.u = u;
+            c.v = v;
+            c.w = 0;
+        }
+    }
+}
+
+// The cols x rows grid with the horizontal edges of row line `row` marked as seams.
+void markSeamRow(Shape& grid, int row)
+{
+    for (Edge* e : grid.edges)
+        if (e->end1->y == float(row) && e->end2->y == float(row))
+            e->setSeam(true);
+}
+
+TEST(TextureProxyRebuild, CrossUnfoldedCubeIsOneIslandOfFourteenVertices)
+{
+    ShapePtr src = cubeSource();
+    setCrossUnfolding(*src);
+    ProxyPtr p = proxyOf(*src);
+    p->rebuildFromSource(nullptr, false, false);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(14, p->vertices.count);
+    EXPECT_EQ(6, p->faces.count);
+    EXPECT_EQ(1, islandCount(*p));
+    EXPECT_TRUE(sourceMatchesProxy(*p));
+    // The cross's outline is its border: 14 edges, each a seam on the source's 7 cut edges.
+    EXPECT_EQ(7, seamCount(*src));
+}
+
+TEST(TextureProxyRebuild, EqualCoordinatesOfDifferentMeshVerticesAreNeverShared)
+{
+    ShapePtr src = cubeSource(); // every corner at (0, 0, 0)
+    ProxyPtr p = proxyOf(*src);
+    p->rebuildFromSource(nullptr, false, false);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(8, p->vertices.count);
+    EXPECT_EQ(12, p->edges.count);
+    EXPECT_EQ(6, p->faces.count);
+    for (Vertex* v : p->vertices)
+        EXPECT_TRUE(v->x == 0 && v->y == 0 && v->z == 0);
+}
+
+TEST(TextureProxyRebuild, SeamRowSplitsTheGridOnlyWhenAskedTo)
+{
+    ShapePtr src = gridSource(3, 2);
+    markSeamRow(*src, 1);
+    ProxyPtr p = proxyOf(*src);
+    p->rebuildFromSource(nullptr, true, false);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(2, islandCount(*p));
+    EXPECT_EQ(12 + 4, p->vertices.count); // the four vertices along the seam doubled
+    EXPECT_TRUE(sourceMatchesProxy(*p));
+    EXPECT_EQ(17 + 3, p->edges.count);
+    EXPECT_EQ(4, p->countEdgesWithFaces(2));
+
+    p->rebuildFromSource(nullptr, false, false);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(1, islandCount(*p));
+    EXPECT_EQ(12, p->vertices.count);
+    // The seam row no longer borders anything: its bits follow the layout's borders.
+    EXPECT_EQ(10, seamCount(*src));
+}
+
+TEST(TextureProxyRebuild, JoinAnywayWeldsMovedSidesOnceTheSeamIsGone)
+{
+    ShapePtr src = gridSource(2, 2);
+    markSeamRow(*src, 1);
+    ProxyPtr p = proxyOf(*src);
+    ASSERT_EQ(2, islandCount(*p));
+    // The upper island moved in UV space.
+    for (int f = 2; f < 4; f++)
+        for (FaceCorner& c : src->faces.data[f]->corners)
+            c.v += 0.5f;
+    for (Edge* e : src->edges)
+        e->setSeam(false);
+
+    p->rebuildFromSource(nullptr, true, false);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(2, islandCount(*p)); // coordinates differ: not joined without joinAnyway
+
+    for (Edge* e : src->edges)
+        e->setSeam(false);
+    p->rebuildFromSource(nullptr, true, true);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(1, islandCount(*p));
+    EXPECT_EQ(9, p->vertices.count);
+    // The lower faces come first: their side of the seam wins.
+    for (const FaceCorner& c : src->faces.data[2]->corners) {
+        if (c.vertex->y == 1.0f) {
+            EXPECT_EQ(1.0f, c.v);
+        }
+    }
+    EXPECT_TRUE(sourceMatchesProxy(*p));
+}
+
+TEST(TextureProxyRebuild, PinsSurviveForRebuiltFacesOnly)
+{
+    ShapePtr src = gridSource(2, 1);
+    ProxyPtr p = proxyOf(*src);
+    Vertex* corner = src->vertices.data[0]; // only in face 0
+    Vertex* middle = src->vertices.data[1]; // in faces 0 and 1
+    for (Vertex* v : p->vertices)
+        if (meshVertexOf(v) == corner || meshVertexOf(v) == middle)
+            v->setFlag2(VertexPinned, true);
+    p->rebuildFromSource(nullptr, true, false);
+    ASSERT_MESH_VALID(*p);
+    int pinned = 0;
+    for (Vertex* v : p->vertices) {
+        const bool expected = meshVertexOf(v) == corner || meshVertexOf(v) == middle;
+        EXPECT_EQ(expected, bool(v->flags2 & VertexPinned));
+        pinned += expected;
+    }
+    EXPECT_EQ(2, pinned);
+
+    // Rebuilt from face 1 alone: the pin at the corner is gone with face 0.
+    GrowArray<Face*> list;
+    list.append(src->faces.data[1]);
+    p->rebuildFromSource(&list, true, false);
+    ASSERT_MESH_VALID(*p);
+    ASSERT_EQ(1, p->faces.count);
+    for (Vertex* v : p->vertices)
+        EXPECT_EQ(meshVertexOf(v) == middle, bool(v->flags2 & VertexPinned));
+}
+
+TEST(TextureProxyRebuild, FaceListGivesJustThoseFaces)
+{
+    ShapePtr src = gridSource(4, 3);
+    GrowArray<Face*> list;
+    list.append(src->faces.data[0]);
+    list.append(src->faces.data[5]);
+    list.append(src->faces.data[11]);
+    list.append(src->faces.data[5]); // listed twice: one face
+    ProxyPtr p = proxyOf(*src, ProxyFromSourceUVs, &list);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(3, p->faces.count);
+    ASSERT_EQ(3, p->facePairs.count);
+    EXPECT_EQ(src->faces.data[0], p->facePairs.data[0].sourceFace);
+    EXPECT_EQ(src->faces.data[5], p->facePairs.data[1].sourceFace);
+    EXPECT_EQ(src->faces.data[11], p->facePairs.data[2].sourceFace);
+    // Faces 0 and 5 meet at one vertex with equal coordinates: shared.
+    EXPECT_EQ(11, p->vertices.count);
+}
+
+TEST(TextureProxyRebuild, DegenerateFacesMakeNothing)
+{
+    ShapePtr src = gridSource(1, 1);
+    Vertex* a = addVertex(*src, 5, 5, 0);
+    Vertex* b = addVertex(*src, 6, 5, 0);
+    addFace(*src, {a, b});
+    src->renumberElements();
+    ProxyPtr p = proxyOf(*src);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(1, p->faces.count);
+    EXPECT_EQ(1, p->facePairs.count);
+    EXPECT_EQ(4, p->vertices.count);
+    EXPECT_EQ(4, p->edges.count);
+}
+
+TEST(TextureProxyRebuild, HoleRingsAreRebuiltAndShareWithTheFillingFace)
+{
+    ShapePtr src(new Shape);
+    buildQuadWithHole(*src);
+    // A face filling the hole, wound the other way round.
+    Face* outer = src->faces.data[0];
+    GrowArray<Vertex*> ring;
+    for (int k = outer->holes.data[0].corners.count - 1; k >= 0; k--)
+        ring.append(outer->holes.data[0].corners.data[k].vertex);
+    // Built first, so the hole ring finds its vertices (the search runs over outer rings).
+    src->faces.append(new Face(ring));
+    src->faces.swap(0, 1);
+    src->finishTopology();
+    setUVsFromPositions(*src);
+    src->renumberElements();
+    ASSERT_MESH_VALID(*src);
+    ProxyPtr p = proxyOf(*src);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(8, p->vertices.count);
+    EXPECT_EQ(1, islandCount(*p));
+    EXPECT_EQ(1, p->faces.data[1]->holes.count);
+    EXPECT_TRUE(sourceMatchesProxy(*p));
+
+    // Split at seams along the hole: the filling face falls off as an island of its own,
+    // then the join puts it back where nothing is a seam.
+    for (const FaceCorner& c : outer->holes.data[0].corners)
+        c.edge->setSeam(true);
+    p->rebuildFromSource(nullptr, true, false);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(12, p->vertices.count);
+    EXPECT_EQ(2, islandCount(*p));
+    for (Edge* e : src->edges)
+        e->setSeam(false);
+    p->rebuildFromSource(nullptr, true, false);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(8, p->vertices.count);
+}
+
+} // namespace
