@@ -1,0 +1,376 @@
+#include "Base/LeastSquaresSolver.h"
+
+// Eigen stays in this one file: its sparse solvers are slow to compile.
+#include <Eigen/IterativeLinearSolvers>
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+#include <Eigen/SparseQR>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using SparseMatrix = Eigen::SparseMatrix<double>;
+
+struct NLContextState {
+    enum Stage { Setup, InSystem, InMatrix, InRow, Built };
+
+    // Parameters.
+    NLenum solver = NL_CG;
+    NLenum preconditioner = NL_PRECOND_NONE;
+    NLint variableCount = 0;
+    bool leastSquares = false;
+    NLint maxIterations = -1;
+    double threshold = 1e-6;
+
+    Stage stage = Setup;
+    bool badCall = false;
+
+    std::vector<double> values;
+    std::vector<char> locked;
+
+    // Rows: one coefficient per free variable entry (variable index, not yet a column), and
+    // the right-hand side gathered from the locked ones.
+    struct Entry {
+        int row;
+        int variable;
+        double value;
+    };
+    std::vector<Entry> entries;
+    std::vector<double> rhs;
+    int rowCount = 0;
+    double rowRhs = 0.0;
+
+    // Built at the end of NL_MATRIX: column of every variable (-1: locked or in no row).
+    std::vector<int> column;
+    SparseMatrix matrix;
+    Eigen::VectorXd rightSide;
+};
+
+namespace {
+
+thread_local NLContext currentContext = nullptr;
+thread_local NLSolveReport lastReport;
+bool directSolverEnabled = true;
+
+bool validIndex(const NLContextState* c, NLuint index)
+{
+    return index < NLuint(c->variableCount);
+}
+
+// Columns for the free variables that take part in some row, then the sparse matrix from
+// the triplets in one pass.
+void buildMatrix(NLContextState* c)
+{
+    c->column.assign(size_t(c->variableCount), -1);
+    int columns = 0;
+    for (const NLContextState::Entry& e : c->entries)
+        if (e.value != 0.0 && c->column[size_t(e.variable)] < 0)
+            c->column[size_t(e.variable)] = columns++;
+
+    std::vector<Eigen::Triplet<double>> triplets;
+    triplets.reserve(c->entries.size());
+    for (const NLContextState::Entry& e : c->entries) {
+        int col = c->column[size_t(e.variable)];
+        if (col >= 0)
+            triplets.emplace_back(e.row, col, e.value);
+    }
+    c->matrix.resize(c->rowCount, columns);
+    c->matrix.setFromTriplets(triplets.begin(), triplets.end());
+    c->matrix.makeCompressed();
+    c->rightSide = Eigen::Map<const Eigen::VectorXd>(c->rhs.data(), Eigen::Index(c->rhs.size()));
+    std::vector<NLContextState::Entry>().swap(c->entries);
+    std::vector<double>().swap(c->rhs);
+}
+
+// LDLᵀ pivots of a rank-deficient AᵀA come out as rounding noise; treat those as failure.
+bool pivotsSound(const Eigen::VectorXd& d)
+{
+    if (d.size() == 0)
+        return true;
+    if (!d.allFinite())
+        return false;
+    const double largest = d.maxCoeff();
+    return largest > 0.0 && d.minCoeff() > largest * 1e-13;
+}
+
+bool solveDirect(const NLContextState* c, Eigen::VectorXd& x, NLSolveReport& report)
+{
+    const SparseMatrix& a = c->matrix;
+    {
+        SparseMatrix at = a.transpose();
+        SparseMatrix normal = at * a;
+        Eigen::VectorXd atb = at * c->rightSide;
+        Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
+        if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD())) {
+            Eigen::VectorXd solution = ldlt.solve(atb);
+            if (ldlt.info() == Eigen::Success && solution.allFinite()) {
+                x = solution;
+                return true;
+            }
+        }
+    }
+    report.usedQR = true;
+    Eigen::SparseQR<SparseMatrix, Eigen::COLAMDOrdering<int>> qr;
+    qr.compute(a);
+    if (qr.info() != Eigen::Success)
+        return false;
+    Eigen::VectorXd solution = qr.solve(c->rightSide);
+    if (qr.info() != Eigen::Success || !solution.allFinite())
+        return false;
+    x = solution;
+    return true;
+}
+
+template <class Preconditioner>
+bool solveIterative(const NLContextState* c, Eigen::VectorXd& x, NLSolveReport& report)
+{
+    Eigen::LeastSquaresConjugateGradient<SparseMatrix, Preconditioner> cg;
+    const int limit = c->maxIterations >= 0 ? c->maxIterations : int(2 * c->matrix.cols());
+    cg.setMaxIterations(limit);
+    cg.setTolerance(c->threshold);
+    cg.compute(c->matrix);
+    report.maxIterations = limit;
+    if (limit == 0)
+        return false;
+    Eigen::VectorXd solution = cg.solveWithGuess(c->rightSide, x);
+    report.iterations = NLint(cg.iterations());
+    report.error = cg.error();
+    // Stopping at the limit keeps what was reached, as long as it is finite.
+    if (solution.allFinite())
+        x = solution;
+    else
+        return false;
+    return cg.info() == Eigen::Success;
+}
+
+} // namespace
+
+NLContext nlNewContext()
+{
+    currentContext = new NLContextState;
+    return currentContext;
+}
+
+void nlDeleteContext(NLContext context)
+{
+    if (context == currentContext)
+        currentContext = nullptr;
+    delete context;
+}
+
+NLContext nlGetCurrent()
+{
+    return currentContext;
+}
+
+NLboolean nlInitExtension(const char* name)
+{
+    if (name && std::strcmp(name, "SUPERLU") == 0)
+        return directSolverEnabled ? NL_TRUE : NL_FALSE;
+    return NL_FALSE;
+}
+
+void nlSetDirectSolverEnabled(bool enabled)
+{
+    directSolverEnabled = enabled;
+}
+
+bool nlDirectSolverEnabled()
+{
+    return directSolverEnabled;
+}
+
+void nlSolverParameteri(NLenum parameter, NLint value)
+{
+    NLContextState* c = currentContext;
+    if (!c)
+        return;
+    switch (parameter) {
+    case NL_SOLVER:
+        if (value == NLint(NL_CG) || value == NLint(NL_PERM_SUPERLU_EXT))
+            c->solver = NLenum(value);
+        break;
+    case NL_PRECONDITIONER:
+        if (value == NLint(NL_PRECOND_NONE) || value == NLint(NL_PRECOND_JACOBI))
+            c->preconditioner = NLenum(value);
+        break;
+    case NL_NB_VARIABLES:
+        if (c->stage == NLContextState::Setup && value >= 0)
+            c->variableCount = value;
+        else
+            c->badCall = true;
+        break;
+    case NL_LEAST_SQUARES:
+        c->leastSquares = value != 0;
+        break;
+    case NL_MAX_ITERATIONS:
+        c->maxIterations = value < 0 ? -1 : value;
+        break;
+    default:
+        break;
+    }
+}
+
+void nlSolverParameterd(NLenum parameter, NLdouble value)
+{
+    NLContextState* c = currentContext;
+    if (c && parameter == NL_THRESHOLD && std::isfinite(value) && value >= 0.0)
+        c->threshold = value;
+}
+
+NLint nlGetSolverParameteri(NLenum parameter)
+{
+    const NLContextState* c = currentContext;
+    if (!c)
+        return -1;
+    switch (parameter) {
+    case NL_SOLVER:
+        return NLint(c->solver);
+    case NL_PRECONDITIONER:
+        return NLint(c->preconditioner);
+    case NL_NB_VARIABLES:
+        return c->variableCount;
+    case NL_LEAST_SQUARES:
+        return c->leastSquares ? NL_TRUE : NL_FALSE;
+    case NL_MAX_ITERATIONS:
+        return c->maxIterations;
+    default:
+        return -1;
+    }
+}
+
+void nlBegin(NLenum what)
+{
+    NLContextState* c = currentContext;
+    if (!c)
+        return;
+    if (what == NL_SYSTEM && c->stage == NLContextState::Setup) {
+        c->values.assign(size_t(c->variableCount), 0.0);
+        c->locked.assign(size_t(c->variableCount), 0);
+        c->stage = NLContextState::InSystem;
+    } else if (what == NL_MATRIX && c->stage == NLContextState::InSystem) {
+        c->stage = NLContextState::InMatrix;
+    } else if (what == NL_ROW && c->stage == NLContextState::InMatrix) {
+        c->rowRhs = 0.0;
+        c->stage = NLContextState::InRow;
+    } else {
+        c->badCall = true;
+    }
+}
+
+void nlEnd(NLenum what)
+{
+    NLContextState* c = currentContext;
+    if (!c)
+        return;
+    if (what == NL_ROW && c->stage == NLContextState::InRow) {
+        c->rhs.push_back(c->rowRhs);
+        c->rowCount++;
+        c->stage = NLContextState::InMatrix;
+    } else if (what == NL_MATRIX && c->stage == NLContextState::InMatrix) {
+        buildMatrix(c);
+        c->stage = NLContextState::Built;
+    } else if (what == NL_SYSTEM && c->stage == NLContextState::Built) {
+        // Nothing left to do: the matrix was built when it closed.
+    } else {
+        c->badCall = true;
+    }
+}
+
+void nlSetVariable(NLuint index, NLdouble value)
+{
+    NLContextState* c = currentContext;
+    if (!c)
+        return;
+    if (c->stage == NLContextState::InSystem && validIndex(c, index))
+        c->values[index] = value;
+    else
+        c->badCall = true;
+}
+
+void nlLockVariable(NLuint index)
+{
+    NLContextState* c = currentContext;
+    if (!c)
+        return;
+    if (c->stage == NLContextState::InSystem && validIndex(c, index))
+        c->locked[index] = 1;
+    else
+        c->badCall = true;
+}
+
+void nlCoefficient(NLuint index, NLdouble value)
+{
+    NLContextState* c = currentContext;
+    if (!c)
+        return;
+    if (c->stage != NLContextState::InRow || !validIndex(c, index) || !std::isfinite(value)) {
+        c->badCall = true;
+        return;
+    }
+    // a·x with x fixed: the row asks the rest to equal -a·x.
+    if (c->locked[index])
+        c->rowRhs -= value * c->values[index];
+    else
+        c->entries.push_back({c->rowCount, int(index), value});
+}
+
+NLboolean nlSolve()
+{
+    NLContextState* c = currentContext;
+    if (!c)
+        return NL_FALSE;
+    NLSolveReport report;
+    report.solver = c->solver;
+    report.maxIterations = c->maxIterations;
+    report.threshold = c->threshold;
+    if (c->stage != NLContextState::Built) {
+        lastReport = report;
+        return NL_FALSE;
+    }
+    report.unknowns = NLint(c->matrix.cols());
+    report.rows = NLint(c->matrix.rows());
+
+    // The starting guess (and what a failed solve leaves) is the values as set, a
+    // non-finite one replaced by 0 so that no NaN comes out.
+    Eigen::VectorXd x(c->matrix.cols());
+    for (size_t i = 0; i < c->column.size(); i++)
+        if (c->column[i] >= 0)
+            x[c->column[i]] = std::isfinite(c->values[i]) ? c->values[i] : 0.0;
+
+    bool ok = true;
+    if (c->matrix.cols() > 0) {
+        if (!c->rightSide.allFinite())
+            ok = false;
+        else if (c->solver == NL_PERM_SUPERLU_EXT)
+            ok = solveDirect(c, x, report);
+        else if (c->preconditioner == NL_PRECOND_JACOBI)
+            ok = solveIterative<Eigen::LeastSquareDiagonalPreconditioner<double>>(c, x, report);
+        else
+            ok = solveIterative<Eigen::IdentityPreconditioner>(c, x, report);
+    }
+    for (size_t i = 0; i < c->column.size(); i++)
+        if (c->column[i] >= 0)
+            c->values[i] = x[c->column[i]];
+
+    ok = ok && !c->badCall;
+    report.succeeded = ok;
+    lastReport = report;
+    return ok ? NL_TRUE : NL_FALSE;
+}
+
+NLdouble nlGetVariable(NLuint index)
+{
+    const NLContextState* c = currentContext;
+    if (!c || index >= c->values.size())
+        return 0.0;
+    return c->values[index];
+}
+
+const NLSolveReport& nlLastSolveReport()
+{
+    return lastReport;
+}
