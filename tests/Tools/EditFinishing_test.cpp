@@ -256,3 +256,76 @@ TEST_F(EditFinishing, DraggingTextureVerticesWritesTheLayoutBackIntoTheSource)
     proxy->recycle();
     source->recycle();
 }
+
+namespace {
+
+Vertex* proxyVertexAt(TextureProxy& proxy, float u, float v)
+{
+    for (Vertex* p : proxy.vertices)
+        if (p->x == u && p->y == v)
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(EditFinishing, LiveUnwrappingSolvesOnlyTheDraggedIslandAroundThePinnedPoints)
+{
+    // Two strips of two quads, apart: two islands of the layout.
+    Shape* source = new Shape;
+    for (float y0 : {0.0f, 3.0f}) {
+        Vertex* v[6];
+        for (int k = 0; k < 6; k++)
+            v[k] = addVertex(*source, float(k % 3), y0 + float(k / 3), 0.0f);
+        addFace(*source, {v[0], v[1], v[4], v[3]});
+        addFace(*source, {v[1], v[2], v[5], v[4]});
+    }
+    source->finishTopology();
+    for (Face* f : source->faces)
+        for (FaceCorner& c : f->corners) {
+            c.u = c.vertex->x;
+            c.v = c.vertex->y;
+        }
+    source->renumberElements();
+    TextureProxy* proxy = new TextureProxy(source, ProxyFromSourceUVs, nullptr);
+    ASSERT_EQ(proxy->vertices.count, 12);
+    Vertex* dragged = proxyVertexAt(*proxy, 0, 0);
+    Vertex* pinned = proxyVertexAt(*proxy, 2, 1);
+    Vertex* middle = proxyVertexAt(*proxy, 1, 0);
+    ASSERT_TRUE(dragged && pinned && middle);
+    pinned->setFlag2(VertexPinned, true);
+    std::vector<Point3D> otherIsland;
+    for (const Vertex* p : proxy->vertices)
+        if (p->y >= 3.0f)
+            otherIsland.push_back(positionOf(p));
+
+    TextureProxy::liveUnwrapping = true;
+    ShapeAdjuster frame;
+    frame.setVertexSelection(listOf<Vertex>({dragged}), listOf<Shape>({proxy}), false);
+    frame.captureStart();
+    frame.translateFromStart(Point3D(-0.5f, 0, 0));
+    TextureProxy::liveUnwrapping = false;
+
+    EXPECT_MESH_VALID(*proxy);
+    expectPoint(*dragged, -0.5f, 0, 0, 1e-5f);
+    expectPoint(*pinned, 2, 1, 0, 1e-5f);
+    EXPECT_TRUE(pinned->flags2 & VertexPinned);
+    EXPECT_FALSE(dragged->flags2 & VertexPinned);
+    // The dragged island was solved again: its free points followed the pins.
+    EXPECT_GT(middle->distanceTo(Point3D(1, 0, 0)), 0.01f);
+    size_t k = 0;
+    for (const Vertex* p : proxy->vertices)
+        if (p->y >= 3.0f) {
+            ASSERT_LT(k, otherIsland.size());
+            expectPoint(*p, P3{otherIsland[k].x, otherIsland[k].y, otherIsland[k].z}, 0.0f);
+            k++;
+        }
+    EXPECT_EQ(k, otherIsland.size());
+    for (const FacePair& pair : proxy->facePairs)
+        for (int c = 0; c < pair.proxyFace->corners.count; c++) {
+            EXPECT_EQ(pair.sourceFace->corners[c].u, pair.proxyFace->corners[c].vertex->x);
+            EXPECT_EQ(pair.sourceFace->corners[c].v, pair.proxyFace->corners[c].vertex->y);
+        }
+    proxy->recycle();
+    source->recycle();
+}

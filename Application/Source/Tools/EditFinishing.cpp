@@ -160,7 +160,27 @@ void ShapeAdjuster::finishEdit()
         else
             shape->refreshDirtyFaces(true, true, -1);
         // A texture layout's points are texture coordinates: the source shows every move.
-        if (shape->shapeKind() == 4)
-            static_cast<TextureProxy*>(shape)->applyUVsToSource();
+        if (shape->shapeKind() == 4) {
+            TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+            if (TextureProxy::liveUnwrapping && !objects)
+                unwrapAroundDraggedPoints(proxy);
+            proxy->applyUVsToSource();
+        }
     }
+}
+
+void ShapeAdjuster::unwrapAroundDraggedPoints(TextureProxy* proxy)
+{
+    // The fully dragged points hold still while their islands are solved again; only the
+    // pins set here are taken off afterwards.
+    GrowArray<Vertex*> pinnedHere;
+    for (Vertex* p : movingPoints) {
+        if (p->weight == 1.0f && !(p->flags2 & VertexPinned)) {
+            p->setFlag2(VertexPinned, true);
+            pinnedHere.append(p);
+        }
+    }
+    proxy->unwrapIslandsWithPoints(movingPoints, 100);
+    for (Vertex* p : pinnedHere)
+        p->setFlag2(VertexPinned, false);
 }

@@ -23,6 +23,7 @@ class Geometry;
 class InnerShape;
 class Matrix4D;
 class Shape;
+class TextureProxy;
 
 class ShapeAdjuster : public EditFrame {
 public:
@@ -184,7 +185,8 @@ public:
     // moving points on border edges of mirrored shapes.
     void prepareChangedFaces();
     // Ends every change: symmetry pass, instance-mirror seam weld, texture fill of new
-    // faces, refresh of the edited shapes.
+    // faces, refresh of the edited shapes, and for a texture layout live unwrapping and
+    // the write-back into its source.
     void finishEdit();
 
     // ---- Frame transforms (FrameTransforms.cpp) ----
@@ -235,6 +237,8 @@ private:
     // Edit finishing's passes.
     void symmetryPass(const GrowArray<MirrorPlane*>& planes);
     void seamWeld(int pointCount);
+    // Live unwrapping: the islands holding moving points solved again around them.
+    void unwrapAroundDraggedPoints(TextureProxy* proxy);
     void movePointsAlong(const GrowArray<Point3D>& list, float amount, bool fromStart);
     // Every point := start + delta × weight, then the finish step.
     void moveFromStart(const Point3D& delta);
