@@ -123,6 +123,7 @@ struct Rebuild {
         Face* face = new Face();
         face->reset();
         face->material = f->material;
+        face->corners.reserve(ringVertices.count);
         for (int i = 0; i < ringVertices.count; i++) {
             face->appendCorner(ringVertices.data[i], ringEdges.data[i]);
             ringEdges.data[i]->addFace(face);
@@ -149,11 +150,14 @@ struct Rebuild {
     // Join stage: welds the two proxy sides of every non-seam edge shared by two built faces.
     void join(const GrowArray<Face*>& processed, bool joinAnyway)
     {
-        // Discarded vertex (by index) -> the vertex that replaced it.
+        // Discarded vertex (by index) -> the vertex that replaced it; hole rings need it.
         GrowArray<Vertex*> replacement;
-        for (int i = 0; i < proxy.vertices.count; i++) {
-            proxy.vertices.data[i]->index = i;
-            replacement.append(nullptr);
+        if (anyHoles) {
+            replacement.reserve(proxy.vertices.count);
+            for (int i = 0; i < proxy.vertices.count; i++) {
+                proxy.vertices.data[i]->index = i;
+                replacement.append(nullptr);
+            }
         }
         GrowArray<Vertex*> discardedVertices;
         GrowArray<Edge*> discardedEdges;
@@ -184,7 +188,8 @@ struct Rebuild {
                         if (!joinAnyway && !sameXYZ(b[t], a[t]))
                             continue;
                         replaceAround(b[t], a[t]);
-                        replacement.data[b[t]->index] = a[t];
+                        if (anyHoles)
+                            replacement.data[b[t]->index] = a[t];
                         b[t]->mark = -1;
                         discardedVertices.append(b[t]);
                     }
@@ -207,7 +212,7 @@ struct Rebuild {
         if (discardedVertices.count == 0 && discardedEdges.count == 0)
             return;
         if (anyHoles)
-            redirectHoleRings(replacement);
+            redirectHoleRings(replacement, discardedEdges);
         proxy.vertices.compact([](Vertex* x) { return x->mark != -1; });
         proxy.edges.compact([](Edge* x) { return x->mark != -1; });
         for (Vertex* x : discardedVertices)
@@ -227,8 +232,10 @@ struct Rebuild {
     }
 
     // Hole rings are not reached through the vertex face lists: their corners and corner
-    // edges follow the replacements here, each to the vertex that survived.
-    void redirectHoleRings(const GrowArray<Vertex*>& replacement)
+    // edges follow the replacements here, each to the vertex that survived. A hole edge
+    // that now joins the same two vertices as an outer-ring edge round them becomes that
+    // edge, as the join does for outer rings.
+    void redirectHoleRings(const GrowArray<Vertex*>& replacement, GrowArray<Edge*>& discardedEdges)
     {
         auto survivor = [&](Vertex* x) {
             while (x->mark == -1 && replacement.data[x->index])
@@ -244,8 +251,39 @@ struct Rebuild {
                         c.edge->end2 = survivor(c.edge->end2);
                     }
                 }
+                for (FaceCorner& c : hole.corners) {
+                    Edge* own = c.edge;
+                    Edge* shared = own ? outerEdgeJoining(own->end1, own->end2) : nullptr;
+                    if (!shared || shared == own)
+                        continue;
+                    c.edge = shared;
+                    if (!shared->faces.contains(face))
+                        shared->addFace(face);
+                    own->faces.remove(face);
+                    if (own->faces.count == 0 && own->mark != -1) {
+                        own->mark = -1;
+                        discardedEdges.append(own);
+                    }
+                }
             }
         }
+    }
+
+    // An outer-ring edge of a proxy face round a's mesh vertex joining a and b; null if none.
+    Edge* outerEdgeJoining(const Vertex* a, const Vertex* b) const
+    {
+        const Vertex* m = meshVertexOf(a);
+        if (!m)
+            return nullptr;
+        for (const Face* g : m->faces) {
+            const Face* q = proxyFaceOfSource(g);
+            if (!q)
+                continue;
+            for (const FaceCorner& c : q->corners)
+                if (c.edge && c.edge->joins(a, b))
+                    return c.edge;
+        }
+        return nullptr;
     }
 };
 
@@ -277,6 +315,10 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
         r.proxyFaceOf.append(nullptr);
     }
     const GrowArray<Face*>& todo = list && list->count > 0 ? *list : src.faces;
+    faces.reserve(todo.count);
+    facePairs.reserve(todo.count);
+    vertices.reserve(src.vertices.count + src.vertices.count / 4);
+    edges.reserve(src.edges.count + src.edges.count / 4);
 
     src.fillVertexMarks(0);
     if (splitAtSeams)
