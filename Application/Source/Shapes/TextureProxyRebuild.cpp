@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,37 @@ bool sameXYZ(const Vertex* a, float u, float v, float w) { return a->x == u && a
 bool sameXYZ(const Vertex* a, const Vertex* b) { return sameXYZ(a, b->x, b->y, b->z); }
 
 Vertex* meshVertexOf(const Vertex* v) { return v->isProxy() ? static_cast<const ProxyVertex*>(v)->sourceVertex : nullptr; }
+
+// Elements of one class taken from its pool a block at a time (one lock per block, not
+// per element); what is left over at the end is made and given back.
+template <class T>
+class PoolBatch {
+public:
+    PoolBatch(GeometryPool<T>& p) : pool(p) {}
+    ~PoolBatch()
+    {
+        while (next < count)
+            GeometryPool<T>::constructTaken(memory[next++])->recycle();
+    }
+    template <class... Args>
+    T* make(Args&&... args)
+    {
+        if (next == count) {
+            count = pool.takeMany(memory, blockSize);
+            next = 0;
+            if (count == 0)
+                return new T(std::forward<Args>(args)...);
+        }
+        return GeometryPool<T>::constructTaken(memory[next++], std::forward<Args>(args)...);
+    }
+
+private:
+    static constexpr int blockSize = 256;
+    GeometryPool<T>& pool;
+    void* memory[blockSize];
+    int count = 0;
+    int next = 0;
+};
 
 // The working state of one rebuild.
 struct Rebuild {
@@ -46,6 +78,9 @@ struct Rebuild {
     GrowArray<Edge*> candidates;
     GrowArray<int> candidateStart;
     bool anyHoles = false;
+    PoolBatch<ProxyVertex> newVertices{ProxyVertex::proxyVertexPool};
+    PoolBatch<Edge> newEdges{Edge::edgePool};
+    PoolBatch<Face> newFaces{Face::facePool};
 
     Rebuild(TextureProxy& p, Shape& s) : proxy(p), source(s) {}
 
@@ -61,7 +96,7 @@ struct Rebuild {
             for (int i = from; i < to; i++)
                 if (candidates.data[i]->joins(a, b))
                     return candidates.data[i];
-        Edge* e = new Edge(a, b);
+        Edge* e = newEdges.make(a, b);
         e->mark = 0;
         proxy.edges.append(e);
         return e;
@@ -97,7 +132,7 @@ struct Rebuild {
                 }
             }
             if (!found) {
-                ProxyVertex* pv = new ProxyVertex();
+                ProxyVertex* pv = newVertices.make();
                 pv->set(u, v, w);
                 pv->sourceVertex = m;
                 pv->mark = 1;
@@ -120,7 +155,7 @@ struct Rebuild {
         if (f->corners.count < 3)
             return;
         collectRing(f->corners);
-        Face* face = new Face();
+        Face* face = newFaces.make();
         face->reset();
         face->material = f->material;
         face->corners.reserve(ringVertices.count);
