@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <vector>
 
 using SparseMatrix = Eigen::SparseMatrix<double>;
+using ComplexMatrix = Eigen::SparseMatrix<std::complex<double>>;
 
 struct NLContextState {
     enum Stage { Setup, InSystem, InMatrix, InRow, Built };
@@ -64,11 +66,16 @@ bool validIndex(const NLContextState* c, NLuint index)
 // the triplets in one pass.
 void buildMatrix(NLContextState* c)
 {
+    // Columns in variable order, so that pairs of variables (u and v of a point) stay
+    // neighbours for the complex form of the direct solve.
     c->column.assign(size_t(c->variableCount), -1);
-    int columns = 0;
     for (const NLContextState::Entry& e : c->entries)
-        if (e.value != 0.0 && c->column[size_t(e.variable)] < 0)
-            c->column[size_t(e.variable)] = columns++;
+        if (e.value != 0.0)
+            c->column[size_t(e.variable)] = 0;
+    int columns = 0;
+    for (int& col : c->column)
+        if (col == 0)
+            col = columns++;
 
     std::vector<Eigen::Triplet<double>> triplets;
     triplets.reserve(c->entries.size());
@@ -96,6 +103,52 @@ bool pivotsSound(const Eigen::VectorXd& d)
     return largest > 0.0 && d.minCoeff() > largest * 1e-13;
 }
 
+// When AᵀA is made of 2×2 blocks [[a, -b], [b, a]] over the column pairs (2i, 2i + 1), as
+// the rows of a conformal map make it (u and v of one point), it is the real form of the
+// Hermitian matrix M with M(i, j) = a + ib, of half the size: AᵀA x = r is M z = r' with
+// z(i) = x(2i) + i x(2i + 1). Factorising M costs a fraction of factorising AᵀA. False when
+// the matrix does not have that form (within rounding).
+bool hermitianForm(const SparseMatrix& normal, ComplexMatrix& out)
+{
+    const Eigen::Index n = normal.cols();
+    if (n % 2 != 0)
+        return false;
+    std::vector<double> first(size_t(n), 0.0), second(size_t(n), 0.0);
+    std::vector<char> seen(size_t(n / 2), 0);
+    std::vector<Eigen::Index> rows;
+    std::vector<Eigen::Triplet<std::complex<double>>> triplets;
+    triplets.reserve(size_t(normal.nonZeros() / 4 + 1));
+    for (Eigen::Index j = 0; j < n / 2; j++) {
+        double largest = 0.0;
+        rows.clear();
+        for (int k = 0; k < 2; k++)
+            for (SparseMatrix::InnerIterator it(normal, 2 * j + k); it; ++it) {
+                (k == 0 ? first : second)[size_t(it.row())] = it.value();
+                largest = std::max(largest, std::fabs(it.value()));
+                if (!seen[size_t(it.row() / 2)]) {
+                    seen[size_t(it.row() / 2)] = 1;
+                    rows.push_back(it.row() / 2);
+                }
+            }
+        const double tolerance = largest * 1e-12;
+        bool ok = true;
+        for (Eigen::Index i : rows) {
+            const double re = first[size_t(2 * i)], im = first[size_t(2 * i + 1)];
+            ok = ok && std::fabs(second[size_t(2 * i + 1)] - re) <= tolerance &&
+                 std::fabs(second[size_t(2 * i)] + im) <= tolerance;
+            triplets.emplace_back(i, j, std::complex<double>(re, im));
+            first[size_t(2 * i)] = first[size_t(2 * i + 1)] = 0.0;
+            second[size_t(2 * i)] = second[size_t(2 * i + 1)] = 0.0;
+            seen[size_t(i)] = 0;
+        }
+        if (!ok)
+            return false;
+    }
+    out.resize(n / 2, n / 2);
+    out.setFromTriplets(triplets.begin(), triplets.end());
+    return true;
+}
+
 bool solveDirect(const NLContextState* c, Eigen::VectorXd& x, NLSolveReport& report)
 {
     const SparseMatrix& a = c->matrix;
@@ -103,12 +156,32 @@ bool solveDirect(const NLContextState* c, Eigen::VectorXd& x, NLSolveReport& rep
         SparseMatrix at = a.transpose();
         SparseMatrix normal = at * a;
         Eigen::VectorXd atb = at * c->rightSide;
-        Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
-        if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD())) {
-            Eigen::VectorXd solution = ldlt.solve(atb);
-            if (ldlt.info() == Eigen::Success && solution.allFinite()) {
-                x = solution;
-                return true;
+        ComplexMatrix hermitian;
+        if (hermitianForm(normal, hermitian)) {
+            report.usedComplexForm = true;
+            normal.resize(0, 0);
+            Eigen::SimplicialLDLT<ComplexMatrix> ldlt(hermitian);
+            if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD().real())) {
+                Eigen::VectorXcd rhs(hermitian.cols());
+                for (Eigen::Index i = 0; i < rhs.size(); i++)
+                    rhs[i] = std::complex<double>(atb[2 * i], atb[2 * i + 1]);
+                Eigen::VectorXcd solution = ldlt.solve(rhs);
+                if (ldlt.info() == Eigen::Success && solution.allFinite()) {
+                    for (Eigen::Index i = 0; i < solution.size(); i++) {
+                        x[2 * i] = solution[i].real();
+                        x[2 * i + 1] = solution[i].imag();
+                    }
+                    return true;
+                }
+            }
+        } else {
+            Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
+            if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD())) {
+                Eigen::VectorXd solution = ldlt.solve(atb);
+                if (ldlt.info() == Eigen::Success && solution.allFinite()) {
+                    x = solution;
+                    return true;
+                }
             }
         }
     }
