@@ -61,8 +61,9 @@ TEST_P(LeastSquaresBranch, FitsALineThroughALockedConstant)
     nlLockVariable(2);
     nlBegin(NL_MATRIX);
     const double points[4][2] = {{0, 1}, {1, 3}, {2, 4}, {3, 8}};
+    // m's coefficient comes in two halves: repeats within a row add up.
     for (const auto& p : points)
-        row({{0, p[0]}, {1, 1.0}, {2, -p[1]}});
+        row({{0, 0.5 * p[0]}, {1, 1.0}, {0, 0.5 * p[0]}, {2, -p[1]}});
     nlEnd(NL_MATRIX);
     nlEnd(NL_SYSTEM);
     ASSERT_TRUE(nlSolve());

@@ -62,8 +62,8 @@ bool validIndex(const NLContextState* c, NLuint index)
     return index < NLuint(c->variableCount);
 }
 
-// Columns for the free variables that take part in some row, then the sparse matrix from
-// the triplets in one pass.
+// Columns for the free variables that take part in some row, then the compressed sparse
+// matrix straight from the entries.
 void buildMatrix(NLContextState* c)
 {
     // Columns in variable order, so that pairs of variables (u and v of a point) stay
@@ -77,16 +77,49 @@ void buildMatrix(NLContextState* c)
         if (col == 0)
             col = columns++;
 
-    std::vector<Eigen::Triplet<double>> triplets;
-    triplets.reserve(c->entries.size());
+    // The entries arrive row by row, so filling the columns in entry order leaves every
+    // column sorted by row, and a repeated coefficient of one row lands next to the first:
+    // two passes build the compressed matrix without sorting.
+    SparseMatrix& m = c->matrix;
+    m.resize(c->rowCount, columns);
+    std::vector<int> start(size_t(columns) + 1, 0);
     for (const NLContextState::Entry& e : c->entries) {
-        int col = c->column[size_t(e.variable)];
+        const int col = c->column[size_t(e.variable)];
         if (col >= 0)
-            triplets.emplace_back(e.row, col, e.value);
+            start[size_t(col) + 1]++;
     }
-    c->matrix.resize(c->rowCount, columns);
-    c->matrix.setFromTriplets(triplets.begin(), triplets.end());
-    c->matrix.makeCompressed();
+    for (int j = 0; j < columns; j++)
+        start[size_t(j) + 1] += start[size_t(j)];
+    m.resizeNonZeros(Eigen::Index(start[size_t(columns)]));
+    int* inner = m.innerIndexPtr();
+    double* value = m.valuePtr();
+    std::vector<int> end(start.begin(), start.end() - 1);
+    for (const NLContextState::Entry& e : c->entries) {
+        const int col = c->column[size_t(e.variable)];
+        if (col < 0)
+            continue;
+        int& at = end[size_t(col)];
+        if (at > start[size_t(col)] && inner[at - 1] == e.row) {
+            value[at - 1] += e.value;
+        } else {
+            inner[at] = e.row;
+            value[at] = e.value;
+            at++;
+        }
+    }
+    // Close the gaps the merged repeats left.
+    int* outer = m.outerIndexPtr();
+    int write = 0;
+    for (int j = 0; j < columns; j++) {
+        const int from = start[size_t(j)];
+        outer[j] = write;
+        for (int k = from; k < end[size_t(j)]; k++, write++) {
+            inner[write] = inner[k];
+            value[write] = value[k];
+        }
+    }
+    outer[columns] = write;
+    m.resizeNonZeros(write);
     c->rightSide = Eigen::Map<const Eigen::VectorXd>(c->rhs.data(), Eigen::Index(c->rhs.size()));
     std::vector<NLContextState::Entry>().swap(c->entries);
     std::vector<double>().swap(c->rhs);
