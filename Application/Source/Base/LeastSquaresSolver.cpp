@@ -136,49 +136,55 @@ bool pivotsSound(const Eigen::VectorXd& d)
     return largest > 0.0 && d.minCoeff() > largest * 1e-13;
 }
 
-// When AᵀA is made of 2×2 blocks [[a, -b], [b, a]] over the column pairs (2i, 2i + 1), as
-// the rows of a conformal map make it (u and v of one point), it is the real form of the
-// Hermitian matrix M with M(i, j) = a + ib, of half the size: AᵀA x = r is M z = r' with
-// z(i) = x(2i) + i x(2i + 1). Factorising M costs a fraction of factorising AᵀA. False when
-// the matrix does not have that form (within rounding).
-bool hermitianForm(const SparseMatrix& normal, ComplexMatrix& out)
+// When the rows come in pairs that are the real and imaginary parts of one complex row over
+// the column pairs (2j, 2j + 1), as the rows of a conformal map do (u and v of one point),
+// A is the real form of a complex matrix Ac of half the size in each direction:
+// Re(w z) = wr u - wi v and Im(w z) = wi u + wr v. Then min |A x - b| is min |Ac z - bc|,
+// whose normal matrix Ac* Ac is a quarter of AᵀA's size and far cheaper to factorise.
+// False (nothing usable in the outputs) when the rows are not of that form.
+bool complexForm(const SparseMatrix& a, const Eigen::VectorXd& b, ComplexMatrix& ac, Eigen::VectorXcd& bc)
 {
-    const Eigen::Index n = normal.cols();
-    if (n % 2 != 0)
+    if (a.rows() % 2 != 0 || a.cols() % 2 != 0)
         return false;
-    std::vector<double> first(size_t(n), 0.0), second(size_t(n), 0.0);
-    std::vector<char> seen(size_t(n / 2), 0);
-    std::vector<Eigen::Index> rows;
+    const SparseMatrix at = a.transpose(); // column r holds row r of A, by column
+    struct Slot {
+        double realU = 0, realV = 0, imagU = 0, imagV = 0;
+    };
+    std::vector<int> slotOf(size_t(a.cols() / 2), -1);
+    std::vector<Eigen::Index> used;
+    std::vector<Slot> slots;
     std::vector<Eigen::Triplet<std::complex<double>>> triplets;
-    triplets.reserve(size_t(normal.nonZeros() / 4 + 1));
-    for (Eigen::Index j = 0; j < n / 2; j++) {
-        double largest = 0.0;
-        rows.clear();
-        for (int k = 0; k < 2; k++)
-            for (SparseMatrix::InnerIterator it(normal, 2 * j + k); it; ++it) {
-                (k == 0 ? first : second)[size_t(it.row())] = it.value();
-                largest = std::max(largest, std::fabs(it.value()));
-                if (!seen[size_t(it.row() / 2)]) {
-                    seen[size_t(it.row() / 2)] = 1;
-                    rows.push_back(it.row() / 2);
+    triplets.reserve(size_t(a.nonZeros() / 2));
+    for (Eigen::Index k = 0; k < a.rows() / 2; k++) {
+        for (int part = 0; part < 2; part++)
+            for (SparseMatrix::InnerIterator it(at, 2 * k + part); it; ++it) {
+                const Eigen::Index j = it.row() / 2;
+                if (slotOf[size_t(j)] < 0) {
+                    slotOf[size_t(j)] = int(slots.size());
+                    slots.emplace_back();
+                    used.push_back(j);
                 }
+                Slot& slot = slots[size_t(slotOf[size_t(j)])];
+                const bool isU = it.row() % 2 == 0;
+                (part == 0 ? (isU ? slot.realU : slot.realV) : (isU ? slot.imagU : slot.imagV)) += it.value();
             }
-        const double tolerance = largest * 1e-12;
         bool ok = true;
-        for (Eigen::Index i : rows) {
-            const double re = first[size_t(2 * i)], im = first[size_t(2 * i + 1)];
-            ok = ok && std::fabs(second[size_t(2 * i + 1)] - re) <= tolerance &&
-                 std::fabs(second[size_t(2 * i)] + im) <= tolerance;
-            triplets.emplace_back(i, j, std::complex<double>(re, im));
-            first[size_t(2 * i)] = first[size_t(2 * i + 1)] = 0.0;
-            second[size_t(2 * i)] = second[size_t(2 * i + 1)] = 0.0;
-            seen[size_t(i)] = 0;
+        for (size_t q = 0; q < used.size(); q++) {
+            const Slot& slot = slots[q];
+            ok = ok && slot.realU == slot.imagV && slot.realV == -slot.imagU;
+            triplets.emplace_back(k, used[q], std::complex<double>(slot.realU, slot.imagU));
+            slotOf[size_t(used[q])] = -1;
         }
+        used.clear();
+        slots.clear();
         if (!ok)
             return false;
     }
-    out.resize(n / 2, n / 2);
-    out.setFromTriplets(triplets.begin(), triplets.end());
+    ac.resize(a.rows() / 2, a.cols() / 2);
+    ac.setFromTriplets(triplets.begin(), triplets.end());
+    bc.resize(a.rows() / 2);
+    for (Eigen::Index k = 0; k < bc.size(); k++)
+        bc[k] = std::complex<double>(b[2 * k], b[2 * k + 1]);
     return true;
 }
 
@@ -186,19 +192,16 @@ bool solveDirect(const NLContextState* c, Eigen::VectorXd& x, NLSolveReport& rep
 {
     const SparseMatrix& a = c->matrix;
     {
-        SparseMatrix at = a.transpose();
-        SparseMatrix normal = at * a;
-        Eigen::VectorXd atb = at * c->rightSide;
-        ComplexMatrix hermitian;
-        if (hermitianForm(normal, hermitian)) {
+        ComplexMatrix ac;
+        Eigen::VectorXcd bc;
+        if (complexForm(a, c->rightSide, ac, bc)) {
             report.usedComplexForm = true;
-            normal.resize(0, 0);
-            Eigen::SimplicialLDLT<ComplexMatrix> ldlt(hermitian);
+            const ComplexMatrix acAdjoint = ac.adjoint();
+            const ComplexMatrix normal = acAdjoint * ac;
+            const Eigen::VectorXcd rhs = acAdjoint * bc;
+            Eigen::SimplicialLDLT<ComplexMatrix> ldlt(normal);
             if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD().real())) {
-                Eigen::VectorXcd rhs(hermitian.cols());
-                for (Eigen::Index i = 0; i < rhs.size(); i++)
-                    rhs[i] = std::complex<double>(atb[2 * i], atb[2 * i + 1]);
-                Eigen::VectorXcd solution = ldlt.solve(rhs);
+                const Eigen::VectorXcd solution = ldlt.solve(rhs);
                 if (ldlt.info() == Eigen::Success && solution.allFinite()) {
                     for (Eigen::Index i = 0; i < solution.size(); i++) {
                         x[2 * i] = solution[i].real();
@@ -208,9 +211,12 @@ bool solveDirect(const NLContextState* c, Eigen::VectorXd& x, NLSolveReport& rep
                 }
             }
         } else {
+            const SparseMatrix at = a.transpose();
+            const SparseMatrix normal = at * a;
+            const Eigen::VectorXd atb = at * c->rightSide;
             Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
             if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD())) {
-                Eigen::VectorXd solution = ldlt.solve(atb);
+                const Eigen::VectorXd solution = ldlt.solve(atb);
                 if (ldlt.info() == Eigen::Success && solution.allFinite()) {
                     x = solution;
                     return true;
