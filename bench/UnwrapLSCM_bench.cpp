@@ -2,6 +2,7 @@
 // by planar projection, unwrapped with its two automatic pins. Timed: numbering, pins, row
 // assembly, solve and write-back (unwrapLSCM). Counters: the mean and largest difference, in
 // degrees, between every triangle corner's angle on the surface and in UV space.
+// And many small islands: a per-face layout, whose cost must grow linearly with the faces.
 #include "Base/Face.h"
 #include "Base/LeastSquaresSolver.h"
 #include "Base/Vertex.h"
@@ -162,7 +163,36 @@ void BM_UnwrapHemisphereDirect(benchmark::State& state) { runUnwrap(state, true)
 // The iterative branch at the default limit (five times the vertex count).
 void BM_UnwrapHemisphereCG(benchmark::State& state) { runUnwrap(state, false); }
 
+// A side x side grid whose every face has UVs of its own (its corners relative to its first
+// corner), so every face is an island.
+void BM_UnwrapPerFaceIslands(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Shape* source = new Shape;
+    buildGrid(*source, side, side);
+    for (Face* f : source->faces) {
+        const Vertex* origin = f->corners[0].vertex;
+        for (FaceCorner& c : f->corners) {
+            c.u = c.vertex->x - origin->x;
+            c.v = c.vertex->y - origin->y;
+        }
+    }
+    TextureProxy* proxy = new TextureProxy(source, 0, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Vertex* v : proxy->vertices)
+            v->setFlag2(VertexPinned, false);
+        state.ResumeTiming();
+        proxy->unwrapAll(-1);
+    }
+    state.SetComplexityN(int64_t(side) * side);
+    state.counters["islands"] = double(proxy->faces.count);
+    proxy->recycle();
+    source->recycle();
+}
+
 } // namespace
 
+BENCHMARK(BM_UnwrapPerFaceIslands)->Unit(benchmark::kMillisecond)->Arg(100)->Arg(200)->Complexity(benchmark::oN);
 BENCHMARK(BM_UnwrapHemisphereDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UnwrapHemisphereCG)->Unit(benchmark::kMillisecond)->Iterations(1);

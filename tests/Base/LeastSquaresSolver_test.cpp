@@ -61,8 +61,9 @@ TEST_P(LeastSquaresBranch, FitsALineThroughALockedConstant)
     nlLockVariable(2);
     nlBegin(NL_MATRIX);
     const double points[4][2] = {{0, 1}, {1, 3}, {2, 4}, {3, 8}};
+    // m's coefficient comes in two halves: repeats within a row add up.
     for (const auto& p : points)
-        row({{0, p[0]}, {1, 1.0}, {2, -p[1]}});
+        row({{0, 0.5 * p[0]}, {1, 1.0}, {0, 0.5 * p[0]}, {2, -p[1]}});
     nlEnd(NL_MATRIX);
     nlEnd(NL_SYSTEM);
     ASSERT_TRUE(nlSolve());
@@ -75,6 +76,7 @@ TEST_P(LeastSquaresBranch, FitsALineThroughALockedConstant)
     EXPECT_EQ(report.rows, 4);
     EXPECT_TRUE(report.succeeded);
     EXPECT_FALSE(report.usedQR);
+    EXPECT_FALSE(report.usedComplexForm);
 }
 
 // A chain x[i+1] - x[i] = 0 held at 0 and 6 at its ends spreads evenly; the locked ends stay
@@ -103,6 +105,36 @@ TEST_P(LeastSquaresBranch, LockedEndsStayAndUnusedVariablesKeepTheirStart)
     EXPECT_EQ(nlGetVariable(7), 107.0);
     EXPECT_EQ(nlGetVariable(8), 108.0);
     EXPECT_EQ(nlLastSolveReport().unknowns, 5);
+}
+
+// Rows that treat (x0, x1), (x2, x3), (x4, x5) as complex numbers z0, z1, z2: z0 locked at
+// 1 + 2i, z1 = w z0, z2 = w' z1 and, redundantly, z2 = w' w z0, with w = 0.5 + i and
+// w' = 1.5 - i. The direct branch solves the half-size complex form; both branches give
+// z1 = -1.5 + 2i and z2 = -0.25 + 4.5i.
+TEST_P(LeastSquaresBranch, ComplexRowsSolveInTheirComplexForm)
+{
+    open(GetParam(), 6);
+    nlBegin(NL_SYSTEM);
+    nlSetVariable(0, 1.0);
+    nlSetVariable(1, 2.0);
+    nlLockVariable(0);
+    nlLockVariable(1);
+    nlBegin(NL_MATRIX);
+    // to - w·from = 0, as its real and imaginary rows.
+    auto complexRow = [](int to, int from, double wr, double wi) {
+        row({{2 * to, 1.0}, {2 * from, -wr}, {2 * from + 1, wi}});
+        row({{2 * to + 1, 1.0}, {2 * from, -wi}, {2 * from + 1, -wr}});
+    };
+    complexRow(1, 0, 0.5, 1.0);
+    complexRow(2, 1, 1.5, -1.0);
+    complexRow(2, 0, 0.5 * 1.5 + 1.0, 1.5 - 0.5); // w'w = 1.75 + 1i
+    nlEnd(NL_MATRIX);
+    nlEnd(NL_SYSTEM);
+    ASSERT_TRUE(nlSolve());
+    const double expected[6] = {1.0, 2.0, -1.5, 2.0, -0.25, 4.5};
+    for (int i = 0; i < 6; i++)
+        EXPECT_NEAR(nlGetVariable(NLuint(i)), expected[i], 1e-9) << i;
+    EXPECT_EQ(nlLastSolveReport().usedComplexForm, GetParam() == Branch::Direct);
 }
 
 // One row x0 - x1 = 1 for two unknowns: AᵀA is singular. The direct branch falls back to

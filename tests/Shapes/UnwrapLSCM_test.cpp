@@ -292,6 +292,9 @@ TEST_P(UnwrapBranches, DefaultIterationLimitIsFiveTimesTheVertexCount)
     proxy.unwrapAll(-1);
     EXPECT_EQ(nlLastSolveReport().maxIterations, 200);
     EXPECT_EQ(nlLastSolveReport().solver, GetParam() ? NL_PERM_SUPERLU_EXT : NL_CG);
+    // The rows are those of a complex-linear map: the direct branch solves half the size.
+    EXPECT_EQ(nlLastSolveReport().usedComplexForm, GetParam());
+    EXPECT_FALSE(nlLastSolveReport().usedQR);
     proxy.unwrapAll(100);
     EXPECT_EQ(nlLastSolveReport().maxIterations, 100);
 }

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <vector>
 
 using SparseMatrix = Eigen::SparseMatrix<double>;
+using ComplexMatrix = Eigen::SparseMatrix<std::complex<double>>;
 
 struct NLContextState {
     enum Stage { Setup, InSystem, InMatrix, InRow, Built };
@@ -60,26 +62,64 @@ bool validIndex(const NLContextState* c, NLuint index)
     return index < NLuint(c->variableCount);
 }
 
-// Columns for the free variables that take part in some row, then the sparse matrix from
-// the triplets in one pass.
+// Columns for the free variables that take part in some row, then the compressed sparse
+// matrix straight from the entries.
 void buildMatrix(NLContextState* c)
 {
+    // Columns in variable order, so that pairs of variables (u and v of a point) stay
+    // neighbours for the complex form of the direct solve.
     c->column.assign(size_t(c->variableCount), -1);
-    int columns = 0;
     for (const NLContextState::Entry& e : c->entries)
-        if (e.value != 0.0 && c->column[size_t(e.variable)] < 0)
-            c->column[size_t(e.variable)] = columns++;
+        if (e.value != 0.0)
+            c->column[size_t(e.variable)] = 0;
+    int columns = 0;
+    for (int& col : c->column)
+        if (col == 0)
+            col = columns++;
 
-    std::vector<Eigen::Triplet<double>> triplets;
-    triplets.reserve(c->entries.size());
+    // The entries arrive row by row, so filling the columns in entry order leaves every
+    // column sorted by row, and a repeated coefficient of one row lands next to the first:
+    // two passes build the compressed matrix without sorting.
+    SparseMatrix& m = c->matrix;
+    m.resize(c->rowCount, columns);
+    std::vector<int> start(size_t(columns) + 1, 0);
     for (const NLContextState::Entry& e : c->entries) {
-        int col = c->column[size_t(e.variable)];
+        const int col = c->column[size_t(e.variable)];
         if (col >= 0)
-            triplets.emplace_back(e.row, col, e.value);
+            start[size_t(col) + 1]++;
     }
-    c->matrix.resize(c->rowCount, columns);
-    c->matrix.setFromTriplets(triplets.begin(), triplets.end());
-    c->matrix.makeCompressed();
+    for (int j = 0; j < columns; j++)
+        start[size_t(j) + 1] += start[size_t(j)];
+    m.resizeNonZeros(Eigen::Index(start[size_t(columns)]));
+    int* inner = m.innerIndexPtr();
+    double* value = m.valuePtr();
+    std::vector<int> end(start.begin(), start.end() - 1);
+    for (const NLContextState::Entry& e : c->entries) {
+        const int col = c->column[size_t(e.variable)];
+        if (col < 0)
+            continue;
+        int& at = end[size_t(col)];
+        if (at > start[size_t(col)] && inner[at - 1] == e.row) {
+            value[at - 1] += e.value;
+        } else {
+            inner[at] = e.row;
+            value[at] = e.value;
+            at++;
+        }
+    }
+    // Close the gaps the merged repeats left.
+    int* outer = m.outerIndexPtr();
+    int write = 0;
+    for (int j = 0; j < columns; j++) {
+        const int from = start[size_t(j)];
+        outer[j] = write;
+        for (int k = from; k < end[size_t(j)]; k++, write++) {
+            inner[write] = inner[k];
+            value[write] = value[k];
+        }
+    }
+    outer[columns] = write;
+    m.resizeNonZeros(write);
     c->rightSide = Eigen::Map<const Eigen::VectorXd>(c->rhs.data(), Eigen::Index(c->rhs.size()));
     std::vector<NLContextState::Entry>().swap(c->entries);
     std::vector<double>().swap(c->rhs);
@@ -96,19 +136,91 @@ bool pivotsSound(const Eigen::VectorXd& d)
     return largest > 0.0 && d.minCoeff() > largest * 1e-13;
 }
 
+// When the rows come in pairs that are the real and imaginary parts of one complex row over
+// the column pairs (2j, 2j + 1), as the rows of a conformal map do (u and v of one point),
+// A is the real form of a complex matrix Ac of half the size in each direction:
+// Re(w z) = wr u - wi v and Im(w z) = wi u + wr v. Then min |A x - b| is min |Ac z - bc|,
+// whose normal matrix Ac* Ac is a quarter of AᵀA's size and far cheaper to factorise.
+// False (nothing usable in the outputs) when the rows are not of that form.
+bool complexForm(const SparseMatrix& a, const Eigen::VectorXd& b, ComplexMatrix& ac, Eigen::VectorXcd& bc)
+{
+    if (a.rows() % 2 != 0 || a.cols() % 2 != 0)
+        return false;
+    const SparseMatrix at = a.transpose(); // column r holds row r of A, by column
+    struct Slot {
+        double realU = 0, realV = 0, imagU = 0, imagV = 0;
+    };
+    std::vector<int> slotOf(size_t(a.cols() / 2), -1);
+    std::vector<Eigen::Index> used;
+    std::vector<Slot> slots;
+    std::vector<Eigen::Triplet<std::complex<double>>> triplets;
+    triplets.reserve(size_t(a.nonZeros() / 2));
+    for (Eigen::Index k = 0; k < a.rows() / 2; k++) {
+        for (int part = 0; part < 2; part++)
+            for (SparseMatrix::InnerIterator it(at, 2 * k + part); it; ++it) {
+                const Eigen::Index j = it.row() / 2;
+                if (slotOf[size_t(j)] < 0) {
+                    slotOf[size_t(j)] = int(slots.size());
+                    slots.emplace_back();
+                    used.push_back(j);
+                }
+                Slot& slot = slots[size_t(slotOf[size_t(j)])];
+                const bool isU = it.row() % 2 == 0;
+                (part == 0 ? (isU ? slot.realU : slot.realV) : (isU ? slot.imagU : slot.imagV)) += it.value();
+            }
+        bool ok = true;
+        for (size_t q = 0; q < used.size(); q++) {
+            const Slot& slot = slots[q];
+            ok = ok && slot.realU == slot.imagV && slot.realV == -slot.imagU;
+            triplets.emplace_back(k, used[q], std::complex<double>(slot.realU, slot.imagU));
+            slotOf[size_t(used[q])] = -1;
+        }
+        used.clear();
+        slots.clear();
+        if (!ok)
+            return false;
+    }
+    ac.resize(a.rows() / 2, a.cols() / 2);
+    ac.setFromTriplets(triplets.begin(), triplets.end());
+    bc.resize(a.rows() / 2);
+    for (Eigen::Index k = 0; k < bc.size(); k++)
+        bc[k] = std::complex<double>(b[2 * k], b[2 * k + 1]);
+    return true;
+}
+
 bool solveDirect(const NLContextState* c, Eigen::VectorXd& x, NLSolveReport& report)
 {
     const SparseMatrix& a = c->matrix;
     {
-        SparseMatrix at = a.transpose();
-        SparseMatrix normal = at * a;
-        Eigen::VectorXd atb = at * c->rightSide;
-        Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
-        if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD())) {
-            Eigen::VectorXd solution = ldlt.solve(atb);
-            if (ldlt.info() == Eigen::Success && solution.allFinite()) {
-                x = solution;
-                return true;
+        ComplexMatrix ac;
+        Eigen::VectorXcd bc;
+        if (complexForm(a, c->rightSide, ac, bc)) {
+            report.usedComplexForm = true;
+            const ComplexMatrix acAdjoint = ac.adjoint();
+            const ComplexMatrix normal = acAdjoint * ac;
+            const Eigen::VectorXcd rhs = acAdjoint * bc;
+            Eigen::SimplicialLDLT<ComplexMatrix> ldlt(normal);
+            if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD().real())) {
+                const Eigen::VectorXcd solution = ldlt.solve(rhs);
+                if (ldlt.info() == Eigen::Success && solution.allFinite()) {
+                    for (Eigen::Index i = 0; i < solution.size(); i++) {
+                        x[2 * i] = solution[i].real();
+                        x[2 * i + 1] = solution[i].imag();
+                    }
+                    return true;
+                }
+            }
+        } else {
+            const SparseMatrix at = a.transpose();
+            const SparseMatrix normal = at * a;
+            const Eigen::VectorXd atb = at * c->rightSide;
+            Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
+            if (ldlt.info() == Eigen::Success && pivotsSound(ldlt.vectorD())) {
+                const Eigen::VectorXd solution = ldlt.solve(atb);
+                if (ldlt.info() == Eigen::Success && solution.allFinite()) {
+                    x = solution;
+                    return true;
+                }
             }
         }
     }

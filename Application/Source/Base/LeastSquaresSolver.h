@@ -19,7 +19,10 @@
 // Every row asks sum(a_i * x_i) = 0 in the least-squares sense. Two solvers: conjugate
 // gradients on the normal equations (NL_CG, optionally with the diagonal of AᵀA as Jacobi
 // preconditioner), and a direct one (NL_PERM_SUPERLU_EXT): a sparse LDLᵀ factorisation of
-// AᵀA, falling back to a sparse QR of A when that factorisation fails (rank deficiency).
+// AᵀA (of the half-size complex normal matrix when the rows come in pairs that are the real
+// and imaginary parts of complex rows over the complex unknowns (variable 2i + i·variable
+// 2i + 1), as conformal maps give them), falling back to a sparse QR of A when that
+// factorisation fails (rank deficiency).
 // A free variable that takes part in no row keeps the value it was set to. A solve that
 // fails or stops at the iteration limit leaves the finite values it reached (never NaN; a
 // non-finite starting value counts as 0).
@@ -112,6 +115,7 @@ struct NLSolveReport {
     NLint iterations = 0;       // CG iterations taken
     NLdouble error = 0.0;       // CG's estimated relative residual
     bool succeeded = false;
+    bool usedComplexForm = false; // the direct branch solved the half-size complex form
     bool usedQR = false;        // the direct branch fell back to QR
     NLint unknowns = 0;         // free variables that take part in some row
     NLint rows = 0;

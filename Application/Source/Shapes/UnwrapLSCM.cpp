@@ -165,10 +165,18 @@ void addFaceRows(const Face* proxyFace, const Face* sourceFace, GrowArray<Vertex
     sourceFace->collectVertices(b, false);
     if (a.count != b.count)
         return;
-    for (int k = 0; k < b.count; k++)
-        b[k]->mark = k;
     tris.count = 0;
-    sourceFace->triangleIndices(tris);
+    if (b.count == 3 && sourceFace->corners.count == 3 && sourceFace->holes.count == 0) {
+        // A triangle is its own tessellation. (The squared sum of a triangle's two rows
+        // does not depend on which corner comes first, so this matches the tessellator.)
+        tris.append(0);
+        tris.append(1);
+        tris.append(2);
+    } else {
+        for (int k = 0; k < b.count; k++)
+            b[k]->mark = k;
+        sourceFace->triangleIndices(tris);
+    }
 
     for (int t = 0; t + 2 < tris.count; t += 3) {
         const int k0 = tris[t], k1 = tris[t + 1], k2 = tris[t + 2];
