@@ -50,7 +50,8 @@ const Fixture fixtures[] = {
     {"creased cube", creasedCubeFixture, true},
 };
 
-// ---- Edits, each made the same way on two copies
+// ---- Edits, each made the same way on two copies; the mesh operations are called
+// directly (a shape's wrappers would rebuild the levels themselves)
 
 // Takes a face out of the lists (not recycled, as the topology edits do); edges and
 // vertices left without faces go too.
@@ -103,7 +104,7 @@ bool removeAndAddBack(Shape& s)
     for (Vertex* v : corners)
         if (s.vertices.indexOf(v) < 0)
             s.vertices.append(v);
-    s.appendPolygon(corners);
+    s.InnerShape::appendPolygon(corners);
     s.renumberElements();
     return true;
 }
@@ -131,7 +132,7 @@ bool addOutside(Shape& s)
         corners.append(a);
         corners.append(d);
         corners.append(c);
-        s.appendPolygon(corners);
+        s.InnerShape::appendPolygon(corners);
         s.renumberElements();
         return true;
     }
@@ -152,8 +153,8 @@ bool splitIntoTriangles(Shape& s)
     t2.append(q.data[0]);
     t2.append(q.data[2]);
     t2.append(q.data[3]);
-    s.appendPolygon(t1);
-    s.appendPolygon(t2);
+    s.InnerShape::appendPolygon(t1);
+    s.InnerShape::appendPolygon(t2);
     s.renumberElements();
     return true;
 }

@@ -292,6 +292,41 @@ public:
     bool generateDisplacementMap(Image* image, const GrowArray<InnerShape*>& sources, bool tangentSpace,
                                  int samples, float rayLength);
 
+    // ==== Edit wrappers: a cage edit, then the levels brought back in step (ShapeEditWrappers.cpp) ====
+    // Each bumps the change count once, runs the mesh operation of the same name, then
+    // rebuilds the levels (incrementally unless said otherwise) and refreshes. The plain
+    // ones hide the mesh operations: callers reach those through a Shape.
+
+    void appendEdges(const GrowArray<Vertex*>& points) override;
+    void appendPolygon(const GrowArray<Vertex*>& list) override;
+    bool bridgeFaces(Face* a, Face* b) override;
+    bool bridgeEdges(const GrowArray<Edge*>& list) override;
+    // mergePoints over the listed points.
+    virtual void mergeWithinDistance(const GrowArray<Vertex*>& points, float tolerance);
+    // No rebuild: a frame, when given, gets this shape as edited and drives the rest.
+    void divideFaces(const GrowArray<Face*>& list, EditFrame* frame, GrowArray<Face*>* out) override;
+    // No rebuild after the mesh bevel; a frame, when given, gets this shape as edited.
+    bool bevelVertices(const GrowArray<Vertex*>& list, EditFrame* frame) override;
+    // The full rebuild when more than half the faces (face count / 2) are listed.
+    void reverseNormals(const GrowArray<Face*>& list) override;
+    // Keeps the displacement of every combined shape on this one.
+    void combine(const GrowArray<InnerShape*>& shapes) override;
+    void triangulateAll();
+    void triangulateFaces(const GrowArray<Face*>& list);
+    // The levels follow; no refresh (the caller refreshes).
+    void deleteFaces(const GrowArray<Face*>& list);
+    void dissolveVertices(const GrowArray<Vertex*>& list);
+    // Neither rebuild nor refresh: the readers re-join triangles and rebuild afterwards.
+    void dissolveEdges(const GrowArray<Edge*>& list);
+    // Full rebuild, symmetry recomputed on the current plane, axes reset, refresh.
+    void mirrorGeometry(int axis, float tolerance);
+    // This shape is the tool and other the base: the Boolean of their display-level meshes
+    // as a new one-level shape from shapePool; null, both shapes unchanged, on failure.
+    Shape* booleanWith(Shape* other, int operation);
+    // The shape takes over mesh's elements, pivot and axes (the mesh's lists end empty); its
+    // levels are reset and its previous elements are not released.
+    void adoptMeshContents(InnerShape* mesh);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
