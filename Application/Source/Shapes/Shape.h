@@ -327,6 +327,16 @@ public:
     // levels are reset and its previous elements are not released.
     void adoptMeshContents(InnerShape* mesh);
 
+    // ==== Edge bevel (ShapeBevelEdges.cpp) ====
+
+    // Replaces every listed edge of this shape (edges of other shapes are skipped; under
+    // live symmetry the mirror edges join) by a strip face at zero width, splitting its ends;
+    // the frame, when given, gets every new vertex as a moving point whose direction makes
+    // the dragged amount the bevel's distance from the old edges. False, with the topology
+    // unchanged, when a listed edge lacks exactly two faces, an end lies on an edge with more
+    // than two faces, or an end's faces form more than one fan.
+    bool bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
