@@ -337,6 +337,20 @@ public:
     // than two faces, or an end's faces form more than one fan.
     bool bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame);
 
+    // ==== Extrude (ShapeExtrude.cpp) ====
+    // Nothing moves: every new vertex starts on the vertex it copies. Faces and edges of
+    // other shapes in the lists take no part; under live symmetry the mirror elements join.
+
+    // Lifts the listed faces as one region, joined to the rest by side quads along the
+    // region's border (none along the open border of the mesh unless the region is the
+    // whole open surface). The side quads take the material of the region face beside them.
+    void extrudeFacesTogether(const GrowArray<Face*>& list);
+    // Lifts every listed face on its own ring of side quads (default material).
+    void extrudeFacesSeparately(const GrowArray<Face*>& list);
+    // Joins every listed edge to a copy of itself by a quad; newEdges receives the copies of
+    // the listed edges (not of the mirror edges added for live symmetry).
+    void extrudeEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& newEdges);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
