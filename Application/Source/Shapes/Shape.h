@@ -351,6 +351,14 @@ public:
     // the listed edges (not of the mirror edges added for live symmetry).
     void extrudeEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& newEdges);
 
+    // ==== Inset (ShapeInset.cpp) ====
+
+    // Registers with the frame every border vertex of the listed faces' region (faces of other
+    // shapes take no part) as a moving point whose direction slides it within the surface so
+    // that the amount is the distance each border edge line moves, out of the region; then
+    // the shape as edited. Inner vertices do not move; the mesh is not changed.
+    void insetFaces(const GrowArray<Face*>& list, EditFrame* frame);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
