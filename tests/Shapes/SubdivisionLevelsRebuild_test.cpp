@@ -6,8 +6,10 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 
+#include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/RecordingEditFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,80 @@ bool reverseFirstFace(Shape& s)
     return true;
 }
 
+// The shape operations, each ending with its own incremental update. New vertices are then
+// moved off the ones they copy, so that the levels have some shape to compare.
+void moveVerticesFrom(Shape& s, int first)
+{
+    for (int i = first; i < s.vertices.count; i++) {
+        Vertex* v = s.vertices.data[i];
+        v->set(v->x + 0.05f, v->y + 0.1f, v->z + 0.15f);
+    }
+}
+
+bool bevelFirstInnerEdge(Shape& s)
+{
+    for (Edge* e : s.edges)
+        if (e->faces.count == 2) {
+            RecordingEditFrame frame;
+            if (!s.bevelEdges(listOf({e}), &frame))
+                return false;
+            frame.setValue(0.1f);
+            return true;
+        }
+    return false;
+}
+
+bool extrudeFirstFaceTogether(Shape& s)
+{
+    const int first = s.vertices.count;
+    s.extrudeFacesTogether(listOf({s.faces.data[0]}));
+    moveVerticesFrom(s, first);
+    return true;
+}
+
+bool extrudeTwoFacesSeparately(Shape& s)
+{
+    const int first = s.vertices.count;
+    s.extrudeFacesSeparately(listOf({s.faces.data[0], s.faces.data[1]}));
+    moveVerticesFrom(s, first);
+    return true;
+}
+
+// A border edge: an inner one would make a three-face fin, whose level stencils the
+// update, as with creases, leaves to the full rebuild.
+bool extrudeFirstBorderEdge(Shape& s)
+{
+    for (Edge* e : s.edges)
+        if (e->faces.count == 1) {
+            const int first = s.vertices.count;
+            GrowArray<Edge*> made;
+            s.extrudeEdges(listOf({e}), made);
+            moveVerticesFrom(s, first);
+            return made.count == 1;
+        }
+    return false;
+}
+
+bool insetFirstFace(Shape& s)
+{
+    RecordingEditFrame frame;
+    s.insetFaces(listOf({s.faces.data[0]}), &frame);
+    frame.setValue(-0.1f);
+    return true;
+}
+
+bool reverseTwoFacesThroughTheShape(Shape& s)
+{
+    s.reverseNormals(listOf({s.faces.data[0], s.faces.data[1]}));
+    return true;
+}
+
+bool triangulateAFaceThroughTheShape(Shape& s)
+{
+    s.triangulateFaces(listOf({s.faces.data[0]}));
+    return true;
+}
+
 struct Edit {
     const char* name;
     bool (*apply)(Shape&);
@@ -202,6 +278,13 @@ const Edit edits[] = {
     {"quad into two triangles", splitIntoTriangles},
     {"extrude one face", extrudeOneFace},
     {"reverse a face", reverseFirstFace},
+    {"bevel an edge", bevelFirstInnerEdge},
+    {"extrude a face as a region", extrudeFirstFaceTogether},
+    {"extrude two faces separately", extrudeTwoFacesSeparately},
+    {"extrude a border edge", extrudeFirstBorderEdge},
+    {"inset a face", insetFirstFace},
+    {"reverse two faces (shape)", reverseTwoFacesThroughTheShape},
+    {"triangulate a face (shape)", triangulateAFaceThroughTheShape},
 };
 
 // ---- Checks
