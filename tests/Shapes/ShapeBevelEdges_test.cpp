@@ -325,3 +325,49 @@ TEST(ShapeBevelEdges, BorderEndsSplitWithoutLeavingTheOldVertexInAFace)
     EXPECT_NEAR(hi.x - lo.x, 0.2f, 1e-5f);
     s->recycle();
 }
+
+TEST(ShapeBevelEdges, HoleRingCornersMoveIntoTheFaceAroundTheHole)
+{
+    // The square with a square hole, the hole filled by a second face: the hole ring's
+    // edges are shared by both faces.
+    Shape* s = new Shape;
+    buildQuadWithHole(*s, false);
+    Vertex* e = s->vertices.data[4];
+    Vertex* f = s->vertices.data[5];
+    Vertex* g = s->vertices.data[6];
+    Vertex* h = s->vertices.data[7];
+    addFace(*s, {e, h, g, f});
+    s->finishTopology();
+    s->renumberElements();
+    s->refresh(true, true, -1);
+    GrowArray<Edge*> ring;
+    for (Edge* edge : s->edges)
+        if (edge->faces.count == 2)
+            ring.append(edge);
+    ASSERT_EQ(ring.count, 4);
+    RecordingEditFrame frame;
+    ASSERT_TRUE(s->bevelEdges(ring, &frame));
+    EXPECT_MESH_VALID(*s);
+    EXPECT_EQ(s->faces.count, 2 + 4);
+    ASSERT_EQ(frame.movingPoints.count, 8);
+    // At amount a every copy lies a from both sides of its corner: in the outer face away
+    // from the hole's centre, in the inner face toward it.
+    frame.setValue(0.1f);
+    int outside = 0, inside = 0;
+    for (const Vertex* v : frame.movingPoints) {
+        const float dx = std::fabs(v->x - 1.5f), dy = std::fabs(v->y - 1.5f);
+        EXPECT_NEAR(dx, dy, 1e-5f);
+        if (std::fabs(dx - 0.6f) < 1e-5f)
+            outside++;
+        else if (std::fabs(dx - 0.4f) < 1e-5f)
+            inside++;
+    }
+    EXPECT_EQ(outside, 4);
+    EXPECT_EQ(inside, 4);
+    // The hole ring runs through the outer copies.
+    const Face* outer = s->faces.data[0];
+    ASSERT_EQ(outer->holes.count, 1);
+    for (const FaceCorner& c : outer->holes.data[0].corners)
+        EXPECT_NEAR(std::fabs(c.vertex->x - 1.5f), 0.6f, 1e-5f);
+    s->recycle();
+}
