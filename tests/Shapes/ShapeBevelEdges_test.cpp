@@ -371,3 +371,32 @@ TEST(ShapeBevelEdges, HoleRingCornersMoveIntoTheFaceAroundTheHole)
         EXPECT_NEAR(std::fabs(c.vertex->x - 1.5f), 0.6f, 1e-5f);
     s->recycle();
 }
+
+TEST(ShapeBevelEdges, AWireEdgeFirstAtAnEndDoesNotSkipThatEnd)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    Vertex* corner = s->vertices.data[0];
+    Vertex* tip = addVertex(*s, -1, -1, -1);
+    Edge* wire = addEdge(*s, corner, tip);
+    // The wire edge first in the edge list, so first in the corner's fan of edges.
+    s->edges.removeAt(s->edges.count - 1);
+    s->edges.append(nullptr);
+    for (int i = s->edges.count - 1; i > 0; i--)
+        s->edges.data[i] = s->edges.data[i - 1];
+    s->edges.data[0] = wire;
+    s->renumberElements();
+    s->refresh(true, true, -1);
+    ASSERT_MESH_VALID(*s);
+    RecordingEditFrame frame;
+    ASSERT_TRUE(s->bevelEdges(listOf({edgeBetween(*s, 0, 1)}), &frame));
+    EXPECT_MESH_VALID(*s);
+    EXPECT_EQ(s->faces.count, 7);
+    for (const Face* f : s->faces)
+        EXPECT_LT(f->vertexIndex(corner), 0);
+    // The wire edge keeps a sliding copy of the corner as its end.
+    EXPECT_FALSE(wire->hasEnd(corner));
+    EXPECT_TRUE(wire->hasEnd(tip));
+    EXPECT_EQ(frame.movingPoints.count, 5);
+    s->recycle();
+}
