@@ -441,6 +441,47 @@ void BoxTree::collectNodesOnRay(const Edge& ray, GrowArray<BoxTree*>& nodes)
         child->collectNodesOnRay(ray, nodes);
 }
 
+bool BoxTree::segmentMeetsBox(const Edge& segment) const
+{
+    const double a[3] = {segment.end1->x, segment.end1->y, segment.end1->z};
+    const double b[3] = {segment.end2->x, segment.end2->y, segment.end2->z};
+    const double lo[3] = {minCorner.x, minCorner.y, minCorner.z};
+    const double hi[3] = {maxCorner.x, maxCorner.y, maxCorner.z};
+    double scale = 0.0;
+    for (int k = 0; k < 3; k++)
+        scale = std::max({scale, std::fabs(lo[k]), std::fabs(hi[k]), std::fabs(a[k]), std::fabs(b[k])});
+    const double margin = 1e-5 * scale + 1e-30;
+    // Slab test for t in [0, 1]; a NaN coordinate fails every comparison and misses.
+    double enter = 0.0, leave = 1.0;
+    for (int k = 0; k < 3; k++) {
+        const double l = lo[k] - margin, h = hi[k] + margin;
+        const double d = b[k] - a[k];
+        if (d == 0.0) {
+            if (!(a[k] >= l && a[k] <= h))
+                return false;
+            continue;
+        }
+        double t1 = (l - a[k]) / d, t2 = (h - a[k]) / d;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+        if (!(enter <= leave))
+            return false;
+    }
+    return true;
+}
+
+void BoxTree::collectNodesOnSegment(const Edge& segment, GrowArray<BoxTree*>& nodes)
+{
+    if (!segmentMeetsBox(segment))
+        return;
+    if (items.count > 0)
+        nodes.append(this);
+    for (BoxTree* child : children)
+        child->collectNodesOnSegment(segment, nodes);
+}
+
 void BoxTree::appendFaceItems(GrowArray<Face*>& faces) const
 {
     for (Geometry* item : items)
