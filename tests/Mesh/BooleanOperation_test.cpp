@@ -4,6 +4,7 @@
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 #include "support/MeshMeasures.h"
+#include "support/SphereFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -229,4 +230,39 @@ TEST(DissolveStraightVertices, RemovesVerticesInTheMiddleOfStraightEdgesOnly)
     EXPECT_EQ(mesh.faces.data[0]->vertexIndex(mid), -1);
     EXPECT_GE(mesh.faces.data[0]->vertexIndex(bent), 0);
     EXPECT_EQ(mesh.edges.count, 5);
+}
+
+// Two spheres of triangles cross along a curve through many triangles; their edges meet the
+// other surface at every angle, and pieces of split edges can be very short. The lens they
+// share has volume 27 pi / 32 for unit spheres 0.5 apart; the faceted spheres hold a little
+// less, which the tolerance allows.
+TEST(BooleanOperation, OverlappingSpheresGiveClosedSolidsOfTheAnalyticVolume)
+{
+    InnerShape base, tool;
+    buildSphere(base, 100, 50, 1.0f, true);
+    buildSphere(tool, 100, 50, 1.0f, true);
+    const float along = 0.5f / std::sqrt(3.0f);
+    for (Vertex* v : tool.vertices)
+        v->set(v->x + along, v->y + along, v->z + along);
+    for (InnerShape* mesh : {&base, &tool}) {
+        mesh->finishTopology();
+        for (Face* f : mesh->faces)
+            f->computeNormal();
+    }
+    const double pi = 3.14159265358979323846;
+    const double lens = 27.0 * pi / 32.0, ball = 4.0 * pi / 3.0;
+    const struct {
+        int operation;
+        double volume;
+    } cases[] = {{Subtract, ball - lens}, {Combine, 2.0 * ball - lens}, {Intersect, lens}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        InnerShape* result = tool.booleanOperation(&base, c.operation);
+        ASSERT_NE(result, nullptr);
+        expectSolid(*result);
+        EXPECT_NEAR(enclosedVolume(*result) / c.volume, 1.0, 4e-3);
+        result->recycle();
+    }
+    EXPECT_MESH_VALID(base);
+    EXPECT_MESH_VALID(tool);
 }

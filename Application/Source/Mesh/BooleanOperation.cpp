@@ -46,7 +46,18 @@ void moveVertices(InnerShape& mesh, const Point3D& by)
 void prepareSide(BooleanSide& side)
 {
     InnerShape& mesh = *side.mesh;
-    mesh.triangulateAll();
+    // A mesh of plain triangles is its own triangulation: no face would change and no edge
+    // would be a diagonal, so the tessellation of every face is skipped.
+    bool triangles = true;
+    for (const Face* f : mesh.faces)
+        triangles = triangles && f->corners.count == 3 && f->holes.count == 0;
+    if (triangles) {
+        mesh.bumpChangeCount();
+        for (Edge* e : mesh.edges)
+            e->setDiagonal(false);
+    } else {
+        mesh.triangulateAll();
+    }
     for (Face* f : mesh.faces)
         f->computeNormal();
     side.parentCount = mesh.faces.count;
@@ -132,6 +143,7 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
     base->setSymmetryOn(false);
     work.tool.mesh = tool;
     work.base.mesh = base;
+    work.base.crossingOffset = crossingOffset;
 
     moveVertices(*base, crossingOffset);
     prepareSide(work.tool);

@@ -99,10 +99,29 @@ bool pointInsideMesh(InnerShape& mesh, const Point3D& point)
 void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work)
 {
     InnerShape& mesh = *side.mesh;
+    // Hits lie on the other surface and cannot tell the side.
+    mesh.fillVertexTags(0);
+    for (Vertex* h : work.hits)
+        h->tag = 1;
+
+    // A hit made by an edge of this copy lies on that edge as it was while the crossings
+    // were found. The sides leaving it are read in that frame: back in place, a short piece
+    // of a split edge would point along the offset rather than along the edge.
+    const Point3D& shift = side.crossingOffset;
+    auto moveOwnVertices = [&](const Point3D& by) {
+        for (Vertex* v : mesh.vertices)
+            if (v->tag == 0)
+                v->set(v->x + by.x, v->y + by.y, v->z + by.z);
+    };
+    const bool shifted = shift.x != 0.0f || shift.y != 0.0f || shift.z != 0.0f;
+    if (shifted)
+        moveOwnVertices(shift);
     GrowArray<Edge*> cutEdges;
     for (int i = side.firstCutEdge; i < mesh.edges.count; i++)
         cutEdges.append(mesh.edges.data[i]);
     mesh.seedBooleanEdgeMarks(work.hits, cutEdges, work.records);
+    if (shifted)
+        moveOwnVertices(-shift);
     mesh.classifyBooleanFaces();
 
     // Loop faces are settled from their holders below.
@@ -110,10 +129,6 @@ void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work
     for (Face* f : side.loopFaces)
         f->mark = loopStamp;
 
-    // Hits lie on the other surface and cannot tell the side.
-    mesh.fillVertexTags(0);
-    for (Vertex* h : work.hits)
-        h->tag = 1;
     GrowArray<Face*> group;
     for (Face* f : mesh.faces) {
         if (f->mark != -1)

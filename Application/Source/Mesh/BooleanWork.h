@@ -6,13 +6,13 @@
 // piercing edge, which is how the cutting curves are followed from triangle to triangle.
 
 #include "Base/GrowArray.h"
+#include "Base/Point3D.h"
 
 #include <vector>
 
 class Edge;
 class Face;
 class InnerShape;
-class Point3D;
 class Vertex;
 
 // The hits one copy holds: per edge (by the edge's number after the copies were triangulated
@@ -28,6 +28,8 @@ struct BooleanSide {
     int firstCutEdge = 0;
     // Some edge of this copy pierced a face of the other.
     bool edgesHit = false;
+    // How far this copy was moved while the crossings were found.
+    Point3D crossingOffset{0.0f, 0.0f, 0.0f};
     // The faces made to fill closed curves inside one triangle.
     GrowArray<Face*> loopFaces;
 };
