@@ -17,12 +17,17 @@ namespace {
 
 enum { Subtract = 0, Combine = 1, Intersect = 2 };
 
-// The box [lo, hi] as a closed mesh of six quads facing outwards.
-void buildBox(InnerShape& mesh, const Point3D& lo, const Point3D& hi)
+// The box [lo, hi] as a closed mesh of six quads facing outwards, added to the mesh.
+void buildBox(InnerShape& mesh, const Point3D& lo, const Point3D& hi, bool finish = true)
 {
+    const int first = mesh.vertices.count;
     buildCube(mesh, Point3D(0.5f, 0.5f, 0.5f), 0.5f, false);
-    for (Vertex* v : mesh.vertices)
+    for (int i = first; i < mesh.vertices.count; i++) {
+        Vertex* v = mesh.vertices.data[i];
         v->set(lo.x + v->x * (hi.x - lo.x), lo.y + v->y * (hi.y - lo.y), lo.z + v->z * (hi.z - lo.z));
+    }
+    if (!finish)
+        return;
     mesh.finishTopology();
     for (Face* f : mesh.faces)
         f->computeNormal();
@@ -185,6 +190,40 @@ TEST(BooleanOperation, ACurveInsideOneTriangleBecomesAHoleAndALoopFace)
     }
     EXPECT_EQ(caps, 1);
     overlap->recycle();
+}
+
+// The tool is two boxes: one crosses the base's surface, the other lies wholly inside the
+// base, apart from every crossing. No seed reaches the second; it is asked whether it lies
+// inside the base, so subtracting leaves it as a cavity and intersecting keeps it.
+TEST(BooleanOperation, APartApartFromTheCrossingsTakesItsSideFromWhereItLies)
+{
+    const struct {
+        int operation;
+        double volume;
+        int holes; // faces whose rings run inwards: the cavity's
+    } cases[] = {{Subtract, 27.0 - 0.5 - 0.125, 6}, {Combine, 27.5, 0}, {Intersect, 0.625, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        InnerShape base, tool;
+        buildBox(base, Point3D(0, 0, 0), Point3D(3, 3, 3));
+        buildBox(tool, Point3D(2.5f, 1, 1), Point3D(3.5f, 2, 2), false);
+        buildBox(tool, Point3D(0.5f, 0.5f, 0.5f), Point3D(1, 1, 1));
+        InnerShape* result = tool.booleanOperation(&base, c.operation);
+        ASSERT_NE(result, nullptr);
+        expectSolid(*result);
+        EXPECT_NEAR(enclosedVolume(*result), c.volume, 0.01);
+        // The small box's faces, turned inwards when they line a cavity.
+        int inward = 0;
+        for (Face* f : result->faces) {
+            Point3D centre;
+            setToFaceCenter(centre, f);
+            const Point3D out = centre - Point3D(0.75f, 0.75f, 0.75f);
+            if (out.length() < 0.3f && Point3D::dot(out, f->normal) < 0.0f)
+                inward++;
+        }
+        EXPECT_EQ(inward, c.holes);
+        result->recycle();
+    }
 }
 
 TEST(BooleanOperation, AnEdgeWithThreeFacesGivesNullAndLeavesTheInputs)

@@ -127,6 +127,46 @@ void dropLoopFacesOfKeptHolders(InnerShape& result, const BooleanWork& work)
         result.deleteFaces(doomed);
 }
 
+void noteElements(BooleanWork& work, const InnerShape& mesh)
+{
+    for (Vertex* v : mesh.vertices)
+        work.seenVertices.append(v);
+    for (Edge* e : mesh.edges)
+        work.seenEdges.append(e);
+    for (Face* f : mesh.faces)
+        work.seenFaces.append(f);
+}
+
+// The elements the copies made or held that the result does not list were private to this
+// call: they go back to their pools, each once.
+template <class T>
+void recycleUnlisted(GrowArray<T*>& seen, const GrowArray<T*>& kept)
+{
+    const int keep = getUniqueLargeInt();
+    const int gone = getUniqueLargeInt();
+    for (T* e : kept)
+        e->mark = keep;
+    // Each once, and no mark is read after its element went back.
+    seen.compact([&](T* e) {
+        if (e->mark == keep || e->mark == gone)
+            return false;
+        e->mark = gone;
+        return true;
+    });
+    for (T* e : seen)
+        e->recycle();
+    seen.clear();
+}
+
+void recycleLeftovers(BooleanWork& work, InnerShape& result)
+{
+    for (Vertex* h : work.hits)
+        work.seenVertices.append(h);
+    recycleUnlisted(work.seenFaces, result.faces);
+    recycleUnlisted(work.seenEdges, result.edges);
+    recycleUnlisted(work.seenVertices, result.vertices);
+}
+
 } // namespace
 
 InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
@@ -145,9 +185,13 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
     work.base.mesh = base;
     work.base.crossingOffset = crossingOffset;
 
+    noteElements(work, *tool);
+    noteElements(work, *base);
     moveVertices(*base, crossingOffset);
     prepareSide(work.tool);
     prepareSide(work.base);
+    noteElements(work, *tool);
+    noteElements(work, *base);
 
     findBooleanCrossings(work.base, work.tool, work);
     findBooleanCrossings(work.tool, work.base, work);
@@ -162,6 +206,8 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
     traceBooleanCurves(work.tool, work);
     closeBooleanLoops(work.base, work);
     closeBooleanLoops(work.tool, work);
+    noteElements(work, *tool);
+    noteElements(work, *base);
 
     classifyBooleanSide(work.tool, *base, work);
     classifyBooleanSide(work.base, *tool, work);
@@ -182,5 +228,6 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
     base->rebuildEdges(false);
     base->dissolveStraightVertices();
     base->refresh(true, false, -1);
+    recycleLeftovers(work, *base);
     return base;
 }

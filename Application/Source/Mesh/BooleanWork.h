@@ -43,6 +43,12 @@ struct BooleanWork {
     // face, the first face of the piercing edge, its second face (null for a border edge).
     GrowArray<Face*> records;
 
+    // Every element the copies have listed at the moments the operation looked: what the
+    // result does not keep goes back to the pools at the end (no undo record can hold it).
+    PointerArray<Vertex> seenVertices;
+    PointerArray<Edge> seenEdges;
+    PointerArray<Face> seenFaces;
+
     Face* piercedFace(int hit) const { return records.data[4 * hit + 1]; }
     Face* firstEdgeFace(int hit) const { return records.data[4 * hit + 2]; }
     Face* secondEdgeFace(int hit) const { return records.data[4 * hit + 3]; }
