@@ -10,9 +10,11 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/BoxTree.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -31,12 +33,17 @@ bool segmentCrossesFace(Face* f, const Edge& segment, Vertex& scratch)
     return f->isPiercedByEdge(segment, scratch);
 }
 
-// Class 0 (inside) or 1 (outside) for a point; a mesh without faces has no inside.
-int sideOfPoint(InnerShape& other, const Point3D& point)
+// Class 0 (inside) or 1 (outside) for a point; a mesh without faces has no inside. The
+// tree over the other mesh is built at the first question.
+int sideOfPoint(InnerShape& other, std::unique_ptr<BoxTree>& tree, const Point3D& point)
 {
     if (other.faces.count == 0)
         return 1;
-    return pointInsideMesh(other, point) ? 0 : 1;
+    if (!tree) {
+        tree.reset(new BoxTree(10));
+        tree->build(other);
+    }
+    return pointInsideMesh(other, point, tree.get()) ? 0 : 1;
 }
 
 // The faces reachable from seed across edges through faces whose mark is -1; each is marked
@@ -68,7 +75,7 @@ void collectUnreachedGroup(Face* seed, int stamp, GrowArray<Face*>& group)
 
 } // namespace
 
-bool pointInsideMesh(InnerShape& mesh, const Point3D& point)
+bool pointInsideMesh(InnerShape& mesh, const Point3D& point, BoxTree* tree)
 {
     Point3D lo = point, hi = point;
     for (const Vertex* v : mesh.vertices) {
@@ -84,10 +91,22 @@ bool pointInsideMesh(InnerShape& mesh, const Point3D& point)
     Edge ray(&start, &end);
     Vertex scratch;
     int insideVotes = 0;
+    GrowArray<BoxTree*> nodes;
+    GrowArray<Face*> candidates;
     for (const auto& d : directions) {
         end.set(point.x + d[0] * reach, point.y + d[1] * reach, point.z + d[2] * reach);
+        // Every face sits in one node of a tree, so none is counted twice.
+        const GrowArray<Face*>* tested = &mesh.faces;
+        if (tree) {
+            nodes.count = 0;
+            candidates.count = 0;
+            tree->collectNodesOnSegment(ray, nodes);
+            for (BoxTree* node : nodes)
+                node->appendFaceItems(candidates);
+            tested = &candidates;
+        }
         int crossings = 0;
-        for (Face* f : mesh.faces)
+        for (Face* f : *tested)
             if (segmentCrossesFace(f, ray, scratch))
                 crossings++;
         if (crossings % 2 == 1)
@@ -130,6 +149,7 @@ void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work
         f->mark = loopStamp;
 
     GrowArray<Face*> group;
+    std::unique_ptr<BoxTree> tree;
     for (Face* f : mesh.faces) {
         if (f->mark != -1)
             continue;
@@ -146,7 +166,7 @@ void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work
             where = *probe;
         else
             setToFaceCenter(where, group.data[0]);
-        const int found = sideOfPoint(other, where);
+        const int found = sideOfPoint(other, tree, where);
         for (Face* g : group)
             g->mark = found;
     }
@@ -160,7 +180,7 @@ void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work
         } else {
             Point3D centre;
             setToFaceCenter(centre, fill);
-            fill->mark = sideOfPoint(other, centre);
+            fill->mark = sideOfPoint(other, tree, centre);
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class BoxTree;
 class Edge;
 class Face;
 class InnerShape;
@@ -77,5 +78,6 @@ void traceBooleanCurves(BooleanSide& side, BooleanWork& work);
 void closeBooleanLoops(BooleanSide& side, BooleanWork& work);
 // Face marks become classes: 1 outside the other copy, 0 inside.
 void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work);
-// Whether the point lies inside the closed mesh (parity of the crossings of three rays).
-bool pointInsideMesh(InnerShape& mesh, const Point3D& point);
+// Whether the point lies inside the closed mesh (parity of the crossings of three rays);
+// the candidate faces come from the tree over the mesh when one is given.
+bool pointInsideMesh(InnerShape& mesh, const Point3D& point, BoxTree* tree = nullptr);
