@@ -55,6 +55,11 @@ void BM_BooleanSpheres(benchmark::State& state)
 {
     SpherePair& pair = spheres();
     const int operation = int(state.range(0));
+    // One untimed call first: the first boolean of a session grows the element pools (about
+    // half a million new elements), and the timed calls then measure the operation, not the
+    // first touch of fresh pages.
+    if (InnerShape* warm = pair.tool.booleanOperation(&pair.base, operation))
+        warm->recycle();
     bool checked = false;
     for (auto _ : state) {
         InnerShape* result = pair.tool.booleanOperation(&pair.base, operation);
