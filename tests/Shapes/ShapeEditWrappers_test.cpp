@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -296,4 +297,49 @@ TEST(ShapeEditWrappers, MirroringRebuildsInFullAndPairsTheHalves)
     // The axes were reset: the pivot at the centre of the doubled grid.
     EXPECT_NEAR(s->pivot().x, 0.0f, 1e-6f);
     s->recycle();
+}
+
+TEST(ShapeEditWrappers, TwoOverlappingCubesGiveANewOneLevelShape)
+{
+    enum { Combine = 1 };
+    Shape* tool = newCubeShape(Point3D(0.5f, 0.5f, 0.5f), 0);
+    Shape* base = newCubeShape(Point3D(1.0f, 0.75f, 0.6f), 1);
+    base->setDisplayLevel(0);
+    const std::vector<Point3D> toolCage = [&] {
+        std::vector<Point3D> out;
+        for (const Vertex* v : tool->vertices)
+            out.push_back(Point3D(v->x, v->y, v->z));
+        return out;
+    }();
+    Shape* made = tool->booleanWith(base, Combine);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, tool);
+    EXPECT_NE(made, base);
+    EXPECT_MESH_VALID(*made);
+    EXPECT_EQ(made->highestLevel(), 0);
+    EXPECT_EQ(made->displayLevel(), 0);
+    EXPECT_GT(made->faces.count, 6);
+    // The union's extent: from the tool's corner to the base's far corner.
+    Point3D lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    for (const Vertex* v : made->vertices) {
+        lo = Point3D(std::min(lo.x, v->x), std::min(lo.y, v->y), std::min(lo.z, v->z));
+        hi = Point3D(std::max(hi.x, v->x), std::max(hi.y, v->y), std::max(hi.z, v->z));
+    }
+    EXPECT_NEAR(lo.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(hi.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(hi.y, 1.25f, 1e-4f);
+    EXPECT_NEAR(hi.z, 1.1f, 1e-4f);
+    // The inputs are as they were.
+    EXPECT_EQ(tool->faces.count, 6);
+    EXPECT_EQ(base->faces.count, 6);
+    EXPECT_EQ(base->highestLevel(), 1);
+    for (int i = 0; i < tool->vertices.count; i++) {
+        EXPECT_EQ(tool->vertices.data[i]->x, toolCage[size_t(i)].x);
+        EXPECT_EQ(tool->vertices.data[i]->y, toolCage[size_t(i)].y);
+    }
+    EXPECT_MESH_VALID(*tool);
+    EXPECT_MESH_VALID(*base);
+    made->recycle();
+    tool->recycle();
+    base->recycle();
 }
