@@ -399,22 +399,3 @@ TEST(InnerShape, PlaneAndPivotAccessors)
     expectPoint(mesh.mirror.reflectPoint(Point3D(0, 3, 0)), 0, 1, 0);
 }
 
-// The editing operations that the mesh operations build later report failure and change
-// nothing until then.
-TEST(InnerShape, PendingEditingOperationsChangeNothing)
-{
-    InnerShape mesh;
-    buildGrid(mesh, 2, 2);
-    int count = mesh.changeCount();
-    GrowArray<Vertex*> verts;
-    verts.append(mesh.vertices[0]);
-    verts.append(mesh.vertices[4]);
-
-    EXPECT_EQ(mesh.booleanOperation(&mesh, 0), nullptr);
-
-    EXPECT_EQ(mesh.changeCount(), count);
-    EXPECT_EQ(mesh.vertices.count, 9);
-    EXPECT_EQ(mesh.edges.count, 12);
-    EXPECT_EQ(mesh.faces.count, 4);
-    EXPECT_MESH_VALID(mesh);
-}

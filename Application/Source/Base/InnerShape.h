@@ -404,6 +404,9 @@ public:
     void dissolveVertices(const GrowArray<Vertex*>& list);
     // A new mesh from copies of this mesh and other; null when it cannot be built.
     InnerShape* booleanOperation(InnerShape* other, int operation);
+    // Boolean clean-up (Mesh/DissolveStraightVertices.cpp): dissolves every vertex with
+    // exactly two edges whose ring neighbours lie straight on, or straight back, from it.
+    void dissolveStraightVertices();
 
     // ==== Display: drawing settings, all-quad fast paths and refresh helpers ====
     // (InnerShapeDisplay.cpp, InnerShapeDrawing.cpp, InnerShapeQuadDrawing.cpp,

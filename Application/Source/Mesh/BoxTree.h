@@ -94,6 +94,12 @@ public:
                     float& best);
     // Appends every node of the subtree that holds items and whose box the ray hits.
     void collectNodesOnRay(const Edge& ray, GrowArray<BoxTree*>& nodes);
+    // Appends every node of the subtree that holds items and whose box the edge's segment
+    // (from end1 to end2, not beyond) meets; a subtree whose box it misses is not entered.
+    void collectNodesOnSegment(const Edge& segment, GrowArray<BoxTree*>& nodes);
+    // Whether the segment meets the box, grown by a margin far above the rounding of the
+    // coordinates, so a point of the segment inside the box is never missed.
+    bool segmentMeetsBox(const Edge& segment) const;
     // Appends this node's own items that are faces, in item order.
     void appendFaceItems(GrowArray<Face*>& faces) const;
     // Appends the face items of the children whose box may lie within radius of the point

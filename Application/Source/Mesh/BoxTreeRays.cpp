@@ -441,6 +441,78 @@ void BoxTree::collectNodesOnRay(const Edge& ray, GrowArray<BoxTree*>& nodes)
         child->collectNodesOnRay(ray, nodes);
 }
 
+namespace {
+
+// A segment prepared once for the box tests of one query: its start, its extent per axis
+// and a margin far above the rounding of the coordinates, so that a point of the segment
+// inside a box is never missed.
+struct SegmentProbe {
+    double start[3];
+    double extent[3];
+    double margin;
+
+    SegmentProbe(const Edge& segment, const Point3D& lo, const Point3D& hi)
+    {
+        const double a[3] = {segment.end1->x, segment.end1->y, segment.end1->z};
+        const double b[3] = {segment.end2->x, segment.end2->y, segment.end2->z};
+        double scale = std::max({std::fabs(double(lo.x)), std::fabs(double(lo.y)), std::fabs(double(lo.z)),
+                                 std::fabs(double(hi.x)), std::fabs(double(hi.y)), std::fabs(double(hi.z))});
+        for (int k = 0; k < 3; k++) {
+            start[k] = a[k];
+            extent[k] = b[k] - a[k];
+            scale = std::max({scale, std::fabs(a[k]), std::fabs(b[k])});
+        }
+        margin = 1e-5 * scale + 1e-30;
+    }
+
+    // Slab test for t in [0, 1]; a NaN coordinate fails every comparison and misses.
+    bool meets(const Point3D& lo, const Point3D& hi) const
+    {
+        const double l[3] = {lo.x - margin, lo.y - margin, lo.z - margin};
+        const double h[3] = {hi.x + margin, hi.y + margin, hi.z + margin};
+        double enter = 0.0, leave = 1.0;
+        for (int k = 0; k < 3; k++) {
+            const double d = extent[k];
+            if (d == 0.0) {
+                if (!(start[k] >= l[k] && start[k] <= h[k]))
+                    return false;
+                continue;
+            }
+            double t1 = (l[k] - start[k]) / d, t2 = (h[k] - start[k]) / d;
+            if (t1 > t2)
+                std::swap(t1, t2);
+            enter = std::max(enter, t1);
+            leave = std::min(leave, t2);
+            if (!(enter <= leave))
+                return false;
+        }
+        return true;
+    }
+};
+
+void collectOnSegment(BoxTree* node, const SegmentProbe& probe, GrowArray<BoxTree*>& nodes)
+{
+    if (!probe.meets(node->minCorner, node->maxCorner))
+        return;
+    if (node->items.count > 0)
+        nodes.append(node);
+    for (BoxTree* child : node->children)
+        collectOnSegment(child, probe, nodes);
+}
+
+} // namespace
+
+bool BoxTree::segmentMeetsBox(const Edge& segment) const
+{
+    return SegmentProbe(segment, minCorner, maxCorner).meets(minCorner, maxCorner);
+}
+
+// The margin is set by the box the query starts from, which holds every box below it.
+void BoxTree::collectNodesOnSegment(const Edge& segment, GrowArray<BoxTree*>& nodes)
+{
+    collectOnSegment(this, SegmentProbe(segment, minCorner, maxCorner), nodes);
+}
+
 void BoxTree::appendFaceItems(GrowArray<Face*>& faces) const
 {
     for (Geometry* item : items)

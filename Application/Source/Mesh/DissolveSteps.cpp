@@ -91,7 +91,11 @@ int edgePosition(const GrowArray<FaceCorner>& ring, const Edge* edge)
 
 // A face runs along o at corners u and v (u < v, not adjacent). The ring splits into the
 // corners between them and the corners after v up to u; the one that holds the other
-// becomes the outer ring, the other (reversed) a hole.
+// becomes the outer ring, the other a hole. Each part is a closed ring already, and the
+// hole's part runs against the outer one, as a hole ring must for the faces beyond its
+// edges to run them the other way; turning it round would break that. With o = a-b run at
+// u (a to b) and at v (b to a):
+//   ring  ... a b h1 h2 h3 b a o1 o2 ...   ->   hole  b h1 h2 h3   outer  a o1 o2 ...
 void splitKeyhole(Face* face, int u, int v)
 {
     const GrowArray<FaceCorner>& ring = face->corners;
@@ -107,7 +111,6 @@ void splitKeyhole(Face* face, int u, int v)
         outer = &second;
         inner = &first;
     }
-    inner->reverseWinding();
     face->corners = std::move(outer->corners);
     Face hole;
     hole.corners = std::move(inner->corners);

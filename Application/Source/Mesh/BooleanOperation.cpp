@@ -1,0 +1,233 @@
+// The boolean operation: two closed meshes combined by volume. It works on copies of the
+// tool (this mesh) and the base (the argument): both are triangulated and cut along the
+// curves where their surfaces cross (BooleanCrossings.cpp, BooleanCurves.cpp), every piece
+// is sorted into inside or outside the other copy (BooleanSides.cpp), the pieces the
+// operation keeps are joined into the base's copy, and the triangulation is dissolved again.
+#include "Mesh/BooleanWork.h"
+
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+
+namespace {
+
+// Which classes each copy loses, by operation (0 subtract, 1 combine, 2 and any other code
+// intersect). Class 1 is outside the other copy, 0 inside.
+struct BooleanRule {
+    int baseDeleted;      // the class of the base's faces that goes
+    int toolKept;         // the one class of the tool's faces that stays, or -1
+    int toolDeleted;      // otherwise the class of the tool's faces that goes
+    bool reverseTool;     // the tool's faces that stay turn round (they line a cavity)
+};
+const BooleanRule booleanRules[3] = {
+    {0, 0, -1, true},  // subtract: the base outside the tool, the tool inside the base
+    {0, -1, 0, false}, // combine: what lies outside the other
+    {1, -1, 1, false}, // intersect: what lies inside the other
+};
+
+// Moved apart during the crossing tests so that coincident vertices, edges and faces of the
+// two meshes never meet exactly; the cut points stay where the offset copy put them.
+const Point3D crossingOffset(0.001f, 0.002f, 0.003f);
+
+bool hasEdgeWithManyFaces(const InnerShape& mesh)
+{
+    for (const Edge* e : mesh.edges)
+        if (e->faces.count >= 3)
+            return true;
+    return false;
+}
+
+void moveVertices(InnerShape& mesh, const Point3D& by)
+{
+    for (Vertex* v : mesh.vertices)
+        v->set(v->x + by.x, v->y + by.y, v->z + by.z);
+}
+
+// Triangulated, normals current, hit lists made, numbered.
+void prepareSide(BooleanSide& side)
+{
+    InnerShape& mesh = *side.mesh;
+    // A mesh of plain triangles is its own triangulation: no face would change and no edge
+    // would be a diagonal, so the tessellation of every face is skipped.
+    bool triangles = true;
+    for (const Face* f : mesh.faces)
+        triangles = triangles && f->corners.count == 3 && f->holes.count == 0;
+    if (triangles) {
+        mesh.bumpChangeCount();
+        for (Edge* e : mesh.edges)
+            e->setDiagonal(false);
+    } else {
+        mesh.triangulateAll();
+    }
+    for (Face* f : mesh.faces)
+        f->computeNormal();
+    side.parentCount = mesh.faces.count;
+    side.edgeHits.assign(size_t(mesh.edges.count), GrowArray<int>());
+    side.faceHits.assign(size_t(mesh.faces.count), GrowArray<int>());
+    mesh.renumberElements();
+}
+
+// Before a side's curves are traced: exactly its own border hits (the hits its edges made)
+// carry the changed bit, and every hit's tag is its record number.
+void markOwnBorderHits(BooleanSide& side, BooleanWork& work)
+{
+    for (int k = 0; k < work.hits.count; k++) {
+        work.hits.data[k]->tag = k;
+        work.hits.data[k]->setChanged(false);
+    }
+    for (const GrowArray<int>& made : side.edgeHits)
+        for (int k : made)
+            work.hits.data[k]->setChanged(true);
+}
+
+void deleteByClass(BooleanSide& side, const BooleanRule& rule, bool isTool)
+{
+    InnerShape& mesh = *side.mesh;
+    GrowArray<Face*> doomed;
+    for (Face* f : mesh.faces) {
+        bool goes;
+        if (!isTool)
+            goes = f->mark == rule.baseDeleted;
+        else if (rule.toolKept >= 0)
+            goes = f->mark != rule.toolKept;
+        else
+            goes = f->mark == rule.toolDeleted;
+        if (goes)
+            doomed.append(f);
+        else if (isTool && rule.reverseTool)
+            f->reverseWinding();
+    }
+    mesh.deleteFaces(doomed);
+}
+
+// A loop face stays only where the face whose hole it fills went: where that face stays,
+// the other mesh passes through the hole.
+void dropLoopFacesOfKeptHolders(InnerShape& result, const BooleanWork& work)
+{
+    const int loopMark = getUniqueLargeInt();
+    result.fillFaceMarks(1);
+    for (Face* f : work.tool.loopFaces)
+        f->mark = loopMark;
+    for (Face* f : work.base.loopFaces)
+        f->mark = loopMark;
+    const int taken = getUniqueLargeInt();
+    GrowArray<Face*> doomed;
+    for (Face* f : result.faces) {
+        for (const Face& hole : f->holes) {
+            if (hole.corners.count == 0 || !hole.corners.data[0].edge)
+                continue;
+            for (Face* g : hole.corners.data[0].edge->faces) {
+                if (g->mark == loopMark) {
+                    g->mark = taken;
+                    doomed.append(g);
+                }
+            }
+        }
+    }
+    if (doomed.count > 0)
+        result.deleteFaces(doomed);
+}
+
+void noteElements(BooleanWork& work, const InnerShape& mesh)
+{
+    for (Vertex* v : mesh.vertices)
+        work.seenVertices.append(v);
+    for (Edge* e : mesh.edges)
+        work.seenEdges.append(e);
+    for (Face* f : mesh.faces)
+        work.seenFaces.append(f);
+}
+
+// The elements the copies made or held that the result does not list were private to this
+// call: they go back to their pools, each once.
+template <class T>
+void recycleUnlisted(GrowArray<T*>& seen, const GrowArray<T*>& kept)
+{
+    const int keep = getUniqueLargeInt();
+    const int gone = getUniqueLargeInt();
+    for (T* e : kept)
+        e->mark = keep;
+    // Each once, and no mark is read after its element went back.
+    seen.compact([&](T* e) {
+        if (e->mark == keep || e->mark == gone)
+            return false;
+        e->mark = gone;
+        return true;
+    });
+    for (T* e : seen)
+        e->recycle();
+    seen.clear();
+}
+
+void recycleLeftovers(BooleanWork& work, InnerShape& result)
+{
+    for (Vertex* h : work.hits)
+        work.seenVertices.append(h);
+    recycleUnlisted(work.seenFaces, result.faces);
+    recycleUnlisted(work.seenEdges, result.edges);
+    recycleUnlisted(work.seenVertices, result.vertices);
+}
+
+} // namespace
+
+InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
+{
+    if (!other || hasEdgeWithManyFaces(*this) || hasEdgeWithManyFaces(*other))
+        return nullptr;
+    const BooleanRule& rule = booleanRules[operation == 0 ? 0 : operation == 1 ? 1 : 2];
+
+    // The copies come from the mesh pool; the base's copy is the result.
+    BooleanWork work;
+    InnerShape* tool = new InnerShape(*this);
+    InnerShape* base = new InnerShape(*other);
+    tool->setSymmetryOn(false);
+    base->setSymmetryOn(false);
+    work.tool.mesh = tool;
+    work.base.mesh = base;
+    work.base.crossingOffset = crossingOffset;
+
+    noteElements(work, *tool);
+    noteElements(work, *base);
+    moveVertices(*base, crossingOffset);
+    prepareSide(work.tool);
+    prepareSide(work.base);
+    noteElements(work, *tool);
+    noteElements(work, *base);
+
+    findBooleanCrossings(work.base, work.tool, work);
+    findBooleanCrossings(work.tool, work.base, work);
+    moveVertices(*base, -crossingOffset);
+
+    splitCrossedEdges(work.tool, work);
+    splitCrossedEdges(work.base, work);
+
+    markOwnBorderHits(work.base, work);
+    traceBooleanCurves(work.base, work);
+    markOwnBorderHits(work.tool, work);
+    traceBooleanCurves(work.tool, work);
+    closeBooleanLoops(work.base, work);
+    closeBooleanLoops(work.tool, work);
+    noteElements(work, *tool);
+    noteElements(work, *base);
+
+    classifyBooleanSide(work.tool, *base, work);
+    classifyBooleanSide(work.base, *tool, work);
+
+    deleteByClass(work.base, rule, false);
+    deleteByClass(work.tool, rule, true);
+    base->absorbElements(tool); // recycles the emptied tool copy
+
+    dropLoopFacesOfKeptHolders(*base, work);
+
+    // Faces split only by the triangulation become whole again.
+    GrowArray<Edge*> diagonals;
+    for (Edge* e : base->edges)
+        if (e->isDiagonal())
+            diagonals.append(e);
+    if (diagonals.count > 0)
+        base->dissolveEdges(diagonals);
+    base->rebuildEdges(false);
+    base->dissolveStraightVertices();
+    base->refresh(true, false, -1);
+    recycleLeftovers(work, *base);
+    return base;
+}
