@@ -292,6 +292,25 @@ public:
     bool generateDisplacementMap(Image* image, const GrowArray<InnerShape*>& sources, bool tangentSpace,
                                  int samples, float rayLength);
 
+    // ==== Breaking edges, vertices and faces (ShapeBreak.cpp, ShapeBreakFaces.cpp) ====
+    // Virtual: a UV layout breaks its islands its own way.
+
+    // Cuts the cage open along the listed edges of this shape that have faces (each once;
+    // under live symmetry their mirror edges too): each gets one new edge per face, and a
+    // vertex on the cut splits into one vertex per fan between cut edges, except where the
+    // cut ends inside the surface. Other shapes' edges and wire edges take no part. Then
+    // rebuildLevels (and live symmetry). Nothing moves. Returns 0.
+    virtual int breakEdges(const GrowArray<Edge*>& list);
+    // Splits each listed vertex of this shape into one vertex per face and per wire edge
+    // using it (the first user keeps the original); edges rebuilt, then rebuildLevels.
+    virtual void breakVertices(const GrowArray<Vertex*>& list);
+    // Moves the listed faces of this shape (with their mirror partners under live symmetry)
+    // into a new shape: elements only they use move, border ones are copied, displacement
+    // stays on both, the new shape takes the display level, shading mode, wire bit, local
+    // axes and symmetry. Faceless elements stay here. Null, with nothing changed but the
+    // change count, when no face of this shape is listed. The caller adds the result.
+    virtual Shape* breakFaces(const GrowArray<Face*>& list);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
