@@ -311,6 +311,30 @@ public:
     // change count, when no face of this shape is listed. The caller adds the result.
     virtual Shape* breakFaces(const GrowArray<Face*>& list);
 
+    // ==== Value operations dragged by a frame: shell, edge slide, normal move and local
+    // scale (ShapeShell.cpp, ShapeSlideEdges.cpp, ShapeNormalMove.cpp) ====
+
+    // Reverses every face into an inner skin, adds an outer skin of copies (former
+    // orientation, default material) and a quad wall on every border edge. The copies sit
+    // on their sources; each is registered with the frame (when given) along its shell
+    // direction, 0.3 of thickness per unit of value. False, nothing changed, when an edge
+    // has no face or more than two.
+    bool shell(EditFrame* adjuster);
+    // Registers every vertex of this shape's listed edges that have faces as a sliding
+    // point along its rails on both sides of the edge set, all scaled so the amount is the
+    // distance along the longest positive rail. Faces end unselected when any edge slides.
+    // The shape is registered as edited whenever the list is not empty. adjuster not null.
+    void slideEdges(const GrowArray<Edge*>& list, EditFrame* adjuster);
+    // Registers the listed elements' vertices of this shape with directions that offset
+    // their selected face planes by the amount (vertex normals when no face is listed),
+    // then the shape as edited. adjuster not null.
+    void normalMove(const GrowArray<Face*>& faceList, const GrowArray<Edge*>& edgeList,
+                    const GrowArray<Vertex*>& vertexList, EditFrame* adjuster);
+    // Registers every connected group of selected vertices for scaling about the group's
+    // centroid (amount = factor - 1). A null adjuster registers nothing.
+    void normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>& edgeList,
+                     const GrowArray<Vertex*>& vertexList, EditFrame* adjuster);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
