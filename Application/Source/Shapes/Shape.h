@@ -335,6 +335,39 @@ public:
     void normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>& edgeList,
                      const GrowArray<Vertex*>& vertexList, EditFrame* adjuster);
 
+    // ==== Merging, deleting edges, restoring symmetry, knife, hole and remaking a line
+    // (ShapeMergeSelected.cpp, ShapeDeleteEdges.cpp, ShapeRestoreSymmetry.cpp,
+    // ShapeKnife.cpp, ShapeSplitEdge.cpp, ShapeHoleFace.cpp, ShapeRemakeLine.cpp) ====
+
+    // Collapses every connected group of this shape's listed edges (a listed face counts
+    // as its ring edges) to one vertex at the group's average; then rebuildLevels and a
+    // normals refresh.
+    virtual void mergeSelected(const GrowArray<Edge*>& edgeList, const GrowArray<Face*>& faceList);
+    // Dissolves this shape's listed edges (the faces on both sides join), then the ends
+    // left with two edges or fewer; then rebuildLevels.
+    void deleteEdges(const GrowArray<Edge*>& list);
+    // Symmetrises the listed vertices on the cage, then the vertices over the faces around
+    // them on every level as displacement; then a full refresh.
+    void restoreSymmetry(const GrowArray<Vertex*>& list);
+    // Splits edge at the points; under live symmetry the mirror edge at the mirrored points,
+    // each pair linked as partners (points without a mirror edge are their own partners).
+    void splitEdgeWithMirror(Edge* edge, const GrowArray<Vertex*>& points);
+    // The knife: splits every edge crossing the quad p1-p4 at the crossing (an end met
+    // within 1e-6 of the edge is used itself) and every face crossed exactly twice
+    // between its two crossings; then rebuildLevels and a normals refresh.
+    void cutAlongQuad(const Point3D& p1, const Point3D& p2, const Point3D& p3, const Point3D& p4);
+    // The closed loop becomes a hole ring of host and a new face filling it, turned to face
+    // the way host does; loop vertices not yet in the shape are adopted. Nothing but the
+    // change count changes for fewer than 3 vertices, a host of another shape, a repeated
+    // vertex, a vertex of host's rings, or two loop vertices already joined by an edge.
+    // The levels are left for the caller to rebuild.
+    void insertFaceAsHole(const GrowArray<Vertex*>& loop, Face* host);
+    using InnerShape::insertFaceAsHole;
+    // A new plain line shape through the points of the highest level's curve where it has
+    // turned more than degreeTolerance since the last kept point (both ends always kept).
+    // Never null; the caller adds it to the scene.
+    Shape* remakeSubdividedLine(float degreeTolerance);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
