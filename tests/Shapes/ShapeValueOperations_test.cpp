@@ -122,6 +122,19 @@ TEST(ShapeShell, ClosedBoxGrowsEveryFaceOutwardsByTheValue)
     }
 }
 
+TEST(ShapeShell, LevelsFollowTheNewSkins)
+{
+    Shape s;
+    buildGrid(s, 2, 2);
+    s.setDisplayLevel(1);
+    ASSERT_TRUE(s.shell(nullptr));
+    EXPECT_MESH_VALID(s);
+    ASSERT_EQ(1, s.highestLevel());
+    EXPECT_MESH_VALID(*s.levelMesh(1));
+    // Every cage quad has four children: 4 + 4 copies + 8 walls.
+    EXPECT_EQ(16 * 4, s.levelMesh(1)->faces.count);
+}
+
 TEST(ShapeShell, WireEdgeRefusesWithNothingChanged)
 {
     Shape s;
@@ -323,6 +336,20 @@ TEST(ShapeNormalMove, CubeFacesOneTwoAndThree)
     }
 }
 
+TEST(ShapeNormalMove, OtherShapesFacesRegisterOnlyTheShape)
+{
+    Shape s;
+    buildCube(s);
+    Shape other;
+    buildCube(other);
+    other.refresh(true, false, -1);
+    RecordingEditFrame frame;
+    s.normalMove(listOf({other.faces.data[0]}), GrowArray<Edge*>(), GrowArray<Vertex*>(), &frame);
+    EXPECT_EQ(0, frame.movingPoints.count);
+    ASSERT_EQ(1, frame.editedShapes.count);
+    EXPECT_EQ(&s, frame.editedShapes.data[0]);
+}
+
 TEST(ShapeNormalMove, CoplanarFacesShareOneSlot)
 {
     Shape s;
@@ -379,24 +406,35 @@ TEST(ShapeNormalMove, ThreeCoplanarSlotNormalsStayFinite)
 
 TEST(ShapeNormalScale, GroupsScaleAboutTheirOwnCentroids)
 {
-    // 3 x 1 grid: faces 0 and 2 share no vertex; faces 0 and 1 share two.
+    // Faces apart scale each about their own centre; faces meeting at a vertex (or an edge)
+    // form one group about the common centroid.
     struct Case {
+        const char* name;
+        int cols, rows;
         std::vector<int> faces;
         P3 centreOfVertex0;
+        int groupSizeOfVertex0;
     };
-    for (const Case& c : {Case{{0, 2}, {0.5f, 0.5f, 0}}, Case{{0, 1}, {1.0f, 0.5f, 0}}}) {
+    const std::vector<Case> cases = {
+        {"apart", 3, 1, {0, 2}, {0.5f, 0.5f, 0}, 4},
+        {"sharing an edge", 3, 1, {0, 1}, {1.0f, 0.5f, 0}, 6},
+        {"sharing a vertex", 2, 2, {0, 3}, {1.0f, 1.0f, 0}, 7},
+    };
+    for (const Case& c : cases) {
         Shape s;
-        buildGrid(s, 3, 1);
+        buildGrid(s, c.cols, c.rows);
         GrowArray<Face*> list;
         for (int f : c.faces)
             list.append(s.faces.data[f]);
-        Vertex* lone = s.vertices.data[3]; // (3,0): outside both cases' first group
         RecordingEditFrame frame;
-        s.normalScale(list, GrowArray<Edge*>(), listOf({lone}), &frame);
-        const int at = indexOfPoint(frame, s.vertices.data[0]);
-        ASSERT_GE(at, 0);
-        const Point3D& d = frame.directions.data[at];
-        expectPoint(Point3D(0, 0, 0) - d, c.centreOfVertex0, 1e-6f);
+        s.normalScale(list, GrowArray<Edge*>(), GrowArray<Vertex*>(), &frame);
+        ASSERT_EQ(0, indexOfPoint(frame, s.vertices.data[0])) << c.name;
+        expectPoint(Point3D(0, 0, 0) - frame.directions.data[0], c.centreOfVertex0, 1e-6f, c.name);
+        // The group is registered together, in the order it was reached.
+        Point3D sum(0, 0, 0);
+        for (int k = 0; k < c.groupSizeOfVertex0; k++)
+            sum = sum + frame.directions.data[k];
+        expectPoint(sum, P3{0, 0, 0}, 1e-5f, c.name);
         EXPECT_EQ(1, frame.editedShapes.count);
     }
 }
