@@ -292,6 +292,82 @@ public:
     bool generateDisplacementMap(Image* image, const GrowArray<InnerShape*>& sources, bool tangentSpace,
                                  int samples, float rayLength);
 
+    // ==== Breaking edges, vertices and faces (ShapeBreak.cpp, ShapeBreakFaces.cpp) ====
+    // Virtual: a UV layout breaks its islands its own way.
+
+    // Cuts the cage open along the listed edges of this shape that have faces (each once;
+    // under live symmetry their mirror edges too): each gets one new edge per face, and a
+    // vertex on the cut splits into one vertex per fan between cut edges, except where the
+    // cut ends inside the surface. Other shapes' edges and wire edges take no part. Then
+    // rebuildLevels (and live symmetry). Nothing moves. Returns 0.
+    virtual int breakEdges(const GrowArray<Edge*>& list);
+    // Splits each listed vertex of this shape into one vertex per face and per wire edge
+    // using it (the first user keeps the original); edges rebuilt, then rebuildLevels.
+    virtual void breakVertices(const GrowArray<Vertex*>& list);
+    // Moves the listed faces of this shape (with their mirror partners under live symmetry)
+    // into a new shape: elements only they use move, border ones are copied, displacement
+    // stays on both, the new shape takes the display level, shading mode, wire bit, local
+    // axes and symmetry. Faceless elements stay here. Null, with nothing changed but the
+    // change count, when no face of this shape is listed. The caller adds the result.
+    virtual Shape* breakFaces(const GrowArray<Face*>& list);
+
+    // ==== Value operations dragged by a frame: shell, edge slide, normal move and local
+    // scale (ShapeShell.cpp, ShapeSlideEdges.cpp, ShapeNormalMove.cpp) ====
+
+    // Reverses every face into an inner skin, adds an outer skin of copies (former
+    // orientation, default material) and a quad wall on every border edge. The copies sit
+    // on their sources; each is registered with the frame (when given) along its shell
+    // direction, 0.3 of thickness per unit of value. False, nothing changed, when an edge
+    // has no face or more than two.
+    bool shell(EditFrame* adjuster);
+    // Registers every vertex of this shape's listed edges that have faces as a sliding
+    // point along its rails on both sides of the edge set, all scaled so the amount is the
+    // distance along the longest positive rail. Faces end unselected when any edge slides.
+    // The shape is registered as edited whenever the list is not empty. adjuster not null.
+    void slideEdges(const GrowArray<Edge*>& list, EditFrame* adjuster);
+    // Registers the listed elements' vertices of this shape with directions that offset
+    // their selected face planes by the amount (vertex normals when no face is listed),
+    // then the shape as edited. adjuster not null.
+    void normalMove(const GrowArray<Face*>& faceList, const GrowArray<Edge*>& edgeList,
+                    const GrowArray<Vertex*>& vertexList, EditFrame* adjuster);
+    // Registers every connected group of selected vertices for scaling about the group's
+    // centroid (amount = factor - 1). A null adjuster registers nothing.
+    void normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>& edgeList,
+                     const GrowArray<Vertex*>& vertexList, EditFrame* adjuster);
+
+    // ==== Merging, deleting edges, restoring symmetry, knife, hole and remaking a line
+    // (ShapeMergeSelected.cpp, ShapeDeleteEdges.cpp, ShapeRestoreSymmetry.cpp,
+    // ShapeKnife.cpp, ShapeSplitEdge.cpp, ShapeHoleFace.cpp, ShapeRemakeLine.cpp) ====
+
+    // Collapses every connected group of this shape's listed edges (a listed face counts
+    // as its ring edges) to one vertex at the group's average; then rebuildLevels and a
+    // normals refresh.
+    virtual void mergeSelected(const GrowArray<Edge*>& edgeList, const GrowArray<Face*>& faceList);
+    // Dissolves this shape's listed edges (the faces on both sides join), then the ends
+    // left with two edges or fewer; then rebuildLevels.
+    void deleteEdges(const GrowArray<Edge*>& list);
+    // Symmetrises the listed vertices on the cage, then the vertices over the faces around
+    // them on every level as displacement; then a full refresh.
+    void restoreSymmetry(const GrowArray<Vertex*>& list);
+    // Splits edge at the points; under live symmetry the mirror edge at the mirrored points,
+    // each pair linked as partners (points without a mirror edge are their own partners).
+    void splitEdgeWithMirror(Edge* edge, const GrowArray<Vertex*>& points);
+    // The knife: splits every edge crossing the quad p1-p4 at the crossing (an end met
+    // within 1e-6 of the edge is used itself) and every face crossed exactly twice
+    // between its two crossings; then rebuildLevels and a normals refresh.
+    void cutAlongQuad(const Point3D& p1, const Point3D& p2, const Point3D& p3, const Point3D& p4);
+    // The closed loop becomes a hole ring of host and a new face filling it, turned to face
+    // the way host does; loop vertices not yet in the shape are adopted. Nothing but the
+    // change count changes for fewer than 3 vertices, a host of another shape, a repeated
+    // vertex, a vertex of host's rings, or two loop vertices already joined by an edge.
+    // The levels are left for the caller to rebuild.
+    void insertFaceAsHole(const GrowArray<Vertex*>& loop, Face* host);
+    using InnerShape::insertFaceAsHole;
+    // A new plain line shape through the points of the highest level's curve where it has
+    // turned more than degreeTolerance since the last kept point (both ends always kept).
+    // Never null; the caller adds it to the scene.
+    Shape* remakeSubdividedLine(float degreeTolerance);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
