@@ -6,8 +6,10 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 
+#include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
+#include "support/RecordingEditFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,8 @@ const Fixture fixtures[] = {
     {"creased cube", creasedCubeFixture, true},
 };
 
-// ---- Edits, each made the same way on two copies
+// ---- Edits, each made the same way on two copies; the mesh operations are called
+// directly (a shape's wrappers would rebuild the levels themselves)
 
 // Takes a face out of the lists (not recycled, as the topology edits do); edges and
 // vertices left without faces go too.
@@ -103,7 +106,7 @@ bool removeAndAddBack(Shape& s)
     for (Vertex* v : corners)
         if (s.vertices.indexOf(v) < 0)
             s.vertices.append(v);
-    s.appendPolygon(corners);
+    s.InnerShape::appendPolygon(corners);
     s.renumberElements();
     return true;
 }
@@ -131,7 +134,7 @@ bool addOutside(Shape& s)
         corners.append(a);
         corners.append(d);
         corners.append(c);
-        s.appendPolygon(corners);
+        s.InnerShape::appendPolygon(corners);
         s.renumberElements();
         return true;
     }
@@ -152,8 +155,8 @@ bool splitIntoTriangles(Shape& s)
     t2.append(q.data[0]);
     t2.append(q.data[2]);
     t2.append(q.data[3]);
-    s.appendPolygon(t1);
-    s.appendPolygon(t2);
+    s.InnerShape::appendPolygon(t1);
+    s.InnerShape::appendPolygon(t2);
     s.renumberElements();
     return true;
 }
@@ -188,6 +191,80 @@ bool reverseFirstFace(Shape& s)
     return true;
 }
 
+// The shape operations, each ending with its own incremental update. New vertices are then
+// moved off the ones they copy, so that the levels have some shape to compare.
+void moveVerticesFrom(Shape& s, int first)
+{
+    for (int i = first; i < s.vertices.count; i++) {
+        Vertex* v = s.vertices.data[i];
+        v->set(v->x + 0.05f, v->y + 0.1f, v->z + 0.15f);
+    }
+}
+
+bool bevelFirstInnerEdge(Shape& s)
+{
+    for (Edge* e : s.edges)
+        if (e->faces.count == 2) {
+            RecordingEditFrame frame;
+            if (!s.bevelEdges(listOf({e}), &frame))
+                return false;
+            frame.setValue(0.1f);
+            return true;
+        }
+    return false;
+}
+
+bool extrudeFirstFaceTogether(Shape& s)
+{
+    const int first = s.vertices.count;
+    s.extrudeFacesTogether(listOf({s.faces.data[0]}));
+    moveVerticesFrom(s, first);
+    return true;
+}
+
+bool extrudeTwoFacesSeparately(Shape& s)
+{
+    const int first = s.vertices.count;
+    s.extrudeFacesSeparately(listOf({s.faces.data[0], s.faces.data[1]}));
+    moveVerticesFrom(s, first);
+    return true;
+}
+
+// A border edge: an inner one would make a three-face fin, whose level stencils the
+// update, as with creases, leaves to the full rebuild.
+bool extrudeFirstBorderEdge(Shape& s)
+{
+    for (Edge* e : s.edges)
+        if (e->faces.count == 1) {
+            const int first = s.vertices.count;
+            GrowArray<Edge*> made;
+            s.extrudeEdges(listOf({e}), made);
+            moveVerticesFrom(s, first);
+            return made.count == 1;
+        }
+    return false;
+}
+
+bool insetFirstFace(Shape& s)
+{
+    RecordingEditFrame frame;
+    s.insetFaces(listOf({s.faces.data[0]}), &frame);
+    frame.setValue(-0.1f);
+    return true;
+}
+
+bool reverseTwoFacesThroughTheShape(Shape& s)
+{
+    s.reverseNormals(listOf({s.faces.data[0], s.faces.data[1]}));
+    return true;
+}
+
+bool triangulateAFaceThroughTheShape(Shape& s)
+{
+    s.triangulateFaces(listOf({s.faces.data[0]}));
+    return true;
+}
+
 struct Edit {
     const char* name;
     bool (*apply)(Shape&);
@@ -201,6 +278,13 @@ const Edit edits[] = {
     {"quad into two triangles", splitIntoTriangles},
     {"extrude one face", extrudeOneFace},
     {"reverse a face", reverseFirstFace},
+    {"bevel an edge", bevelFirstInnerEdge},
+    {"extrude a face as a region", extrudeFirstFaceTogether},
+    {"extrude two faces separately", extrudeTwoFacesSeparately},
+    {"extrude a border edge", extrudeFirstBorderEdge},
+    {"inset a face", insetFirstFace},
+    {"reverse two faces (shape)", reverseTwoFacesThroughTheShape},
+    {"triangulate a face (shape)", triangulateAFaceThroughTheShape},
 };
 
 // ---- Checks

@@ -368,6 +368,73 @@ public:
     // Never null; the caller adds it to the scene.
     Shape* remakeSubdividedLine(float degreeTolerance);
 
+    // ==== Edit wrappers: a cage edit, then the levels brought back in step (ShapeEditWrappers.cpp) ====
+    // Each bumps the change count once, runs the mesh operation of the same name, then
+    // rebuilds the levels (incrementally unless said otherwise) and refreshes. The plain
+    // ones hide the mesh operations: callers reach those through a Shape.
+
+    void appendEdges(const GrowArray<Vertex*>& points) override;
+    void appendPolygon(const GrowArray<Vertex*>& list) override;
+    bool bridgeFaces(Face* a, Face* b) override;
+    bool bridgeEdges(const GrowArray<Edge*>& list) override;
+    // mergePoints over the listed points.
+    virtual void mergeWithinDistance(const GrowArray<Vertex*>& points, float tolerance);
+    // No rebuild: a frame, when given, gets this shape as edited and drives the rest.
+    void divideFaces(const GrowArray<Face*>& list, EditFrame* frame, GrowArray<Face*>* out) override;
+    // No rebuild after the mesh bevel; a frame, when given, gets this shape as edited.
+    bool bevelVertices(const GrowArray<Vertex*>& list, EditFrame* frame) override;
+    // The full rebuild when more than half the faces (face count / 2) are listed.
+    void reverseNormals(const GrowArray<Face*>& list) override;
+    // Keeps the displacement of every combined shape on this one.
+    void combine(const GrowArray<InnerShape*>& shapes) override;
+    void triangulateAll();
+    void triangulateFaces(const GrowArray<Face*>& list);
+    // The levels follow; no refresh (the caller refreshes).
+    void deleteFaces(const GrowArray<Face*>& list);
+    void dissolveVertices(const GrowArray<Vertex*>& list);
+    // Neither rebuild nor refresh: the readers re-join triangles and rebuild afterwards.
+    void dissolveEdges(const GrowArray<Edge*>& list);
+    // Full rebuild, symmetry recomputed on the current plane, axes reset, refresh.
+    void mirrorGeometry(int axis, float tolerance);
+    // This shape is the tool and other the base: the Boolean of their display-level meshes
+    // as a new one-level shape from shapePool; null, both shapes unchanged, on failure.
+    Shape* booleanWith(Shape* other, int operation);
+    // The shape takes over mesh's elements, pivot and axes (the mesh's lists end empty); its
+    // levels are reset and its previous elements are not released.
+    void adoptMeshContents(InnerShape* mesh);
+
+    // ==== Edge bevel (ShapeBevelEdges.cpp) ====
+
+    // Replaces every listed edge of this shape (edges of other shapes are skipped; under
+    // live symmetry the mirror edges join) by a strip face at zero width, splitting its ends;
+    // the frame, when given, gets every new vertex as a moving point whose direction makes
+    // the dragged amount the bevel's distance from the old edges. False, with the topology
+    // unchanged, when a listed edge lacks exactly two faces, an end lies on an edge with more
+    // than two faces, or an end's faces form more than one fan.
+    bool bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame);
+
+    // ==== Extrude (ShapeExtrude.cpp) ====
+    // Nothing moves: every new vertex starts on the vertex it copies. Faces and edges of
+    // other shapes in the lists take no part; under live symmetry the mirror elements join.
+
+    // Lifts the listed faces as one region, joined to the rest by side quads along the
+    // region's border (none along the open border of the mesh unless the region is the
+    // whole open surface). The side quads take the material of the region face beside them.
+    void extrudeFacesTogether(const GrowArray<Face*>& list);
+    // Lifts every listed face on its own ring of side quads (default material).
+    void extrudeFacesSeparately(const GrowArray<Face*>& list);
+    // Joins every listed edge to a copy of itself by a quad; newEdges receives the copies of
+    // the listed edges (not of the mirror edges added for live symmetry).
+    void extrudeEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& newEdges);
+
+    // ==== Inset (ShapeInset.cpp) ====
+
+    // Registers with the frame every border vertex of the listed faces' region (faces of other
+    // shapes take no part) as a moving point whose direction slides it within the surface so
+    // that the amount is the distance each border edge line moves, out of the region; then
+    // the shape as edited. Inner vertices do not move; the mesh is not changed.
+    void insetFaces(const GrowArray<Face*>& list, EditFrame* frame);
+
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
