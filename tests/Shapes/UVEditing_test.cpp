@@ -86,7 +86,7 @@ TEST(UVEditing, BreakingAFacesEdgesMakesItAnIsland)
     GrowArray<Edge*> four;
     for (const FaceCorner& c : middle->corners)
         four.append(c.edge);
-    p->breakUVEdges(four);
+    EXPECT_EQ(0, p->breakEdges(four));
     ASSERT_MESH_VALID(*p);
     EXPECT_EQ(2, islandCount(*p));
     EXPECT_EQ(16 + 4, p->vertices.count);
@@ -100,7 +100,7 @@ TEST(UVEditing, BreakingAFacesEdgesMakesItAnIsland)
     ProxyPtr q = proxyOf(*src2);
     GrowArray<Face*> one;
     one.append(q->faces.data[4]);
-    q->breakUVFaces(one);
+    EXPECT_EQ(nullptr, static_cast<Shape*>(q.get())->breakFaces(one)); // through the shape's operation
     ASSERT_MESH_VALID(*q);
     EXPECT_EQ(2, islandCount(*q));
 }
@@ -118,7 +118,7 @@ TEST(UVEditing, BreakingAnInteriorVertexSeparatesItsFourCorners)
         ProxyPtr p = proxyOf(*src);
         Vertex* centre = src->vertices.data[c.vertex];
         GrowArray<Vertex*> list = layoutVerticesOf(*p, centre);
-        p->breakUVVertices(list);
+        p->breakVertices(list);
         ASSERT_MESH_VALID(*p);
         EXPECT_EQ(4, layoutVerticesOf(*p, centre).count);
         EXPECT_EQ(c.vertices, p->vertices.count);
@@ -141,7 +141,7 @@ TEST(UVEditing, MergingTwoPointsMovesTheFirstOntoTheSecond)
     list.append(a);
     list.append(b);
     const Point3D target(b->x, b->y, b->z);
-    p->mergeUVPoints(list, 0.0f); // no distance test for two points
+    p->mergeWithinDistance(list, 0.0f); // no distance test for two points
     ASSERT_MESH_VALID(*p);
     EXPECT_EQ(target.x, p->vertices.data[0]->x);
     EXPECT_EQ(target.y, p->vertices.data[0]->y);
@@ -181,7 +181,7 @@ TEST(UVEditing, MergingClustersFromTheirFirstPoint)
         }
         list.append(list.data[1]); // listed twice: counted once
         p->applyUVsToSource();
-        p->mergeUVPoints(list, 0.01f);
+        p->mergeWithinDistance(list, 0.01f);
         ASSERT_MESH_VALID(*p) << c.what;
         float expected = 0.0f;
         for (int i = 0; i < c.moved; i++)
@@ -203,7 +203,7 @@ TEST(UVEditing, MergingAcrossASeamJoinsTheIslands)
     ProxyPtr p = proxyOf(*src);
     ASSERT_EQ(2, islandCount(*p));
     GrowArray<Vertex*> all(p->vertices);
-    p->mergeUVPoints(all, 0.01f);
+    p->mergeWithinDistance(all, 0.01f);
     ASSERT_MESH_VALID(*p);
     EXPECT_EQ(1, islandCount(*p));
     EXPECT_EQ(6, p->vertices.count);
@@ -219,7 +219,7 @@ TEST(UVEditing, MergingManyPointsUsesExactPositionsForZeroTolerance)
     for (Vertex* v : p->vertices)
         v->set(v->x, 0.0f, 0.0f);
     GrowArray<Vertex*> all(p->vertices);
-    p->mergeUVPoints(all, 0.0f);
+    p->mergeWithinDistance(all, 0.0f);
     ASSERT_MESH_VALID(*p);
     for (Vertex* v : p->vertices)
         EXPECT_EQ(meshVertexOf(v)->x, v->x);

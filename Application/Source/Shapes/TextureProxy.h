@@ -174,15 +174,16 @@ public:
     void nudgeV(const GrowArray<Vertex*>& points, bool positive, float amount);
     // Rotates the points about the axis through centre.
     void rotateUVs(const GrowArray<Vertex*>& points, const Point3D& axis, const Point3D& centre, float degrees);
-    // The listed edges of this proxy become texture seams of the source; rebuilt.
-    void breakUVEdges(const GrowArray<Edge*>& edges);
+    // The listed edges of this proxy become texture seams of the source; rebuilt. Returns 0.
+    int breakEdges(const GrowArray<Edge*>& edges) override;
     // The border of the listed faces becomes seams, so they form an island of their own.
-    void breakUVFaces(const GrowArray<Face*>& faces);
+    // No new shape is made: returns null.
+    Shape* breakFaces(const GrowArray<Face*>& faces) override;
     // Every edge at the listed vertices becomes a seam.
-    void breakUVVertices(const GrowArray<Vertex*>& vertices);
+    void breakVertices(const GrowArray<Vertex*>& vertices) override;
     // Merges points within tolerance of each other (two points: the first onto the second);
     // seams at the merged points are dropped and the islands joined where they now meet.
-    void mergeUVPoints(const GrowArray<Vertex*>& points, float tolerance);
+    void mergeWithinDistance(const GrowArray<Vertex*>& points, float tolerance) override;
     // For every listed border edge whose mesh edge is shared, moves the island across the
     // seam onto it and sews the two.
     void moveAndSewEdges(const GrowArray<Edge*>& edges);

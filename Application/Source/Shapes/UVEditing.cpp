@@ -179,7 +179,7 @@ void TextureProxy::rotateUVs(const GrowArray<Vertex*>& points, const Point3D& ax
 
 // ---- Breaking the layout along new seams ----
 
-void TextureProxy::breakUVEdges(const GrowArray<Edge*>& list)
+int TextureProxy::breakEdges(const GrowArray<Edge*>& list)
 {
     fillEdgeMarks(0);
     for (Edge* e : list)
@@ -194,25 +194,27 @@ void TextureProxy::breakUVEdges(const GrowArray<Edge*>& list)
         }
     }
     rebuildFromSource(nullptr, true, false);
+    return 0;
 }
 
-void TextureProxy::breakUVFaces(const GrowArray<Face*>& list)
+Shape* TextureProxy::breakFaces(const GrowArray<Face*>& list)
 {
     GrowArray<Edge*> border;
     borderEdgesOfFaces(list, border);
-    breakUVEdges(border);
+    breakEdges(border);
+    return nullptr;
 }
 
-void TextureProxy::breakUVVertices(const GrowArray<Vertex*>& list)
+void TextureProxy::breakVertices(const GrowArray<Vertex*>& list)
 {
     GrowArray<Edge*> around;
     edgesTouchingVertices(list, around);
-    breakUVEdges(around);
+    breakEdges(around);
 }
 
 // ---- Merging UV points ----
 
-void TextureProxy::mergeUVPoints(const GrowArray<Vertex*>& points, float tolerance)
+void TextureProxy::mergeWithinDistance(const GrowArray<Vertex*>& points, float tolerance)
 {
     // Points of other shapes would move without being written back: only this layout's.
     GrowArray<Vertex*> own;
