@@ -31,15 +31,16 @@ void appendIfAbsent(PointerArray<T>& list, T* element, int stamp)
     list.append(element);
 }
 
-// Map index of a base edge at one level: the expected index when it names the edge,
+// Map index of a base element at one level: the expected index when it names the element,
 // otherwise a look-up table over the level's map, built once per level when first needed.
-class EdgeEntryFinder {
+template <class Entry, class T>
+class EntryFinder {
 public:
-    explicit EdgeEntryFinder(const GrowArray<EdgeMapEntry>& edgeMap) : map(edgeMap) {}
+    explicit EntryFinder(const GrowArray<Entry>& entries) : map(entries) {}
 
-    int find(const Edge* edge, int expected)
+    int find(const T* element, int expected)
     {
-        if (expected >= 0 && expected < map.count && map.data[expected].base == edge)
+        if (expected >= 0 && expected < map.count && map.data[expected].base == element)
             return expected;
         if (!built) {
             built = true;
@@ -47,15 +48,48 @@ public:
             for (int i = 0; i < map.count; i++)
                 table.emplace(map.data[i].base, i);
         }
-        auto it = table.find(edge);
+        auto it = table.find(element);
         return it == table.end() ? -1 : it->second;
     }
 
 private:
-    const GrowArray<EdgeMapEntry>& map;
-    std::unordered_map<const Edge*, int> table;
+    const GrowArray<Entry>& map;
+    std::unordered_map<const T*, int> table;
     bool built = false;
 };
+using EdgeEntryFinder = EntryFinder<EdgeMapEntry, Edge>;
+using VertexEntryFinder = EntryFinder<VertexMapEntry, Vertex>;
+
+// Every use of the patch's level vertex b in the patch level mesh becomes the level's own
+// vertex a, pair by pair (b = pairs[2k + 1], a = pairs[2k]). Border-edge stitching reaches
+// only the fan around a shared edge; a corner met through no shared edge, or a second fan
+// at the same corner, is sewn here.
+void sewPatchCorners(InnerShape* patchLevel, const GrowArray<Vertex*>& pairs)
+{
+    if (pairs.count == 0)
+        return;
+    // Stitching already put some of the level's own vertices into the patch: every vertex
+    // the patch names is cleared, not only the patch's own.
+    for (Face* f : patchLevel->faces)
+        for (FaceCorner& c : f->corners)
+            c.vertex->mark = -1;
+    for (Edge* e : patchLevel->edges) {
+        e->end1->mark = -1;
+        e->end2->mark = -1;
+    }
+    for (int k = 0; k < pairs.count; k += 2)
+        pairs.data[k + 1]->mark = k;
+    for (Face* f : patchLevel->faces)
+        for (FaceCorner& c : f->corners)
+            if (c.vertex->mark >= 0)
+                c.vertex = pairs.data[c.vertex->mark];
+    for (Edge* e : patchLevel->edges) {
+        if (e->end1->mark >= 0)
+            e->end1 = pairs.data[e->end1->mark];
+        if (e->end2->mark >= 0)
+            e->end2 = pairs.data[e->end2->mark];
+    }
+}
 
 // The children of map entry i at a level: count edges from the entry's first child.
 Edge** childEdgeRun(const SubdivisionLevel* record, int i, int count)
@@ -456,6 +490,27 @@ void SubdivisionLevels::updateAfterEdit()
             borderEntry.append(finder.find(e, e->tag));
     }
 
+    // Corners of edited faces that unchanged faces share: the level keeps their vertex
+    // points, which the patch's must give way to.
+    for (int i = changedAndNew.count; i < region.count; i++)
+        if (region.data[i]->mark == 3)
+            for (const FaceCorner& c : region.data[i]->corners)
+                if (c.vertex->mark == 2)
+                    c.vertex->mark = 4;
+    GrowArray<Vertex*> sharedCorners;
+    for (Face* f : changedAndNew)
+        for (const FaceCorner& c : f->corners)
+            if (c.vertex->mark == 4) {
+                c.vertex->mark = 5;
+                sharedCorners.append(c.vertex);
+            }
+    GrowArray<int> sharedEntry; // sharedCorners.count entries per level, level 1 first
+    for (int L = 1; L <= top; L++) {
+        VertexEntryFinder finder(levels.data[L]->vertexMap);
+        for (Vertex* v : sharedCorners)
+            sharedEntry.append(finder.find(v, v->index));
+    }
+
     // 9. Old descendants of changed and removed faces leave every level.
     for (int L = 1; L <= top; L++) {
         SubdivisionLevel* r = levels.data[L];
@@ -545,6 +600,26 @@ void SubdivisionLevels::updateAfterEdit()
                 stitchBorderEdges(levels.data[L]->mesh, ownChildren, patch->levels.record(L)->mesh, patchChildren,
                                   1 << L);
         }
+
+    // Shared corners: the patch's vertex point of each gives way to the level's own, which
+    // survived the removal of step 9 (its entry then still names it).
+    for (int L = 1; L <= top; L++) {
+        SubdivisionLevel* own = levels.data[L];
+        SubdivisionLevel* theirs = patch->levels.record(L);
+        GrowArray<Vertex*> pairs;
+        for (int i = 0; i < sharedCorners.count; i++) {
+            const int at = sharedEntry.data[(L - 1) * sharedCorners.count + i];
+            Vertex* a = at >= 0 ? own->vertexMap.data[at].child : nullptr;
+            const int t = sharedCorners.data[i]->tag;
+            Vertex* b = t >= 0 && t < theirs->vertexMap.count ? theirs->vertexMap.data[t].child : nullptr;
+            if (!a || !b || a == b)
+                continue;
+            pairs.append(a);
+            pairs.append(b);
+            borderVertices.data[L].append(b);
+        }
+        sewPatchCorners(theirs->mesh, pairs);
+    }
 
     // 13. Merge the patch's levels into the shape's.
     for (int L = 1; L <= top; L++) {
