@@ -265,6 +265,59 @@ bool triangulateAFaceThroughTheShape(Shape& s)
     return true;
 }
 
+// The first vertex that every one of its edges joins to two faces; null when none.
+Vertex* firstInnerVertex(Shape& s)
+{
+    for (Vertex* v : s.vertices)
+        v->mark = 0;
+    for (const Edge* e : s.edges)
+        if (e->faces.count != 2) {
+            e->end1->mark = 1;
+            e->end2->mark = 1;
+        }
+    for (const Face* f : s.faces)
+        for (const FaceCorner& c : f->corners)
+            if (c.vertex->mark == 0)
+                return c.vertex;
+    return nullptr;
+}
+
+// A new triangle hanging from one inner vertex through two new vertices: it meets the
+// rest of the mesh at that corner only, with no shared edge.
+bool hangTriangle(Shape& s, Vertex* v)
+{
+    Vertex* a = addVertex(s, v->x + 0.3f, v->y + 0.1f, v->z + 0.2f);
+    Vertex* b = addVertex(s, v->x + 0.1f, v->y + 0.3f, v->z + 0.25f);
+    GrowArray<Vertex*> corners;
+    corners.append(v);
+    corners.append(a);
+    corners.append(b);
+    s.appendPolygon(corners);
+    s.renumberElements();
+    return true;
+}
+
+bool hangTriangleFromCorner(Shape& s)
+{
+    Vertex* v = firstInnerVertex(s);
+    return v && hangTriangle(s, v);
+}
+
+// The same, with a face at that corner reversed: the reversed face reaches the level's
+// own vertex there through its shared edges, the triangle does not.
+bool reverseFaceAndHangTriangle(Shape& s)
+{
+    Vertex* v = firstInnerVertex(s);
+    if (!v)
+        return false;
+    for (Face* f : s.faces)
+        if (f->vertexIndex(v) >= 0) {
+            f->reverseWinding();
+            break;
+        }
+    return hangTriangle(s, v);
+}
+
 struct Edit {
     const char* name;
     bool (*apply)(Shape&);
@@ -285,6 +338,8 @@ const Edit edits[] = {
     {"inset a face", insetFirstFace},
     {"reverse two faces (shape)", reverseTwoFacesThroughTheShape},
     {"triangulate a face (shape)", triangulateAFaceThroughTheShape},
+    {"hang a triangle from a corner", hangTriangleFromCorner},
+    {"reverse a face and hang a triangle from its corner", reverseFaceAndHangTriangle},
 };
 
 // ---- Checks

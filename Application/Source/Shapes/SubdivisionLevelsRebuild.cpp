@@ -12,15 +12,25 @@
 #include "Shapes/SubdivisionLevels.h"
 
 #include "Base/Edge.h"
+#include "Base/Geometry.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/Shape.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
+
+template <class T>
+void numberFrom(PointerArray<T>& list, int from)
+{
+    for (int i = from; i < list.count; i++)
+        list.data[i]->index = i;
+}
 
 template <class T>
 void appendIfAbsent(PointerArray<T>& list, T* element, int stamp)
@@ -31,15 +41,16 @@ void appendIfAbsent(PointerArray<T>& list, T* element, int stamp)
     list.append(element);
 }
 
-// Map index of a base edge at one level: the expected index when it names the edge,
+// Map index of a base element at one level: the expected index when it names the element,
 // otherwise a look-up table over the level's map, built once per level when first needed.
-class EdgeEntryFinder {
+template <class Entry, class T>
+class EntryFinder {
 public:
-    explicit EdgeEntryFinder(const GrowArray<EdgeMapEntry>& edgeMap) : map(edgeMap) {}
+    explicit EntryFinder(const GrowArray<Entry>& entries) : map(entries) {}
 
-    int find(const Edge* edge, int expected)
+    int find(const T* element, int expected)
     {
-        if (expected >= 0 && expected < map.count && map.data[expected].base == edge)
+        if (expected >= 0 && expected < map.count && map.data[expected].base == element)
             return expected;
         if (!built) {
             built = true;
@@ -47,15 +58,48 @@ public:
             for (int i = 0; i < map.count; i++)
                 table.emplace(map.data[i].base, i);
         }
-        auto it = table.find(edge);
+        auto it = table.find(element);
         return it == table.end() ? -1 : it->second;
     }
 
 private:
-    const GrowArray<EdgeMapEntry>& map;
-    std::unordered_map<const Edge*, int> table;
+    const GrowArray<Entry>& map;
+    std::unordered_map<const T*, int> table;
     bool built = false;
 };
+using EdgeEntryFinder = EntryFinder<EdgeMapEntry, Edge>;
+using VertexEntryFinder = EntryFinder<VertexMapEntry, Vertex>;
+
+// Every use of the patch's level vertex b in the patch level mesh becomes the level's own
+// vertex a, pair by pair (b = pairs[2k + 1], a = pairs[2k]). Border-edge stitching reaches
+// only the fan around a shared edge; a corner met through no shared edge, or a second fan
+// at the same corner, is sewn here.
+void sewPatchCorners(InnerShape* patchLevel, const GrowArray<Vertex*>& pairs)
+{
+    if (pairs.count == 0)
+        return;
+    // Stitching already put some of the level's own vertices into the patch: every vertex
+    // the patch names is cleared, not only the patch's own.
+    for (Face* f : patchLevel->faces)
+        for (FaceCorner& c : f->corners)
+            c.vertex->mark = -1;
+    for (Edge* e : patchLevel->edges) {
+        e->end1->mark = -1;
+        e->end2->mark = -1;
+    }
+    for (int k = 0; k < pairs.count; k += 2)
+        pairs.data[k + 1]->mark = k;
+    for (Face* f : patchLevel->faces)
+        for (FaceCorner& c : f->corners)
+            if (c.vertex->mark >= 0)
+                c.vertex = pairs.data[c.vertex->mark];
+    for (Edge* e : patchLevel->edges) {
+        if (e->end1->mark >= 0)
+            e->end1 = pairs.data[e->end1->mark];
+        if (e->end2->mark >= 0)
+            e->end2 = pairs.data[e->end2->mark];
+    }
+}
 
 // The children of map entry i at a level: count edges from the entry's first child.
 Edge** childEdgeRun(const SubdivisionLevel* record, int i, int count)
@@ -108,6 +152,139 @@ void refreshRegionBoundaryBits(const GrowArray<Face*>& region)
                     c.edge->end2->setBoundary(true);
                 }
             }
+}
+
+
+// ---- Level upkeep in proportion to the edit
+
+// Closes the gaps the listed elements leave in a numbered list, keeping the order, and
+// renumbers from the first gap on. False (nothing changed) when an element's number does
+// not name its place; the caller then filters the whole list.
+template <class T>
+bool closeGaps(PointerArray<T>& list, GrowArray<T*>& gone)
+{
+    if (gone.count == 0)
+        return true;
+    for (T* t : gone)
+        if (t->index < 0 || t->index >= list.count || list.data[t->index] != t)
+            return false;
+    std::sort(gone.begin(), gone.end(), [](const T* a, const T* b) { return a->index < b->index; });
+    const int first = gone.data[0]->index;
+    int write = first;
+    for (int k = 0; k < gone.count; k++) {
+        const int from = gone.data[k]->index + 1;
+        const int to = k + 1 < gone.count ? gone.data[k + 1]->index : list.count;
+        if (to > from)
+            std::memmove(list.data + write, list.data + from, size_t(to - from) * sizeof(T*));
+        write += to - from;
+    }
+    list.count = write;
+    numberFrom(list, first);
+    return true;
+}
+
+template <class T>
+void dropMarked(PointerArray<T>& list, int mark)
+{
+    int k = 0;
+    for (int i = 0; i < list.count; i++)
+        if (list.data[i]->mark != mark)
+            list.data[k++] = list.data[i];
+    list.count = k;
+    numberFrom(list, 0);
+}
+
+// Removes the doomed faces of a numbered level mesh with the edges and vertices that only
+// they use, touching only them and their neighbours: neighbours must hold every kept face
+// that shares an element with a doomed one. Map entries of record naming a removed
+// element lose it. The same result as deleteMarkedFaces, without its passes over the level.
+void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const GrowArray<Face*>& neighbours,
+                      SubdivisionLevel* record)
+{
+    if (doomed.count == 0)
+        return;
+    const int gone = getUniqueLargeInt();
+    const int kept = getUniqueLargeInt();
+    const int goneListed = getUniqueLargeInt();
+    const int keptListed = getUniqueLargeInt();
+    for (Face* f : doomed)
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->mark = gone;
+            if (c.edge)
+                c.edge->mark = gone;
+        }
+    for (Face* f : neighbours)
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->mark = kept;
+            if (c.edge)
+                c.edge->mark = kept;
+        }
+    for (Face* f : doomed)
+        f->mark = gone;
+    GrowArray<Vertex*> goneVertices, keptVertices;
+    GrowArray<Edge*> goneEdges, keptEdges;
+    for (Face* f : doomed)
+        for (const FaceCorner& c : f->corners) {
+            Vertex* v = c.vertex;
+            if (v->mark == gone) {
+                v->mark = goneListed;
+                goneVertices.append(v);
+            } else if (v->mark == kept) {
+                v->mark = keptListed;
+                keptVertices.append(v);
+            }
+            Edge* e = c.edge;
+            if (!e)
+                continue;
+            if (e->mark == gone) {
+                e->mark = goneListed;
+                goneEdges.append(e);
+            } else if (e->mark == kept) {
+                e->mark = keptListed;
+                keptEdges.append(e);
+            }
+        }
+    if (record) {
+        for (FaceMapEntry& e : record->faceMap)
+            if (e.child && e.child->mark == gone)
+                e.child = nullptr;
+        for (EdgeMapEntry& e : record->edgeMap)
+            if (e.child && e.child->mark == goneListed)
+                e.child = nullptr;
+        for (VertexMapEntry& e : record->vertexMap)
+            if (e.child && e.child->mark == goneListed)
+                e.child = nullptr;
+    }
+    for (Vertex* v : keptVertices) {
+        int k = 0;
+        for (int i = 0; i < v->faces.count; i++)
+            if (v->faces.data[i]->mark != gone)
+                v->faces.data[k++] = v->faces.data[i];
+        v->faces.count = k;
+    }
+    for (Edge* e : keptEdges) {
+        int k = 0;
+        for (int i = 0; i < e->faces.count; i++)
+            if (e->faces.data[i]->mark != gone)
+                e->faces.data[k++] = e->faces.data[i];
+        e->faces.count = k;
+    }
+    GrowArray<Face*> goneFaces;
+    goneFaces.reserve(doomed.count);
+    for (Face* f : doomed)
+        goneFaces.append(f);
+    if (!closeGaps(mesh->faces, goneFaces))
+        dropMarked(mesh->faces, gone);
+    if (!closeGaps(mesh->edges, goneEdges))
+        dropMarked(mesh->edges, goneListed);
+    if (!closeGaps(mesh->vertices, goneVertices))
+        dropMarked(mesh->vertices, goneListed);
+    for (Vertex* v : goneVertices)
+        v->recycle();
+    for (Edge* e : goneEdges)
+        e->recycle();
+    for (Face* f : goneFaces)
+        f->recycle();
 }
 
 } // namespace
@@ -291,18 +468,16 @@ void SubdivisionLevels::appendMaps(const SubdivisionLevel* from, SubdivisionLeve
 namespace {
 
 // Replaces a record's map by the fresh array, keeping (in the shared fresh array) the
-// entries whose child still belongs to the level mesh. Children are marked -2 first,
-// then the mesh's own elements -1, so only a child still in the mesh reads -1.
+// entries whose child still belongs to the level mesh. The mesh is numbered: a child is
+// still in it when its place in the list holds it, so no pass over the whole level is needed.
 template <class Entry, class T>
 void resortMap(GrowArray<Entry>& map, PointerArray<T>& meshList, GrowArray<Entry>& fresh)
 {
-    for (Entry& e : map)
-        if (e.child)
-            e.child->mark = -2;
-    for (T* t : meshList)
-        t->mark = -1;
     for (const Entry& e : map) {
-        if (!e.child || e.child->mark != -1)
+        if (!e.child)
+            continue;
+        const int place = e.child->index;
+        if (place < 0 || place >= meshList.count || meshList.data[place] != e.child)
             continue;
         const int at = e.base->index;
         if (at < 0 || at >= fresh.count || fresh.data[at].base != e.base)
@@ -341,6 +516,67 @@ void SubdivisionLevels::reindexMaps()
 }
 
 // ---- The incremental update
+
+namespace {
+
+// Boundary bits of every level over the region's children, from their face counts. The
+// level vertices on the children of the region's border edges have edges outside the
+// region and keep what they have, gaining the bit only.
+void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArray<Face*>& region)
+{
+    GrowArray<Edge*> occurrences;
+    for (const Face* f : region)
+        for (const FaceCorner& c : f->corners)
+            if (c.edge)
+                occurrences.append(c.edge);
+    for (Edge* e : occurrences)
+        e->mark = 0;
+    for (Edge* e : occurrences)
+        e->mark++;
+    GrowArray<Edge*> border;
+    for (Edge* e : occurrences)
+        if (e->mark < e->faces.count) {
+            e->mark = e->faces.count; // listed once
+            border.append(e);
+        }
+    for (int L = 1; L <= stack.highestLevel(); L++) {
+        const int edgeStamp = getUniqueLargeInt();
+        const int keep = getUniqueLargeInt();
+        GrowArray<Edge*> edges;
+        for (const Face* f : region) {
+            int n = 0;
+            Face** children = stack.childFacesByIndex(f->index, L, &n);
+            for (int k = 0; k < n; k++)
+                for (const FaceCorner& c : children[k]->corners)
+                    if (c.edge && c.edge->mark != edgeStamp) {
+                        c.edge->mark = edgeStamp;
+                        edges.append(c.edge);
+                    }
+        }
+        for (const Edge* e : border) {
+            int n = 0;
+            Edge** children = stack.childEdgesByIndex(e->index, L, &n);
+            for (int k = 0; k < n; k++) {
+                children[k]->end1->mark = keep;
+                children[k]->end2->mark = keep;
+            }
+        }
+        for (Edge* e : edges) {
+            e->setBoundary(e->faces.count < 2);
+            if (e->end1->mark != keep)
+                e->end1->setBoundary(false);
+            if (e->end2->mark != keep)
+                e->end2->setBoundary(false);
+        }
+        for (Edge* e : edges)
+            if (e->faces.count < 2) {
+                e->end1->setBoundary(true);
+                e->end2->setBoundary(true);
+            }
+    }
+}
+
+} // namespace
 
 void SubdivisionLevels::updateAfterEdit()
 {
@@ -456,22 +692,46 @@ void SubdivisionLevels::updateAfterEdit()
             borderEntry.append(finder.find(e, e->tag));
     }
 
-    // 9. Old descendants of changed and removed faces leave every level.
+    // Corners of edited faces that unchanged faces share: the level keeps their vertex
+    // points, which the patch's must give way to.
+    for (int i = changedAndNew.count; i < region.count; i++)
+        if (region.data[i]->mark == 3)
+            for (const FaceCorner& c : region.data[i]->corners)
+                if (c.vertex->mark == 2)
+                    c.vertex->mark = 4;
+    GrowArray<Vertex*> sharedCorners;
+    for (Face* f : changedAndNew)
+        for (const FaceCorner& c : f->corners)
+            if (c.vertex->mark == 4) {
+                c.vertex->mark = 5;
+                sharedCorners.append(c.vertex);
+            }
+    GrowArray<int> sharedEntry; // sharedCorners.count entries per level, level 1 first
     for (int L = 1; L <= top; L++) {
-        SubdivisionLevel* r = levels.data[L];
-        r->mesh->fillFaceMarks(0);
-        auto markChildren = [&](Face* f) {
+        VertexEntryFinder finder(levels.data[L]->vertexMap);
+        for (Vertex* v : sharedCorners)
+            sharedEntry.append(finder.find(v, v->index));
+    }
+
+    // 9. Old descendants of changed and removed faces leave every level.
+    // The children of the region's unchanged faces are the only kept faces that can share
+    // an element with them.
+    for (int L = 1; L <= top; L++) {
+        GrowArray<Face*> doomed, neighbours;
+        auto collectChildren = [&](Face* f, GrowArray<Face*>& out) {
             int n = 0;
             Face** children = childFacesByIndex(f->tag, L, &n);
             for (int k = 0; k < n; k++)
-                children[k]->mark = 1;
+                out.append(children[k]);
         };
         for (Face* f : changedAndNew)
             if (f->mark == 2)
-                markChildren(f);
+                collectChildren(f, doomed);
         for (Face* f : removed)
-            markChildren(f);
-        deleteMarkedFaces(r->mesh, 1, r);
+            collectChildren(f, doomed);
+        for (int i = changedAndNew.count; i < region.count; i++)
+            collectChildren(region.data[i], neighbours);
+        removeLevelFaces(levels.data[L]->mesh, doomed, neighbours, levels.data[L]);
     }
 
     // 10. The patch: the changed and new faces subdivided on their own.
@@ -546,11 +806,32 @@ void SubdivisionLevels::updateAfterEdit()
                                   1 << L);
         }
 
+    // Shared corners: the patch's vertex point of each gives way to the level's own, which
+    // survived the removal of step 9 (its entry then still names it).
+    for (int L = 1; L <= top; L++) {
+        SubdivisionLevel* own = levels.data[L];
+        SubdivisionLevel* theirs = patch->levels.record(L);
+        GrowArray<Vertex*> pairs;
+        for (int i = 0; i < sharedCorners.count; i++) {
+            const int at = sharedEntry.data[(L - 1) * sharedCorners.count + i];
+            Vertex* a = at >= 0 ? own->vertexMap.data[at].child : nullptr;
+            const int t = sharedCorners.data[i]->tag;
+            Vertex* b = t >= 0 && t < theirs->vertexMap.count ? theirs->vertexMap.data[t].child : nullptr;
+            if (!a || !b || a == b)
+                continue;
+            pairs.append(a);
+            pairs.append(b);
+            borderVertices.data[L].append(b);
+        }
+        sewPatchCorners(theirs->mesh, pairs);
+    }
+
     // 13. Merge the patch's levels into the shape's.
     for (int L = 1; L <= top; L++) {
         InnerShape* M = levels.data[L]->mesh;
         SubdivisionLevel* theirs = patch->levels.record(L);
         InnerShape* T = theirs->mesh;
+        const int oldVertices = M->vertices.count, oldEdges = M->edges.count, oldFaces = M->faces.count;
         T->fillVertexMarks(0);
         T->fillEdgeMarks(0);
         for (Vertex* v : borderVertices.data[L])
@@ -575,7 +856,10 @@ void SubdivisionLevels::updateAfterEdit()
         T->vertices.count = 0;
         T->edges.count = 0;
         T->faces.count = 0;
-        M->renumberElements();
+        // What was there is numbered already; only the merged tail needs its places.
+        numberFrom(M->vertices, oldVertices);
+        numberFrom(M->edges, oldEdges);
+        numberFrom(M->faces, oldFaces);
         appendMaps(theirs, levels.data[L]);
     }
 
@@ -604,25 +888,13 @@ void SubdivisionLevels::updateAfterEdit()
             e->recycle();
     }
 
-    // 15. Boundary bits of every level from its face counts.
-    for (int L = 1; L <= top; L++) {
-        InnerShape* M = levels.data[L]->mesh;
-        for (Edge* e : M->edges) {
-            e->setBoundary(false);
-            e->end1->setBoundary(false);
-            e->end2->setBoundary(false);
-        }
-        for (Edge* e : M->edges)
-            if (e->faces.count < 2) {
-                e->setBoundary(true);
-                e->end1->setBoundary(true);
-                e->end2->setBoundary(true);
-            }
-    }
-
-    // 16.
-    shape->renumberElements();
+    // 16. Every level was numbered as it was merged; the base alone is left.
+    shape->InnerShape::renumberElements();
     reindexMaps();
+
+    // 15, after the re-sort that finds the region's children. Only edges of the region's
+    // children changed their face lists.
+    refreshLevelBoundaryBitsOver(*this, region);
 
     // 17 - 19.
     refreshRegionBoundaryBits(region);
