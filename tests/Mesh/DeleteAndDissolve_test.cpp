@@ -350,3 +350,21 @@ TEST(DissolveVertices, UnderLiveSymmetryThePartnerIsDissolvedToo)
     EXPECT_EQ(8, mesh.faces[0]->corners.count);
     EXPECT_EQ(8, mesh.faces[1]->corners.count);
 }
+
+TEST(DissolveEdges, StaleStampsOnOtherEdgesNeverMarkThemRemoved)
+{
+    // Earlier operations leave unique stamps in the marks; whatever the next stamp turns
+    // out to be, an edge that was not listed stays.
+    InnerShape mesh;
+    buildGrid(mesh, 4, 1);
+    Edge* shared = mesh.faces[0]->corners[1].edge;
+    const int before = mesh.edges.count;
+    const int next = getUniqueLargeInt() + 1;
+    for (int i = 0; i < mesh.edges.count; i++)
+        mesh.edges[i]->mark = next + i - 1;
+
+    mesh.dissolveEdges(listOf({shared}));
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_EQ(before - 1, mesh.edges.count);
+    EXPECT_EQ(3, mesh.faces.count);
+}

@@ -165,22 +165,27 @@ TEST(ShapeEditWrappers, AFailedBooleanLeavesBothShapesAndGivesNull)
 {
     Shape* tool = newCubeShape(Point3D(0.5f, 0.5f, 0.5f), 1);
     Shape* base = newCubeShape(Point3D(0.8f, 0.5f, 0.5f), 0);
+    // A fin on one of the base's edges: an edge with three faces, which the Boolean refuses.
+    Vertex* tip = addVertex(*base, 0.8f, -1.0f, -1.0f);
+    addFace(*base, {base->vertices.data[1], base->vertices.data[0], tip});
+    base->rebuildEdges(false);
+    base->renumberElements();
+    ASSERT_EQ(base->countEdgesWithFaces(3), 1);
     const std::vector<Point3D> toolLevels = levelPositions(*tool);
     const int toolCount = tool->changeCount();
     const int baseCount = base->changeCount();
-    // Until the Boolean finds a result (here: none), nothing may change.
-    Shape* made = tool->booleanWith(base, 0);
-    if (!made) {
-        EXPECT_EQ(tool->faces.count, 6);
-        EXPECT_EQ(base->faces.count, 6);
-        EXPECT_EQ(tool->changeCount(), toolCount);
-        EXPECT_EQ(base->changeCount(), baseCount);
-        EXPECT_EQ(levelPositions(*tool).size(), toolLevels.size());
-        EXPECT_MESH_VALID(*tool);
-        EXPECT_MESH_VALID(*base);
-    } else {
-        made->recycle();
-    }
+
+    EXPECT_EQ(tool->booleanWith(base, 0), nullptr);
+    EXPECT_EQ(tool->faces.count, 6);
+    EXPECT_EQ(base->faces.count, 7);
+    EXPECT_EQ(tool->changeCount(), toolCount);
+    EXPECT_EQ(base->changeCount(), baseCount);
+    const std::vector<Point3D> after = levelPositions(*tool);
+    ASSERT_EQ(after.size(), toolLevels.size());
+    for (size_t i = 0; i < after.size(); i++)
+        EXPECT_EQ(after[i].x, toolLevels[i].x);
+    EXPECT_MESH_VALID(*tool);
+    EXPECT_MESH_VALID(*base);
     EXPECT_EQ(tool->booleanWith(nullptr, 0), nullptr);
     tool->recycle();
     base->recycle();

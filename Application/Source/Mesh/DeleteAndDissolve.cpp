@@ -126,7 +126,10 @@ void InnerShape::dissolveEdges(const GrowArray<Edge*>& list)
         addSymmetryPartnerEdges(work);
 
     // Edge marks: 1 on this mesh's edges; vertex marks 1 on every edge end.
+    // Stale stamps must go first: one could equal the removal stamp taken below.
     fillVertexMarks(0);
+    for (Edge* e : edges)
+        e->mark = 0;
     for (Edge* e : work)
         e->mark = 0;
     for (Edge* e : edges) {
