@@ -6,6 +6,7 @@
 
 #include "Base/Face.h"
 #include "Base/Image.h"
+#include "Base/TarnColors.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
@@ -94,6 +95,12 @@ TEST_F(SceneFrame, TheCubeShowsInEveryViewportOnTheClearColour)
         for (Viewport* vp : dm.currentLayout->viewports) {
             if (vp->camera->space != 0)
                 continue;
+            // The frame just inside the border: windowTextUI marks the current view only
+            // when there is more than one.
+            const bool marked = vp == dm.currentLayout->current && dm.currentLayout->count() > 1;
+            const unsigned char* rgb = marked ? TarnColors::windowTextUI : TarnColors::darkUI;
+            EXPECT_EQ(backPixel(vp->x + vp->width / 2, vp->y + 1), (Rgb{rgb[0], rgb[1], rgb[2]}))
+                << "layout " << layout << " view " << vp->camera->name.cStr();
             Point3D s = vp->worldToScreen(Point3D(0, 0, 0));
             EXPECT_FALSE(isClearColour(backPixel(int(s.x), int(s.y))))
                 << "layout " << layout << " view " << vp->camera->name.cStr();
