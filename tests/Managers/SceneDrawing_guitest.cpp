@@ -189,3 +189,22 @@ TEST_F(SceneFrame, ScreenshotRowZeroIsTheBottomRow)
     EXPECT_EQ(empty.width * empty.height, 0);
     dm.resize(W, H);
 }
+
+TEST_F(SceneFrame, InTopTheGridStaysUnderTheCube)
+{
+    dm.setViewCamera(4);
+    Viewport* vp = dm.currentViewport();
+    Point3D s = vp->worldToScreen(Point3D(0, 0, 0));
+    const int x = int(s.x), y = int(s.y);
+    // Without the cube the grid's axis lines run through the origin's pixel.
+    cube->setHidden(true);
+    dm.drawViewports(none);
+    const Rgb gridOnly = backPixel(x, y);
+    EXPECT_FALSE(isClearColour(gridOnly));
+    // With it, the origin's pixel shows the cube's top like its neighbours, no grid line.
+    cube->setHidden(false);
+    dm.drawViewports(none);
+    EXPECT_EQ(backPixel(x, y), backPixel(x + 4, y + 4));
+    EXPECT_NE(backPixel(x, y), gridOnly);
+    dm.setViewCamera(7);
+}
