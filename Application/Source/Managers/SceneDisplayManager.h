@@ -12,7 +12,10 @@
 
 class Camera;
 class Face;
+class Geometry;
+class InnerShape;
 class GrowString;
+class Image;
 class Light;
 class Material;
 class PrefGroup;
@@ -205,6 +208,65 @@ public:
     // After the current viewport's camera may have changed: the scene follows it into the
     // other editing space when its space differs from previousSpace.
     void followCurrentSpace(int previousSpace);
+
+    // ==== Scene drawing (SceneDrawing.cpp) ====
+    // One frame into the back buffer: every viewport of the current layout, then labels,
+    // frames and the screen pass; overlayManagers add their passes at fixed points.
+    void drawViewports(const GrowArray<SceneManager*>& overlayManagers);
+    static void disableAllLights();
+    // At most the first eight lights, from GL_LIGHT0 on.
+    void enableDefaultLights();
+    void enableSceneLights();
+    // Wireframe on each shape (its former mode kept by the shape), and back again.
+    static void setWireframeShading(const GrowArray<Shape*>& shapes);
+    static void restorePreviousShading(const GrowArray<Shape*>& shapes);
+    // The texture behind the UV views: that of the first editable (else selected) UV layout
+    // whose first face's source face has a material.
+    void updateUVBackgroundTexture();
+    // +1 forward, -1 reverse over shading mode and wire overlay of the selected objects, or
+    // with none of every visible, unlocked object.
+    void cycleShading(int direction);
+    // The window's pixels as they are in the back buffer, row 0 the bottom row; a window of
+    // no size gives an empty image. The caller redraws first.
+    void captureScreenImage(Image* image) const;
+    // Identity matrices and the first viewport of the current layout applied.
+    void applyMainViewportMatrices() const;
+    // Identity matrices and a pixel projection over the current viewport or the window;
+    // the model-view matrix is left current.
+    void beginScreenProjection(bool viewportOnly) const;
+
+    // ==== Element picking (ScenePicking.cpp) ====
+    // Re-renders the picking buffer for the current viewport and selection mode: in object
+    // mode every visible object is pickable; in the component modes only the selected
+    // objects' elements, the other objects hiding them.
+    void handleSceneChange() override;
+    // A null viewport means the current one.
+    void renderPickBuffer(const GrowArray<Shape*>& shapes, const GrowArray<Shape*>& occluders, int kind,
+                          Viewport* viewport);
+    int pickAt(int x, int y, Geometry** element, InnerShape** shape) const;
+    // preferenceRadius -1: no preference for vertices and edges.
+    int pickNear(int x, int y, int radius, Geometry** element, InnerShape** shape, int preferenceRadius) const;
+    void pickInRectangle(int x0, int y0, int x1, int y1, GrowArray<Geometry*>& elements,
+                         GrowArray<InnerShape*>& shapes) const;
+    void setPickBufferScaled(bool reduced);
+    // The selection's pick: through picks by GL names (hidden elements too); otherwise a
+    // rectangle gives shape, element pairs and a click the element then its shape.
+    void pickElements(int x0, int y0, int x1, int y1, GrowArray<Geometry*>& out, bool through, bool rerender);
+    // Every element of the kind in the rectangle, front and back, in hit order.
+    void pickElementsByName(int x0, int y0, int x1, int y1, GrowArray<Geometry*>& out, int kind);
+    // Names on the stack per element: kind, shape index in the list, element index.
+    static void drawPickNames(int kind, const GrowArray<Shape*>& shapes);
+    // GL selection entries a pick of the kind over shapes can fill: a record of six entries
+    // for every element named and one per shape, plus slack.
+    static long long selectBufferSizeNeeded(int kind, const GrowArray<Shape*>& shapes);
+    // Walks hitCount records of buffer (bufferSize entries) into out; a negative count (the
+    // buffer overflowed) walks every complete record that fits. Never reads past the
+    // buffer; records naming a shape or element that is not there are skipped.
+    static void collectNameHits(long long hitCount, const unsigned int* buffer, long long bufferSize,
+                                const GrowArray<Shape*>& shapes, GrowArray<Geometry*>& out);
+    // The GL selection buffer grows to fit and retries an overflowing pick up to this size.
+    static constexpr long long maxGLSelectBufferSize = 1LL << 26;
+    static constexpr long long glSelectBufferSlack = 64;
 
     // Limits that keep a zoom or a frame from breaking the camera.
     static constexpr float minOrthoZoomFactor = 0.1f;
