@@ -3,6 +3,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
@@ -156,6 +157,8 @@ void SceneSelectionManager::notifySelectionChanged(bool reposition)
     // Multi mode comes back once its selection is emptied.
     if (selectedVertices.count == 0 && multiModeRequested && selectionMode != MultiMode)
         selectionMode = MultiMode;
+    if (managers && managers->applicationManager)
+        managers->applicationManager->requestSelectionWindowsUpdate();
 }
 
 void SceneSelectionManager::deselectAll()
