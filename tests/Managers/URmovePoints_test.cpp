@@ -1,9 +1,11 @@
 #include "Managers/URmovePoints.h"
 
+#include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 #include "support/LevelSculpt.h"
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
@@ -62,6 +64,32 @@ TEST(MoveRecord, UndoRedoAndUndoAgainSwapThePositions)
     history.undo();
     expectPositions(*cube, before);
     EXPECT_MESH_VALID(*cube);
+}
+
+TEST(MoveRecord, UndoingAMoveOfLayoutPointsWritesTheSourceBack)
+{
+    PooledShape grid;
+    buildGrid(*grid, 1, 1);
+    for (Face* f : grid->faces)
+        for (FaceCorner& c : f->corners) {
+            c.u = c.vertex->x;
+            c.v = c.vertex->y;
+        }
+    TextureProxy* layout = new TextureProxy(grid.shape, ProxyFromSourceUVs, nullptr);
+    UndoManager history;
+    GrowArray<Vertex*> moved = listOf({layout->vertices[2]});
+    history.add(new URmovePoints(moved, listOf({static_cast<Shape*>(layout)}), false, false));
+    movePoints(moved, 0.5f);
+    layout->applyUVsToSource();
+
+    history.undo();
+    const Vertex* back = layout->vertices[2];
+    for (const FaceCorner& c : grid->faces[0]->corners)
+        if (c.vertex == static_cast<const ProxyVertex*>(back)->sourceVertex) {
+            EXPECT_EQ(back->x, c.u);
+            EXPECT_EQ(1.0f, c.u);
+        }
+    layout->recycle();
 }
 
 TEST(MoveRecord, PointsAreMatchedToTheLaterListedShapeAndTheirIndex)

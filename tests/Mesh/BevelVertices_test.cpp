@@ -1,5 +1,6 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Tools/ShapeAdjuster.h"
 
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
@@ -57,7 +58,7 @@ TEST(BevelVertices, BoxCornerBecomesATriangleCapWithCopiesSlidingAlongItsEdges)
     InnerShape mesh;
     buildCube(mesh);
     Vertex* corner = mesh.vertices[0]; // (0, 0, 0)
-    RecordingEditFrame frame;
+    ShapeAdjuster frame;
     EXPECT_TRUE(mesh.bevelVertices(listOf({corner}), &frame));
     EXPECT_MESH_VALID(mesh);
     expectFacesUseListedVertices(mesh);
@@ -90,7 +91,7 @@ TEST(BevelVertices, GridVertexGetsAQuadCapInWalkOrder)
     InnerShape mesh;
     buildGrid(mesh, 2, 2);
     Vertex* middle = mesh.vertices[4];
-    RecordingEditFrame frame;
+    ShapeAdjuster frame;
     EXPECT_TRUE(mesh.bevelVertices(listOf({middle}), &frame));
     EXPECT_MESH_VALID(mesh);
     expectFacesUseListedVertices(mesh);
@@ -213,7 +214,7 @@ TEST(BevelVertices, LiveSymmetryBevelsThePartnerToo)
     Vertex* v = mesh.vertices[6]; // (-1, 1)
     Vertex* partner = mesh.vertices[8];
     ASSERT_EQ(v->partner, partner);
-    RecordingEditFrame frame;
+    ShapeAdjuster frame;
     EXPECT_TRUE(mesh.bevelVertices(listOf({v}), &frame));
     EXPECT_MESH_VALID(mesh);
     expectFacesUseListedVertices(mesh);

@@ -1,5 +1,6 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Tools/ShapeAdjuster.h"
 
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
@@ -21,7 +22,7 @@ TEST(DivideFaces, ALoneQuadIsCutBetweenTheMidpointsOfCorners0And2)
     InnerShape mesh;
     buildQuad(mesh);
     Face* quad = mesh.faces[0];
-    RecordingEditFrame frame;
+    ShapeAdjuster frame;
     GrowArray<Face*> out;
     mesh.divideFaces(listOf({quad, quad}), &frame, &out);
     ASSERT_MESH_VALID(mesh);

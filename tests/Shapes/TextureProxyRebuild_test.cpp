@@ -231,4 +231,51 @@ TEST(TextureProxyRebuild, HoleRingsAreRebuiltAndShareWithTheFillingFace)
     EXPECT_EQ(8, p->vertices.count);
 }
 
+// A hole filled by two triangles whose coordinates jump at one vertex g; the hole ring
+// takes the second triangle's vertex there, which the join then welds to the first's.
+TEST(TextureProxyRebuild, JoinsFollowedByHoleRingsStayConsistent)
+{
+    ShapePtr src(new Shape);
+    buildQuadWithHole(*src);
+    Face* outer = src->faces.data[0];
+    const GrowArray<FaceCorner>& hole = outer->holes.data[0].corners;
+    Vertex* e = hole.data[0].vertex;
+    Vertex* f = hole.data[1].vertex;
+    Vertex* g = hole.data[2].vertex;
+    Vertex* h = hole.data[3].vertex;
+    src->faces.clear();
+    Face* fill1 = new Face(e, g, f);
+    Face* fill2 = new Face(e, h, g);
+    src->faces.append(fill1);
+    src->faces.append(fill2);
+    src->faces.append(outer);
+    src->finishTopology();
+    setUVsFromPositions(*src);
+    auto shiftAt = [g](Face* face) {
+        auto shift = [g](GrowArray<FaceCorner>& ring) {
+            for (FaceCorner& c : ring)
+                if (c.vertex == g)
+                    c.u += 0.5f;
+        };
+        shift(face->corners);
+        for (Face& r : face->holes)
+            shift(r.corners);
+    };
+    shiftAt(fill2);
+    shiftAt(outer);
+    src->renumberElements();
+    ASSERT_MESH_VALID(*src);
+
+    ProxyPtr p = proxyOf(*src);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(9, p->vertices.count); // g twice
+    for (Edge* x : src->edges)
+        x->setSeam(false);
+    p->rebuildFromSource(nullptr, true, true);
+    ASSERT_MESH_VALID(*p);
+    EXPECT_EQ(8, p->vertices.count);
+    EXPECT_EQ(1, islandCount(*p));
+    EXPECT_TRUE(sourceMatchesProxy(*p));
+}
+
 } // namespace

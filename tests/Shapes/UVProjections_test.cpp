@@ -100,6 +100,28 @@ TEST(UVProjections, PerFaceGivesEveryCubeFaceAnIslandOfItsOwn)
     }
 }
 
+TEST(UVProjections, PerFaceLaysATiltedFaceFlatWithItsFirstEdgeAlongU)
+{
+    // A unit square standing in a tilted plane, its first edge running diagonally in space.
+    ShapePtr src(new Shape);
+    const Point3D a(0.2f, 0.1f, 0.3f), e1(0.6f, 0.48f, 0.64f), e2(-0.8f, 0.36f, 0.48f);
+    Vertex* v0 = addVertex(*src, a.x, a.y, a.z);
+    Vertex* v1 = addVertex(*src, a.x + e1.x, a.y + e1.y, a.z + e1.z);
+    Vertex* v2 = addVertex(*src, a.x + e1.x + e2.x, a.y + e1.y + e2.y, a.z + e1.z + e2.z);
+    Vertex* v3 = addVertex(*src, a.x + e2.x, a.y + e2.y, a.z + e2.z);
+    addFace(*src, {v0, v1, v2, v3});
+    src->finishTopology();
+    src->renumberElements();
+    ProxyPtr p = proxyOf(*src, ProxyProjectPerFace);
+    ASSERT_MESH_VALID(*p);
+    const GrowArray<FaceCorner>& c = src->faces.data[0]->corners;
+    EXPECT_NEAR(c.data[0].v, c.data[1].v, 1e-5f);
+    EXPECT_GT(c.data[1].u, c.data[0].u);
+    EXPECT_NEAR(c.data[0].u, c.data[3].u, 1e-5f);
+    for (const FaceCorner& k : c)
+        EXPECT_NEAR(0.0f, k.w, 1e-5f);
+}
+
 TEST(UVProjections, PerFaceSkipsDegenerateFacesAndKeepsHoles)
 {
     ShapePtr src(new Shape);

@@ -5,8 +5,11 @@
 #include "Base/Material.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneSelectionManager.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
 
 #include <cmath>
 
@@ -113,6 +116,23 @@ void SceneDisplayManager::deleteReferenceImage()
     Viewport* viewport = currentViewport();
     if (viewport && viewport->camera && viewport->camera->referencePlane)
         viewport->camera->clearReferenceImage();
+}
+
+void SceneDisplayManager::selectReferenceImage()
+{
+    Viewport* viewport = currentViewport();
+    if (!viewport || !viewport->camera || !viewport->camera->referencePlane)
+        return;
+    Shape* plane = viewport->camera->referencePlane;
+    if (managers && managers->selectionManager)
+        managers->selectionManager->deselectAll();
+    if (!managers || !managers->toolManager || !managers->toolManager->shapeAdjuster)
+        return;
+    GrowArray<Vertex*> corners;
+    corners.assign(plane->vertices);
+    GrowArray<Shape*> shapes;
+    shapes.append(plane);
+    managers->toolManager->shapeAdjuster->setVertexSelection(corners, shapes, true);
 }
 
 void SceneDisplayManager::clearReferenceImages()

@@ -183,6 +183,9 @@ public:
     void deleteReferenceImage();
     // Every camera drops its image (a new scene).
     void clearReferenceImages();
+    // Selecting the image: "Select Viewport Image" puts the current viewport's image plane
+    // under the manipulation frame, so the manipulators move, turn and scale it.
+    void selectReferenceImage();
 
     // ==== The forms that read the scene and the selection from their managers ====
     // (SceneDisplayScene.cpp.) The object manager's objects, bounds and space and the

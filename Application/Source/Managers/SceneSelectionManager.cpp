@@ -7,6 +7,7 @@
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
+#include "Tools/SceneToolManager.h"
 
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,24 @@ void deselectAllOf(const GrowArray<Shape*>& objects, PointerArray<T> InnerShape:
             element->setSelected(false);
 }
 
+// The tool manager's answers; without one, nothing holds the selection back.
+SceneToolManager* toolManagerOf(const SceneManagers* record)
+{
+    return record ? record->toolManager : nullptr;
+}
+
+bool modeChangeAllowed(const SceneManagers* record)
+{
+    SceneToolManager* tools = toolManagerOf(record);
+    return !tools || tools->allowsSelectionModeChange();
+}
+
+int highlightState(const SceneManagers* record)
+{
+    SceneToolManager* tools = toolManagerOf(record);
+    return tools ? tools->allowsHighlight() : 1;
+}
+
 void appendRing(const GrowArray<FaceCorner>& ring, GrowArray<Vertex*>& out)
 {
     for (const FaceCorner& corner : ring)
@@ -127,21 +146,28 @@ GrowArray<Shape*> SceneSelectionManager::currentObjects() const
 int SceneSelectionManager::setSelectionMode(int mode)
 {
     multiModeRequested = mode == MultiMode;
+    // A running tool holds the mode.
+    if (!modeChangeAllowed(managers))
+        return selectionMode;
     if (mode == selectionMode)
         return selectionMode;
     GrowArray<Shape*> collected = currentObjects();
     selectionMode = mode;
-    clearComponentSelection();
-    if (selectedObjects.count == 0)
-        for (Shape* object : collected)
-            if (isSelectable(object))
-                object->setSelected(true);
-    highlightFace = nullptr;
-    highlightEdge = nullptr;
-    highlightVertex = nullptr;
-    if (collected.count == 0)
-        selectionMode = ObjectMode;
-    notifySelectionChanged(true);
+    // In manipulator edit mode, or while a tool refuses highlighting, the mode changes
+    // but the selection stays as it is.
+    if (highlightState(managers) == 1) {
+        clearComponentSelection();
+        if (selectedObjects.count == 0)
+            for (Shape* object : collected)
+                if (isSelectable(object))
+                    object->setSelected(true);
+        highlightFace = nullptr;
+        highlightEdge = nullptr;
+        highlightVertex = nullptr;
+        if (collected.count == 0)
+            selectionMode = ObjectMode;
+        notifySelectionChanged(true);
+    }
     if (managers && managers->displayManager)
         static_cast<SceneManager*>(managers->displayManager)->handleSceneChange();
     redrawRequested = true;
@@ -150,13 +176,27 @@ int SceneSelectionManager::setSelectionMode(int mode)
 
 void SceneSelectionManager::notifySelectionChanged(bool reposition)
 {
-    (void)reposition; // for the tool manager's hand-off
+    // Dropped in manipulator edit mode and while a tool refuses highlighting.
+    if (highlightState(managers) != 1)
+        return;
     refreshSelectionLists();
     if (syncInProgress)
         return;
+    const int mode = selectionMode;
     // Multi mode comes back once its selection is emptied.
     if (selectedVertices.count == 0 && multiModeRequested && selectionMode != MultiMode)
         selectionMode = MultiMode;
+    // The frame and the tools take the selection of the mode it was made in.
+    if (SceneToolManager* tools = toolManagerOf(managers)) {
+        if (mode == VertexMode || mode == MultiMode)
+            tools->vertexSelectionChanged(selectedVertices, selectedVertices, editableShapes, reposition);
+        else if (mode == EdgeMode)
+            tools->edgeSelectionChanged(selectedEdges, selectedVertices, editableShapes, reposition);
+        else if (mode == FaceMode)
+            tools->faceSelectionChanged(selectedFaces, selectedVertices, editableShapes, reposition);
+        else
+            tools->objectSelectionChanged(selectedObjects, selectedVertices, selectedObjects, reposition);
+    }
     if (managers && managers->applicationManager)
         managers->applicationManager->requestSelectionWindowsUpdate();
 }

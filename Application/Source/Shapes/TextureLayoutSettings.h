@@ -1,7 +1,8 @@
 #pragma once
-// Settings of texture layouts that the shapes read before the UV layout object exists to
-// own them: the margin of every fit into the unit square and the colour texture seams are
-// drawn in. Bound to the preferences like any other setting.
+// Settings of texture layouts that the shape code reads without depending on the UV layout
+// object: the margin of every fit into the unit square and the colour texture seams are
+// drawn in. TextureProxy::uvLayoutSpacing and TextureProxy::color_texSeam name these same
+// values. Bound to the preferences like any other setting.
 
 struct TextureLayoutSettings {
     // Fraction of the fitted extent left as a border by a fit into the unit square, and the

@@ -67,6 +67,7 @@ TextureProxy::TextureProxy(Shape* shape, int mode, const GrowArray<Face*>* faces
     static const Creation creationModes[] = {
         &TextureProxy::buildFromSourceUVs,  &TextureProxy::projectXYZ,           &TextureProxy::projectPerFace,
         &TextureProxy::projectPlanarRegions, &TextureProxy::projectFromNeighbors,
+        &TextureProxy::unwrapSourceLayout,
     };
     const int modeCount = int(sizeof(creationModes) / sizeof(creationModes[0]));
     const Creation create = creationModes[mode >= 0 && mode < modeCount ? mode : 0];

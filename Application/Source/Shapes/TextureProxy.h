@@ -193,6 +193,23 @@ private:
     void buildFromSourceUVs(const GrowArray<Face*>* faces);
     // The given points that belong to this proxy (repeats kept), through the marks.
     void ownPoints(const GrowArray<Vertex*>& points, GrowArray<Vertex*>& out);
+
+    // ==== LSCM unwrapping (UnwrapLSCM.cpp) ====
+public:
+    // Groups the listed faces of this proxy into edge-connected islands and unwraps each
+    // (unwrapLSCM); iteration limit -1: five times an island's vertex count. Renumbers,
+    // refreshes and writes back once for all islands.
+    void unwrapIslands(const GrowArray<Face*>& faces, int limit);
+    // unwrapIslands over every face.
+    void unwrapAll(int limit);
+    // Re-solves the faces around the vertices while every other vertex of those faces is
+    // held in place (an island holding fewer than two of those gets its own two pins).
+    void unwrapAroundVertices(const GrowArray<Vertex*>& vertices, int limit);
+    // Unwraps every island that holds one of the points (live unwrapping passes 100).
+    void unwrapIslandsWithPoints(const GrowArray<Vertex*>& points, int limit);
+    // Creation mode 5: rebuilt from the source split at seams, every island unwrapped, the
+    // islands packed and fitted into the unit square, written back.
+    void unwrapSourceLayout(const GrowArray<Face*>* faces);
 };
 
 // Moves island (faces of proxy) rigidly so that its border edge a (with face fa) lies on the

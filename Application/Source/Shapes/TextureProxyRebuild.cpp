@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,37 @@ bool sameXYZ(const Vertex* a, float u, float v, float w) { return a->x == u && a
 bool sameXYZ(const Vertex* a, const Vertex* b) { return sameXYZ(a, b->x, b->y, b->z); }
 
 Vertex* meshVertexOf(const Vertex* v) { return v->isProxy() ? static_cast<const ProxyVertex*>(v)->sourceVertex : nullptr; }
+
+// Elements of one class taken from its pool a block at a time (one lock per block, not
+// per element); what is left over at the end is made and given back.
+template <class T>
+class PoolBatch {
+public:
+    PoolBatch(GeometryPool<T>& p) : pool(p) {}
+    ~PoolBatch()
+    {
+        while (next < count)
+            GeometryPool<T>::constructTaken(memory[next++])->recycle();
+    }
+    template <class... Args>
+    T* make(Args&&... args)
+    {
+        if (next == count) {
+            count = pool.takeMany(memory, blockSize);
+            next = 0;
+            if (count == 0)
+                return new T(std::forward<Args>(args)...);
+        }
+        return GeometryPool<T>::constructTaken(memory[next++], std::forward<Args>(args)...);
+    }
+
+private:
+    static constexpr int blockSize = 256;
+    GeometryPool<T>& pool;
+    void* memory[blockSize];
+    int count = 0;
+    int next = 0;
+};
 
 // The working state of one rebuild.
 struct Rebuild {
@@ -46,6 +78,9 @@ struct Rebuild {
     GrowArray<Edge*> candidates;
     GrowArray<int> candidateStart;
     bool anyHoles = false;
+    PoolBatch<ProxyVertex> newVertices{ProxyVertex::proxyVertexPool};
+    PoolBatch<Edge> newEdges{Edge::edgePool};
+    PoolBatch<Face> newFaces{Face::facePool};
 
     Rebuild(TextureProxy& p, Shape& s) : proxy(p), source(s) {}
 
@@ -61,7 +96,7 @@ struct Rebuild {
             for (int i = from; i < to; i++)
                 if (candidates.data[i]->joins(a, b))
                     return candidates.data[i];
-        Edge* e = new Edge(a, b);
+        Edge* e = newEdges.make(a, b);
         e->mark = 0;
         proxy.edges.append(e);
         return e;
@@ -97,7 +132,7 @@ struct Rebuild {
                 }
             }
             if (!found) {
-                ProxyVertex* pv = new ProxyVertex();
+                ProxyVertex* pv = newVertices.make();
                 pv->set(u, v, w);
                 pv->sourceVertex = m;
                 pv->mark = 1;
@@ -120,9 +155,10 @@ struct Rebuild {
         if (f->corners.count < 3)
             return;
         collectRing(f->corners);
-        Face* face = new Face();
+        Face* face = newFaces.make();
         face->reset();
         face->material = f->material;
+        face->corners.reserve(ringVertices.count);
         for (int i = 0; i < ringVertices.count; i++) {
             face->appendCorner(ringVertices.data[i], ringEdges.data[i]);
             ringEdges.data[i]->addFace(face);
@@ -149,11 +185,14 @@ struct Rebuild {
     // Join stage: welds the two proxy sides of every non-seam edge shared by two built faces.
     void join(const GrowArray<Face*>& processed, bool joinAnyway)
     {
-        // Discarded vertex (by index) -> the vertex that replaced it.
+        // Discarded vertex (by index) -> the vertex that replaced it; hole rings need it.
         GrowArray<Vertex*> replacement;
-        for (int i = 0; i < proxy.vertices.count; i++) {
-            proxy.vertices.data[i]->index = i;
-            replacement.append(nullptr);
+        if (anyHoles) {
+            replacement.reserve(proxy.vertices.count);
+            for (int i = 0; i < proxy.vertices.count; i++) {
+                proxy.vertices.data[i]->index = i;
+                replacement.append(nullptr);
+            }
         }
         GrowArray<Vertex*> discardedVertices;
         GrowArray<Edge*> discardedEdges;
@@ -184,7 +223,8 @@ struct Rebuild {
                         if (!joinAnyway && !sameXYZ(b[t], a[t]))
                             continue;
                         replaceAround(b[t], a[t]);
-                        replacement.data[b[t]->index] = a[t];
+                        if (anyHoles)
+                            replacement.data[b[t]->index] = a[t];
                         b[t]->mark = -1;
                         discardedVertices.append(b[t]);
                     }
@@ -207,7 +247,7 @@ struct Rebuild {
         if (discardedVertices.count == 0 && discardedEdges.count == 0)
             return;
         if (anyHoles)
-            redirectHoleRings(replacement);
+            redirectHoleRings(replacement, discardedEdges);
         proxy.vertices.compact([](Vertex* x) { return x->mark != -1; });
         proxy.edges.compact([](Edge* x) { return x->mark != -1; });
         for (Vertex* x : discardedVertices)
@@ -227,8 +267,10 @@ struct Rebuild {
     }
 
     // Hole rings are not reached through the vertex face lists: their corners and corner
-    // edges follow the replacements here, each to the vertex that survived.
-    void redirectHoleRings(const GrowArray<Vertex*>& replacement)
+    // edges follow the replacements here, each to the vertex that survived. A hole edge
+    // that now joins the same two vertices as an outer-ring edge round them becomes that
+    // edge, as the join does for outer rings.
+    void redirectHoleRings(const GrowArray<Vertex*>& replacement, GrowArray<Edge*>& discardedEdges)
     {
         auto survivor = [&](Vertex* x) {
             while (x->mark == -1 && replacement.data[x->index])
@@ -244,8 +286,39 @@ struct Rebuild {
                         c.edge->end2 = survivor(c.edge->end2);
                     }
                 }
+                for (FaceCorner& c : hole.corners) {
+                    Edge* own = c.edge;
+                    Edge* shared = own ? outerEdgeJoining(own->end1, own->end2) : nullptr;
+                    if (!shared || shared == own)
+                        continue;
+                    c.edge = shared;
+                    if (!shared->faces.contains(face))
+                        shared->addFace(face);
+                    own->faces.remove(face);
+                    if (own->faces.count == 0 && own->mark != -1) {
+                        own->mark = -1;
+                        discardedEdges.append(own);
+                    }
+                }
             }
         }
+    }
+
+    // An outer-ring edge of a proxy face round a's mesh vertex joining a and b; null if none.
+    Edge* outerEdgeJoining(const Vertex* a, const Vertex* b) const
+    {
+        const Vertex* m = meshVertexOf(a);
+        if (!m)
+            return nullptr;
+        for (const Face* g : m->faces) {
+            const Face* q = proxyFaceOfSource(g);
+            if (!q)
+                continue;
+            for (const FaceCorner& c : q->corners)
+                if (c.edge && c.edge->joins(a, b))
+                    return c.edge;
+        }
+        return nullptr;
     }
 };
 
@@ -277,6 +350,10 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
         r.proxyFaceOf.append(nullptr);
     }
     const GrowArray<Face*>& todo = list && list->count > 0 ? *list : src.faces;
+    faces.reserve(todo.count);
+    facePairs.reserve(todo.count);
+    vertices.reserve(src.vertices.count + src.vertices.count / 4);
+    edges.reserve(src.edges.count + src.edges.count / 4);
 
     src.fillVertexMarks(0);
     if (splitAtSeams)

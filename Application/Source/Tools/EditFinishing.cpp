@@ -1,0 +1,186 @@
+// The finish step that ends every change of the moving points: live symmetry and the
+// instance-mirror seam kept consistent, new faces' texture coordinates refilled, and only
+// the faces that the selection touches refreshed. What a drag step needs to know about
+// the selection (changed faces, each point's shape, the points on mirrored borders) is
+// worked out once, when the selection is handed over, so a step costs in proportion to
+// the points it moves.
+#include "Tools/ShapeAdjuster.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Shapes/Shape.h"
+#include "Shapes/ShapeInstance.h"
+#include "Shapes/TextureProxy.h"
+
+#include <cmath>
+
+void ShapeAdjuster::prepareChangedFaces()
+{
+    preparePending = false;
+    pointShapes.clear();
+    seamPoints.clear();
+    if (selectedObjects.count > 0) {
+        for (Shape* object : selectedObjects)
+            object->clearDirtyFaces();
+        return;
+    }
+    for (InnerShape* shape : editedShapes)
+        shape->clearVertexChangedFlags();
+    for (Vertex* p : movingPoints)
+        p->setChanged(true);
+    for (InnerShape* shape : editedShapes)
+        shape->collectChangedFaces();
+
+    // Each point's own shape, so that it is mirrored through that shape's plane: the
+    // vertices of shape k carry stamp base + k.
+    const int shapes = editedShapes.count;
+    if (shapes == 0 || movingPoints.count == 0)
+        return;
+    const int base = getUniqueLargeInt();
+    for (int k = 1; k < shapes; k++)
+        getUniqueLargeInt();
+    for (int k = 0; k < shapes; k++)
+        for (Vertex* v : editedShapes.data[k]->vertices)
+            v->mark = base + k;
+    pointShapes.reserve(movingPoints.count);
+    for (const Vertex* p : movingPoints) {
+        const int k = p->mark - base;
+        pointShapes.append(k >= 0 && k < shapes ? k : -1);
+    }
+
+    // Ends of border edges of shapes drawn with a mirror instance: the seam weld's points.
+    for (int k = 0; k < shapes; k++) {
+        Shape* shape = dynamic_cast<Shape*>(editedShapes.data[k]);
+        if (!shape || !shape->instanceMirror)
+            continue;
+        const int border = getUniqueLargeInt();
+        for (Edge* e : shape->edges) {
+            if (e->faces.count == 1) {
+                e->end1->mark = border;
+                e->end2->mark = border;
+            }
+        }
+        for (int i = 0; i < movingPoints.count; i++)
+            if (pointShapes.data[i] == k && movingPoints.data[i]->mark == border)
+                seamPoints.append(i);
+    }
+}
+
+void ShapeAdjuster::symmetryPass(const GrowArray<MirrorPlane*>& planes)
+{
+    if (movingPoints.count == 0)
+        return;
+    // A partner that is not moving itself follows with weight 0, so it never drives back.
+    const int moving = getUniqueLargeInt();
+    for (Vertex* p : movingPoints)
+        p->mark = moving;
+    for (Vertex* p : movingPoints)
+        if (p->partner && p->partner->mark != moving)
+            p->partner->weight = 0.0f;
+    const int done = getUniqueLargeInt();
+    const bool known = pointShapes.count == movingPoints.count;
+    for (int i = 0; i < movingPoints.count; i++) {
+        Vertex* p = movingPoints.data[i];
+        const int k = known ? pointShapes.data[i] : -1;
+        const MirrorPlane* plane = k >= 0 ? planes.data[k] : planes.data[0];
+        Vertex* q = p->partner;
+        // A vertex that is its own partner lies on the plane: it is kept there, never
+        // reflected across it.
+        if (p->isOnMirrorPlane() || q == p) {
+            p->set(plane->projectPoint(*p));
+            p->mark = done;
+            continue;
+        }
+        if (q && q->mark != done && (p->weight >= q->weight || q->weight == 0.0f)) {
+            q->set(plane->reflectPoint(*p));
+            p->mark = done;
+            q->mark = done;
+        }
+    }
+}
+
+void ShapeAdjuster::seamWeld(int pointCount)
+{
+    if (seamPoints.count == 0)
+        return;
+    const float tolerance = Shape::instanceMirrorTolerance;
+    int planeShape = -1;
+    MirrorPlane plane;
+    for (int i : seamPoints) {
+        // A point without a recorded start cannot tell whether it began on the plane.
+        if (i >= pointCount || i >= startPositions.count || i >= pointShapes.count)
+            continue;
+        const int k = pointShapes.data[i];
+        Shape* shape = k >= 0 && k < editedShapes.count ? dynamic_cast<Shape*>(editedShapes.data[k]) : nullptr;
+        if (!shape || !shape->instanceMirror)
+            continue;
+        if (k != planeShape) {
+            shape->updateInstanceMirrorPlane();
+            plane = shape->instanceMirrorPlaneCopy();
+            planeShape = k;
+        }
+        const Point3D& start = startPositions.data[i];
+        if (plane.projectPoint(start).distanceTo(start) <= tolerance) {
+            Vertex* p = movingPoints.data[i];
+            p->set(plane.projectPoint(*p));
+        }
+    }
+}
+
+void ShapeAdjuster::finishEdit()
+{
+    // Operations change the topology before they register, so the faces are prepared here.
+    if (preparePending)
+        prepareChangedFaces();
+    if (editMode || editedShapes.count == 0)
+        return;
+    const int pointCount = movingPoints.count;
+    GrowArray<MirrorPlane*> planes;
+    planes.reserve(editedShapes.count);
+    bool symmetric = false, mirrored = false;
+    for (InnerShape* shape : editedShapes) {
+        planes.append(&shape->mirrorPlane());
+        symmetric = symmetric || shape->isSymmetryOn();
+        const Shape* s = dynamic_cast<const Shape*>(shape);
+        mirrored = mirrored || (s && s->instanceMirror);
+    }
+    symmetryPlane = planes.data[0];
+    const bool objects = selectedObjects.count > 0;
+    if (symmetric && !objects)
+        symmetryPass(planes);
+    if (mirrored && !objects)
+        seamWeld(pointCount);
+    if (facesToRebuild.count > 0)
+        for (InnerShape* shape : editedShapes)
+            shape->fillRegionTextureCoordinates(facesToRebuild);
+    for (InnerShape* shape : editedShapes) {
+        if (objects)
+            shape->refresh(true, true, -1);
+        else
+            shape->refreshDirtyFaces(true, true, -1);
+        // A texture layout's points are texture coordinates: the source shows every move.
+        if (shape->shapeKind() == 4) {
+            TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+            if (TextureProxy::liveUnwrapping && !objects)
+                unwrapAroundDraggedPoints(proxy);
+            proxy->applyUVsToSource();
+        }
+    }
+}
+
+void ShapeAdjuster::unwrapAroundDraggedPoints(TextureProxy* proxy)
+{
+    // The fully dragged points hold still while their islands are solved again; only the
+    // pins set here are taken off afterwards.
+    GrowArray<Vertex*> pinnedHere;
+    for (Vertex* p : movingPoints) {
+        if (p->weight == 1.0f && !(p->flags2 & VertexPinned)) {
+            p->setFlag2(VertexPinned, true);
+            pinnedHere.append(p);
+        }
+    }
+    proxy->unwrapIslandsWithPoints(movingPoints, 100);
+    for (Vertex* p : pinnedHere)
+        p->setFlag2(VertexPinned, false);
+}

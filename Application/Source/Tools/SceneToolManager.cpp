@@ -1,0 +1,485 @@
+#include "Tools/SceneToolManager.h"
+
+#include "Base/Geometry.h"
+#include "Base/InnerShape.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionBuffer.h"
+#include "Tools/ShapeAdjuster.h"
+#include "Tools/Tool.h"
+
+#include <GL/gl.h>
+
+bool SceneToolManager::showingManips = true;
+int SceneToolManager::snappingStyle = 0;
+float SceneToolManager::defaultBevelAmount = 0.1f;
+float SceneToolManager::defaultExtrudeAmount = 0.1f;
+bool SceneToolManager::extrudeFacesStayTogether = true;
+float SceneToolManager::defaultInsetAmount = 0.1f;
+float SceneToolManager::defaultLocalMoveAmount = 0.1f;
+float SceneToolManager::defaultLocalScaleAmount = 0.1f;
+float SceneToolManager::defaultShellAmount = 0.2f;
+float SceneToolManager::defaultSlideAmount = 0.2f;
+
+namespace {
+
+// Whether a tool on the stack is the object in a typed slot. Every tool class derives
+// from Tool alone, so its Tool part starts at the object's own address; comparing
+// addresses lets the stack be matched against slots whose classes are only declared here.
+bool isSlot(const Tool* tool, const void* slot)
+{
+    return slot && static_cast<const void*>(tool) == slot;
+}
+
+} // namespace
+
+SceneToolManager::SceneToolManager()
+{
+    snapBuffer = new SelectionBuffer(500, 300);
+    shapeAdjuster = new ShapeAdjuster(Point3D(1.0f, 0.0f, 0.0f), Point3D(0.0f, 1.0f, 0.0f),
+                                      Point3D(0.0f, 0.0f, 1.0f), Point3D(0.0f, 0.0f, 0.0f));
+    testTool = new TestTool;
+    penPressure = 0.0f;
+    // The resting manipulator joins the stack (and becomes the return manipulator) with
+    // its class; until then the stack starts empty.
+    hideManipulators = false;
+    snapHighlightElement = nullptr;
+    snapHighlightMesh = nullptr;
+    updateManipulatorKind();
+}
+
+SceneToolManager::~SceneToolManager() = default;
+
+void SceneToolManager::startUp()
+{
+    Tool::setManagers(managers);
+    loadPreferences();
+}
+
+void SceneToolManager::shutDown()
+{
+    storePreferences();
+}
+
+// The sculpt brushes are the tool manager's only preferences; they come with the brush
+// settings.
+void SceneToolManager::storePreferences() {}
+void SceneToolManager::loadPreferences() {}
+
+Viewport* SceneToolManager::currentViewport() const
+{
+    return managers && managers->displayManager ? managers->displayManager->currentViewport() : nullptr;
+}
+
+// ---- Flags ----
+
+bool SceneToolManager::needsRedraw()
+{
+    for (int i = 0; !redrawRequested && i < toolStack.count; i++)
+        if (toolStack[i]->needsRedraw)
+            redrawRequested = true;
+    return redrawRequested;
+}
+
+bool SceneToolManager::sceneChanged()
+{
+    for (int i = 0; !sceneWasChanged && i < toolStack.count; i++)
+        if (toolStack[i]->sceneChanged)
+            sceneWasChanged = true;
+    return sceneWasChanged;
+}
+
+void SceneToolManager::clearNeedsRedraw()
+{
+    redrawRequested = false;
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->clearNeedsRedraw();
+}
+
+void SceneToolManager::clearSceneChanged()
+{
+    sceneWasChanged = false;
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->clearSceneChanged();
+}
+
+// ---- Events ----
+// Every walk tests i against the live count: a tool may end tools, or announce the
+// selection, from inside the call.
+
+bool SceneToolManager::mousePressFirst(int x, int y, int buttonCode, int modifierCode, int boundCommand,
+                                       bool alreadyHandled)
+{
+    if (alreadyHandled)
+        return true;
+    if (modifierCode == 8)
+        return false;
+    Viewport* viewport = currentViewport();
+    for (int i = 0; i < toolStack.count; i++) {
+        Tool* tool = toolStack[i];
+        if (tool->takesPressFirst() && tool->mousePress(x, y, buttonCode, modifierCode, boundCommand, viewport))
+            return true;
+    }
+    return false;
+}
+
+bool SceneToolManager::mousePress(int x, int y, int buttonCode, int modifierCode, int boundCommand,
+                                  bool alreadyHandled)
+{
+    if (alreadyHandled)
+        return true;
+    // In edit mode a click on a highlighted component places the frame there.
+    if (ShapeAdjuster::editMode && managers && managers->selectionManager) {
+        Geometry* element = managers->selectionManager->highlightedComponent();
+        if (element) {
+            shapeAdjuster->placeFrameOnElement(element);
+            redrawRequested = true;
+            return true;
+        }
+    }
+    if (modifierCode == 8)
+        return false;
+    Viewport* viewport = currentViewport();
+    for (int i = 0; i < toolStack.count; i++) {
+        Tool* tool = toolStack[i];
+        if (!tool->takesPressFirst() && tool->mousePress(x, y, buttonCode, modifierCode, boundCommand, viewport)) {
+            // The accepted press starts a drag at the same point, offered to the whole stack.
+            mouseDrag(x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SceneToolManager::mouseDrag(int x, int y)
+{
+    Viewport* viewport = currentViewport();
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->mouseDrag(x, y, viewport))
+            return true;
+    return false;
+}
+
+bool SceneToolManager::mouseMove(int x, int y)
+{
+    Viewport* viewport = currentViewport();
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->mouseMove(x, y, viewport))
+            return true;
+    return false;
+}
+
+bool SceneToolManager::mouseRelease(int x, int y)
+{
+    snapHighlightElement = nullptr;
+    snapHighlightMesh = nullptr;
+    Viewport* viewport = currentViewport();
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->mouseRelease(x, y, viewport))
+            return true;
+    return false;
+}
+
+bool SceneToolManager::enterPressed()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->enterPressed())
+            return true;
+    return false;
+}
+
+bool SceneToolManager::escapePressed()
+{
+    endActiveTools();
+    return false;
+}
+
+bool SceneToolManager::deletePressed()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->stepBack())
+            return true;
+    return false;
+}
+
+bool SceneToolManager::keyEvent(int keyCode, int modifierCode, int phase, int boundCommand)
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->keyEvent(keyCode, modifierCode, phase, boundCommand))
+            return true;
+    return false;
+}
+
+// ---- Commands ----
+
+bool SceneToolManager::handleCommand(int commandId, int commandType)
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->handleCommand(commandId, commandType))
+            return true;
+    return false;
+}
+
+void SceneToolManager::commandExecuted(int commandId, int commandType)
+{
+    // A command from a menu or a window ends any drag in progress.
+    if (commandType == 0)
+        mouseRelease(-1, -1);
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->commandExecuted(commandId, commandType);
+}
+
+bool SceneToolManager::undoInTool()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->undo())
+            return true;
+    return false;
+}
+
+bool SceneToolManager::redoInTool()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->redo())
+            return true;
+    return false;
+}
+
+void SceneToolManager::holdKeyReleased()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->holdKeyReleased();
+}
+
+void SceneToolManager::grabFreeHandle()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->grabFreeHandle();
+    redrawRequested = true;
+}
+
+void SceneToolManager::setActiveHandle(int handle)
+{
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->setActiveHandle(handle);
+    redrawRequested = true;
+}
+
+// ---- Queries ----
+
+bool SceneToolManager::suspendsPickRefresh()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->suspendsPickRefresh())
+            return true;
+    return false;
+}
+
+bool SceneToolManager::allowsSelectionModeChange()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->allowsSelectionModeChange())
+            return true;
+    return false;
+}
+
+int SceneToolManager::allowsHighlight()
+{
+    if (ShapeAdjuster::editMode)
+        return 2;
+    for (int i = 0; i < toolStack.count; i++)
+        if (!toolStack[i]->allowsHighlight())
+            return 0;
+    return 1;
+}
+
+bool SceneToolManager::isOverHandle()
+{
+    if (!showingManips)
+        return false;
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->isOverHandle())
+            return true;
+    return false;
+}
+
+bool SceneToolManager::isToolActive(Tool* tool)
+{
+    for (int i = 0; i < toolStack.count; i++) {
+        Tool* standing = toolStack[i];
+        if (tool ? standing == tool : !standing->isPersistent())
+            return true;
+    }
+    return false;
+}
+
+void SceneToolManager::setAllowReposition(bool allow)
+{
+    ShapeAdjuster::allowReposition = allow;
+}
+
+bool SceneToolManager::allowsReposition() const
+{
+    return ShapeAdjuster::allowReposition;
+}
+
+// ---- Selection hand-off ----
+
+void SceneToolManager::notifyToolsOfSelection()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->selectionChanged();
+}
+
+void SceneToolManager::objectSelectionChanged(const GrowArray<Shape*>& objects, const GrowArray<Vertex*>& points,
+                                              const GrowArray<Shape*>&, bool reposition)
+{
+    shapeAdjuster->setObjectSelection(objects, points, reposition);
+    notifyToolsOfSelection();
+}
+
+void SceneToolManager::faceSelectionChanged(const GrowArray<Face*>& faces, const GrowArray<Vertex*>& vertices,
+                                            const GrowArray<Shape*>& shapes, bool reposition)
+{
+    shapeAdjuster->setFaceSelection(faces, vertices, shapes, reposition);
+    notifyToolsOfSelection();
+}
+
+void SceneToolManager::edgeSelectionChanged(const GrowArray<Edge*>& edges, const GrowArray<Vertex*>& vertices,
+                                            const GrowArray<Shape*>& shapes, bool reposition)
+{
+    shapeAdjuster->setEdgeSelection(edges, vertices, shapes, reposition);
+    notifyToolsOfSelection();
+}
+
+void SceneToolManager::vertexSelectionChanged(const GrowArray<Vertex*>& vertices, const GrowArray<Vertex*>&,
+                                              const GrowArray<Shape*>& shapes, bool reposition)
+{
+    shapeAdjuster->setVertexSelection(vertices, shapes, reposition);
+    notifyToolsOfSelection();
+}
+
+void SceneToolManager::addSoftSelectedPoints(const GrowArray<Vertex*>& points)
+{
+    shapeAdjuster->addMovingPoints(points);
+    notifyToolsOfSelection();
+}
+
+// ---- Draw passes ----
+
+void SceneToolManager::drawScreenOverlay()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->drawScreenOverlay();
+}
+
+void SceneToolManager::drawSceneOverlay()
+{
+    // What snapping found shows through whatever stands in front of it.
+    if (snapHighlightElement && snapHighlightMesh) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        snapHighlightMesh->drawHighlight(snapHighlightElement, snapHighlightElement->index);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+    }
+    for (int i = 0; i < toolStack.count; i++)
+        if (!toolStack[i]->isPersistent())
+            toolStack[i]->draw();
+}
+
+void SceneToolManager::drawManipulators()
+{
+    if (!showingManips || hideManipulators)
+        return;
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->isPersistent())
+            toolStack[i]->draw();
+}
+
+void SceneToolManager::drawAfterSwap()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        toolStack[i]->drawAfterSwap();
+}
+
+// ---- The stack ----
+
+void SceneToolManager::endAndRemove(Tool* tool)
+{
+    if (!endingTools.contains(tool)) {
+        endingTools.append(tool);
+        tool->end();
+        endingTools.remove(tool);
+    }
+    // The end may have reshaped the stack: take off this tool, wherever it stands now.
+    toolStack.remove(tool);
+}
+
+void SceneToolManager::clearStack()
+{
+    // A tool whose end is running further out is left for that walk to remove.
+    int i = 0;
+    while (i < toolStack.count) {
+        Tool* tool = toolStack[i];
+        if (endingTools.contains(tool)) {
+            i++;
+            continue;
+        }
+        endAndRemove(tool);
+        i = 0;
+    }
+    if (toolStack.count == 0)
+        toolStack.clear();
+}
+
+void SceneToolManager::rememberPersistent()
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (toolStack[i]->isPersistent()) {
+            returnManipulator = toolStack[i];
+            return;
+        }
+}
+
+void SceneToolManager::updateManipulatorKind()
+{
+    // Tested in this order; the first kind found on the stack wins.
+    const struct {
+        const void* slot;
+        int kind;
+    } kinds[] = {
+        {translateManipulator, 0}, {noManipulator, 5},    {rotateManipulator, 2},
+        {snappingManipulator, 4},  {scaleManipulator, 1}, {universalManipulator, 3},
+    };
+    for (const auto& entry : kinds)
+        for (int i = 0; i < toolStack.count; i++)
+            if (isSlot(toolStack[i], entry.slot)) {
+                manipulatorKind = entry.kind;
+                return;
+            }
+    manipulatorKind = 5;
+}
+
+void SceneToolManager::endActiveTools()
+{
+    // After each end the walk starts over: the end may have reshaped the stack anywhere.
+    int i = 0;
+    while (i < toolStack.count) {
+        Tool* tool = toolStack[i];
+        if (tool->isPersistent() || endingTools.contains(tool)) {
+            i++;
+            continue;
+        }
+        endAndRemove(tool);
+        i = 0;
+    }
+    if (toolStack.count == 0 && returnManipulator)
+        toolStack.append(returnManipulator);
+    redrawRequested = true;
+    sceneWasChanged = true;
+    snapHighlightElement = nullptr;
+    snapHighlightMesh = nullptr;
+    if (managers && managers->selectionManager)
+        managers->selectionManager->notifySelectionChanged(true);
+}

@@ -1,0 +1,209 @@
+#pragma once
+// The manager of every tool and manipulator: it keeps the tool stack, routes viewport
+// events, keys and commands to it, aggregates the tools' answers and flags, hands every
+// selection change to the single manipulation frame and the tools, and runs the tools'
+// draw passes. Everything runs on the GUI thread.
+//
+// Tools change the stack from inside the calls the manager routes to them (the default
+// Return ends the tools; an end may announce the selection, which reaches every tool), so
+// every walk over the stack re-reads its bounds at each step, and the operations that end
+// tools remove the very tool they ended.
+
+#include "Base/GrowArray.h"
+#include "Managers/SceneManager.h"
+
+class AppendEdgesTool;
+class AppendPolygonTool;
+class BevelManipulator;
+class DisplacementTool;
+class Edge;
+class Face;
+class Geometry;
+class InnerShape;
+class InsetManipulator;
+class LocalRotateManipulator;
+class Manipulator;
+class MergeTool;
+class MultiManipulator;
+class NormalMoveManipulator;
+class NormalScaleManipulator;
+class OrientManipulator;
+class RotateManipulator;
+class ScaleManipulator;
+class SelectionBuffer;
+class Shape;
+class ShapeAdjuster;
+class ShellManipulator;
+class SlideManipulator;
+class SnappingManipulator;
+class SplitTool;
+class SurfaceTool;
+class TestTool;
+class Tool;
+class TopologyBrush;
+class TranslateManipulator;
+class UniversalManipulator;
+class Vertex;
+class Viewport;
+
+class SceneToolManager : public SceneManager {
+public:
+    // The active tools, in routing order.
+    GrowArray<Tool*> toolStack;
+    // Set while a tweak drag of a temporary selection runs: drawManipulators draws nothing.
+    bool hideManipulators = false;
+    // Written by the viewport's tablet handling; sculpting reads it.
+    float penPressure = 0.0f;
+    // The manipulation frame, owned; every tool that moves components is built with it.
+    ShapeAdjuster* shapeAdjuster = nullptr;
+    // Colour-id buffer for snapping, owned.
+    SelectionBuffer* snapBuffer = nullptr;
+    // The persistent manipulator an emptied stack gets back; set by rememberPersistent.
+    Tool* returnManipulator = nullptr;
+    // The tools and manipulators, built once and never deleted. A slot stays null until
+    // its class exists.
+    TestTool* testTool = nullptr;
+    DisplacementTool* displacementTool = nullptr;
+    AppendPolygonTool* appendPolygonTool = nullptr;
+    AppendEdgesTool* appendEdgesTool = nullptr;
+    SurfaceTool* surfaceTool = nullptr;
+    SplitTool* splitTool = nullptr;
+    MergeTool* mergeTool = nullptr;
+    TopologyBrush* topologyBrush = nullptr;
+    TranslateManipulator* translateManipulator = nullptr;
+    // A second translate manipulator that draws and picks nothing.
+    TranslateManipulator* noManipulator = nullptr;
+    RotateManipulator* rotateManipulator = nullptr;
+    SnappingManipulator* snappingManipulator = nullptr;
+    ScaleManipulator* scaleManipulator = nullptr;
+    UniversalManipulator* universalManipulator = nullptr;
+    OrientManipulator* orientManipulator = nullptr;
+    MultiManipulator* multiManipulator = nullptr;
+    BevelManipulator* bevelManipulator = nullptr;
+    SlideManipulator* slideManipulator = nullptr;
+    InsetManipulator* insetManipulator = nullptr;
+    NormalScaleManipulator* normalScaleManipulator = nullptr;
+    NormalMoveManipulator* normalMoveManipulator = nullptr;
+    ShellManipulator* shellManipulator = nullptr;
+    LocalRotateManipulator* localRotateManipulator = nullptr;
+    // Translate, none, scale, rotate, snapping, universal.
+    GrowArray<Manipulator*> persistentManipulators;
+    // The persistent manipulator on the stack: 0 translate, 1 scale, 2 rotate,
+    // 3 universal, 4 snapping, 5 none (also when none of them is on the stack).
+    int manipulatorKind = 5;
+    // What snapping last snapped to, and its mesh; null when nothing.
+    Geometry* snapHighlightElement = nullptr;
+    InnerShape* snapHighlightMesh = nullptr;
+    // Faces that move with the selection and are never snap targets.
+    GrowArray<Face*> snapExcludedFaces;
+
+    // Persistent manipulators are drawn and their handles found under the cursor.
+    static bool showingManips;
+    // 0 none, 1 grid, 2 component, 3 surface.
+    static int snappingStyle;
+    // The value operations' default amounts.
+    static float defaultBevelAmount;
+    static float defaultExtrudeAmount;
+    static bool extrudeFacesStayTogether;
+    static float defaultInsetAmount;
+    static float defaultLocalMoveAmount;
+    static float defaultLocalScaleAmount;
+    static float defaultShellAmount;
+    static float defaultSlideAmount;
+
+    SceneToolManager();
+    // Frees the list buffers only: the tools, the frame and the snapping buffer live until
+    // the process ends.
+    ~SceneToolManager() override;
+
+    void startUp() override;
+    void shutDown() override;
+    void storePreferences() override;
+    void loadPreferences() override;
+
+    // ---- Flags: the manager's own, or any tool's; a tool's true flag sticks here until
+    // the clear, even after the tool left the stack.
+    bool needsRedraw() override;
+    bool sceneChanged() override;
+    void clearNeedsRedraw() override;
+    void clearSceneChanged() override;
+
+    // ---- Events (the viewport passed on is the display manager's current one).
+    // Before the command manager: the tools that take presses first.
+    bool mousePressFirst(int x, int y, int buttonCode, int modifierCode, int boundCommand, bool alreadyHandled);
+    // Modifier code 8 (Tab held) reaches no tool.
+    bool mousePress(int x, int y, int buttonCode, int modifierCode, int boundCommand,
+                    bool alreadyHandled) override;
+    bool mouseDrag(int x, int y) override;
+    bool mouseMove(int x, int y) override;
+    // Clears the snap highlight first.
+    bool mouseRelease(int x, int y) override;
+    bool enterPressed() override;
+    // Always false, after ending the tools that are not persistent.
+    bool escapePressed() override;
+    // Backspace or Delete: the tools' step back.
+    bool deletePressed() override;
+    bool keyEvent(int keyCode, int modifierCode, int phase, int boundCommand);
+
+    // ---- Commands
+    bool handleCommand(int commandId, int commandType);
+    // Type 0 (menu or window) first releases any drag in progress.
+    void commandExecuted(int commandId, int commandType) override;
+    bool undoInTool();
+    bool redoInTool();
+    void holdKeyReleased();
+    void grabFreeHandle();
+    void setActiveHandle(int handle);
+
+    // ---- Queries
+    bool suspendsPickRefresh();
+    // Some tool allows it; an empty stack does not.
+    bool allowsSelectionModeChange();
+    // 2 while the frame is in edit mode; else 0 when some tool refuses, else 1.
+    int allowsHighlight();
+    bool isOverHandle();
+    // With null: whether a tool that is not persistent is on the stack.
+    bool isToolActive(Tool* tool);
+    void setAllowReposition(bool allow);
+    bool allowsReposition() const;
+
+    // ---- Selection hand-off: the frame call, then every tool's selectionChanged.
+    void objectSelectionChanged(const GrowArray<Shape*>& objects, const GrowArray<Vertex*>& points,
+                                const GrowArray<Shape*>& ignored, bool reposition);
+    void faceSelectionChanged(const GrowArray<Face*>& faces, const GrowArray<Vertex*>& vertices,
+                              const GrowArray<Shape*>& shapes, bool reposition);
+    void edgeSelectionChanged(const GrowArray<Edge*>& edges, const GrowArray<Vertex*>& vertices,
+                              const GrowArray<Shape*>& shapes, bool reposition);
+    void vertexSelectionChanged(const GrowArray<Vertex*>& vertices, const GrowArray<Vertex*>& ignored,
+                                const GrowArray<Shape*>& shapes, bool reposition);
+    void addSoftSelectedPoints(const GrowArray<Vertex*>& points);
+
+    // ---- Draw passes
+    void drawScreenOverlay() override;
+    // The snap highlight, then the tools that are not persistent.
+    void drawSceneOverlay() override;
+    // The persistent tools, while showingManips is on and hideManipulators off.
+    void drawManipulators() override;
+    void drawAfterSwap() override;
+
+    // ---- The stack
+    // Ends every tool and empties the stack.
+    void clearStack();
+    // The first persistent tool on the stack becomes returnManipulator.
+    void rememberPersistent();
+    void updateManipulatorKind();
+    // Ends and removes every tool that is not persistent, puts returnManipulator back on
+    // an emptied stack, clears the snap highlight and announces the selection.
+    void endActiveTools();
+
+private:
+    // Tools whose end is running: a nested walk leaves them to the walk that ends them,
+    // so that no tool is ended twice.
+    GrowArray<Tool*> endingTools;
+
+    Viewport* currentViewport() const;
+    // Ends tool (unless its end is already running) and takes it off the stack, wherever
+    // the end left it.
+    void endAndRemove(Tool* tool);
+    void notifyToolsOfSelection();
+};
