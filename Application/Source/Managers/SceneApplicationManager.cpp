@@ -8,6 +8,7 @@
 #include "Managers/InputBindings.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/ToolWindowTable.h"
+#include "Tools/SceneToolManager.h"
 
 #include <QDir>
 
@@ -242,6 +243,8 @@ void SceneApplicationManager::redrawViewport()
 
 void SceneApplicationManager::refreshManagers()
 {
+    SceneManager* display = managers ? managers->displayManager : nullptr;
+    SceneToolManager* tools = managers ? managers->toolManager : nullptr;
     bool changed = false;
     for (SceneManager* manager : managerList) {
         if (manager && manager->sceneChanged()) {
@@ -253,7 +256,9 @@ void SceneApplicationManager::refreshManagers()
         for (SceneManager* manager : managerList) {
             if (!manager)
                 continue;
-            manager->handleSceneChange();
+            // While a tool drags, re-rendering the picking buffer would only slow it down.
+            if (!(manager == display && tools && tools->suspendsPickRefresh()))
+                manager->handleSceneChange();
             manager->clearSceneChanged();
         }
         redrawViewport();
