@@ -7,6 +7,7 @@
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
 #include "Managers/Camera.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
@@ -139,6 +140,32 @@ PrefGroup* SceneDisplayManager::groupWithId(const GrowArray<PrefGroup*>& groups,
         if (groups[i] && groups[i]->groupId == id)
             return groups[i];
     return nullptr;
+}
+
+GrowArray<PrefGroup*> SceneDisplayManager::preferenceGroups()
+{
+    GrowArray<PrefGroup*> groups;
+    SceneApplicationManager* application = managers ? managers->applicationManager : nullptr;
+    if (!application)
+        return groups;
+    groups.append(application->getPrefGroup(lightsGroupId));
+    for (const LayoutGroup& row : layoutGroups)
+        groups.append(application->getPrefGroup(row.groupId));
+    return groups;
+}
+
+void SceneDisplayManager::storePreferences()
+{
+    GrowArray<PrefGroup*> groups = preferenceGroups();
+    if (groups.count > 0)
+        storePreferences(groups);
+}
+
+void SceneDisplayManager::loadPreferences()
+{
+    GrowArray<PrefGroup*> groups = preferenceGroups();
+    if (groups.count > 0)
+        loadPreferences(groups);
 }
 
 void SceneDisplayManager::storePreferences(const GrowArray<PrefGroup*>& groups)

@@ -132,7 +132,7 @@ public:
     void zoomViewIn();
     void zoomViewOut();
     void toggleWalkthroughMode();
-    // Sets the mode; the caller sends the zoom-view press at lastMousePosition.
+    // Sets the mode and sends the zoom-view press (9012, type 1) at lastMousePosition.
     void enterViewManipulationMode();
     // points: the selected vertices' positions, else every vertex of the visible objects.
     void focusSelection(const GrowArray<Point3D>& points);
@@ -157,8 +157,10 @@ public:
     // default lights; 91, 93, 94, 255, 256 and 92 the layouts); an id without a group is
     // skipped. Items come from files: one whose kind does not fit its name, a light type
     // outside 0-2 and a number that is not finite or that GL refuses are ignored.
-    using SceneManager::loadPreferences;
-    using SceneManager::storePreferences;
+    // The no-argument forms fetch those groups from the application manager's preference
+    // tree, which makes any that are missing; without that manager they do nothing.
+    void storePreferences() override;
+    void loadPreferences() override;
     void storePreferences(const GrowArray<PrefGroup*>& groups);
     void loadPreferences(const GrowArray<PrefGroup*>& groups);
     void storeCameraLayouts(const GrowArray<PrefGroup*>& groups);
@@ -278,5 +280,8 @@ public:
 
 private:
     void showLayout(int id);
+    // The light group, then the layout groups, from the application manager's tree; empty
+    // without that manager.
+    GrowArray<PrefGroup*> preferenceGroups();
     void beginDrag(int mode, int x, int y, const Point3D& navigationCenter, const GrowArray<Shape*>& objects);
 };

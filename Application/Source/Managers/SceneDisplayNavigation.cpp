@@ -4,6 +4,7 @@
 #include "Base/ImperfectDrawing.h"
 #include "Base/InnerShape.h"
 #include "Managers/Camera.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
@@ -183,7 +184,13 @@ void SceneDisplayManager::zoomViewOut() { zoomView(zoomStepAmount); }
 
 void SceneDisplayManager::toggleWalkthroughMode() { walkthroughMode = !walkthroughMode; }
 
-void SceneDisplayManager::enterViewManipulationMode() { viewManipulationMode = true; }
+void SceneDisplayManager::enterViewManipulationMode()
+{
+    viewManipulationMode = true;
+    // The mode starts as a zoom drag from where the pointer is.
+    if (managers && managers->applicationManager)
+        managers->applicationManager->sendCommand(9012, "", 1, lastMouseX, lastMouseY);
+}
 
 void SceneDisplayManager::focusSelection(const GrowArray<Point3D>& points) { centerOnSelection(points); }
 

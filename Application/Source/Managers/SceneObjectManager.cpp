@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "Base/Group.h"
 #include "Base/Material.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Shapes/Shape.h"
@@ -113,6 +114,7 @@ void SceneObjectManager::addShape(Shape* shape)
     }
     appendOnce(allShapes, shape);
     redrawRequested = true;
+    requestObjectWindowsUpdate();
     updateBounds();
 }
 
@@ -128,6 +130,7 @@ void SceneObjectManager::addShapes(const GrowArray<Shape*>& list)
         appendOnce(allShapes, shape);
     }
     redrawRequested = true;
+    requestObjectWindowsUpdate();
     updateBounds();
 }
 
@@ -156,6 +159,7 @@ void SceneObjectManager::removeShapes(const GrowArray<Shape*>& list, bool recycl
     }
     if (selection)
         selection->notifySelectionChanged(true);
+    requestObjectWindowsUpdate();
     updateBounds();
 }
 
@@ -164,6 +168,13 @@ void SceneObjectManager::clearGroups()
     for (Group* group : groups)
         delete group;
     groups.clear();
+    requestObjectWindowsUpdate();
+}
+
+void SceneObjectManager::requestObjectWindowsUpdate()
+{
+    if (managers && managers->applicationManager)
+        managers->applicationManager->requestObjectWindowsUpdate();
 }
 
 void SceneObjectManager::clearScene()
@@ -205,6 +216,10 @@ void SceneObjectManager::clearScene()
     }
     redrawRequested = true;
     sceneWasChanged = true;
+    if (managers && managers->applicationManager) {
+        managers->applicationManager->requestObjectWindowsUpdate();
+        managers->applicationManager->updateWindowTitle();
+    }
     updateBounds();
 }
 

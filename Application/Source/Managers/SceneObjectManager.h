@@ -92,4 +92,8 @@ public:
     GrowArray<Shape*> collectAllShapes(bool includeHidden, bool includeLocked) const;
     // The objects of the current space: texture proxies in UV space, objects otherwise.
     GrowArray<Shape*> collectObjects(bool includeHidden, bool includeLocked) const;
+
+private:
+    // ---- Tool windows: the scene editor and material windows follow the scene's contents.
+    void requestObjectWindowsUpdate();
 };

@@ -3,6 +3,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
@@ -196,6 +197,8 @@ void SceneSelectionManager::notifySelectionChanged(bool reposition)
         else
             tools->objectSelectionChanged(selectedObjects, selectedVertices, selectedObjects, reposition);
     }
+    if (managers && managers->applicationManager)
+        managers->applicationManager->requestSelectionWindowsUpdate();
 }
 
 void SceneSelectionManager::deselectAll()

@@ -2,6 +2,7 @@
 
 #include "Base/Geometry.h"
 #include "Base/InnerShape.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/SelectionBuffer.h"
@@ -329,6 +330,9 @@ void SceneToolManager::notifyToolsOfSelection()
 {
     for (int i = 0; i < toolStack.count; i++)
         toolStack[i]->selectionChanged();
+    // The numerical window shows the frame, which every hand-off has just moved.
+    if (managers && managers->applicationManager)
+        managers->applicationManager->requestNumericalWindowUpdate();
 }
 
 void SceneToolManager::objectSelectionChanged(const GrowArray<Shape*>& objects, const GrowArray<Vertex*>& points,
