@@ -93,15 +93,13 @@ bool SceneToolManager::sceneChanged()
 void SceneToolManager::clearNeedsRedraw()
 {
     redrawRequested = false;
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->clearNeedsRedraw();
+    eachTool([&](Tool* tool) { tool->clearNeedsRedraw(); });
 }
 
 void SceneToolManager::clearSceneChanged()
 {
     sceneWasChanged = false;
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->clearSceneChanged();
+    eachTool([&](Tool* tool) { tool->clearSceneChanged(); });
 }
 
 // ---- Events ----
@@ -155,19 +153,13 @@ bool SceneToolManager::mousePress(int x, int y, int buttonCode, int modifierCode
 bool SceneToolManager::mouseDrag(int x, int y)
 {
     Viewport* viewport = currentViewport();
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->mouseDrag(x, y, viewport))
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->mouseDrag(x, y, viewport); });
 }
 
 bool SceneToolManager::mouseMove(int x, int y)
 {
     Viewport* viewport = currentViewport();
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->mouseMove(x, y, viewport))
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->mouseMove(x, y, viewport); });
 }
 
 bool SceneToolManager::mouseRelease(int x, int y)
@@ -175,18 +167,12 @@ bool SceneToolManager::mouseRelease(int x, int y)
     snapHighlightElement = nullptr;
     snapHighlightMesh = nullptr;
     Viewport* viewport = currentViewport();
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->mouseRelease(x, y, viewport))
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->mouseRelease(x, y, viewport); });
 }
 
 bool SceneToolManager::enterPressed()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->enterPressed())
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->enterPressed(); });
 }
 
 bool SceneToolManager::escapePressed()
@@ -197,28 +183,19 @@ bool SceneToolManager::escapePressed()
 
 bool SceneToolManager::deletePressed()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->stepBack())
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->stepBack(); });
 }
 
 bool SceneToolManager::keyEvent(int keyCode, int modifierCode, int phase, int boundCommand)
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->keyEvent(keyCode, modifierCode, phase, boundCommand))
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->keyEvent(keyCode, modifierCode, phase, boundCommand); });
 }
 
 // ---- Commands ----
 
 bool SceneToolManager::handleCommand(int commandId, int commandType)
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->handleCommand(commandId, commandType))
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->handleCommand(commandId, commandType); });
 }
 
 void SceneToolManager::commandExecuted(int commandId, int commandType)
@@ -226,43 +203,33 @@ void SceneToolManager::commandExecuted(int commandId, int commandType)
     // A command from a menu or a window ends any drag in progress.
     if (commandType == 0)
         mouseRelease(-1, -1);
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->commandExecuted(commandId, commandType);
+    eachTool([&](Tool* tool) { tool->commandExecuted(commandId, commandType); });
 }
 
 bool SceneToolManager::undoInTool()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->undo())
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->undo(); });
 }
 
 bool SceneToolManager::redoInTool()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->redo())
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->redo(); });
 }
 
 void SceneToolManager::holdKeyReleased()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->holdKeyReleased();
+    eachTool([&](Tool* tool) { tool->holdKeyReleased(); });
 }
 
 void SceneToolManager::grabFreeHandle()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->grabFreeHandle();
+    eachTool([&](Tool* tool) { tool->grabFreeHandle(); });
     redrawRequested = true;
 }
 
 void SceneToolManager::setActiveHandle(int handle)
 {
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->setActiveHandle(handle);
+    eachTool([&](Tool* tool) { tool->setActiveHandle(handle); });
     redrawRequested = true;
 }
 
@@ -270,18 +237,12 @@ void SceneToolManager::setActiveHandle(int handle)
 
 bool SceneToolManager::suspendsPickRefresh()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->suspendsPickRefresh())
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->suspendsPickRefresh(); });
 }
 
 bool SceneToolManager::allowsSelectionModeChange()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->allowsSelectionModeChange())
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->allowsSelectionModeChange(); });
 }
 
 int SceneToolManager::allowsHighlight()
@@ -298,10 +259,7 @@ bool SceneToolManager::isOverHandle()
 {
     if (!showingManips)
         return false;
-    for (int i = 0; i < toolStack.count; i++)
-        if (toolStack[i]->isOverHandle())
-            return true;
-    return false;
+    return firstToolAnswers([&](Tool* tool) { return tool->isOverHandle(); });
 }
 
 bool SceneToolManager::isToolActive(Tool* tool)
@@ -328,8 +286,7 @@ bool SceneToolManager::allowsReposition() const
 
 void SceneToolManager::notifyToolsOfSelection()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->selectionChanged();
+    eachTool([&](Tool* tool) { tool->selectionChanged(); });
     // The numerical window shows the frame, which every hand-off has just moved.
     if (managers && managers->applicationManager)
         managers->applicationManager->requestNumericalWindowUpdate();
@@ -373,8 +330,7 @@ void SceneToolManager::addSoftSelectedPoints(const GrowArray<Vertex*>& points)
 
 void SceneToolManager::drawScreenOverlay()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->drawScreenOverlay();
+    eachTool([&](Tool* tool) { tool->drawScreenOverlay(); });
 }
 
 void SceneToolManager::drawSceneOverlay()
@@ -403,8 +359,7 @@ void SceneToolManager::drawManipulators()
 
 void SceneToolManager::drawAfterSwap()
 {
-    for (int i = 0; i < toolStack.count; i++)
-        toolStack[i]->drawAfterSwap();
+    eachTool([&](Tool* tool) { tool->drawAfterSwap(); });
 }
 
 // ---- The stack ----

@@ -197,6 +197,22 @@ public:
     void endActiveTools();
 
 private:
+    // The routed walks: tools may change the stack while answering, so the bounds are read
+    // again at every step. The first asks until a tool answers true.
+    template <class Ask>
+    bool firstToolAnswers(Ask ask)
+    {
+        for (int i = 0; i < toolStack.count; i++)
+            if (ask(toolStack[i]))
+                return true;
+        return false;
+    }
+    template <class Act>
+    void eachTool(Act act)
+    {
+        for (int i = 0; i < toolStack.count; i++)
+            act(toolStack[i]);
+    }
     // Tools whose end is running: a nested walk leaves them to the walk that ends them,
     // so that no tool is ended twice.
     GrowArray<Tool*> endingTools;
