@@ -15,3 +15,14 @@ void forEachRing(GrowArray<Face*>& faces, Visit visit)
             visit(hole.corners, f);
     }
 }
+
+// Calls visit(corner) for every corner of one face, its outer ring first, then its holes.
+template <class Visit>
+void forEachCorner(Face* face, Visit&& visit)
+{
+    for (FaceCorner& c : face->corners)
+        visit(c);
+    for (Face& hole : face->holes)
+        for (FaceCorner& c : hole.corners)
+            visit(c);
+}

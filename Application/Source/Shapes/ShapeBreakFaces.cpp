@@ -5,22 +5,13 @@
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
 
 namespace {
 
 enum : int { KeepFace = 0, BreakFace = 1 };
-
-template <class F>
-void forEachCorner(Face* face, F&& f)
-{
-    for (FaceCorner& c : face->corners)
-        f(c);
-    for (Face& hole : face->holes)
-        for (FaceCorner& c : hole.corners)
-            f(c);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/Vertex.h"
 
 namespace {
@@ -31,16 +32,6 @@ void compactWithout(PointerArray<T>& list, int stamp)
     for (int i = kept; i < list.count; i++)
         list.data[i] = nullptr;
     list.count = kept;
-}
-
-template <class F>
-void forEachCorner(Face* face, F&& f)
-{
-    for (FaceCorner& c : face->corners)
-        f(c);
-    for (Face& hole : face->holes)
-        for (FaceCorner& c : hole.corners)
-            f(c);
 }
 
 } // namespace
