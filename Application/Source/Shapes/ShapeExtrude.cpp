@@ -24,6 +24,24 @@ void moveEndsToCopies(Edge* edge, const GrowArray<Vertex*>& border, const GrowAr
     }
 }
 
+// The listed faces of this shape (and their mirror faces under live symmetry), once each,
+// in face-list order.
+GrowArray<Face*> listedRegion(Shape& shape, const GrowArray<Face*>& list)
+{
+    GrowArray<Face*> listed(list);
+    if (shape.isSymmetryOn())
+        shape.addSymmetryPartnerFaces(listed);
+    shape.fillFaceMarks(0);
+    for (Face* f : listed)
+        if (f)
+            f->mark = 1;
+    GrowArray<Face*> region;
+    for (Face* f : shape.faces)
+        if (f->mark == 1)
+            region.append(f);
+    return region;
+}
+
 } // namespace
 
 void Shape::extrudeFacesTogether(const GrowArray<Face*>& list)
@@ -31,17 +49,7 @@ void Shape::extrudeFacesTogether(const GrowArray<Face*>& list)
     // 1, 2. The region: the listed faces of this shape (and their mirror faces) in
     // face-list order.
     bumpChangeCount();
-    GrowArray<Face*> listed(list);
-    if (isSymmetryOn())
-        addSymmetryPartnerFaces(listed);
-    fillFaceMarks(0);
-    for (Face* f : listed)
-        if (f)
-            f->mark = 1;
-    GrowArray<Face*> region;
-    for (Face* f : faces)
-        if (f->mark == 1)
-            region.append(f);
+    GrowArray<Face*> region = listedRegion(*this, list);
 
     // 3. The border: the edges the region uses an odd number of times, in the order of
     // their last use (what toggling each corner edge in and out of a list would leave).
@@ -174,17 +182,7 @@ void Shape::extrudeFacesTogether(const GrowArray<Face*>& list)
 void Shape::extrudeFacesSeparately(const GrowArray<Face*>& list)
 {
     bumpChangeCount();
-    GrowArray<Face*> listed(list);
-    if (isSymmetryOn())
-        addSymmetryPartnerFaces(listed);
-    fillFaceMarks(0);
-    for (Face* f : listed)
-        if (f)
-            f->mark = 1;
-    GrowArray<Face*> region;
-    for (Face* f : faces)
-        if (f->mark == 1)
-            region.append(f);
+    GrowArray<Face*> region = listedRegion(*this, list);
 
     // Each face's outer ring p(l) lifts onto copies c(l), with the top edges t(l), the
     // vertical edges s(l) from c(l) down to p(l) and the side quads w(l) on e(l); every

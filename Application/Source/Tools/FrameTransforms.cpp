@@ -198,7 +198,14 @@ void ShapeAdjuster::rotate(const Point3D& centre, const Point3D& axis, bool capt
     resetAxesToStart();
     const Point3D a(axis.x, axis.y, axis.z);
     const Point3D c(centre.x, centre.y, centre.z);
-    const Matrix4D m = rotationMatrix(a, degrees);
+    turnFrameAndSelection(c, a, degrees);
+}
+
+// The frame's axes turn about axis; outside edit mode the selection turns with them from
+// its start positions, and the edit is finished.
+void ShapeAdjuster::turnFrameAndSelection(const Point3D& centre, const Point3D& axis, float degrees)
+{
+    const Matrix4D m = rotationMatrix(axis, degrees);
     for (Vertex* v : {xAxisPoint, yAxisPoint, zAxisPoint})
         if (v)
             m.transformInPlace(*v);
@@ -206,8 +213,8 @@ void ShapeAdjuster::rotate(const Point3D& centre, const Point3D& axis, bool capt
         return;
     transformDisplacedVertices(m);
     restoreStartPositions();
-    turnMovingPoints(c, a, degrees);
-    turnDirectionVertices(a, degrees);
+    turnMovingPoints(centre, axis, degrees);
+    turnDirectionVertices(axis, degrees);
     finishEdit();
 }
 
@@ -249,17 +256,7 @@ void ShapeAdjuster::alignAxis(int index, const Point3D& direction)
     if (isZero(r) && degrees > 90.0f)
         r = perpendicularTo(a);
     const Point3D centre = origin();
-    const Matrix4D m = rotationMatrix(r, degrees);
-    for (Vertex* v : {xAxisPoint, yAxisPoint, zAxisPoint})
-        if (v)
-            m.transformInPlace(*v);
-    if (editMode)
-        return;
-    transformDisplacedVertices(m);
-    restoreStartPositions();
-    turnMovingPoints(centre, r, degrees);
-    turnDirectionVertices(r, degrees);
-    finishEdit();
+    turnFrameAndSelection(centre, r, degrees);
 }
 
 void ShapeAdjuster::rotateBetween(const Point3D& centre, const Point3D& from, const Point3D& to)

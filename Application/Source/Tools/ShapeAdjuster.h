@@ -231,6 +231,7 @@ private:
     void resetAxesToStart();
     void transformDisplacedVertices(const Matrix4D& m);
     void turnMovingPoints(const Point3D& centre, const Point3D& axis, float degrees);
+    void turnFrameAndSelection(const Point3D& centre, const Point3D& axis, float degrees);
     void turnDirectionVertices(const Point3D& axis, float degrees);
     // The three points of an angle measure; false when the selection has none.
     bool findAnglePoints(Vertex*& first, Vertex*& middle, Vertex*& third) const;
