@@ -6,8 +6,11 @@
 
 #include "Base/Face.h"
 #include "Base/Image.h"
+#include "Base/StatusReporter.h"
 #include "Base/TarnColors.h"
+#include "Base/Vertex.h"
 #include "Managers/Camera.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/Viewport.h"
@@ -15,6 +18,7 @@
 #include "Shapes/Light.h"
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
+#include "support/RecordingApplicationWindow.h"
 #include "support/RecordingManagers.h"
 #include "support/SceneFixtures.h"
 
@@ -108,6 +112,29 @@ TEST_F(SceneFrame, TheCubeShowsInEveryViewportOnTheClearColour)
     }
 }
 
+TEST_F(SceneFrame, EveryViewportLabelReachesTheWindow)
+{
+    RecordingApplicationWindow window;
+    TarnApplicationWindow* before = StatusReporter::applicationWindow;
+    StatusReporter::applicationWindow = &window;
+    for (int layout : {0, 1}) {
+        dm.setViewLayout(layout, true);
+        dm.resize(W, H);
+        window.log.clear();
+        dm.drawViewports(none);
+        std::vector<std::string> expected;
+        for (Viewport* vp : dm.currentLayout->viewports)
+            expected.push_back("text:" + std::to_string(vp->labelX) + "," + std::to_string(vp->labelY) + ":" +
+                               vp->camera->name.cStr());
+        std::vector<std::string> texts;
+        for (const std::string& line : window.log)
+            if (line.rfind("text:", 0) == 0)
+                texts.push_back(line);
+        EXPECT_EQ(texts, expected) << "layout " << layout;
+    }
+    StatusReporter::applicationWindow = before;
+}
+
 TEST_F(SceneFrame, OverlayPassesRunAtTheirPointsOfTheFrame)
 {
     RecordingManagerSet doubles;
@@ -128,6 +155,27 @@ TEST_F(SceneFrame, OverlayPassesRunAtTheirPointsOfTheFrame)
     }
 }
 
+TEST_F(SceneFrame, InPerspectiveDepthDecidesBetweenGridAndCube)
+{
+    dm.setViewCamera(7);
+    Viewport* vp = dm.currentViewport();
+    // The x axis in front of the cube (on the eye's side) and through its middle.
+    const Point3D eye = vp->camera->eyePoint();
+    const Point3D front(eye.x >= 0 ? 2.5f : -2.5f, 0, 0);
+    const Point3D f = vp->worldToScreen(front);
+    const Point3D o = vp->worldToScreen(Point3D(0, 0, 0));
+    cube->setHidden(true);
+    dm.drawViewports(none);
+    const Rgb axisInFront = backPixel(int(f.x), int(f.y));
+    const Rgb axisInside = backPixel(int(o.x), int(o.y));
+    ASSERT_FALSE(isClearColour(axisInFront));
+    ASSERT_FALSE(isClearColour(axisInside));
+    cube->setHidden(false);
+    dm.drawViewports(none);
+    EXPECT_EQ(backPixel(int(f.x), int(f.y)), axisInFront) << "nothing hides the axis in front";
+    EXPECT_NE(backPixel(int(o.x), int(o.y)), axisInside) << "the cube's face hides the axis inside it";
+}
+
 TEST_F(SceneFrame, UV2DGivesShadingAndEdgeAlphaBack)
 {
     dm.setViewCamera(8);
@@ -144,6 +192,51 @@ TEST_F(SceneFrame, UV2DGivesShadingAndEdgeAlphaBack)
     // The UV view keeps the default lights: only as many as there are.
     for (int i = dm.defaultLights.count; i < 8; i++)
         EXPECT_FALSE(glIsEnabled(GL_LIGHT0 + i)) << i;
+    dm.setViewCamera(7);
+}
+
+TEST_F(SceneFrame, UV2DDrawsProxyFacesInTheFaceColourAtAlphaPointSix)
+{
+    cube->setHidden(true);
+    Shape* square = makeGridShape(1, 1);
+    scene.objects.addShape(square);
+    dm.setViewCamera(8);
+    scene.objects.setSpace(1);
+    Shape* layout = makeProxy(square);
+    scene.objects.addShape(layout);
+    Viewport* vp = dm.currentViewport();
+    vp->camera->space = 1;
+    float centre[2] = {0, 0};
+    for (Vertex* v : layout->vertices) {
+        centre[0] += v->x / float(layout->vertices.count);
+        centre[1] += v->y / float(layout->vertices.count);
+    }
+    const Point3D s = vp->worldToScreen(Point3D(centre[0], centre[1], 0));
+    const float saved[4] = {TextureProxy::color_texFace[0], TextureProxy::color_texFace[1],
+                            TextureProxy::color_texFace[2], TextureProxy::color_texFace[3]};
+    TextureProxy::color_texFace[0] = 1.0f;
+    TextureProxy::color_texFace[1] = 0.0f;
+    TextureProxy::color_texFace[2] = 0.0f;
+
+    layout->setHidden(true);
+    dm.drawViewports(none);
+    const Rgb under = backPixel(int(s.x), int(s.y));
+    layout->setHidden(false);
+    dm.drawViewports(none);
+    unsigned char over[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(int(s.x), int(s.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, over);
+    // The faces go down in the face colour with alpha 0.6, before blending is turned on
+    // for the background square.
+    EXPECT_NE((Rgb{over[0], over[1], over[2]}), under);
+    EXPECT_EQ((Rgb{over[0], over[1], over[2]}), (Rgb{255, 0, 0}));
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    if (alphaBits >= 8)
+        EXPECT_NEAR(over[3], 0.6 * 255, 1);
+
+    for (int i = 0; i < 4; i++)
+        TextureProxy::color_texFace[i] = saved[i];
     dm.setViewCamera(7);
 }
 
@@ -170,8 +263,16 @@ TEST_F(SceneFrame, ScreenshotRowZeroIsTheBottomRow)
     glDisable(GL_SCISSOR_TEST);
     glFinish();
 
+    // The screenshot redraws first; the recording window draws nothing, so the picture
+    // above is what it reads.
+    RecordingApplicationWindow window;
+    SceneApplicationManager app(&window, GrowString(""));
+    scene.record.applicationManager = &app;
+    app.managers = &scene.record;
     Image image;
     dm.captureScreenImage(&image);
+    EXPECT_EQ(window.redraws, 1);
+    scene.record.applicationManager = nullptr;
     ASSERT_EQ(image.width, W);
     ASSERT_EQ(image.height, H);
     const unsigned char* bottom = image.pixels();

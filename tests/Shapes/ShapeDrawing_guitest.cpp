@@ -224,6 +224,36 @@ TEST_F(ShapeDrawingGL, FaceIdAtLevelTwoFillsTheCageFace)
     EXPECT_EQ(pixel(4, 60)[0], 0) << "nothing outside the triangle";
 }
 
+// The one-pass draw of every face id must give the picture of the face-by-face draws, a
+// hidden face left out, at the cage level and subdivided.
+TEST_F(ShapeDrawingGL, FaceIdsInOnePassMatchFaceByFace)
+{
+    for (int level = 0; level <= 2; level++) {
+        ShapePtr s = gridShape(3, 2);
+        for (int k = 0; k < level; k++)
+            s->subdivide();
+        s->faces.data[4]->setHidden(true);
+        std::vector<unsigned char> colours;
+        for (int i = 0; i < s->faces.count; i++)
+            colours.insert(colours.end(), {(unsigned char)(40 * i + 20), (unsigned char)(7 * i), 200});
+        clear();
+        for (int i = 0; i < s->faces.count; i++)
+            s->drawFaceId(i, colours.data() + 3 * i);
+        const std::vector<unsigned char> oneByOne = picture();
+        clear();
+        s->drawFaceIds(colours.data());
+        EXPECT_EQ(picture(), oneByOne) << "level " << level;
+        EXPECT_GT(litPixels(), 0);
+        const Face* hidden = s->faces.data[4];
+        float cx = 0, cy = 0;
+        for (const FaceCorner& c : hidden->corners) {
+            cx += c.vertex->x / float(hidden->corners.count);
+            cy += c.vertex->y / float(hidden->corners.count);
+        }
+        EXPECT_EQ(pixel(int(cx), int(cy))[2], 0) << "the hidden face stays clear, level " << level;
+    }
+}
+
 TEST_F(ShapeDrawingGL, EdgeModeShowsIsoLinesOrCageEdges)
 {
     ShapePtr s = gridShape(1, 1);

@@ -73,4 +73,9 @@ public:
     void setCursorShape(int kind) override { log.push_back("cursor:" + std::to_string(kind)); }
     void showContextMenu() override { log.push_back("contextMenu"); }
     void close() override { log.push_back("close"); }
+    // Viewport labels: "text:x,y:label".
+    void drawViewportText(int x, int y, const GrowString& text, const float*) override
+    {
+        log.push_back("text:" + std::to_string(x) + "," + std::to_string(y) + ":" + text.cStr());
+    }
 };

@@ -113,6 +113,8 @@ public:
     // true when it drew.
     virtual bool drawHighlight(Geometry* element, int index);
     virtual void drawFaceId(int index, const unsigned char* rgb);
+    // Every face in its own id colour (three bytes a face, in list order) in one pass.
+    virtual void drawFaceIds(const unsigned char* rgbPerFace);
     virtual void drawEdgeId(int index, const unsigned char* rgb);
     virtual void drawVertexId(int index, const unsigned char* rgb);
     virtual void drawObjectId(const unsigned char* rgb);

@@ -32,6 +32,12 @@ void InnerShape::drawFaceId(int index, const unsigned char* rgb)
     face->drawInColor(rgb);
 }
 
+void InnerShape::drawFaceIds(const unsigned char* rgbPerFace)
+{
+    for (int i = 0; i < faces.count; i++)
+        drawFaceId(i, rgbPerFace + 3 * i);
+}
+
 void InnerShape::drawEdgeId(int index, const unsigned char* rgb)
 {
     if (index < 0 || index >= edges.count)

@@ -3,6 +3,7 @@
 // screen overlays; and the small drawing services built on it.
 
 #include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneApplicationManager.h"
 
 #include "Base/Face.h"
 #include "Base/Image.h"
@@ -205,6 +206,9 @@ void SceneDisplayManager::captureScreenImage(Image* image) const
     image->resize(w, h, false);
     if (w == 0 || h == 0 || !image->data || image->width != w || image->height != h)
         return;
+    // The back buffer must hold this frame, not whatever was drawn into it last.
+    if (managers && managers->applicationManager)
+        managers->applicationManager->refreshScene();
     std::unique_ptr<unsigned char[]> pixels(new unsigned char[size_t(w) * size_t(h) * 4]);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);

@@ -12,6 +12,7 @@
 #include <GL/glu.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -77,13 +78,23 @@ void drawIdBlock(const GrowArray<InnerShape*>& shapes, ElementKind kind, PickIdC
                  GrowArray<IdRange>& ranges, bool skipGhosted)
 {
     unsigned char rgb[3];
+    // Faces are drawn a shape at a time, from one colour a face.
+    std::vector<unsigned char> faceColors;
     for (InnerShape* shape : shapes) {
         const int count = skipGhosted && shape->isGhostOrWireframe() ? 0 : elementCount(shape, kind);
         int granted = 0;
         const int first = counter.takeBlock(count, &granted);
-        for (int i = 0; i < count; i++) {
-            SelectionBuffer::idColor(i < granted ? first + i : 0, rgb);
-            drawElementId(shape, kind, i, rgb);
+        if (kind == ElementKind::Face) {
+            faceColors.resize(size_t(3) * size_t(count));
+            for (int i = 0; i < count; i++)
+                SelectionBuffer::idColor(i < granted ? first + i : 0, faceColors.data() + 3 * i);
+            if (count > 0)
+                shape->drawFaceIds(faceColors.data());
+        } else {
+            for (int i = 0; i < count; i++) {
+                SelectionBuffer::idColor(i < granted ? first + i : 0, rgb);
+                drawElementId(shape, kind, i, rgb);
+            }
         }
         IdRange range;
         range.shape = shape;

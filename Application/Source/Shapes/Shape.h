@@ -241,6 +241,7 @@ public:
     bool drawHighlight(Geometry* element, int index) override;
     // Colour-id picking of one cage element, the object or its wire, at the display level.
     void drawFaceId(int index, const unsigned char* rgb) override;
+    void drawFaceIds(const unsigned char* rgbPerFace) override;
     void drawEdgeId(int index, const unsigned char* rgb) override;
     void drawVertexId(int index, const unsigned char* rgb) override;
     void drawObjectId(const unsigned char* rgb) override;

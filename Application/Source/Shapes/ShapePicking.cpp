@@ -89,6 +89,36 @@ void Shape::drawFaceId(int index, const unsigned char* rgb)
     glEnd();
 }
 
+// At the display level every child is a quad: one batch for the whole shape, where a batch
+// a face costs the GL far more than the vertices themselves on a dense level.
+void Shape::drawFaceIds(const unsigned char* rgbPerFace)
+{
+    if (isHidden())
+        return;
+    if (!isSubdividedForDisplay()) {
+        InnerShape::drawFaceIds(rgbPerFace);
+        return;
+    }
+    beginBatch(GL_QUADS);
+    for (int i = 0; i < faces.count; i++) {
+        if (faces.data[i]->isHidden())
+            continue;
+        int n = 0;
+        Face** children = levels.childFacesByIndex(i, levels.displayLevel, &n);
+        if (n == 0)
+            continue;
+        glColor3ubv(rgbPerFace + 3 * i);
+        for (int k = 0; k < n; k++) {
+            const Face* child = children[k];
+            if (child->corners.count < 4)
+                continue;
+            for (int c = 0; c < 4; c++)
+                vertexAt(child->corners.data[c].vertex);
+        }
+    }
+    glEnd();
+}
+
 void Shape::drawEdgeId(int index, const unsigned char* rgb)
 {
     if (isHidden() || index < 0 || index >= edges.count || edges.data[index]->isHidden())
