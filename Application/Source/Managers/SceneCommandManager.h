@@ -7,6 +7,7 @@
 // itself.
 
 #include "Base/GrowArray.h"
+#include "Base/GrowString.h"
 #include "Managers/SceneManager.h"
 
 class Edge;
@@ -79,8 +80,16 @@ public:
     // ---- Small commands
     // Moves the selection by (dx, dy) pixels of the current viewport, y upwards.
     void nudgeSelection(int dx, int dy);
-    // Saves the scene as "RenderScene." + the chosen format and runs the render program on it.
+    // Saves the scene as "RenderScene." + the chosen format and runs the render program on
+    // it (RenderExternal.cpp; it comes with the scene saving it calls).
     void renderExternal();
+    // "RenderScene." + the "File Format" chosen in the Render External options: a path
+    // relative to the working folder.
+    GrowString renderSceneFileName();
+    // After a successful save: runs the Render Command with the saved path and the Command
+    // Line Options, waits, and reports the outcome in the status line. True when the
+    // program ran and exited with status 0.
+    bool renderSavedScene(const GrowString& savedPath);
     // The light options' defaults onto every selected light, undoably.
     void applyLightDefaults();
     // Toggles instance mirroring of every selected object, undoably.
