@@ -14,15 +14,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTabletEvent>
-#include <QWheelEvent>
-#include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabletEvent>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
