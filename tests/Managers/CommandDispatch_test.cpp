@@ -336,6 +336,18 @@ TEST_F(Dispatch, CameraAndLayoutCommandsPickTheirViewAndLayout)
     }
 }
 
+TEST_F(Dispatch, CycleShadingStepsForwardAndBack)
+{
+    Shape* cube = scene.addCube();
+    const int before = cube->shadingMode();
+    const bool wireBefore = cube->hasMode(ModeShowWire);
+    run(23, 0);
+    EXPECT_TRUE(cube->shadingMode() != before || cube->hasMode(ModeShowWire) != wireBefore);
+    run(57, 0);
+    EXPECT_EQ(cube->shadingMode(), before);
+    EXPECT_EQ(cube->hasMode(ModeShowWire), wireBefore);
+}
+
 TEST_F(Dispatch, SnappingCommandsToggleTheirStyle)
 {
     const int steps[][2] = {{247, 1}, {247, 0}, {184, 2}, {247, 1}, {148, 3}, {148, 0}, {184, 2}, {38, 0}, {38, 0}};

@@ -178,6 +178,12 @@ void frame(SceneCommandManager& m, const CommandCall&, int, int)
         d->frameSelection();
 }
 
+void cycleShading(SceneCommandManager& m, const CommandCall&, int direction, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->cycleShading(direction);
+}
+
 void zoomIn(SceneCommandManager& m, const CommandCall&, int, int)
 {
     if (SceneDisplayManager* d = display(m))
@@ -449,6 +455,8 @@ std::vector<CommandRow> mainRows()
         row(256, viewLayout, 5, 0),
         row(21, walkthrough, 0, 0, Redraw),
         row(127, focus),
+        row(23, cycleShading, 1),
+        row(57, cycleShading, -1),
         row(180, frame),
         row(228, zoomIn),
         row(229, zoomOut),
