@@ -5,6 +5,7 @@
 #include "Base/ImperfectDrawing.h"
 #include "Base/Material.h"
 #include "Managers/Camera.h"
+#include "Managers/OnScreenButtons.h"
 #include "Managers/SelectionBuffer.h"
 #include "Managers/URchangeMaterials.h"
 #include "Managers/Viewport.h"
@@ -149,6 +150,8 @@ SceneDisplayManager::SceneDisplayManager()
     uvBackground->setShadingMode(0);
 
     pickBuffer = new SelectionBuffer(500, 300);
+    buttonHitMap = new ButtonHitMap;
+    pressedButton = nullptr;
     glSelectBufferSize = 100000;
     glSelectBuffer = new unsigned int[glSelectBufferSize]();
     currentButtonPageIndex = 0;
@@ -185,6 +188,7 @@ void SceneDisplayManager::resize(int width, int height)
     windowWidth = width;
     windowHeight = height;
     currentLayout->resize(width, height);
+    layoutButtonPages();
     sceneWasChanged = true;
 }
 
