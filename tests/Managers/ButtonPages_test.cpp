@@ -8,6 +8,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/ToolWindowTable.h"
+#include "Managers/ViewportLayout.h"
 #include "Tools/SceneToolManager.h"
 #include "support/RecordingApplicationWindow.h"
 
@@ -387,6 +388,20 @@ TEST_F(ButtonPages, DraggingStackedButtonFixesItWhereItStands)
     PageButton* b = display.currentButtonPage->buttons[0];
     display.mousePress(b->x + 5, b->y + 5, 0, 0, 150, false);
     EXPECT_EQ(window.log, std::vector<std::string>{"command:77::1:0:0"});
+}
+
+TEST_F(ButtonPages, PointerOverAButtonCountsAsTheCurrentViewport)
+{
+    display.setViewLayout(1, true);
+    // Over the Top viewport (bottom right), which is not current.
+    display.addButtonPage(makePage("Main", {makeButton(77, 12, 100, -200)}));
+    PageButton* b = display.currentButtonPage->buttons[0];
+    ASSERT_EQ(b->x, 500);
+    display.lastMouseX = 510;
+    display.lastMouseY = 110;
+    EXPECT_EQ(display.viewportUnderPointer(), display.currentViewport());
+    display.lastMouseX = 560;
+    EXPECT_EQ(display.viewportUnderPointer(), display.currentLayout->viewports[2]);
 }
 
 } // namespace

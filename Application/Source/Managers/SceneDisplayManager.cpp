@@ -236,6 +236,9 @@ void SceneDisplayManager::setViewLayout(int id, bool keep)
 
 Viewport* SceneDisplayManager::viewportUnderPointer() const
 {
+    // Over an on-screen button the pointer is in no viewport of its own.
+    if (buttonHitMap && buttonHitMap->buttonAt(lastMouseX, lastMouseY))
+        return currentViewport();
     for (int i = 0; i < currentLayout->count(); i++) {
         Viewport* v = currentLayout->viewports[i];
         if (lastMouseX >= v->x && lastMouseX <= v->x + v->width && lastMouseY >= v->y &&
