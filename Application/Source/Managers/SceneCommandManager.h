@@ -80,8 +80,9 @@ public:
     // ---- Small commands
     // Moves the selection by (dx, dy) pixels of the current viewport, y upwards.
     void nudgeSelection(int dx, int dy);
-    // Saves the scene as "RenderScene." + the chosen format and runs the render program on
-    // it (RenderExternal.cpp; it comes with the scene saving it calls).
+    // Saves the scene as "RenderScene." + the chosen format and, when the save succeeded,
+    // runs the render program on it. Defined together with the scene saving it calls; the
+    // two halves around the save are the next two.
     void renderExternal();
     // "RenderScene." + the "File Format" chosen in the Render External options: a path
     // relative to the working folder.
