@@ -257,6 +257,28 @@ void fieldOfView(SceneCommandManager& m, const CommandCall&, int, int)
         app->refreshScene();
 }
 
+// ---- On-screen button pages
+
+// After the row inverted showButtons: the hit map follows what is shown.
+void buttonsShown(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->layoutButtonPages();
+}
+
+void buttonPage(SceneCommandManager& m, const CommandCall&, int index, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->selectButtonPage(index);
+}
+
+// a: 1 next, -1 previous.
+void cycleButtonPages(SceneCommandManager& m, const CommandCall&, int direction, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->cycleButtonPage(direction);
+}
+
 // ---- Selection
 
 void selectionMode(SceneCommandManager& m, const CommandCall&, int mode, int)
@@ -473,6 +495,10 @@ std::vector<CommandRow> mainRows()
         row(51, makeLightsDefault),
         row(145, selectImage, 0, 0, Sel),
         row(146, deleteImage, 0, 0, Redraw),
+        // On-screen button pages.
+        CommandRow{132, buttonsShown, 0, 0, Redraw, 0, nullptr, &SceneDisplayManager::showButtons},
+        row(133, cycleButtonPages, -1),
+        row(134, cycleButtonPages, 1),
     };
 
     // The option groups open in the window their kind belongs to.
@@ -485,6 +511,9 @@ std::vector<CommandRow> mainRows()
         rows.push_back(row(id, toolOptions, 0, 0, id == 214 ? Redraw : 0));
     for (int id : createGroups)
         rows.push_back(row(id, createOptions));
+    // "Button Page 1" ... "Button Page 9".
+    for (int id = 151; id <= 159; id++)
+        rows.push_back(row(id, buttonPage, id - 151));
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include "Base/ImperfectDrawing.h"
 #include "Base/Material.h"
 #include "Managers/Camera.h"
+#include "Managers/OnScreenButtons.h"
 #include "Managers/SelectionBuffer.h"
 #include "Managers/URchangeMaterials.h"
 #include "Managers/Viewport.h"
@@ -149,6 +150,8 @@ SceneDisplayManager::SceneDisplayManager()
     uvBackground->setShadingMode(0);
 
     pickBuffer = new SelectionBuffer(500, 300);
+    buttonHitMap = new ButtonHitMap;
+    pressedButton = nullptr;
     glSelectBufferSize = 100000;
     glSelectBuffer = new unsigned int[glSelectBufferSize]();
     currentButtonPageIndex = 0;
@@ -185,6 +188,7 @@ void SceneDisplayManager::resize(int width, int height)
     windowWidth = width;
     windowHeight = height;
     currentLayout->resize(width, height);
+    layoutButtonPages();
     sceneWasChanged = true;
 }
 
@@ -232,6 +236,9 @@ void SceneDisplayManager::setViewLayout(int id, bool keep)
 
 Viewport* SceneDisplayManager::viewportUnderPointer() const
 {
+    // Over an on-screen button the pointer is in no viewport of its own.
+    if (buttonHitMap && buttonHitMap->buttonAt(lastMouseX, lastMouseY))
+        return currentViewport();
     for (int i = 0; i < currentLayout->count(); i++) {
         Viewport* v = currentLayout->viewports[i];
         if (lastMouseX >= v->x && lastMouseX <= v->x + v->width && lastMouseY >= v->y &&

@@ -26,6 +26,10 @@ class URchangeMaterials;
 class Viewport;
 class ViewportLayout;
 class WorkGrid;
+// On-screen buttons (OnScreenButtons.h).
+class ButtonHitMap;
+class ButtonPage;
+class PageButton;
 
 class SceneDisplayManager : public SceneManager {
 public:
@@ -278,10 +282,72 @@ public:
     static constexpr float minDollyDistance = 0.001f;
     static constexpr float minFrameRadius = 0.001f;
 
+    // ==== Viewport mouse handling (SceneDisplayMouse.cpp) ====
+    // The display sees every viewport mouse event first: an on-screen button, a viewport
+    // divider or view-manipulation mode takes a press; a press elsewhere makes the viewport
+    // under it current and is passed on. Release always answers false.
+    bool mousePress(int x, int y, int buttonCode, int modifierCode, int boundCommand, bool alreadyHandled) override;
+    bool mouseDrag(int x, int y) override;
+    bool mouseMove(int x, int y) override;
+    bool mouseRelease(int x, int y) override;
+    // Append the address of every left or right (bottom or top) percentage of the current
+    // layout's viewports that equals percent: the whole line moves together.
+    void collectVerticalDividers(float percent);
+    void collectHorizontalDividers(float percent);
+    // Moves the collected edges to the pointer, kept inside the window and leaving every
+    // viewport they bound at least minViewportPixels each way.
+    void dragDividers(int x, int y);
+    // A press this close to an inner viewport edge grabs it.
+    static constexpr int dividerGrabDistance = 5;
+    static constexpr int minViewportPixels = 10;
+    // A release farther than this from its press sends the button's command again.
+    static constexpr double buttonReleaseDistance = 5.0;
+
+    // ==== Button pages in the viewport (ButtonPages.cpp, ButtonStateBindings.cpp) ====
+    // All pages, in order; owned.
+    GrowArray<ButtonPage*> buttonPages;
+    // The button under the last press until the release; not owned.
+    PageButton* pressedButton = nullptr;
+    // Owned; rebuilt by layoutButtonPages.
+    ButtonHitMap* buttonHitMap = nullptr;
+    // The page shown: a member of buttonPages or null.
+    ButtonPage* currentButtonPage = nullptr;
+    // Lays every page out for the window and rebuilds the hit map from the shown pages.
+    void layoutButtonPages();
+    // A page not yet listed is appended (null never is).
+    void setCurrentButtonPage(ButtonPage* page);
+    void selectButtonPage(int index);
+    // 1 or more the next page, otherwise the previous one; wraps both ways.
+    void cycleButtonPage(int direction);
+    void addButtonPage(ButtonPage* page);
+    // page null: the current page, or a new "New Button Page" when there is none. The page
+    // takes the button; the caller lays the pages out.
+    void addPageButton(PageButton* button, ButtonPage* page);
+    void clearButtonPages();
+    // With a button: it leaves the page and is deleted. Without: the page is deleted,
+    // unless it is the last one.
+    void removeButtonOrPage(ButtonPage* page, PageButton* button);
+    void swapButtonPages(int i, int j);
+    // Ties every button's pressed look to the state its command switches.
+    void bindButtonStates();
+    // Moves the pressed button by the pointer's movement since the last step.
+    void dragButton(int x, int y);
+    // The current page, then the other persistent pages, over the viewports.
+    void drawButtonPages();
+    // The page's index in buttonPages, -1 when it is not listed.
+    int buttonPageIndex(const ButtonPage* page) const;
+
 private:
     void showLayout(int id);
     // The light group, then the layout groups, from the application manager's tree; empty
     // without that manager.
     GrowArray<PrefGroup*> preferenceGroups();
     void beginDrag(int mode, int x, int y, const Point3D& navigationCenter, const GrowArray<Shape*>& objects);
+
+    // ---- Viewport mouse handling
+    // The origin of the tool manager's manipulation frame; the world origin without one.
+    Point3D frameOrigin() const;
+    void zoomDragStep(int x, int y);
+    // Moves the listed edges of one direction to pixel p of a window of that size.
+    void moveDividerLine(const GrowArray<float*>& cells, int vertical, int p, int size);
 };

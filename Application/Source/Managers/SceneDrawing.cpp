@@ -421,6 +421,8 @@ void SceneDisplayManager::drawViewports(const GrowArray<SceneManager*>& overlayM
         vp->drawCurrentFrame(framed ? TarnColors::windowTextUI : TarnColors::darkUI);
     }
 
+    drawButtonPages();
+
     for (SceneManager* manager : overlayManagers)
         manager->drawScreenOverlay();
 
