@@ -17,6 +17,10 @@ foreach(dir ${TARN_TEST_FOLDERS})
   if(core_tests)
     add_executable(test_${name} ${core_tests})
     target_link_libraries(test_${name} PRIVATE tarntestsupport GTest::gtest GTest::gtest_main)
+    # The windows' headless parts (no QApplication) are tested against the windows library.
+    if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
+      target_link_libraries(test_${name} PRIVATE tarnwindows)
+    endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()

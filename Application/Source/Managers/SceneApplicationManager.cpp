@@ -6,6 +6,7 @@
 #include "Base/TarnDialog.h"
 #include "Base/UnitConverter.h"
 #include "Managers/InputBindings.h"
+#include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/ToolWindowTable.h"
 #include "Tools/SceneToolManager.h"
@@ -214,8 +215,13 @@ void SceneApplicationManager::setCurrentFileName(const GrowString& fileName)
 
 void SceneApplicationManager::updateWindowTitle()
 {
-    if (applicationWindow)
-        applicationWindow->setTitle(currentFileName.fileNamePart());
+    if (!applicationWindow)
+        return;
+    GrowString title = currentFileName.fileNamePart();
+    // The mark of changes not yet saved.
+    if (managers && managers->commandManager && managers->commandManager->isModified())
+        title += "*";
+    applicationWindow->setTitle(title);
 }
 
 void SceneApplicationManager::clearAllNeedsRedraw()

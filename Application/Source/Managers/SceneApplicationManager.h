@@ -127,6 +127,14 @@ public:
     GrowArray<PrefGroup*>& preferenceTree(bool storeFirst);
     InputBindings* inputBindings() { return bindings; }
 
+    // ---- Shortcut and mouse-binding look-ups (InputLookups.cpp)
+    // The command of the first shortcut with that key and modifier code; -1 when none.
+    int findShortcut(int key, int modifierCode) const;
+    // The command bound to a button (0-4), wheel (5, 6) or double-click (7-11) code under
+    // the viewport's modifier code; modifiers without a place of their own (7, 8) read the
+    // place without modifiers; -1 for other codes and for a free slot.
+    int findMouseBinding(int buttonCode, int modifierCode) const;
+
     // ---- Options windows
     // Fills the Tool Properties window from the group while it is open.
     void updateToolProperties(int groupId);

@@ -4,6 +4,7 @@
 #include "Base/Group.h"
 #include "Base/Material.h"
 #include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Shapes/Shape.h"
@@ -193,6 +194,10 @@ void SceneObjectManager::clearScene()
     for (Shape* shape : gathered)
         shape->recycle();
     clearGroups();
+    // The clipboard points at the elements just recycled.
+    SceneCommandManager* commands = managers ? managers->commandManager : nullptr;
+    if (commands)
+        commands->clearClipboard();
     // A new scene starts without the old one's viewport images.
     if (managers && managers->displayManager)
         managers->displayManager->clearReferenceImages();
@@ -200,6 +205,10 @@ void SceneObjectManager::clearScene()
         selection->setSelectionMode(4);
         selection->notifySelectionChanged(true);
     }
+    // The history goes after the scene's own shapes, so no shape is recycled twice, and
+    // before the materials, which its records may still name.
+    if (commands)
+        commands->clearUndoHistory();
     // The scene owns the materials it lists. They go last, once nothing that could still
     // name them (shapes, history, clipboard) is left; deleting one frees its GL texture.
     GrowArray<Material*> dropped;

@@ -1,0 +1,64 @@
+// "Undo" and "Redo": a tool that keeps its own steps (a point-placing tool) takes the step
+// first; otherwise the edit history steps. The selection history is left to its own
+// commands.
+#include "Managers/SceneCommandManager.h"
+
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/UndoManager.h"
+#include "Tools/SceneToolManager.h"
+
+namespace {
+
+// The view is refreshed inside the command and the flags raised again, so the refresh
+// after the command draws once more.
+void refreshAfterStep(SceneCommandManager& commands)
+{
+    commands.redrawRequested = true;
+    commands.sceneWasChanged = true;
+    if (commands.managers && commands.managers->applicationManager)
+        commands.managers->applicationManager->refreshManagers();
+    commands.redrawRequested = true;
+    commands.sceneWasChanged = true;
+}
+
+void announceSelection(SceneCommandManager& commands)
+{
+    if (commands.managers && commands.managers->selectionManager)
+        commands.managers->selectionManager->notifySelectionChanged(true);
+}
+
+// A step back to the saved state drops the title's modification mark, a step away from it
+// shows the mark.
+void updateTitleIfModifiedChanged(SceneCommandManager& commands, bool wasModified)
+{
+    if (commands.isModified() != wasModified && commands.managers && commands.managers->applicationManager)
+        commands.managers->applicationManager->updateWindowTitle();
+}
+
+} // namespace
+
+void SceneCommandManager::undo()
+{
+    SceneToolManager* tools = managers ? managers->toolManager : nullptr;
+    if (!(tools && tools->undoInTool())) {
+        const bool wasModified = isModified();
+        editHistory->undo();
+        announceSelection(*this);
+        updateTitleIfModifiedChanged(*this, wasModified);
+    }
+    refreshAfterStep(*this);
+}
+
+void SceneCommandManager::redo()
+{
+    SceneToolManager* tools = managers ? managers->toolManager : nullptr;
+    if (!(tools && tools->redoInTool())) {
+        const bool wasModified = isModified();
+        editHistory->redo();
+        updateTitleIfModifiedChanged(*this, wasModified);
+    }
+    // Also after a tool's own step: the tool may have changed what is selected.
+    announceSelection(*this);
+    refreshAfterStep(*this);
+}
