@@ -398,9 +398,14 @@ void MenuTree::fillMenus(QWidget* owner, const MenuBindings& bindings)
     }
 }
 
-qnCustomMenu* MenuTree::contextPopup(int space, int selectionMode) const
+int contextPopupRef(int space, int selectionMode)
 {
     if (selectionMode < 0 || selectionMode > 4)
-        return allMenus[MultiPopup];
-    return allMenus[space == 1 ? uvPopupOfMode[selectionMode] : modelPopupOfMode[selectionMode]];
+        return MultiPopup;
+    return space == 1 ? uvPopupOfMode[selectionMode] : modelPopupOfMode[selectionMode];
+}
+
+qnCustomMenu* MenuTree::contextPopup(int space, int selectionMode) const
+{
+    return allMenus[contextPopupRef(space, selectionMode)];
 }

@@ -99,6 +99,9 @@ struct MenuTree {
     qnCustomMenu* contextPopup(int space, int selectionMode) const;
 };
 
+// The MenuRef of the popup for a space (1 UV, else model) and selection mode.
+int contextPopupRef(int space, int selectionMode);
+
 // The entry running the command in the menu's action list, or null; the first such when
 // there are several.
 qnMenuAction* menuActionWithId(const qnCustomMenu* menu, int comID);

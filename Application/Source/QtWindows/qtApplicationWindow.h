@@ -47,6 +47,12 @@ public:
     // Enables every entry of every menu and sets the window title; once, at start-up.
     void enableMenus();
 
+    // ---- Menu building (qtApplicationWindowMenus.cpp)
+    // The 41 menus in creation order into allMenus, contextMenus and the menu members,
+    // each wired to the five menu slots; the ten top menus on the bar; then every entry,
+    // bound to the managers' variables. Once, after the controller has started.
+    void buildMenus(qnCustomMenuBar* bar);
+
     SceneController* sceneController = nullptr;     // owned, never freed
     qtTarnApplicationWindow* platformWindow = nullptr; // never freed
     qtTarnGLWidget* glWidget = nullptr;              // the central widget
