@@ -54,6 +54,10 @@ endforeach()
 if(TARGET replay_primitives)
   target_link_libraries(replay_primitives PRIVATE tarntestsupport)
 endif()
+# The dispatcher's entry point runs on the managers' test scene.
+if(TARGET replay_commanddispatch)
+  target_link_libraries(replay_commanddispatch PRIVATE tarntestsupport)
+endif()
 
 # The include layering of Application/Source: over the real tree it must pass; over a tree
 # with planted violations it must fail, naming each one. The Qt widget header names come

@@ -1,0 +1,599 @@
+#include "Managers/CommandTables.h"
+
+#include "Base/GrowArray.h"
+#include "Base/Point3D.h"
+#include "Base/PrefGroup.h"
+#include "Base/TarnDialog.h"
+#include "Base/TarnWindow.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneCommandManager.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/URaddShapes.h"
+#include "Managers/UndoManager.h"
+#include "Shapes/Light.h"
+#include "Shapes/TextureProxy.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// ---- The managers of the dispatching manager's record; null when the record lacks one.
+
+SceneApplicationManager* application(SceneCommandManager& m)
+{
+    return m.managers ? m.managers->applicationManager : nullptr;
+}
+SceneDisplayManager* display(SceneCommandManager& m)
+{
+    return m.managers ? m.managers->displayManager : nullptr;
+}
+SceneSelectionManager* selection(SceneCommandManager& m)
+{
+    return m.managers ? m.managers->selectionManager : nullptr;
+}
+SceneToolManager* tools(SceneCommandManager& m)
+{
+    return m.managers ? m.managers->toolManager : nullptr;
+}
+SceneObjectManager* objects(SceneCommandManager& m)
+{
+    return m.managers ? m.managers->objectManager : nullptr;
+}
+
+// ---- History, repeat and the command manager's own small commands
+
+void undoEdit(SceneCommandManager& m, const CommandCall&, int, int) { m.undo(); }
+void redoEdit(SceneCommandManager& m, const CommandCall&, int, int) { m.redo(); }
+
+void undoSelection(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (m.selectionHistory)
+        m.selectionHistory->undo();
+}
+
+void redoSelection(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (m.selectionHistory)
+        m.selectionHistory->redo();
+}
+
+void repeatLast(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->sendCommand(m.lastRepeatableCommand, "", 0, 0, 0);
+}
+
+void nudge(SceneCommandManager& m, const CommandCall&, int dx, int dy) { m.nudgeSelection(dx, dy); }
+void instanceMirror(SceneCommandManager& m, const CommandCall&, int, int) { m.toggleInstanceMirror(); }
+void lightDefaults(SceneCommandManager& m, const CommandCall&, int, int) { m.applyLightDefaults(); }
+
+void recreate(SceneCommandManager& m, const CommandCall&, int creationId, int optionsId)
+{
+    m.recreatePrimitive(creationId, optionsId);
+}
+
+// ---- Application and windows
+
+void closeMain(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->closeMainWindow();
+}
+
+void onlineManual(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->openOnlineManual();
+}
+
+void contextMenu(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->showContextMenu();
+}
+
+void clearFileHistory(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->recentFiles.clear();
+}
+
+// The options windows show a group afresh: its items are dropped, so the window builds
+// them again from the tool's settings. a: the group (253 or 254), which is also the
+// window's command.
+void reopenOptionsWindow(SceneCommandManager& m, const CommandCall&, int groupId, int)
+{
+    SceneApplicationManager* app = application(m);
+    if (!app)
+        return;
+    if (PrefGroup* group = app->getPrefGroup(groupId))
+        group->deleteItems();
+    TarnWindow* window = groupId == 253 ? static_cast<TarnWindow*>(app->toolPropertiesWindow())
+                                        : static_cast<TarnWindow*>(app->createPropertiesWindow());
+    if (window)
+        window->open();
+}
+
+void toolOptions(SceneCommandManager& m, const CommandCall& call, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->openToolOptions(call.id);
+}
+
+void createOptions(SceneCommandManager& m, const CommandCall& call, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->openCreateOptions(call.id);
+}
+
+TarnWindow* numericalEditor(const SceneApplicationManager& a) { return a.numericalWindow(); }
+TarnWindow* materialEditor(const SceneApplicationManager& a) { return a.materialsWindow(); }
+TarnWindow* generalSettings(const SceneApplicationManager& a) { return a.generalSettingsWindow(); }
+TarnWindow* colorSettings(const SceneApplicationManager& a) { return a.colorSettingsWindow(); }
+TarnWindow* buttonSettings(const SceneApplicationManager& a) { return a.buttonSettingsWindow(); }
+TarnWindow* keyboardSettings(const SceneApplicationManager& a) { return a.keyboardSettingsWindow(); }
+TarnWindow* displaySettings(const SceneApplicationManager& a) { return a.displaySettingsWindow(); }
+TarnWindow* sceneInfo(const SceneApplicationManager& a) { return a.sceneInfoWindow(); }
+TarnWindow* objectProperties(const SceneApplicationManager& a) { return a.objectPropertiesWindow(); }
+TarnWindow* mouseSettings(const SceneApplicationManager& a) { return a.mouseSettingsWindow(); }
+TarnWindow* sceneEditor(const SceneApplicationManager& a) { return a.sceneEditorWindow(); }
+TarnWindow* brushEditor(const SceneApplicationManager& a) { return a.brushWindow(); }
+TarnWindow* contextHelp(const SceneApplicationManager& a) { return a.contextHelpWindow(); }
+TarnWindow* tutorials(const SceneApplicationManager& a) { return a.tutorialsWindow(); }
+
+// ---- Views and display
+
+void viewCamera(SceneCommandManager& m, const CommandCall&, int view, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->setViewCamera(view);
+}
+
+void viewLayout(SceneCommandManager& m, const CommandCall&, int layout, int keep)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->setViewLayout(layout, keep != 0);
+}
+
+void walkthrough(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->toggleWalkthroughMode();
+}
+
+void focus(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->focusSelection();
+}
+
+void frame(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->frameSelection();
+}
+
+void zoomIn(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->zoomViewIn();
+}
+
+void zoomOut(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->zoomViewOut();
+}
+
+// Where the view turns about: the manipulation frame's origin. (A sculpting brush, once
+// there is one, takes its place while it is on the tool stack.)
+Point3D navigationCenter(SceneCommandManager& m)
+{
+    SceneToolManager* t = tools(m);
+    return t && t->shapeAdjuster ? t->shapeAdjuster->origin() : Point3D(0.0f, 0.0f, 0.0f);
+}
+
+// a: 0 pan, 1 zoom, 2 rotate.
+void beginNavigation(SceneCommandManager& m, const CommandCall& call, int kind, int)
+{
+    SceneDisplayManager* d = display(m);
+    if (!d)
+        return;
+    const Point3D center = navigationCenter(m);
+    if (kind == 0)
+        d->beginPanView(call.x, call.y, center);
+    else if (kind == 1)
+        d->beginZoomView(call.x, call.y, center);
+    else
+        d->beginRotateView(call.x, call.y, center);
+}
+
+void viewManipulation(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->enterViewManipulationMode();
+}
+
+void makeLightsDefault(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    SceneDisplayManager* d = display(m);
+    SceneObjectManager* o = objects(m);
+    if (!d || !o)
+        return;
+    GrowArray<Light*> lights;
+    for (Shape* shape : o->lights)
+        lights.append(static_cast<Light*>(shape));
+    d->makeSceneLightsDefault(lights);
+}
+
+void selectImage(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->selectReferenceImage();
+}
+
+void deleteImage(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->deleteReferenceImage();
+}
+
+void fieldOfView(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->applyFieldOfView();
+    if (SceneApplicationManager* app = application(m))
+        app->refreshScene();
+}
+
+// ---- Selection
+
+void selectionMode(SceneCommandManager& m, const CommandCall&, int mode, int)
+{
+    if (SceneSelectionManager* s = selection(m))
+        s->setSelectionMode(mode);
+}
+
+void deselect(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneSelectionManager* s = selection(m))
+        s->deselectAll();
+}
+
+void dragStyle(SceneCommandManager& m, const CommandCall&, int style, int)
+{
+    if (SceneSelectionManager* s = selection(m))
+        s->setDragSelectionStyle(style);
+}
+
+// ---- Tools, manipulators and snapping
+
+void frameEditMode(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    SceneToolManager* t = tools(m);
+    if (t && t->shapeAdjuster)
+        t->shapeAdjuster->setEditMode(!ShapeAdjuster::editMode);
+}
+
+void reposition(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->setAllowReposition(!t->allowsReposition());
+}
+
+// a: the style the command turns on; asked for again, snapping goes off. 0 is off.
+void snapping(SceneCommandManager&, const CommandCall&, int style, int)
+{
+    SceneToolManager::snappingStyle = (style != 0 && SceneToolManager::snappingStyle == style) ? 0 : style;
+}
+
+// ---- The ends of drags, repeats and held keys
+
+void endTools(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->endActiveTools();
+}
+
+// The point-placing tools finish what was placed, as Return would.
+void finishTools(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    SceneToolManager* t = tools(m);
+    if (!t)
+        return;
+    t->enterPressed();
+    t->endActiveTools();
+}
+
+// Toggles pressed and dragged away flip back when released.
+void resend(SceneCommandManager& m, const CommandCall& call, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->sendCommand(call.id, call.text, 0, call.x, call.y);
+}
+
+void snappingOff(SceneCommandManager&, const CommandCall&, int, int) { SceneToolManager::snappingStyle = 0; }
+
+void releaseConstraint(SceneCommandManager& m, const CommandCall& call, int, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->mouseRelease(call.x, call.y);
+}
+
+void holdKey(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->holdKeyReleased();
+}
+
+// a: the options group the held key opens.
+void openOptionsOf(SceneCommandManager& m, const CommandCall&, int groupCommand, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->sendCommand(groupCommand, "", 0, 0, 0);
+}
+
+// ---- The rows
+
+constexpr unsigned Sel = MarkSelection;
+constexpr unsigned Redraw = MarkRedraw;
+constexpr unsigned Changed = MarkChanged;
+
+CommandRow row(int id, CommandHandler handler, int a = 0, int b = 0, unsigned markers = 0)
+{
+    return CommandRow{id, handler, a, b, markers, 0, nullptr, nullptr};
+}
+
+CommandRow windowRow(int id, ToolWindowGetter window, unsigned markers)
+{
+    return CommandRow{id, nullptr, 0, 0, markers, 0, window, nullptr};
+}
+
+CommandRow toggleRow(int id, bool* setting, unsigned markers)
+{
+    return CommandRow{id, nullptr, 0, 0, markers, 0, nullptr, setting};
+}
+
+// Types 0 and 1, grouped as the commands are.
+std::vector<CommandRow> mainRows()
+{
+    std::vector<CommandRow> rows = {
+        // History, repeat and moving the selection.
+        row(68, undoEdit),
+        row(69, redoEdit),
+        row(233, undoSelection),
+        row(234, redoSelection),
+        row(181, repeatLast),
+        row(5, nudge, 0, 1),
+        row(6, nudge, 0, -1),
+        row(7, nudge, -1, 0),
+        row(8, nudge, 1, 0),
+        // Application.
+        row(9, closeMain),
+        row(120, onlineManual),
+        windowRow(126, contextHelp, 0),
+        windowRow(129, tutorials, 0),
+        row(9002, contextMenu),
+        row(100116, clearFileHistory),
+        // Tool and settings windows.
+        windowRow(86, numericalEditor, Redraw),
+        windowRow(87, materialEditor, Redraw),
+        windowRow(113, generalSettings, Redraw),
+        windowRow(114, colorSettings, Redraw),
+        windowRow(115, buttonSettings, Redraw),
+        windowRow(116, keyboardSettings, Redraw),
+        windowRow(117, displaySettings, Redraw),
+        windowRow(118, sceneInfo, Redraw),
+        windowRow(193, objectProperties, Redraw),
+        windowRow(217, mouseSettings, Redraw),
+        windowRow(252, sceneEditor, Redraw),
+        windowRow(251, brushEditor, Redraw),
+        row(253, reopenOptionsWindow, 253, 0, Redraw),
+        row(254, reopenOptionsWindow, 254, 0, Redraw),
+        // Option changes.
+        row(100051, recreate, 108, 100051),
+        row(100060, recreate, 102, 100060),
+        row(100061, recreate, 103, 100061),
+        row(100062, recreate, 104, 100062),
+        row(100063, recreate, 105, 100063),
+        row(100064, recreate, 106, 100064),
+        row(100065, recreate, 107, 100065),
+        row(100066, recreate, 109, 100066),
+        row(100067, recreate, 107, 100065),
+        row(100071, fieldOfView),
+        row(100072, lightDefaults),
+        row(100110, nullptr, 0, 0, Redraw),
+        // Objects.
+        row(182, instanceMirror),
+        // Manipulators and snapping.
+        row(121, reposition),
+        toggleRow(123, &SceneToolManager::showingManips, Redraw | Changed),
+        row(22, frameEditMode, 0, 0, Redraw),
+        row(38, snapping, 0, 0, Redraw),
+        row(247, snapping, 1, 0, Changed | Redraw),
+        row(184, snapping, 2, 0, Changed | Redraw),
+        row(148, snapping, 3, 0, Changed | Redraw),
+        // Selection.
+        row(32, selectionMode, 0, 0, Sel),
+        row(33, selectionMode, 1, 0, Sel),
+        row(34, selectionMode, 2, 0, Sel),
+        row(246, selectionMode, 3, 0, Sel),
+        row(35, selectionMode, 4, 0, Sel),
+        row(188, deselect, 0, 0, Sel),
+        row(186, dragStyle, 0),
+        row(185, dragStyle, 1),
+        row(42, dragStyle, 2),
+        // UV mapping.
+        toggleRow(262, &TextureProxy::liveUnwrapping, 0),
+        // Views and display.
+        row(24, viewCamera, 0),
+        row(25, viewCamera, 1),
+        row(26, viewCamera, 2),
+        row(27, viewCamera, 3),
+        row(28, viewCamera, 4),
+        row(29, viewCamera, 5),
+        row(30, viewCamera, 7),
+        row(31, viewCamera, 6),
+        row(260, viewCamera, 8),
+        row(261, viewCamera, 9),
+        row(92, viewLayout, 0, 0),
+        row(91, viewLayout, 1, 0),
+        row(94, viewLayout, 2, 0),
+        row(93, viewLayout, 3, 0),
+        row(255, viewLayout, 4, 0),
+        row(256, viewLayout, 5, 0),
+        row(21, walkthrough, 0, 0, Redraw),
+        row(127, focus),
+        row(180, frame),
+        row(228, zoomIn),
+        row(229, zoomOut),
+        row(9011, beginNavigation, 0),
+        row(9012, beginNavigation, 1),
+        row(9013, beginNavigation, 2),
+        row(9014, viewManipulation),
+        toggleRow(131, &SceneDisplayManager::showGrids, Redraw),
+        toggleRow(149, &SceneDisplayManager::showViewportImages, Redraw),
+        toggleRow(302, &SceneDisplayManager::showUVSeams, Redraw),
+        toggleRow(195, &SceneDisplayManager::useCustomLighting, Redraw),
+        toggleRow(36, &SceneDisplayManager::lockCustomLightsToCamera, Redraw),
+        toggleRow(196, &Light::globalVisibility, Redraw),
+        row(51, makeLightsDefault),
+        row(145, selectImage, 0, 0, Sel),
+        row(146, deleteImage, 0, 0, Redraw),
+    };
+
+    // The option groups open in the window their kind belongs to.
+    static const int toolGroups[] = {49,  74,  119, 124, 125, 138, 139, 140, 141, 142, 147,
+                                     161, 177, 189, 191, 194, 197, 204, 214, 218, 230, 244,
+                                     263, 264, 271, 273, 283, 284, 293, 296, 305};
+    static const int createGroups[] = {164, 165, 166, 167, 168, 169, 170, 171,
+                                       172, 173, 174, 175, 176, 240, 300, 100120};
+    for (int id : toolGroups)
+        rows.push_back(row(id, toolOptions, 0, 0, id == 214 ? Redraw : 0));
+    for (int id : createGroups)
+        rows.push_back(row(id, createOptions));
+    return rows;
+}
+
+// Type 3: the end of a drag or of a key's repeat undoes or finishes what the press began.
+std::vector<CommandRow> dragEndRows()
+{
+    std::vector<CommandRow> rows;
+    for (int id : {37, 39, 45, 66, 73, 130, 178, 205, 215, 216, 242, 250})
+        rows.push_back(row(id, endTools));
+    for (int id : {41, 44, 71, 72, 275})
+        rows.push_back(row(id, finishTools));
+    for (int id : {92, 132, 149, 302})
+        rows.push_back(row(id, resend));
+    for (int id : {148, 184, 247})
+        rows.push_back(row(id, snappingOff, 0, 0, Changed));
+    for (int id = 206; id <= 213; id++)
+        rows.push_back(row(id, releaseConstraint));
+    return rows;
+}
+
+// Type 4: a held key of a value tool lets go of the value.
+std::vector<CommandRow> keyReleaseRows()
+{
+    std::vector<CommandRow> rows;
+    for (int id : {37, 39, 66, 130, 205, 215, 216, 242})
+        rows.push_back(row(id, holdKey, 0, 0, Redraw));
+    rows.push_back(row(45, endTools));
+    return rows;
+}
+
+// Type 2: holding a primitive's key opens its options.
+std::vector<CommandRow> repeatStartRows()
+{
+    return {row(105, openOptionsOf, 166), row(108, openOptionsOf, 164)};
+}
+
+// Sorted once, so that find can bisect. A later row with an id already listed is dropped;
+// the tests keep the tables free of such rows.
+struct SortedTable {
+    std::vector<CommandRow> rows;
+    CommandTable table;
+
+    explicit SortedTable(std::vector<CommandRow> unsorted) : rows(std::move(unsorted))
+    {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const CommandRow& l, const CommandRow& r) { return l.id < r.id; });
+        rows.erase(std::unique(rows.begin(), rows.end(),
+                               [](const CommandRow& l, const CommandRow& r) { return l.id == r.id; }),
+                   rows.end());
+        table = CommandTable{rows.data(), int(rows.size())};
+    }
+};
+
+} // namespace
+
+const CommandRow* CommandTable::find(int id) const
+{
+    const CommandRow* end = rows + count;
+    const CommandRow* it =
+        std::lower_bound(rows, end, id, [](const CommandRow& r, int key) { return r.id < key; });
+    return it != end && it->id == id ? it : nullptr;
+}
+
+const CommandTable& mainCommandTable()
+{
+    static const SortedTable sorted(mainRows());
+    return sorted.table;
+}
+
+const CommandTable& repeatStartCommandTable()
+{
+    static const SortedTable sorted(repeatStartRows());
+    return sorted.table;
+}
+
+const CommandTable& dragEndCommandTable()
+{
+    static const SortedTable sorted(dragEndRows());
+    return sorted.table;
+}
+
+const CommandTable& keyReleaseCommandTable()
+{
+    static const SortedTable sorted(keyReleaseRows());
+    return sorted.table;
+}
+
+void runCommandRow(SceneCommandManager& m, const CommandRow& row, const CommandCall& call)
+{
+    SceneApplicationManager* app = application(m);
+    if (row.propertiesGroup != 0 && app)
+        app->updateToolProperties(row.propertiesGroup);
+    if (row.markers & MarkSelection)
+        m.recordSelectionUndo();
+    // The record compares the scene before and after, so it is made before the handler.
+    URaddShapes* added = nullptr;
+    if ((row.markers & MarkAddShapes) && objects(m))
+        added = new URaddShapes(objects(m), true);
+    const bool longOperation = (row.markers & MarkLong) && app;
+    if (longOperation)
+        app->beginLongOperation();
+    if (row.window && app)
+        if (TarnWindow* window = row.window(*app))
+            window->open();
+    if (row.toggledSetting)
+        *row.toggledSetting = !*row.toggledSetting;
+    if (row.handler)
+        row.handler(m, call, row.a, row.b);
+    if (longOperation)
+        app->endLongOperation();
+    if (added) {
+        if (app)
+            app->refreshScene();
+        m.addUndo(added);
+    }
+    if (row.markers & MarkRedraw)
+        m.redrawRequested = true;
+    if (row.markers & MarkChanged)
+        m.sceneWasChanged = true;
+}
