@@ -32,6 +32,14 @@ foreach(dir ${TARN_TEST_FOLDERS})
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(guitest_${name} PRIVATE tarnwindows)
     endif()
+    # The program's own smoke test starts the built program (beside its data) and drives
+    # its window through Xlib.
+    if(name STREQUAL "QtWindows" AND TARGET tarn)
+      find_package(X11 REQUIRED)
+      add_dependencies(guitest_${name} tarn)
+      target_compile_definitions(guitest_${name} PRIVATE TARN_PROGRAM="$<TARGET_FILE:tarn>")
+      target_link_libraries(guitest_${name} PRIVATE X11::X11)
+    endif()
     gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
