@@ -50,10 +50,10 @@ public:
     bool mouseCommandPending = false;
     // A drag arrived since the last press.
     bool mouseDragged = false;
-    // The key whose repeat is under way (0 when none). The widget reports every later
+    // The key whose repeat is under way; -1 when none. The widget reports every later
     // release of Return, Escape, Backspace and Delete as a release after a repeat; only the
     // key that repeated may end the repeat.
-    int repeatedKey = 0;
+    int repeatedKey = -1;
 
     // Builds the six managers and their record and the preference tree with its defaults;
     // reads no file. startPath: the program's folder (may be null).
