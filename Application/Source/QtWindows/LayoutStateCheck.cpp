@@ -165,19 +165,20 @@ bool isReadableLayoutState(const QByteArray& state, int version)
     if (!reader.integer(&marker) || marker != versionMarker || !reader.integer(&savedVersion) ||
         savedVersion != version)
         return false;
-    while (!reader.atEnd()) {
-        quint8 section;
-        if (!reader.byte(&section))
-            return false;
-        bool sectionOk = false;
-        if (section == dockAreasMarker)
-            sectionOk = reader.dockAreas();
-        else if (section == floatingTabsMarker)
-            sectionOk = reader.floatingTabs();
-        else if (section == toolBarsMarker || section == toolBarsMarkerEx)
-            sectionOk = reader.toolBars(section == toolBarsMarkerEx);
-        if (!sectionOk)
+    // saveState writes the dock areas, then any floating tab groups, then the toolbars. A
+    // state without a section would clear it: a cut file must not take the toolbar away.
+    quint8 section;
+    if (!reader.byte(&section) || section != dockAreasMarker || !reader.dockAreas())
+        return false;
+    if (!reader.byte(&section))
+        return false;
+    while (section == floatingTabsMarker) {
+        if (!reader.floatingTabs() || !reader.byte(&section))
             return false;
     }
+    if (section != toolBarsMarker && section != toolBarsMarkerEx)
+        return false;
+    if (!reader.toolBars(section == toolBarsMarkerEx) || !reader.atEnd())
+        return false;
     return reader.ok();
 }

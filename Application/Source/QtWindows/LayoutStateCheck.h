@@ -9,6 +9,7 @@
 class QByteArray;
 
 // True when state is exactly what a main window's saveState (with that version) could
-// have written: the version header, then dock, floating-tab and toolbar sections, every
-// count backed by data, areas and orientations in range, nesting at most a few levels.
+// have written: the version header, the dock section, any floating-tab sections and the
+// toolbar section, in that order and nothing after; every count backed by data, areas and
+// orientations in range, nesting at most a few levels.
 bool isReadableLayoutState(const QByteArray& state, int version);

@@ -71,7 +71,7 @@ public:
 
     // The product title that setTitle puts first: "Tarn" and its version.
     static GrowString productTitle();
-    static const int maxLayoutStateBytes = 1 << 20;
+    static constexpr int maxLayoutStateBytes = 1 << 20;
 
 private:
     QMainWindow* mainWindow;
