@@ -359,3 +359,31 @@ TEST_F(MenuTreeTest, CustomPrimitivesListsTheUserFolder)
     EXPECT_EQ(tree.customPrimitivesMenu->baseId, 200000);
     EXPECT_EQ(tree.customPrimitivesMenu->folder, GrowString((home.path() + "/Primitives/").toUtf8().constData()));
 }
+
+TEST_F(MenuTreeTest, CreateOpenedFromTheBarAfterAPopupForgetsThePopup)
+{
+    // "Create" is both a top menu and the first line of the model popups. Once shown from a
+    // popup, opening it from the bar must not hand clicks outside it to the hidden popup.
+    qnCustomMenuBar bar(&owner);
+    tree.addTopMenus(&bar);
+    qnCustomMenu* popup = tree.menu(ObjectPopup);
+    qnCustomMenu* create = tree.menu(CreateMenu);
+    std::vector<QAction*> triggered;
+    QObject::connect(popup, &qnCustomMenu::triggered, [&](QAction* a) { triggered.push_back(a); });
+
+    popup->popupAt(QPoint(300, 300));
+    popup->hoverAt(QPoint(20, 11)); // the "Create" line
+    ASSERT_TRUE(create->isVisible());
+    EXPECT_EQ(create->parentMenu, popup);
+    popup->hideSubmenus(true);
+
+    bar.setActiveItem(bar.items[2], true);
+    ASSERT_TRUE(create->isVisible());
+    EXPECT_EQ(create->parentMenu, nullptr);
+    // Over where the popup's "Subdivide" line was: nothing runs.
+    QPoint subdivide = create->mapFromGlobal(QPoint(300 + 20, 300 + 2 * 23 + 11));
+    create->hoverAt(subdivide);
+    create->clickAt(subdivide);
+    EXPECT_TRUE(triggered.empty());
+    bar.closeAll();
+}
