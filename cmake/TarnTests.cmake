@@ -31,6 +31,8 @@ foreach(dir ${TARN_TEST_FOLDERS})
     # Tests of the Qt windows link the windows library; the core's tests never do.
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(guitest_${name} PRIVATE tarnwindows)
+      # Some window tests receive Qt signals and slots of their own.
+      set_target_properties(guitest_${name} PROPERTIES AUTOMOC ON)
     endif()
     # The program's own smoke test starts the built program (beside its data) and drives
     # its window through Xlib.
@@ -57,6 +59,11 @@ foreach(entry ${TARN_FUZZ_ENTRIES})
            COMMAND replay_${reader} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${reader})
   set_tests_properties(fuzz_replay_${reader} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
+
+# The layout-state entry point drives a main window of the windows library.
+if(TARGET replay_layoutstate AND TARGET tarnwindows)
+  target_link_libraries(replay_layoutstate PRIVATE tarnwindows)
+endif()
 
 # The primitives' entry point asserts the shared mesh invariant checker.
 if(TARGET replay_primitives)

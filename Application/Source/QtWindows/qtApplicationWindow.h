@@ -21,6 +21,7 @@ class QAction;
 class QCloseEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QShowEvent;
 class SceneController;
 class qnCustomFilesMenu;
 class qnHelpWindow;
@@ -31,7 +32,7 @@ struct ToolWindowTable;
 class qtApplicationWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // The one main window; null until the constructor starts, never cleared.
+    // The one main window; null until the constructor starts and after it is destroyed.
     static qtApplicationWindow* staticApplicationWindow;
 
     // programFolder is the folder of the running executable (never derived from argv[0],
@@ -39,7 +40,8 @@ public:
     // are found from it and it is the controller's start path. argv[1] is opened when
     // argc is 2.
     qtApplicationWindow(int argc, char** argv, const QString& programFolder);
-    // Frees the buffers of the two menu lists; Qt deletes the child widgets.
+    // Frees the buffers of the two menu lists and detaches the progress reporter and
+    // staticApplicationWindow from the window; Qt deletes the child widgets.
     ~qtApplicationWindow() override;
 
     // Pops up the context popup of the current space and selection mode at the cursor.
@@ -99,8 +101,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Closes only when the controller agrees (it may ask to save the scene).
     void closeEvent(QCloseEvent* event) override;
+    // Exposure of the window on the screen: the first showing starts watching for it.
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Makes or completes the user folder from the seed beside the program.
     void seedTheUserFolder();
+
+    bool watchesExposure = false;
 };

@@ -1,0 +1,304 @@
+#include "QtWindows/qtTarnApplicationWindow.h"
+
+#include "Base/TarnColors.h"
+#include "Managers/SceneController.h"
+#include "QtWindows/InterfacePalette.h"
+#include "QtWindows/LayoutStateCheck.h"
+#include "QtWindows/qnCustomFilesMenu.h"
+#include "QtWindows/qnMessageDialog.h"
+#include "QtWindows/qnTarnStyle.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFont>
+#include <QGLWidget>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStringList>
+#include <QUrl>
+#include <QWindow>
+
+#include <cstring>
+
+namespace {
+
+// Paths keep the user's file-name encoding both ways; other text is UTF-8.
+QString pathToQt(const GrowString& path)
+{
+    return QFile::decodeName(path.cStr());
+}
+
+GrowString pathFromQt(const QString& path)
+{
+    return GrowString(QFile::encodeName(path).constData());
+}
+
+// The cursor kinds the tools set, and the image each one is made from.
+struct ToolCursorImage {
+    int kind;
+    const char* fileName;
+};
+
+const ToolCursorImage toolCursorImages[] = {
+    {1, "addline.png"},
+    {2, "addpoly.png"},
+    {3, "cut.png"},
+    {4, "topology.png"},
+};
+
+} // namespace
+
+qtTarnApplicationWindow::qtTarnApplicationWindow(QMainWindow* window) : mainWindow(window) {}
+
+qtTarnApplicationWindow::~qtTarnApplicationWindow() = default;
+
+void qtTarnApplicationWindow::setViewport(QGLWidget* widget)
+{
+    viewport = widget;
+}
+
+void qtTarnApplicationWindow::setSceneController(SceneController* controller)
+{
+    sceneController = controller;
+}
+
+void qtTarnApplicationWindow::setCustomFilesMenu(qnCustomFilesMenu* menu)
+{
+    customFilesMenu = menu;
+}
+
+void qtTarnApplicationWindow::loadCursors(const GrowString& userFolder)
+{
+    const QString folder = pathToQt(userFolder + "Preferences/" + "Cursors/");
+    for (const ToolCursorImage& image : toolCursorImages) {
+        QPixmap pixmap(folder + QString::fromLatin1(image.fileName));
+        toolCursors[image.kind - 1] = pixmap.height() > 0 ? QCursor(pixmap, -1, -1) : QCursor(Qt::ArrowCursor);
+    }
+}
+
+void qtTarnApplicationWindow::close()
+{
+    mainWindow->close();
+}
+
+bool qtTarnApplicationWindow::sendCommand(int commandId, const char* text, int sourceKind, int x, int y)
+{
+    if (!sceneController)
+        return false;
+    return sceneController->doCommand(commandId, text, sourceKind, x, y) != 0;
+}
+
+GrowString qtTarnApplicationWindow::openFileDialog(const GrowString& title, const GrowString& startPath,
+                                                   const GrowArray<GrowString>& filters)
+{
+    const QString chosen = QFileDialog::getOpenFileName(mainWindow, title.toQString(), pathToQt(startPath),
+                                                        openDialogFilter(filters).toQString());
+    return chosen.isEmpty() ? GrowString() : pathFromQt(chosen);
+}
+
+GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, const GrowString& startPath,
+                                                   const GrowArray<GrowString>& filters)
+{
+    const GrowString proposedExtension = saveDialogExtension(startPath);
+    // One entry per (extension, label) pair; the entries and their extensions side by side.
+    QStringList entries, extensions;
+    for (int i = 0; i + 1 < filters.count; i += 2) {
+        const QString extension = filters[i].toQString();
+        entries << filters[i + 1].toQString() + QStringLiteral(" (*.") + extension + QStringLiteral(")");
+        extensions << extension;
+    }
+    QString selected = entries.isEmpty() ? QString() : entries.first();
+    const int proposed = extensions.lastIndexOf(proposedExtension.toQString());
+    if (proposed >= 0)
+        selected = entries[proposed];
+
+    // The dialog starts at the proposed name without its extension; the chosen filter adds
+    // one back. Only the file name's last "." counts: a folder may have dots in its name.
+    const bool hasExtension = !startPath.fileNamePart().extensionPart().isEmpty();
+    const GrowString startName = hasExtension ? startPath.withoutExtension() : startPath;
+    const QString chosen = QFileDialog::getSaveFileName(mainWindow, title.toQString(), pathToQt(startName),
+                                                        entries.join(QStringLiteral(";;")), &selected);
+    if (chosen.isEmpty())
+        return GrowString();
+    GrowString path = pathFromQt(chosen);
+    // The dialog hands the filter back with its white space simplified.
+    for (int i = 0; i < entries.count(); i++)
+        if (entries[i].simplified() == selected.simplified())
+            return withSaveExtension(path, GrowString::fromQString(extensions[i]));
+    return path;
+}
+
+void qtTarnApplicationWindow::saveLayoutState(char** bytes, int* length)
+{
+    const QByteArray state = mainWindow->saveState(0);
+    *length = state.size();
+    *bytes = new char[size_t(state.size())];
+    std::memcpy(*bytes, state.constData(), size_t(state.size()));
+}
+
+void qtTarnApplicationWindow::restoreLayoutState(const char* bytes, int length)
+{
+    if (!bytes || length <= 0 || length > maxLayoutStateBytes)
+        return;
+    const QByteArray state(bytes, length);
+    if (!isReadableLayoutState(state, 0))
+        return;
+    // Qt may give up half way through; the layout from before is put back then.
+    const QByteArray before = mainWindow->saveState(0);
+    if (!mainWindow->restoreState(state, 0))
+        mainWindow->restoreState(before, 0);
+}
+
+void qtTarnApplicationWindow::redrawNow()
+{
+    // Runs the viewport's paintGL at once when its window is mapped.
+    if (viewport)
+        viewport->updateGL();
+}
+
+int qtTarnApplicationWindow::messageBox(const GrowString& text, bool okOnly)
+{
+    GrowArray<GrowString> labels;
+    if (okOnly) {
+        labels.append("OK");
+    } else {
+        labels.append("Yes");
+        labels.append("No");
+        labels.append("Cancel");
+    }
+    int clicked;
+    {
+        qnMessageDialog dialog(mainWindow, "Tarn", text, labels);
+        dialog.adjustSize();
+        clicked = dialog.exec();
+    }
+    return messageBoxAnswer(clicked, okOnly);
+}
+
+void qtTarnApplicationWindow::windowSize(int* width, int* height)
+{
+    *width = mainWindow->width();
+    *height = mainWindow->height();
+}
+
+void qtTarnApplicationWindow::screenSize(int* width, int* height)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    *width = desktop.width();
+    *height = desktop.height();
+}
+
+void qtTarnApplicationWindow::windowPosition(int* x, int* y)
+{
+    const QPoint position = mainWindow->pos();
+    *x = position.x();
+    *y = position.y();
+}
+
+void qtTarnApplicationWindow::setWindowGeometry(int x, int y, int width, int height, bool maximized)
+{
+    mainWindow->resize(width, height);
+    mainWindow->move(x, y);
+    if (maximized)
+        mainWindow->showMaximized();
+}
+
+void qtTarnApplicationWindow::beginWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void qtTarnApplicationWindow::endWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void qtTarnApplicationWindow::swapBuffers()
+{
+    if (!viewport)
+        return;
+    const QWindow* window = viewport->windowHandle();
+    if (window && window->isExposed())
+        viewport->swapBuffers();
+}
+
+void qtTarnApplicationWindow::setCursorShape(int kind)
+{
+    if (!viewport)
+        return;
+    if (kind == 0 || kind == 5)
+        viewport->setCursor(QCursor(Qt::ArrowCursor));
+    else if (kind >= 1 && kind <= 4)
+        viewport->setCursor(toolCursors[kind - 1]);
+}
+
+bool qtTarnApplicationWindow::isMaximized()
+{
+    return mainWindow->isMaximized();
+}
+
+bool qtTarnApplicationWindow::isMinimized()
+{
+    return mainWindow->isMinimized();
+}
+
+void qtTarnApplicationWindow::showStatusMessage(const GrowString& text)
+{
+    mainWindow->statusBar()->showMessage(text.toQString(), 0);
+}
+
+GrowString qtTarnApplicationWindow::productTitle()
+{
+    return GrowString("Tarn ") + TARN_VERSION;
+}
+
+void qtTarnApplicationWindow::setTitle(const GrowString& text)
+{
+    GrowString title = productTitle();
+    if (!text.isEmpty())
+        title += GrowString(" - ") + text;
+    mainWindow->setWindowTitle(title.toQString());
+}
+
+void qtTarnApplicationWindow::setUiColors(const float window[4], const float light[4], const float dark[4],
+                                          const float text[4], const float highlight[4], const float titleBar[4],
+                                          const float titleText[4])
+{
+    TarnColors::deriveFromSettingColors(window, light, dark, text, highlight, titleBar, titleText);
+    QPalette palette = mainWindow->palette();
+    setInterfacePaletteBrushes(palette);
+    qnTarnStyle::updateXpmColors();
+    mainWindow->setPalette(palette);
+    mainWindow->statusBar()->setPalette(palette);
+    QApplication::setPalette(palette);
+    mainWindow->update();
+}
+
+void qtTarnApplicationWindow::openLink(const GrowString& text)
+{
+    // A bare "www." text has no scheme; fromUserInput makes it an http address.
+    if (isWebAddress(text))
+        QDesktopServices::openUrl(QUrl::fromUserInput(text.toQString()));
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pathToQt(text)));
+}
+
+GrowString qtTarnApplicationWindow::customFileName(int commandId)
+{
+    return customFilesMenu ? customFilesMenu->fileNameForId(commandId) : GrowString();
+}
+
+void qtTarnApplicationWindow::drawViewportText(int x, int y, const GrowString& text, const float rgb[3])
+{
+    if (!viewport)
+        return;
+    QFont font;
+    font.setPixelSize(10);
+    glColor3f(rgb[0], rgb[1], rgb[2]);
+    viewport->renderText(double(x), double(y), 0.0, text.toQString(), font);
+}
