@@ -1,5 +1,6 @@
 # Tarn: `make test` builds the sanitized test configuration and runs every test;
-# `make bench` builds the release benchmarks and runs them.
+# `make bench` builds the release benchmarks and runs them; `make run` builds the release
+# program with its installed data and starts it.
 NPROC := $(shell nproc)
 JOBS ?= $(NPROC)
 TEST_DIR := build/test
@@ -7,14 +8,14 @@ BENCH_DIR := build/bench
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: deps test test-build bench fuzz clean
+.PHONY: deps test test-build bench fuzz run clean
 
 deps:
 	@bash scripts/install-deps.sh
 
 test-build: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	      -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_APP=OFF
+	      -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_APP=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # A gui test that loses its connection to the shared Xvfb display (seen now and then under
@@ -27,6 +28,18 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_BENCH=ON -DTARN_TESTS=OFF -DTARN_APP=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target tarnbench
 	$(BENCH_DIR)/tarnbench $(BENCH_ARGS)
+
+# The release program in build/release/bin beside its data in build/release/share/tarn.
+# Tarn is a desktop program: without a display there is nothing to show it on.
+run: deps
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "make run: no display (DISPLAY is not set), so Tarn's window cannot be shown." >&2; \
+	  echo "Run it from a desktop session, or under a virtual display: xvfb-run -a make run" >&2; \
+	  exit 1; \
+	fi
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_TESTS=OFF -DTARN_APP=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tarn
+	$(RELEASE_DIR)/bin/tarn
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

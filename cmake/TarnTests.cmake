@@ -17,7 +17,7 @@ foreach(dir ${TARN_TEST_FOLDERS})
   if(core_tests)
     add_executable(test_${name} ${core_tests})
     target_link_libraries(test_${name} PRIVATE tarntestsupport GTest::gtest GTest::gtest_main)
-    # The windows' headless tests (pure input mappings) link the windows library.
+    # The windows' headless parts (no QApplication) are tested against the windows library.
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(test_${name} PRIVATE tarnwindows)
     endif()
@@ -33,6 +33,14 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_link_libraries(guitest_${name} PRIVATE tarnwindows)
       # Some window tests receive Qt signals and slots of their own.
       set_target_properties(guitest_${name} PROPERTIES AUTOMOC ON)
+    endif()
+    # The program's own smoke test starts the built program (beside its data) and drives
+    # its window through Xlib.
+    if(name STREQUAL "QtWindows" AND TARGET tarn)
+      find_package(X11 REQUIRED)
+      add_dependencies(guitest_${name} tarn)
+      target_compile_definitions(guitest_${name} PRIVATE TARN_PROGRAM="$<TARGET_FILE:tarn>")
+      target_link_libraries(guitest_${name} PRIVATE X11::X11)
     endif()
     gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -91,6 +91,8 @@ void qnCustomMenuBar::setActiveItem(qnCustomMenuBarItem* item, bool open)
         title->updateMenu();
     if (item) {
         item->menu->menuBar = this;
+        // A top menu also shown as a popup's submenu must not keep that popup as its parent.
+        item->menu->parentMenu = nullptr;
         if (open)
             item->menuShown = true;
         else

@@ -1,0 +1,61 @@
+#include "QtWindows/TarnStartUp.h"
+
+#include "Base/TarnColors.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneController.h"
+#include "Managers/SceneManager.h"
+#include "QtWindows/InterfacePalette.h"
+#include "QtWindows/ProgramFolders.h"
+#include "QtWindows/qnTarnStyle.h"
+#include "QtWindows/qtApplicationWindow.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The interface colours Tarn starts with, until the colour settings change them.
+void setStartPalette()
+{
+    const unsigned char window[3] = {180, 180, 180};
+    const unsigned char dark[3] = {160, 160, 160};
+    const unsigned char light[3] = {200, 200, 200};
+    const unsigned char text[3] = {0, 0, 0};
+    const unsigned char highlight[3] = {200, 120, 40};
+    const unsigned char titleBar[3] = {20, 20, 20};
+    const unsigned char titleText[3] = {200, 200, 200};
+    QPalette palette = QApplication::palette();
+    TarnColors::deriveFromBaseColors(window, dark, light, text, highlight, titleBar, titleText);
+    setInterfacePaletteBrushes(palette);
+    QApplication::setPalette(palette);
+}
+
+} // namespace
+
+int runTarn(int& argc, char** argv, const QString& programFolder)
+{
+    // Random choices such as temporary names differ from run to run.
+    std::srand(unsigned(std::time(nullptr)));
+    // Before the application object, which loads the platform plug-in.
+    if (!programFolder.isEmpty())
+        putPluginFolderFirst(programFolder);
+
+    QApplication application(argc, argv);
+    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    setStartPalette();
+    // The application takes the style over.
+    QApplication::setStyle(new qnTarnStyle);
+
+    qtApplicationWindow window(argc, argv, folder);
+    QApplication::setEffectEnabled(Qt::UI_General, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+    QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
+    window.show();
+    // The scene is drawn once and the window painted before the first event arrives.
+    window.sceneController->getManagers()->applicationManager->refreshScene();
+    window.repaint();
+    return application.exec();
+}

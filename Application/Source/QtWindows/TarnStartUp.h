@@ -1,0 +1,12 @@
+#pragma once
+// The program's start: Qt's plug-in folder, the application object, the interface palette
+// and style, the main window, one drawing of the scene, then the event loop until the
+// window closes. main() only calls it with the folder of the running executable; tests and
+// other entry points give another folder and run the same code.
+
+#include <QString>
+
+// argc and argv go unchanged to the application object and the main window. programFolder
+// is the executable's folder; empty means QCoreApplication::applicationDirPath once the
+// application object exists. Answers the event loop's exit code.
+int runTarn(int& argc, char** argv, const QString& programFolder);

@@ -1,0 +1,165 @@
+#include "QtWindows/qtApplicationWindow.h"
+
+#include "Base/GrowString.h"
+#include "Base/Image.h"
+#include "Base/QtImageLoader.h"
+#include "Base/StatusReporter.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneController.h"
+#include "Managers/SceneManager.h"
+#include "Managers/ToolWindowTable.h"
+#include "QtWindows/qnCustomMenuBar.h"
+#include "QtWindows/qtTarnApplicationWindow.h"
+#include "QtWindows/qtTarnGLWidget.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+
+#include <cstdio>
+
+qtApplicationWindow* qtApplicationWindow::staticApplicationWindow = nullptr;
+
+namespace {
+
+// The platform window services of this window: the core's request for the context menu
+// (the mouse command "Context Menu") pops up this window's popup of the current mode.
+class MainWindowServices final : public qtTarnApplicationWindow {
+public:
+    explicit MainWindowServices(qtApplicationWindow* window) : qtTarnApplicationWindow(window), window(window) {}
+    void showContextMenu() override { window->showContextMenu(); }
+
+private:
+    qtApplicationWindow* window;
+};
+
+} // namespace
+
+qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& programFolderPath)
+    : QMainWindow(nullptr), programFolder(programFolderPath)
+{
+    // The scene named on the command line is opened once a scene reader exists.
+    (void)argc;
+    (void)argv;
+
+    // Docking and toolbar moves are not animated.
+    setAnimated(false);
+    Image::setImageLoader(new qtImageLoader);
+    // Set before the controller and its managers exist: their construction and start may
+    // already reach the window.
+    staticApplicationWindow = this;
+
+    platformWindow = new MainWindowServices(this);
+    StatusReporter::setApplicationWindow(platformWindow);
+    statusBar();
+
+    glWidget = new qtTarnGLWidget(this);
+    setCentralWidget(glWidget);
+    platformWindow->setViewport(glWidget);
+
+    const GrowString startPath = GrowString::fromQString(programFolder + "/");
+    sceneController = new SceneController(platformWindow, &startPath);
+    platformWindow->setSceneController(sceneController);
+    glWidget->setSceneController(sceneController);
+    SceneApplicationManager* application = sceneController->getManagers()->applicationManager;
+
+    setContentsMargins(1, 0, 1, 3);
+
+    // The sixteen tool windows come with their own classes; until then every slot is null
+    // and the application manager skips them.
+    toolWindows = new ToolWindowTable;
+
+    // Before the start, so that a freshly seeded preference file is read by it.
+    seedTheUserFolder();
+
+    sceneController->setToolWindows(toolWindows);
+    sceneController->start();
+    platformWindow->loadCursors(application->userFolder);
+
+    QToolBar* toolBar = new QToolBar(this);
+    // The name under which the saved window layout finds the toolbar.
+    toolBar->setObjectName("mainToolBar");
+    addToolBar(toolBar);
+    qnCustomMenuBar* menuBar = new qnCustomMenuBar(this);
+    toolBar->addWidget(menuBar);
+    toolBar->setWindowFlags(Qt::FramelessWindowHint);
+    toolBar->setMovable(false);
+    toolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    // The 41 menus, wired to the menu slots before they hold entries; the ten top menus on
+    // the bar; then their entries.
+    buildMenus(menuBar);
+    platformWindow->setCustomFilesMenu(customPrimitivesMenu);
+    enableMenus();
+
+    statusBar()->showMessage("Welcome to Tarn", 0);
+    statusBar()->setSizeGripEnabled(false);
+    if (seeding.failed())
+        statusBar()->showMessage(seeding.failure, 0);
+}
+
+qtApplicationWindow::~qtApplicationWindow()
+{
+    allMenus.clear();
+    contextMenus.clear();
+    // The services and the managers outlive the window, but its widgets go now: nothing
+    // may reach them through the progress reporter or the window pointer afterwards.
+    if (StatusReporter::applicationWindow == platformWindow)
+        StatusReporter::setApplicationWindow(nullptr);
+    if (staticApplicationWindow == this)
+        staticApplicationWindow = nullptr;
+}
+
+void qtApplicationWindow::seedTheUserFolder()
+{
+    const QString userFolder = sceneController->getManagers()->applicationManager->userFolder.toQString();
+    seeding = seedUserFolder(seedFolder(programFolder), userFolder);
+    if (!seeding.consoleLine.isEmpty()) {
+        std::printf("%s\n", seeding.consoleLine.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+    if (seeding.failed())
+        std::fprintf(stderr, "%s\n", seeding.failure.toLocal8Bit().constData());
+}
+
+void qtApplicationWindow::paintEvent(QPaintEvent* event)
+{
+    // The window draws nothing of its own.
+    QWidget::paintEvent(event);
+}
+
+// The viewport draws only while both its own window and this one are exposed. When this
+// one becomes exposed after the viewport's own exposure (the order is the window
+// system's), nothing would draw the scene until the next event; so it is drawn then.
+void qtApplicationWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    QWindow* handle = windowHandle();
+    if (handle && !watchesExposure) {
+        handle->installEventFilter(this);
+        watchesExposure = true;
+    }
+}
+
+bool qtApplicationWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        // After the exposure has been handled, so the window reports itself exposed.
+        QTimer::singleShot(0, this, [this] { glWidget->drawNow(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void qtApplicationWindow::closeEvent(QCloseEvent* event)
+{
+    if (sceneController->requestClose())
+        QWidget::closeEvent(event);
+    else
+        event->ignore();
+}
+
+// The meta-object code goes into this object file rather than the library's shared one, so
+// only programs that use the main window need its slots.
+#include "moc_qtApplicationWindow.cpp"

@@ -1,0 +1,337 @@
+// The built program itself, started as a user would start it, on the test's X display: it
+// seeds a fresh home, shows its window with the scene drawn, and closes on the window
+// manager's request. Its window is found and driven through Xlib.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+#ifdef TARN_PROGRAM
+const QString program = TARN_PROGRAM;
+#else
+const QString program;
+#endif
+
+// Sanitized builds start slowly on a loaded machine.
+constexpr int startSeconds = 90;
+constexpr int closeSeconds = 10;
+
+// Polls done until it answers true or the time is up. Events are processed meanwhile: the
+// QProcess learns of its output and its end only through them.
+bool waitFor(int milliseconds, const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(30);
+    }
+    return true;
+}
+
+class XDisplay {
+public:
+    XDisplay() : display(XOpenDisplay(nullptr)) {}
+    ~XDisplay()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    Display* display;
+
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+    long windowPid(Window window)
+    {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(display, window, atom("_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success && data) {
+            if (count == 1 && format == 32)
+                pid = long(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+        }
+        return pid;
+    }
+
+    QString windowTitle(Window window)
+    {
+        XTextProperty text;
+        QString title;
+        if (XGetWMName(display, window, &text) && text.value) {
+            title = QString::fromUtf8(reinterpret_cast<const char*>(text.value), int(text.nitems));
+            XFree(text.value);
+        }
+        return title;
+    }
+
+    bool viewable(Window window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // The shown top-level windows of the process (without a window manager, the root's
+    // children), with their titles.
+    std::vector<std::pair<Window, QString>> windowsOf(qint64 pid)
+    {
+        std::vector<std::pair<Window, QString>> found;
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XSync(display, False);
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; i++)
+            if (windowPid(children[i]) == pid && viewable(children[i]))
+                found.push_back({children[i], windowTitle(children[i])});
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // The largest shown descendant: the OpenGL viewport, which fills the window's middle.
+    Window largestChild(Window window)
+    {
+        Window best = 0;
+        long bestArea = 0;
+        std::function<void(Window)> visit = [&](Window w) {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, w, &root, &parent, &children, &count))
+                return;
+            for (unsigned i = 0; i < count; i++) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
+                    if (long(a.width) * a.height > bestArea) {
+                        bestArea = long(a.width) * a.height;
+                        best = children[i];
+                    }
+                    visit(children[i]);
+                }
+            }
+            if (children)
+                XFree(children);
+        };
+        visit(window);
+        return best;
+    }
+
+    // r, g, b of one pixel of the window; false when it cannot be read.
+    bool pixel(Window window, int x, int y, int rgb[3])
+    {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        rgb[0] = int((value & image->red_mask) >> __builtin_ctzl(image->red_mask));
+        rgb[1] = int((value & image->green_mask) >> __builtin_ctzl(image->green_mask));
+        rgb[2] = int((value & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        XDestroyImage(image);
+        return true;
+    }
+
+    bool size(Window window, int* width, int* height)
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, window, &a))
+            return false;
+        *width = a.width;
+        *height = a.height;
+        return true;
+    }
+
+    // What a window manager sends when the user closes a window.
+    void requestClose(Window window)
+    {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+};
+
+class TarnProgramTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    XDisplay x;
+    QProcess tarn;
+
+    void SetUp() override
+    {
+        if (program.isEmpty())
+            GTEST_SKIP() << "the program is not part of this build";
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_NE(x.display, nullptr) << "no X display";
+    }
+    void TearDown() override
+    {
+        if (tarn.state() != QProcess::NotRunning) {
+            tarn.kill();
+            tarn.waitForFinished(5000);
+        }
+    }
+
+    // Starts the program with a fresh home; command is what is executed (the program, a
+    // link to it, or env that finds it through PATH).
+    void start(const QString& home, const QString& command, const QStringList& arguments,
+               const QString& path = QString())
+    {
+        ASSERT_TRUE(QDir().mkpath(home));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        environment.remove("QT_QPA_PLATFORM");
+        if (!path.isEmpty())
+            environment.insert("PATH", path);
+        tarn.setProcessEnvironment(environment);
+        tarn.setProcessChannelMode(QProcess::SeparateChannels);
+        tarn.start(command, arguments);
+        ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    }
+
+    // The program's main window once it is shown.
+    Window mainWindow()
+    {
+        Window found = 0;
+        waitFor(startSeconds * 1000, [&] {
+            if (tarn.state() == QProcess::NotRunning)
+                return true;
+            for (const auto& window : x.windowsOf(tarn.processId()))
+                if (window.second.startsWith("Tarn"))
+                    found = window.first;
+            return found != 0;
+        });
+        return found;
+    }
+
+    // Asks the window to close as a window manager would; true when the program then ends
+    // by itself with exit code 0 and shows no other window (a question) meanwhile.
+    void closeAndExpectCleanExit(Window window)
+    {
+        const qint64 pid = tarn.processId();
+        x.requestClose(window);
+        bool secondWindow = false;
+        const bool ended = waitFor(closeSeconds * 1000, [&] {
+            if (tarn.state() == QProcess::NotRunning)
+                return true;
+            if (x.windowsOf(pid).size() > 1)
+                secondWindow = true;
+            return false;
+        });
+        EXPECT_FALSE(secondWindow) << "a second window (a question) came up at close";
+        ASSERT_TRUE(ended) << "still running " << closeSeconds << " s after the close request";
+        tarn.waitForFinished(1000);
+        EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tarn.exitCode(), 0) << tarn.readAllStandardError().toStdString();
+    }
+
+    static QString expectedSeed()
+    {
+        return QDir::cleanPath(QFileInfo(program).absolutePath() + "/../share/tarn/seed");
+    }
+};
+
+TEST_F(TarnProgramTest, FirstStartSeedsShowsTheSceneAndClosesCleanly)
+{
+    const QString home = tmp.path() + "/home";
+    start(home, program, {});
+    const Window window = mainWindow();
+    ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
+
+    // The viewport shows the clear colour (0.1 grey) once the scene is drawn; a pixel at
+    // the top middle of the view, 8 pixels down, lies off the grid and the view labels.
+    const Window viewport = x.largestChild(window);
+    ASSERT_NE(viewport, 0u);
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.size(viewport, &width, &height));
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    int rgb[3] = {-1, -1, -1};
+    const bool drawn = waitFor(20000, [&] {
+        if (!x.pixel(viewport, width / 2, 8, rgb))
+            return false;
+        return std::abs(rgb[0] - 26) <= 1 && std::abs(rgb[1] - 26) <= 1 && std::abs(rgb[2] - 26) <= 1;
+    });
+    EXPECT_TRUE(drawn) << "pixel " << rgb[0] << " " << rgb[1] << " " << rgb[2];
+
+    closeAndExpectCleanExit(window);
+
+    // Standard output holds the one line naming the copy, nothing else.
+    const QString userFolder = home + "/.tarn/2.3-x64";
+    const QString output = QString::fromLocal8Bit(tarn.readAllStandardOutput());
+    EXPECT_EQ(output, QString("COPY: %1 -> %2\n").arg(expectedSeed(), userFolder));
+    for (const char* file : {"Preferences/Cursors/addline.png", "Preferences/Cursors/addpoly.png",
+                             "Preferences/Cursors/cut.png", "Preferences/Cursors/topology.png",
+                             "Help/Internal/index.html"})
+        EXPECT_TRUE(QFileInfo(userFolder + "/" + file).isFile()) << file;
+    EXPECT_TRUE(QFileInfo(userFolder + "/Primitives").isDir());
+    // The starting files are copied, not made up: the cursor images are readable PNGs.
+    QFile cursor(userFolder + "/Preferences/Cursors/cut.png");
+    ASSERT_TRUE(cursor.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cursor.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+}
+
+// Started through a link in another folder, or by its bare name through PATH, argv[0] no
+// longer leads to the installation; the program still finds its shared data.
+TEST_F(TarnProgramTest, StartedThroughALinkOrPathFindsTheSameSharedData)
+{
+    const QString links = tmp.path() + "/elsewhere/bin";
+    ASSERT_TRUE(QDir().mkpath(links));
+    ASSERT_TRUE(QFile::link(program, links + "/tarn"));
+    struct Start {
+        const char* name;
+        QString command;
+        QStringList arguments;
+        QString path;
+    };
+    const Start starts[] = {
+        {"link", links + "/tarn", {}, QString()},
+        // env runs the bare name from PATH, so the program's argv[0] is just "tarn".
+        {"PATH", "/usr/bin/env", {"tarn"}, links + ":/usr/bin:/bin"},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.name);
+        const QString home = tmp.path() + "/home-" + s.name;
+        start(home, s.command, s.arguments, s.path);
+        const Window window = mainWindow();
+        ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
+        closeAndExpectCleanExit(window);
+        const QString output = QString::fromLocal8Bit(tarn.readAllStandardOutput());
+        EXPECT_EQ(output, QString("COPY: %1 -> %2\n").arg(expectedSeed(), home + "/.tarn/2.3-x64"));
+        EXPECT_TRUE(QFileInfo(home + "/.tarn/2.3-x64/Preferences/Cursors/addline.png").isFile());
+    }
+}
+
+TEST_F(TarnProgramTest, ASceneNamedOnTheCommandLineIsOpened)
+{
+    GTEST_SKIP() << "opening a scene from the command line waits for the scene file readers";
+}
+
+} // namespace
