@@ -9,6 +9,7 @@
 // Needs a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=ControllerOrbit
 // Without one the cases are skipped.
+#include "BenchGLWindow.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneApplicationManager.h"
@@ -22,12 +23,6 @@
 #include "support/MeshFixtures.h"
 
 #include <GL/gl.h>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -46,44 +41,11 @@ const int displayFaces = 100000;
 // redraw draws at once into a GL window of its own.
 class OrbitWindow : public TarnApplicationWindow {
 public:
-    std::unique_ptr<QGuiApplication> app;
-    std::unique_ptr<QWindow> surface;
-    std::unique_ptr<QOpenGLContext> context;
+    BenchGLWindow gl{windowW, windowH, true};
     SceneController* controller = nullptr;
-    bool ok = false;
     int frames = 0;
     // Time spent in drawScene and the finish of its frame.
     double drawSeconds = 0.0;
-
-    OrbitWindow()
-    {
-        if (!std::getenv("DISPLAY"))
-            return;
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tarnbench";
-            static char* argv[] = {name, nullptr};
-            app.reset(new QGuiApplication(argc, argv));
-        }
-        QSurfaceFormat format;
-        format.setDepthBufferSize(24);
-        format.setRedBufferSize(8);
-        format.setGreenBufferSize(8);
-        format.setBlueBufferSize(8);
-        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-        surface.reset(new QWindow);
-        surface->setSurfaceType(QSurface::OpenGLSurface);
-        surface->setFormat(format);
-        surface->resize(windowW, windowH);
-        surface->create();
-        // Shown and exposed, so that the swap of every step is a real one.
-        surface->show();
-        for (int i = 0; i < 100 && !surface->isExposed(); i++)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        context.reset(new QOpenGLContext);
-        context->setFormat(format);
-        ok = context->create() && context->makeCurrent(surface.get());
-    }
 
     bool sendCommand(int commandId, const char* text, int sourceKind, int x, int y) override
     {
@@ -91,15 +53,15 @@ public:
     }
     void redrawNow() override
     {
-        if (!controller || !context->makeCurrent(surface.get()))
+        if (!controller || !gl.context->makeCurrent(gl.window.get()))
             return;
         auto begin = std::chrono::steady_clock::now();
         controller->drawScene();
         // The frame counts only once the GL has finished it.
         glFinish();
         drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        if (surface->isExposed())
-            context->swapBuffers(surface.get());
+        if (gl.window->isExposed())
+            gl.context->swapBuffers(gl.window.get());
         controller->afterSwap();
         frames++;
     }
@@ -124,7 +86,7 @@ struct OrbitScene {
 
     OrbitScene()
     {
-        if (!window.ok)
+        if (!window.gl.ok)
             return;
         controller.reset(new SceneController(&window, nullptr));
         window.controller = controller.get();
@@ -156,7 +118,7 @@ OrbitScene& orbitScene()
 void BM_ControllerOrbitStep(benchmark::State& state)
 {
     OrbitScene& s = orbitScene();
-    if (!s.window.ok) {
+    if (!s.window.gl.ok) {
         state.SkipWithError("no display for a GL context");
         return;
     }

@@ -7,6 +7,7 @@
 // Needs a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=SceneDrawing
 // Without one the cases are skipped.
+#include "BenchGLWindow.h"
 #include "Base/Face.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
@@ -17,10 +18,6 @@
 #include "support/SceneFixtures.h"
 
 #include <GL/gl.h>
-#include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -34,37 +31,8 @@ const int windowW = 640, windowH = 480;
 
 // One GL window and context for these cases; the application object is shared with any
 // other benchmark that made one first.
-struct DrawingWindow {
-    std::unique_ptr<QGuiApplication> app;
-    std::unique_ptr<QWindow> window;
-    std::unique_ptr<QOpenGLContext> context;
-    bool ok = false;
-
-    DrawingWindow()
-    {
-        if (!std::getenv("DISPLAY"))
-            return;
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tarnbench";
-            static char* argv[] = {name, nullptr};
-            app.reset(new QGuiApplication(argc, argv));
-        }
-        QSurfaceFormat format;
-        format.setDepthBufferSize(24);
-        format.setRedBufferSize(8);
-        format.setGreenBufferSize(8);
-        format.setBlueBufferSize(8);
-        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-        window.reset(new QWindow);
-        window->setSurfaceType(QSurface::OpenGLSurface);
-        window->setFormat(format);
-        window->resize(windowW, windowH);
-        window->create();
-        context.reset(new QOpenGLContext);
-        context->setFormat(format);
-        ok = context->create() && context->makeCurrent(window.get());
-    }
+struct DrawingWindow : BenchGLWindow {
+    DrawingWindow() : BenchGLWindow(windowW, windowH, false) {}
 };
 
 DrawingWindow& drawingWindow()

@@ -6,6 +6,7 @@
 // Needs a display (the render reads the window's back buffer), e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=SelectionBuffer
 // Without one the cases are skipped.
+#include "BenchGLWindow.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Managers/Camera.h"
@@ -14,10 +15,6 @@
 #include "support/MeshFixtures.h"
 
 #include <GL/gl.h>
-#include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -28,36 +25,9 @@ namespace {
 
 const int windowW = 640, windowH = 480;
 
-// One GL window and context for every case; null when no display can be opened.
-struct GLWindow {
-    std::unique_ptr<QGuiApplication> app;
-    std::unique_ptr<QWindow> window;
-    std::unique_ptr<QOpenGLContext> context;
-    bool ok = false;
-
-    GLWindow()
-    {
-        if (!std::getenv("DISPLAY"))
-            return;
-        static int argc = 1;
-        static char name[] = "tarnbench";
-        static char* argv[] = {name, nullptr};
-        app.reset(new QGuiApplication(argc, argv));
-        QSurfaceFormat format;
-        format.setDepthBufferSize(24);
-        format.setRedBufferSize(8);
-        format.setGreenBufferSize(8);
-        format.setBlueBufferSize(8);
-        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-        window.reset(new QWindow);
-        window->setSurfaceType(QSurface::OpenGLSurface);
-        window->setFormat(format);
-        window->resize(windowW, windowH);
-        window->create();
-        context.reset(new QOpenGLContext);
-        context->setFormat(format);
-        ok = context->create() && context->makeCurrent(window.get());
-    }
+// One GL window and context for every case.
+struct GLWindow : BenchGLWindow {
+    GLWindow() : BenchGLWindow(windowW, windowH, false) {}
 };
 
 GLWindow& glWindow()
