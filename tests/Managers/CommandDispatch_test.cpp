@@ -493,6 +493,67 @@ TEST_F(Dispatch, ApplicationServicesReachTheWindow)
     EXPECT_EQ(entries("link:").size(), 1u);
 }
 
+TEST_F(Dispatch, NavigationCommandsBeginTheirDragAtThePointer)
+{
+    const int drags[][2] = {{9011, 2}, {9012, 1}, {9013, 0}};
+    for (const auto& d : drags) {
+        scene.display->navigationMode = 5;
+        run(d[0], 1, 40 + d[1], 50);
+        EXPECT_EQ(scene.display->navigationMode, d[1]) << d[0];
+        EXPECT_EQ(scene.display->pressX, 40 + d[1]);
+        EXPECT_EQ(scene.display->pressY, 50);
+    }
+    scene.display->lastMouseX = 7;
+    scene.display->lastMouseY = 9;
+    run(9014, 1);
+    EXPECT_TRUE(scene.display->viewManipulationMode);
+    EXPECT_EQ(entries("command:"), (Log{"command:9012::1:7:9"}));
+}
+
+TEST_F(Dispatch, GridOptionChangesRemakeOnlyAJustMadeGrid)
+{
+    // The grid's own change id and the spare one both remake a grid, never a cube.
+    for (int changeId : {100065, 100067}) {
+        SCOPED_TRACE(changeId);
+        scene.reset();
+        Shape* grid = scene.addCube();
+        scene.selectObject(grid);
+        scene.commands.lastRepeatableCommand = 108;
+        run(changeId, 0);
+        EXPECT_EQ(scene.objects.allShapes.count, 1);
+        EXPECT_TRUE(entries("command:").empty());
+
+        scene.commands.lastRepeatableCommand = 107;
+        run(changeId, 0);
+        EXPECT_EQ(scene.objects.allShapes.count, 0);
+        EXPECT_EQ(entries("command:"), (Log{"command:107::0:0:0"}));
+    }
+}
+
+TEST_F(Dispatch, ObjectAndDisplayRowsReachTheirManagers)
+{
+    run(182, 0);
+    EXPECT_EQ(entries("status:").back(), "status:You must select at least one object to set instance mirroring");
+
+    // Without a reference image there is nothing to delete, but the view is redrawn.
+    run(146, 0);
+    EXPECT_TRUE(scene.commands.redrawRequested);
+
+    scene.commands.redrawRequested = false;
+    run(100110, 0);
+    EXPECT_TRUE(scene.commands.redrawRequested);
+
+    log().clear();
+    run(100071, 0);
+    EXPECT_EQ(entries("redraw"), (Log{"redraw"}));
+
+    Light* light = new Light(LightPoint, Point3D(1, 2, 3), nullptr);
+    scene.objects.addShape(light);
+    run(51, 0);
+    ASSERT_EQ(scene.display->defaultLights.count, 1);
+    EXPECT_NE(scene.display->defaultLights[0], light);
+}
+
 // ---- The tables and the steps around a handler
 
 TEST(CommandTables, EveryTableIsSortedWithoutDuplicates)

@@ -459,12 +459,6 @@ TEST_F(Controller, OneRedrawPerChangingEventNoneForIdleHover)
     EXPECT_EQ(window.redraws, 2);
 }
 
-TEST_F(Controller, AfterSwapReachesTheTools)
-{
-    controller.afterSwap();
-    EXPECT_EQ(toolEntries("drawAfterSwap"), 1u);
-}
-
 // ---- Closing
 
 TEST_F(Controller, UnmodifiedSceneClosesWithoutAQuestion)

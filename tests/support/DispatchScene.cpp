@@ -22,6 +22,7 @@ DispatchScene::DispatchScene()
                           SceneDisplayManager::showUVSeams,
                           SceneDisplayManager::useCustomLighting,
                           SceneDisplayManager::lockCustomLightsToCamera,
+                          SceneDisplayManager::lockDefaultLightsToCamera,
                           SceneDisplayManager::walkthroughMode,
                           Light::globalVisibility,
                           TextureProxy::liveUnwrapping,
@@ -63,6 +64,7 @@ void DispatchScene::restoreSettings()
     SceneDisplayManager::showUVSeams = saved.showUVSeams;
     SceneDisplayManager::useCustomLighting = saved.useCustomLighting;
     SceneDisplayManager::lockCustomLightsToCamera = saved.lockCustomLights;
+    SceneDisplayManager::lockDefaultLightsToCamera = saved.lockDefaultLights;
     SceneDisplayManager::walkthroughMode = saved.walkthrough;
     Light::globalVisibility = saved.lightsVisible;
     TextureProxy::liveUnwrapping = saved.liveUnwrapping;

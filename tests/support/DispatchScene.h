@@ -49,7 +49,8 @@ private:
     struct SavedSettings {
         int snappingStyle;
         bool showingManips, editMode, allowReposition;
-        bool showGrids, showViewportImages, showUVSeams, useCustomLighting, lockCustomLights, walkthrough;
+        bool showGrids, showViewportImages, showUVSeams, useCustomLighting, lockCustomLights, lockDefaultLights,
+            walkthrough;
         bool lightsVisible, liveUnwrapping;
         int maxUndoLevel;
     };
