@@ -7,6 +7,7 @@
 #include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Managers/Viewport.h"
 #include "Tools/SceneToolManager.h"
 #include "support/RecordingApplicationWindow.h"
@@ -14,15 +15,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTabletEvent>
-#include <QWheelEvent>
-#include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabletEvent>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -442,4 +442,18 @@ TEST_F(Widget, DrawsOnlyWhenExposedAndShowsTheViewport)
     EXPECT_TRUE(entries("drawAfterSwap").empty());
     std::copy(kept, kept + 4, Viewport::background_color);
     std::copy(kept2, kept2 + 4, Viewport::background_color_2);
+}
+
+TEST_F(Widget, ResizingSizesTheViewsAndRedraws)
+{
+    showAndActivate();
+    gl->resize(300, 200);
+    ASSERT_TRUE(waitUntil([&] { return controller.displayManager->windowWidth == 300; }));
+    EXPECT_EQ(controller.displayManager->windowHeight, 200);
+    EXPECT_FALSE(entries("drawAfterSwap").empty());
+    // Positions follow the new height.
+    toolLog.clear();
+    press(QPointF(0, 0), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(firstPress(), pressEntry(0, 200, 0, 0, -1));
+    release(QPointF(0, 0), Qt::LeftButton);
 }
