@@ -387,3 +387,12 @@ TEST_F(MenuTreeTest, CreateOpenedFromTheBarAfterAPopupForgetsThePopup)
     EXPECT_TRUE(triggered.empty());
     bar.closeAll();
 }
+
+TEST(MenuTree, NoUserFolderListsNoPrimitives)
+{
+    QWidget owner;
+    MenuTree tree;
+    tree.createMenus(&owner, GrowString());
+    EXPECT_TRUE(tree.customPrimitivesMenu->folder.isEmpty());
+    EXPECT_EQ(tree.customPrimitivesMenu->entries.count, 0);
+}

@@ -344,8 +344,9 @@ void MenuTree::createMenus(QWidget* owner, const GrowString& userFolder)
     for (int ref = 0; ref < MenuCount; ref++) {
         qnCustomMenu* made;
         if (ref == CustomPrimitivesMenu) {
-            customPrimitivesMenu =
-                new qnCustomFilesMenu(menuIds[ref], userFolder + "Primitives/", customPrimitivesBaseId, owner);
+            // Without a user folder the menu lists nothing rather than the current folder.
+            GrowString folder = userFolder.isEmpty() ? GrowString() : userFolder + "Primitives/";
+            customPrimitivesMenu = new qnCustomFilesMenu(menuIds[ref], folder, customPrimitivesBaseId, owner);
             made = customPrimitivesMenu;
         } else {
             made = new qnCustomMenu(menuIds[ref], owner);
