@@ -6,6 +6,8 @@
 // Input: a setup byte (undo limit, a selected cube, UV space, a tool on the stack), then
 // up to 48 commands of 12 bytes: id selector, 4 id bytes, type, text length, text seed,
 // x and y (2 bytes each).
+#include "FuzzBytes.h"
+
 #include "Managers/SceneCommandManager.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
@@ -20,20 +22,7 @@
 
 namespace {
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool more() const { return at < size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-    uint32_t next32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; i++)
-            v = (v << 8) | next();
-        return v;
-    }
-    int16_t next16() { return int16_t(uint16_t(next() << 8 | next())); }
-};
+using Bytes = FuzzBytes;
 
 // Nested commands go straight back into the dispatcher, as the controller sends them; a
 // chain deeper than this is a loop.

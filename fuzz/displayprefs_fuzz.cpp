@@ -4,6 +4,8 @@
 // id, and a default light set of at least one light and at most one per "NewLight" item,
 // every number of it finite and in the ranges GL takes. What is then stored must load and
 // store again to the same items.
+#include "FuzzBytes.h"
+
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
 #include "Managers/Camera.h"
@@ -31,38 +33,7 @@ const char* const names[] = {"Perspective", "UV 3D", "UV 2D", "Top",  "Free Orth
 const int nameCount = sizeof names / sizeof names[0];
 const int maxItems = 512;
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data(data), size(size) {}
-    bool done() const { return at >= size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-    uint32_t next32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; i++)
-            v = (v << 8) | next();
-        return v;
-    }
-    float nextFloat()
-    {
-        uint32_t bits = next32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
-    std::string nextText(int n)
-    {
-        std::string s;
-        for (int i = 0; i < n; i++)
-            s += char(done() ? 'x' : next());
-        return s;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
+using Bytes = FuzzBytes;
 
 GrowString itemName(Bytes& in)
 {

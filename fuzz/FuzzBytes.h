@@ -1,0 +1,44 @@
+#pragma once
+// Reads a fuzz input front to back; past its end every byte reads as 0, so an entry point
+// can take what it needs without checking the length at every step.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+class FuzzBytes {
+public:
+    FuzzBytes(const uint8_t* data, size_t size) : data(data), size(size) {}
+    bool done() const { return at >= size; }
+    bool more() const { return at < size; }
+    uint8_t next() { return at < size ? data[at++] : 0; }
+    int16_t next16() { return int16_t(uint16_t(next() << 8 | next())); }
+    uint32_t next32()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++)
+            v = (v << 8) | next();
+        return v;
+    }
+    float nextFloat()
+    {
+        uint32_t bits = next32();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+    // n characters; 'x' for each past the end.
+    std::string nextText(int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += char(done() ? 'x' : next());
+        return s;
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
