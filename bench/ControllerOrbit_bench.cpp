@@ -10,6 +10,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=ControllerOrbit
 // Without one the cases are skipped.
 #include "BenchGLWindow.h"
+#include "SubdividedGrid.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneApplicationManager.h"
@@ -91,13 +92,7 @@ struct OrbitScene {
         controller.reset(new SceneController(&window, nullptr));
         window.controller = controller.get();
         controller->start();
-        int n = int(std::lround(std::sqrt(double(displayFaces) / 4.0)));
-        shape = new Shape;
-        buildGrid(*shape, n, n);
-        for (Vertex* v : shape->vertices)
-            v->set(2.0f * v->x / float(n) - 1.0f, 2.0f * v->y / float(n) - 1.0f, 0.0f);
-        shape->refresh(true, true, -1);
-        shape->subdivide();
+        shape = makeSubdividedGrid(displayFaces);
         controller->objectManager->addShape(shape);
         controller->selectionManager->selectionMode = 2;
         shape->setSelected(true);

@@ -8,6 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=SceneDrawing
 // Without one the cases are skipped.
 #include "BenchGLWindow.h"
+#include "SubdividedGrid.h"
 #include "Base/Face.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
@@ -52,13 +53,7 @@ struct DrawnScene {
     {
         scene.record.displayManager = &display;
         display.managers = &scene.record;
-        int n = int(std::lround(std::sqrt(double(faces) / 4.0)));
-        shape = new Shape;
-        buildGrid(*shape, n, n);
-        for (Vertex* v : shape->vertices)
-            v->set(2.0f * v->x / float(n) - 1.0f, 2.0f * v->y / float(n) - 1.0f, 0.0f);
-        shape->refresh(true, true, -1);
-        shape->subdivide();
+        shape = makeSubdividedGrid(faces);
         scene.objects.addShape(shape);
         scene.selection.selectionMode = 2;
         shape->setSelected(true);

@@ -9,6 +9,7 @@
 #include "Shapes/Shape.h"
 #include "ToolScene.h"
 
+#include "support/GLReadBack.h"
 #include "support/GLOffscreen.h"
 #include "support/MeshFixtures.h"
 
@@ -68,24 +69,7 @@ protected:
         offscreen.reset();
     }
 
-    // A blue square in front of everything, depth written; then lighting and depth test on,
-    // as the scene drawing leaves them for the overlays.
-    static void drawFrontFace()
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glColor3f(0, 0, 1);
-        glBegin(GL_QUADS);
-        glVertex3f(0, 0, 1);
-        glVertex3f(W, 0, 1);
-        glVertex3f(W, H, 1);
-        glVertex3f(0, H, 1);
-        glEnd();
-        glEnable(GL_LIGHTING);
-    }
+    static void drawFrontFace() { drawBlueFrontSquare(W, H); }
 
     static Rgb pixel(int x, int y)
     {

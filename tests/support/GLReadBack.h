@@ -25,6 +25,26 @@ inline std::vector<unsigned char> readRgbaPixels(int width, int height)
     return p;
 }
 
+// A blue square over the bottom-left width x height at depth 1 (in front of everything),
+// after clearing to black; then lighting and depth test on, as the scene drawing leaves them
+// for the overlays.
+inline void drawBlueFrontSquare(int width, int height)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glColor3f(0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex3f(0, 0, 1);
+    glVertex3f(float(width), 0, 1);
+    glVertex3f(float(width), float(height), 1);
+    glVertex3f(0, float(height), 1);
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
 // Runs draw in GL_3D feedback mode. Points, lines (a line reset keeps its own token) and
 // polygons come back with their window x, y and depth; pass-through markers are skipped.
 template <class Draw>

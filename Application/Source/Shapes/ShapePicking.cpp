@@ -58,6 +58,20 @@ void mirroredSegment(const Edge* e)
     }
 }
 
+// The corners of a cage face's display-level children, inside an open GL_QUADS batch.
+void sendDisplayChildQuads(const SubdivisionLevels& levels, int index)
+{
+    int n = 0;
+    Face** children = levels.childFacesByIndex(index, levels.displayLevel, &n);
+    for (int k = 0; k < n; k++) {
+        const Face* child = children[k];
+        if (child->corners.count < 4)
+            continue;
+        for (int c = 0; c < 4; c++)
+            vertexAt(child->corners.data[c].vertex);
+    }
+}
+
 } // namespace
 
 // ---- Colour-id picking ----
@@ -71,21 +85,12 @@ void Shape::drawFaceId(int index, const unsigned char* rgb)
         return;
     }
     int n = 0;
-    Face** children = levels.childFacesByIndex(index, levels.displayLevel, &n);
+    levels.childFacesByIndex(index, levels.displayLevel, &n);
     if (n == 0)
         return;
     glColor3ubv(rgb);
     beginBatch(GL_QUADS);
-    for (int k = 0; k < n; k++) {
-        const Face* child = children[k];
-        if (child->corners.count < 4)
-            continue;
-        for (int c = 0; c < 4; c++) {
-            const FaceCorner& corner = child->corners.data[c];
-            glTexCoord2f(corner.u, corner.v);
-            vertexAt(corner.vertex);
-        }
-    }
+    sendDisplayChildQuads(levels, index);
     glEnd();
 }
 
@@ -103,18 +108,8 @@ void Shape::drawFaceIds(const unsigned char* rgbPerFace)
     for (int i = 0; i < faces.count; i++) {
         if (faces.data[i]->isHidden())
             continue;
-        int n = 0;
-        Face** children = levels.childFacesByIndex(i, levels.displayLevel, &n);
-        if (n == 0)
-            continue;
         glColor3ubv(rgbPerFace + 3 * i);
-        for (int k = 0; k < n; k++) {
-            const Face* child = children[k];
-            if (child->corners.count < 4)
-                continue;
-            for (int c = 0; c < 4; c++)
-                vertexAt(child->corners.data[c].vertex);
-        }
+        sendDisplayChildQuads(levels, i);
     }
     glEnd();
 }

@@ -189,6 +189,9 @@ public:
     // Recomputes the stencils of the level vertices descending from the region's faces
     // that do not lie on its outer border.
     void rebuildRegionStencils(const GrowArray<Face*>& region);
+    // The region's border: its faces' edges that have faces outside it, each once (uses
+    // the edges' marks).
+    static void regionBorderEdges(const GrowArray<Face*>& region, GrowArray<Edge*>& border);
     void rebuildChildStencils(Face* parent, Face** children);
 
 private:

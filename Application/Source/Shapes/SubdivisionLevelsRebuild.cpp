@@ -524,21 +524,8 @@ namespace {
 // region and keep what they have, gaining the bit only.
 void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArray<Face*>& region)
 {
-    GrowArray<Edge*> occurrences;
-    for (const Face* f : region)
-        for (const FaceCorner& c : f->corners)
-            if (c.edge)
-                occurrences.append(c.edge);
-    for (Edge* e : occurrences)
-        e->mark = 0;
-    for (Edge* e : occurrences)
-        e->mark++;
     GrowArray<Edge*> border;
-    for (Edge* e : occurrences)
-        if (e->mark < e->faces.count) {
-            e->mark = e->faces.count; // listed once
-            border.append(e);
-        }
+    SubdivisionLevels::regionBorderEdges(region, border);
     for (int L = 1; L <= stack.highestLevel(); L++) {
         const int edgeStamp = getUniqueLargeInt();
         const int keep = getUniqueLargeInt();

@@ -117,11 +117,8 @@ void SubdivisionLevels::rebuildChildStencils(Face* parent, Face** children)
     }
 }
 
-void SubdivisionLevels::rebuildRegionStencils(const GrowArray<Face*>& region)
+void SubdivisionLevels::regionBorderEdges(const GrowArray<Face*>& region, GrowArray<Edge*>& border)
 {
-    const int top = highestLevel();
-
-    // 1. Region-border edges: corner edges used fewer times by the region than they have faces.
     GrowArray<Edge*> occurrences;
     for (const Face* f : region)
         for (const FaceCorner& c : f->corners)
@@ -131,10 +128,20 @@ void SubdivisionLevels::rebuildRegionStencils(const GrowArray<Face*>& region)
         e->mark = 0;
     for (Edge* e : occurrences)
         e->mark++;
-    GrowArray<Edge*> border;
     for (Edge* e : occurrences)
-        if (e->mark < e->faces.count)
+        if (e->mark < e->faces.count) {
+            e->mark = e->faces.count; // listed once
             border.append(e);
+        }
+}
+
+void SubdivisionLevels::rebuildRegionStencils(const GrowArray<Face*>& region)
+{
+    const int top = highestLevel();
+
+    // 1. Region-border edges.
+    GrowArray<Edge*> border;
+    regionBorderEdges(region, border);
 
     // 2. Vertices to rebuild, with their face valence within the region.
     for (int j = 1; j <= top; j++) {

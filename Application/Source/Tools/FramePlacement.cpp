@@ -139,33 +139,8 @@ void ShapeAdjuster::placeFrameOnElement(Geometry* element)
     GrowArray<Edge*> keptEdges(std::move(selectedEdges));
     GrowArray<Face*> keptFaces(std::move(selectedFaces));
     GrowArray<Shape*> keptObjects(std::move(selectedObjects));
-    if (element) {
-        switch (element->geometryType()) {
-        case GeometryVertex:
-            movingPoints.append(static_cast<Vertex*>(element));
-            break;
-        case GeometryEdge: {
-            Edge* e = static_cast<Edge*>(element);
-            selectedEdges.append(e);
-            movingPoints.append(e->end1);
-            movingPoints.append(e->end2);
-            break;
-        }
-        case GeometryFace: {
-            Face* f = static_cast<Face*>(element);
-            selectedFaces.append(f);
-            for (const FaceCorner& c : f->corners)
-                movingPoints.append(c.vertex);
-            break;
-        }
-        case GeometryInnerShape:
-            if (Shape* object = dynamic_cast<Shape*>(element))
-                selectedObjects.append(object);
-            break;
-        default:
-            break;
-        }
-    }
+    // The element alone, as the frame's lists, only while the frame is placed.
+    listElement(element, false, true);
     repositionOrigin();
     orientByMode();
     movingPoints = std::move(keptPoints);

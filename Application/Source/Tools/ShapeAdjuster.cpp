@@ -160,35 +160,46 @@ void ShapeAdjuster::setObjectSelection(const GrowArray<Shape*>& objects, const G
     prepareChangedFaces();
 }
 
+void ShapeAdjuster::listElement(Geometry* element, bool listVertex, bool listObject)
+{
+    if (!element)
+        return;
+    switch (element->geometryType()) {
+    case GeometryVertex: {
+        Vertex* v = static_cast<Vertex*>(element);
+        if (listVertex)
+            selectedVertices.append(v);
+        movingPoints.append(v);
+        break;
+    }
+    case GeometryEdge: {
+        Edge* e = static_cast<Edge*>(element);
+        selectedEdges.append(e);
+        movingPoints.append(e->end1);
+        movingPoints.append(e->end2);
+        break;
+    }
+    case GeometryFace: {
+        Face* f = static_cast<Face*>(element);
+        selectedFaces.append(f);
+        for (const FaceCorner& c : f->corners)
+            movingPoints.append(c.vertex);
+        break;
+    }
+    case GeometryInnerShape:
+        if (listObject)
+            if (Shape* object = dynamic_cast<Shape*>(element))
+                selectedObjects.append(object);
+        break;
+    default:
+        break;
+    }
+}
+
 void ShapeAdjuster::setElementSelection(Geometry* element, const GrowArray<Shape*>& shapes, bool reposition)
 {
     reset();
-    if (element) {
-        switch (element->geometryType()) {
-        case GeometryVertex: {
-            Vertex* v = static_cast<Vertex*>(element);
-            selectedVertices.append(v);
-            movingPoints.append(v);
-            break;
-        }
-        case GeometryEdge: {
-            Edge* e = static_cast<Edge*>(element);
-            selectedEdges.append(e);
-            movingPoints.append(e->end1);
-            movingPoints.append(e->end2);
-            break;
-        }
-        case GeometryFace: {
-            Face* f = static_cast<Face*>(element);
-            selectedFaces.append(f);
-            for (const FaceCorner& c : f->corners)
-                movingPoints.append(c.vertex);
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    listElement(element, true, false);
     copyList(editedShapes, shapes);
     if (reposition) {
         repositionOrigin();

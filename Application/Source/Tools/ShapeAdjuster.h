@@ -225,6 +225,9 @@ public:
     void setSelectionDistance(float distance);
 
 private:
+    // Appends the element to the selected list of its kind and its points to the moving
+    // points; a vertex joins selectedVertices and an object selectedObjects only when asked.
+    void listElement(Geometry* element, bool listVertex, bool listObject);
     // Frame transforms' shared steps.
     void restoreStartPositions();
     void recaptureIfCountsDiffer();
