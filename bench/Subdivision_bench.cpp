@@ -5,6 +5,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/ListRoom.h"
 #include "Base/Vertex.h"
 #include "Shapes/Shape.h"
 #include "support/MeshFixtures.h"
@@ -17,16 +18,18 @@ namespace {
 
 constexpr int cageColumns = 250; // by 400 rows: 100,000 quads
 
-// Bytes the heap has handed out (chunk sizes, headers included), less the pooled objects
-// that sit free on the element pools: what the program really uses.
+// Bytes the heap has handed out (chunk sizes, headers included), the element objects the
+// pools have handed out, and the whole chunks lists are cut from: what the program really
+// uses.
 double heapInUse()
 {
     struct mallinfo2 info = mallinfo2();
     double bytes = double(info.uordblks) + double(info.hblkhd);
-    bytes -= double(Vertex::vertexPool.freeCount()) * sizeof(Vertex);
-    bytes -= double(Edge::edgePool.freeCount()) * sizeof(Edge);
-    bytes -= double(Face::facePool.freeCount()) * sizeof(Face);
-    bytes -= double(InnerShape::innerShapePool.freeCount()) * sizeof(InnerShape);
+    bytes += double(Vertex::vertexPool.bytesInUse());
+    bytes += double(Edge::edgePool.bytesInUse());
+    bytes += double(Face::facePool.bytesInUse());
+    bytes += double(InnerShape::innerShapePool.bytesInUse());
+    bytes += double(ListRoom::bytesHeld());
     return bytes;
 }
 

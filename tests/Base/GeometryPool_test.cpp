@@ -47,23 +47,28 @@ struct LocalThing : Geometry {
 };
 } // namespace
 
-TEST(GeometryPool, BlocksOf2000AndRecycling)
+TEST(GeometryPool, ObjectsAreCutInAddressOrderFromAlignedChunksAndRecycled)
 {
     ASSERT_EQ(PooledThing::pool.blocksAllocated(), 0);
+    const size_t perChunk = MemoryChunks::chunkBytes / sizeof(PooledThing);
     std::vector<PooledThing*> taken;
-    for (int i = 0; i < 2001; i++)
+    for (size_t i = 0; i < perChunk + 1; i++)
         taken.push_back(new PooledThing);
     EXPECT_EQ(PooledThing::pool.blocksAllocated(), 2);
-    for (PooledThing* t : taken) {
-        EXPECT_TRUE(t->isPooled());
-        EXPECT_EQ(t->flags, GeomPooled) << "only the pooled bit survives construction";
-        EXPECT_EQ(t->index, 0);
+    EXPECT_EQ(PooledThing::pool.bytesInUse(), taken.size() * sizeof(PooledThing));
+    for (size_t i = 0; i < taken.size(); i++) {
+        ASSERT_TRUE(taken[i]->isPooled());
+        ASSERT_EQ(taken[i]->flags, GeomPooled) << "only the pooled bit survives construction";
+        ASSERT_EQ(taken[i]->index, 0);
+        if (i > 0 && i < perChunk)
+            ASSERT_EQ(reinterpret_cast<char*>(taken[i]), reinterpret_cast<char*>(taken[i - 1]) + sizeof(PooledThing));
     }
-    // First block is handed out from its highest address down.
-    EXPECT_GT(taken[0], taken[1]);
+    EXPECT_EQ(MemoryChunks::chunkOf(taken[0]), static_cast<void*>(taken[0])) << "a chunk starts aligned";
+    EXPECT_EQ(MemoryChunks::chunkOf(taken.back()), static_cast<void*>(taken.back()));
     for (PooledThing* t : taken)
         t->recycle();
-    EXPECT_EQ(PooledThing::pool.freeCount(), 4000);
+    EXPECT_EQ(size_t(PooledThing::pool.freeCount()), taken.size());
+    EXPECT_EQ(PooledThing::pool.bytesInUse(), 0u);
 
     // The most recently recycled object comes back first.
     PooledThing* again = new PooledThing;
@@ -132,12 +137,13 @@ TEST(GeometryPoolDeathTest, UseAfterRecycleIsCaught)
 TEST(GeometryPool, BatchTakenObjectsArePooledAndGoBackOneByOne)
 {
     const int freeBefore = LinkedThing::pool.freeCount();
-    const int blocksBefore = LinkedThing::pool.blocksAllocated();
-    // More than the free list holds, so the batch refills on the way.
+    const size_t inUseBefore = LinkedThing::pool.bytesInUse();
+    // More than the free list holds, so the batch cuts new objects on the way.
     const int n = freeBefore + 10;
     std::vector<void*> slots(size_t(n), nullptr);
     ASSERT_EQ(n, LinkedThing::pool.takeMany(slots.data(), n));
-    EXPECT_EQ(blocksBefore + 1, LinkedThing::pool.blocksAllocated());
+    EXPECT_EQ(0, LinkedThing::pool.freeCount());
+    EXPECT_EQ(inUseBefore + size_t(n) * sizeof(LinkedThing), LinkedThing::pool.bytesInUse());
     std::vector<LinkedThing*> made;
     for (void* p : slots)
         made.push_back(GeometryPool<LinkedThing>::constructTaken(p, made.empty() ? nullptr : made.back()));

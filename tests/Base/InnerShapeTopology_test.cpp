@@ -236,13 +236,10 @@ TEST(RebuildEdges, EmptyCornerOnAnExistingPairMakesNoEdge)
         SCOPED_TRACE(recycle ? "recycle duplicates" : "keep duplicates");
         InnerShape mesh;
         buildGrid(mesh, 2, 1, false);
-        const int freeBefore = Edge::edgePool.freeCount();
+        const size_t inUseBefore = Edge::edgePool.bytesInUse();
         mesh.rebuildEdges(recycle);
         EXPECT_EQ(mesh.edges.count, 7);
-        const int freeAfter = Edge::edgePool.freeCount();
-        const int expected = freeBefore - 7;
-        EXPECT_TRUE(freeAfter == expected || freeAfter == expected + Edge::edgePool.blockSize)
-            << freeBefore << " -> " << freeAfter;
+        EXPECT_EQ(Edge::edgePool.bytesInUse(), inUseBefore + 7 * sizeof(Edge));
         EXPECT_MESH_VALID(mesh);
     }
 
@@ -255,11 +252,10 @@ TEST(RebuildEdges, EmptyCornerOnAnExistingPairMakesNoEdge)
     corners.append(addVertex(mesh, 2, 0, 0));
     corners.append(addVertex(mesh, 2, 1, 0));
     corners.append(mesh.vertices[2]);
-    const int freeBefore = Edge::edgePool.freeCount();
+    const size_t inUseBefore = Edge::edgePool.bytesInUse();
     mesh.appendPolygon(corners);
     Face* added = mesh.faces.last();
-    const int freeAfter = Edge::edgePool.freeCount();
-    EXPECT_TRUE(freeAfter == freeBefore - 3 || freeAfter == freeBefore - 3 + Edge::edgePool.blockSize);
+    EXPECT_EQ(Edge::edgePool.bytesInUse(), inUseBefore + 3 * sizeof(Edge));
     EXPECT_EQ(added->corners[3].edge, side);
     EXPECT_EQ(mesh.edges.count, 7);
     EXPECT_MESH_VALID(mesh);

@@ -172,17 +172,17 @@ TEST_F(ReferenceImages, ASecondImageReplacesPlaneAndMaterial)
     ASSERT_TRUE(front->setReferenceImage(wide, nullptr, nullptr));
     Shape* first = front->referencePlane;
     Vertex* firstVertex = first->vertices[0];
-    const int shapesFree = Shape::shapePool.freeCount();
-    const int verticesFree = Vertex::vertexPool.freeCount();
+    const size_t shapesInUse = Shape::shapePool.inUseCount();
+    const size_t verticesInUse = Vertex::vertexPool.inUseCount();
 
     ASSERT_TRUE(front->setReferenceImage(tall, nullptr, nullptr));
     EXPECT_NE(front->referencePlane, first);
     EXPECT_EQ(front->referencePlane->faces[0]->material, front->referenceMaterial);
     EXPECT_FLOAT_EQ(front->referenceMaterial->aspect, 0.5f);
     EXPECT_NEAR(corner(front, 3).x, 2.5f, 1e-5f);
-    // The first plane and its vertices went back: the pools are as full as before.
-    EXPECT_EQ(Shape::shapePool.freeCount(), shapesFree);
-    EXPECT_EQ(Vertex::vertexPool.freeCount(), verticesFree);
+    // The first plane and its vertices went back: as many are in use as before.
+    EXPECT_EQ(Shape::shapePool.inUseCount(), shapesInUse);
+    EXPECT_EQ(Vertex::vertexPool.inUseCount(), verticesInUse);
     if (recycledElementsDetectable()) {
         EXPECT_TRUE(elementIsRecycled(first));
         EXPECT_TRUE(elementIsRecycled(firstVertex));

@@ -16,17 +16,14 @@
 
 namespace {
 
-// Objects of each pool in use (taken and not given back); blocks refilled on the way count.
+// Objects of each pool in use (taken and not given back).
 struct InUse {
     int faces, edges, vertices, shapes;
 
-    static int of(int blocks, int freeCount) { return blocks * 2000 - freeCount; }
     static InUse now()
     {
-        return {of(Face::facePool.blocksAllocated(), Face::facePool.freeCount()),
-                of(Edge::edgePool.blocksAllocated(), Edge::edgePool.freeCount()),
-                of(Vertex::vertexPool.blocksAllocated(), Vertex::vertexPool.freeCount()),
-                of(Shape::shapePool.blocksAllocated(), Shape::shapePool.freeCount())};
+        return {int(Face::facePool.inUseCount()), int(Edge::edgePool.inUseCount()),
+                int(Vertex::vertexPool.inUseCount()), int(Shape::shapePool.inUseCount())};
     }
     InUse operator-(const InUse& o) const
     {

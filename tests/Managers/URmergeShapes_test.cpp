@@ -27,7 +27,7 @@ std::vector<Geometry*> elements(const InnerShape& mesh)
     return out;
 }
 
-int shapesInUse() { return Shape::shapePool.blocksAllocated() * 2000 - Shape::shapePool.freeCount(); }
+int shapesInUse() { return int(Shape::shapePool.inUseCount()); }
 
 TEST(MergeRecord, CombineUndoneGivesBothObjectsTheirListsAndRedoTheCombinedOnes)
 {

@@ -1,11 +1,13 @@
 #pragma once
 // Per-class object pools. A class's operator new takes memory from its pool and marks
-// the object pooled; Geometry::recycle gives it back. Blocks of 2000 objects are never
-// returned to the system. Under AddressSanitizer a free object is poisoned until taken
+// the object pooled; Geometry::recycle gives it back. A pool reuses given-back objects
+// first, then cuts new ones in address order from 2 MiB chunks (MemoryChunks), which are
+// never returned to the system. Under AddressSanitizer a free object is poisoned until taken
 // again, so a use after recycle is caught.
 
 #include "Base/Geometry.h"
 #include "Base/GrowArray.h"
+#include "Base/MemoryChunks.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -42,23 +44,18 @@ void releaseUnpooled(void* p);
 template <class T>
 class GeometryPool {
 public:
-    static constexpr int blockSize = 2000;
-
     GeometryPool() = default;
     GeometryPool(const GeometryPool&) = delete;
     GeometryPool& operator=(const GeometryPool&) = delete;
 
-    // Memory for one T: the last free object, refilling with one block when empty;
-    // one unpooled object when the block fails; null when that fails too.
+    // Memory for one T: the last free object, else the next uncut one (a new chunk when the
+    // chunk is used up); one unpooled object when no chunk can be had; null when that fails too.
     void* take()
     {
         QMutexLocker lock(&mutex);
-        if (freeList.count == 0 && !refill()) {
-            void* single = ::operator new(sizeof(T), std::nothrow);
-            return single;
-        }
-        void* p = freeList.data[--freeList.count];
-        TARN_UNPOISON(p, sizeof(T));
+        void* p = takeLocked();
+        if (!p)
+            return ::operator new(sizeof(T), std::nothrow);
         PoolDetail::notePooled(p);
         return p;
     }
@@ -76,6 +73,9 @@ public:
 
     int freeCount() const { return freeList.count; }
     int blocksAllocated() const { return blocks; }
+    // Objects handed out and not given back, and their bytes.
+    size_t inUseCount() const { return cut - size_t(freeList.count); }
+    size_t bytesInUse() const { return inUseCount() * sizeof(T); }
 
     // Taking many at once (subdivision levels): one lock for a whole batch.
     // Memory for up to n objects into out, refilling as needed; fewer only when a block
@@ -84,12 +84,11 @@ public:
     {
         QMutexLocker lock(&mutex);
         int taken = 0;
-        while (taken < n && (freeList.count > 0 || refill())) {
-            while (taken < n && freeList.count > 0) {
-                void* p = freeList.data[--freeList.count];
-                TARN_UNPOISON(p, sizeof(T));
-                out[taken++] = p;
-            }
+        while (taken < n) {
+            void* p = takeLocked();
+            if (!p)
+                break;
+            out[taken++] = p;
         }
         return taken;
     }
@@ -101,24 +100,44 @@ public:
     }
 
 private:
-    bool refill()
+    static constexpr size_t perChunk = MemoryChunks::chunkBytes / sizeof(T);
+
+    void* takeLocked()
     {
-        char* block = static_cast<char*>(::operator new(sizeof(T) * blockSize, std::nothrow));
-        if (!block)
+        void* p;
+        if (freeList.count > 0) {
+            p = freeList.data[--freeList.count];
+        } else {
+            if (uncut == 0 && !newChunk())
+                return nullptr;
+            p = nextUncut;
+            nextUncut += sizeof(T);
+            uncut--;
+            cut++;
+        }
+        TARN_UNPOISON(p, sizeof(T));
+        return p;
+    }
+
+    bool newChunk()
+    {
+        char* chunk = static_cast<char*>(MemoryChunks::take());
+        if (!chunk)
             return false;
         blocks++;
-        freeList.reserve(freeList.count + blockSize);
-        for (int i = 0; i < blockSize; i++) {
-            void* p = block + i * sizeof(T);
-            freeList.append(static_cast<T*>(p));
-            TARN_POISON(p, sizeof(T));
-        }
+        nextUncut = chunk;
+        uncut = perChunk;
+        TARN_POISON(chunk, perChunk * sizeof(T));
         return true;
     }
 
     GrowArray<T*> freeList;
     QMutex mutex;
     int blocks = 0;
+    char* nextUncut = nullptr;
+    size_t uncut = 0; // objects left to cut in the current chunk
+    size_t cut = 0;   // objects ever cut
+
 };
 
 // Declares the pooled operator new / delete of a class; define with TARN_POOLED_NEW_IMPL.

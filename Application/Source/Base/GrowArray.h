@@ -2,11 +2,18 @@
 // The list type behind every list in Tarn: a buffer it owns, a count and a capacity.
 // The first insert allocates room for 2, a full array doubles. It owns its buffer only,
 // never the objects that pointer elements refer to.
+//
+// A buffer may also be lent room (see ListRoom.h): the capacity is then stored negated and
+// the buffer goes back through releaseLentListRoom instead of delete[]. room() is the
+// capacity either way. Only arrays of plain data take lent room.
 
 #include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 #include <utility>
+
+// Hands lent list room back (ListRoom.cpp).
+void releaseLentListRoom(void* p);
 
 template <class T>
 class GrowArray {
@@ -50,6 +57,18 @@ public:
     const T* begin() const { return data; }
     const T* end() const { return data + count; }
     int size() const { return count; }
+    // How many elements fit before the buffer must grow.
+    int32_t room() const { return capacity < 0 ? -capacity : capacity; }
+    bool hasLentRoom() const { return capacity < 0; }
+    // Empties the array and takes lent room for n elements (ListRoom::take), left as it is.
+    void adoptLentRoom(T* buffer, int32_t n)
+    {
+        static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                      "lent room holds plain data only");
+        clear();
+        data = buffer;
+        capacity = -n;
+    }
     bool isEmpty() const { return count == 0; }
     T& last() { return data[count - 1]; }
     const T& last() const { return data[count - 1]; }
@@ -57,7 +76,7 @@ public:
     // Adds x at the end and returns the new count. No duplicate check.
     int append(const T& x)
     {
-        if (count >= capacity) {
+        if (count >= room()) {
             // x may live in our own buffer: copy it before the buffer moves.
             T copy(x);
             grow();
@@ -71,11 +90,12 @@ public:
     // Doubles the capacity (2 for an empty array), copying the old elements.
     void grow()
     {
-        int32_t newCapacity = capacity == 0 ? 2 : capacity * 2;
+        const int32_t oldRoom = room();
+        int32_t newCapacity = oldRoom == 0 ? 2 : oldRoom * 2;
         T* newData = new T[newCapacity]();
-        for (int32_t i = 0; i < capacity; i++)
+        for (int32_t i = 0; i < oldRoom; i++)
             newData[i] = std::move(data[i]);
-        delete[] data;
+        releaseBuffer();
         data = newData;
         capacity = newCapacity;
     }
@@ -83,7 +103,7 @@ public:
     // Makes room for at least n elements, doubling as append would.
     void reserve(int32_t n)
     {
-        while (capacity < n)
+        while (room() < n)
             grow();
     }
 
@@ -152,7 +172,7 @@ public:
     // Empties the array and frees the buffer.
     void clear()
     {
-        delete[] data;
+        releaseBuffer();
         data = nullptr;
         count = capacity = 0;
     }
@@ -162,6 +182,15 @@ public:
         if (i < 0 || j < 0 || i >= count || j >= count)
             return;
         std::swap(data[i], data[j]);
+    }
+
+private:
+    void releaseBuffer()
+    {
+        if (capacity < 0)
+            releaseLentListRoom(data);
+        else
+            delete[] data;
     }
 };
 

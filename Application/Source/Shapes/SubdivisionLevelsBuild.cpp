@@ -22,6 +22,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/ListRoom.h"
 #include "Base/Vertex.h"
 
 #include <algorithm>
@@ -85,7 +86,30 @@ void clearUnusedRoom(PointerArray<T>& list)
         list.data[i] = nullptr;
 }
 
-void startStencil(Vertex* v, int size) { reserveExactly(v->stencil, size); }
+// Lent room for exactly n entries of a list the step fills (see ListRoom.h): no heap block
+// per stencil, corner ring and edge face list; heap room when none can be lent.
+template <class T>
+void lendExactly(GrowArray<T>& list, int n)
+{
+    if (n > 0) {
+        if (void* room = ListRoom::take(size_t(n) * sizeof(T))) {
+            list.adoptLentRoom(static_cast<T*>(room), n);
+            return;
+        }
+    }
+    reserveExactly(list, n);
+}
+
+void startStencil(Vertex* v, int size) { lendExactly(v->stencil, size); }
+
+// An edge of the new level, with room for the two faces it will have.
+template <class Batch>
+Edge* makeEdge(Batch& batch, Vertex* a, Vertex* b)
+{
+    Edge* e = batch.make(a, b);
+    lendExactly(e->faces, 2);
+    return e;
+}
 
 // Takes a known number of objects from a pool a batch at a time (one lock per batch, not
 // per object). Made objects are pooled as if taken one by one.
@@ -145,7 +169,7 @@ inline void appendNumbered(PointerArray<T>& list, T* element)
 inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
 {
     GrowArray<StencilEntry>& s = v->stencil;
-    if (s.count < s.capacity) {
+    if (s.count < s.room()) {
         StencilEntry& e = s.data[s.count++];
         e.vertex = source;
         e.weight = weight;
@@ -340,8 +364,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                 addEntry(vpb, a, inverseSquare(cb.valence), 0);
         }
 
-        Edge* first = newEdges.make(vpa, edgePoints[i]);
-        Edge* second = newEdges.make(edgePoints[i], vpb);
+        Edge* first = makeEdge(newEdges, vpa, edgePoints[i]);
+        Edge* second = makeEdge(newEdges, edgePoints[i], vpb);
         // A parent edge without faces is a boundary too (it has fewer than two).
         const uint8_t sharp = e->flags & SharpBits;
         first->flags |= sharp;
@@ -369,7 +393,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         interior.count = 0;
         interior.reserve(n);
         for (int j = 0; j < n; j++) {
-            Edge* in = newEdges.make(fp, edgePoints[ring[j].edge->mark]);
+            Edge* in = makeEdge(newEdges, fp, edgePoints[ring[j].edge->mark]);
             interior.data[interior.count++] = in;
             appendNumbered(mesh->edges, in);
         }
@@ -382,6 +406,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             Edge* toCorner = halves[2 * ek->mark + (ek->end1 == ring[k].vertex ? 1 : 0)];
             Edge* fromCorner = halves[2 * ek1->mark + (ek1->end1 == corner ? 0 : 1)];
             Face* child = newFaces.make();
+            lendExactly(child->corners, 4);
             child->appendCorner(fp, interior.data[k]);
             child->appendCorner(edgePoints[ek->mark], toCorner);
             child->appendCorner(vertexPoints[corner->mark], fromCorner);

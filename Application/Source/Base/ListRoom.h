@@ -1,0 +1,22 @@
+#pragma once
+// Room for the many small lists of a subdivision level (stencils, corner rings, edge face
+// lists), cut one after another from shared chunks instead of one heap block each: no block
+// header and no allocator call per list. A GrowArray holding such room marks it as lent
+// (GrowArray::adoptLentRoom) and hands it back through releaseLentListRoom. A chunk is reused
+// once every list cut from it has let go and nothing is cut from it any more; elements may
+// move into another mesh and outlive their level, so the count in the chunk decides, not
+// the level.
+//
+// Lists are made and let go on one thread, the scene's.
+
+#include <cstddef>
+
+namespace ListRoom {
+
+// Uninitialised room of at least bytes, 16-byte aligned; null for no bytes, for more than a
+// chunk holds, or when no chunk can be had: the caller then uses the heap.
+void* take(size_t bytes);
+// Bytes in the chunks lent room is cut from (the one being cut included).
+size_t bytesHeld();
+
+} // namespace ListRoom

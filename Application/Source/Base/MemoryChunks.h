@@ -1,0 +1,24 @@
+#pragma once
+// Large pieces of memory for the element pools and the lists of subdivision levels: 2 MiB
+// each, aligned to their size (so that a pointer inside finds its chunk) and advised for
+// huge pages, which the kernel then maps with one fault instead of 512. A chunk given back
+// is kept for the next taker, as pool blocks are; none is returned to the system.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace MemoryChunks {
+
+constexpr size_t chunkBytes = size_t(2) << 20;
+
+// A chunk, its contents undefined; null when the system refuses the memory.
+void* take();
+// Hands a chunk back for reuse.
+void giveBack(void* chunk);
+// Bytes in chunks taken and not given back.
+size_t bytesOut();
+
+// The chunk a pointer into chunk memory lies in.
+inline void* chunkOf(const void* p) { return reinterpret_cast<void*>(uintptr_t(p) & ~uintptr_t(chunkBytes - 1)); }
+
+} // namespace MemoryChunks

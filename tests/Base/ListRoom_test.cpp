@@ -1,0 +1,93 @@
+#include "Base/GrowArray.h"
+#include "Base/ListRoom.h"
+#include "Base/MemoryChunks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Entry {
+    void* source;
+    float weight;
+};
+
+// An array of n entries on lent room, filled with 0 .. n-1.
+GrowArray<Entry> lentArray(int n)
+{
+    GrowArray<Entry> list;
+    void* room = ListRoom::take(size_t(n) * sizeof(Entry));
+    EXPECT_NE(room, nullptr);
+    list.adoptLentRoom(static_cast<Entry*>(room), n);
+    for (int i = 0; i < n; i++)
+        list.append(Entry{nullptr, float(i)});
+    return list;
+}
+
+} // namespace
+
+TEST(ListRoom, LentRoomFillsThenGrowsOntoTheHeapKeepingItsEntries)
+{
+    GrowArray<Entry> list = lentArray(3);
+    EXPECT_TRUE(list.hasLentRoom());
+    EXPECT_EQ(list.room(), 3);
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(list.data) % 16, 0u);
+
+    list.append(Entry{nullptr, 3.0f}); // past the room: copied to a heap buffer
+    EXPECT_FALSE(list.hasLentRoom());
+    EXPECT_EQ(list.room(), 6);
+    ASSERT_EQ(list.count, 4);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(list[i].weight, float(i));
+
+    // Moving keeps lent room lent; copying gives the copy a heap buffer of its own.
+    GrowArray<Entry> lent = lentArray(2);
+    GrowArray<Entry> moved(std::move(lent));
+    EXPECT_TRUE(moved.hasLentRoom());
+    EXPECT_EQ(lent.data, nullptr);
+    GrowArray<Entry> copy(moved);
+    EXPECT_FALSE(copy.hasLentRoom());
+    EXPECT_EQ(copy[1].weight, 1.0f);
+}
+
+TEST(ListRoom, RefusesNothingAndMoreThanAChunk)
+{
+    EXPECT_EQ(ListRoom::take(0), nullptr);
+    EXPECT_EQ(ListRoom::take(MemoryChunks::chunkBytes), nullptr);
+}
+
+// A chunk goes back only when every list cut from it has let go, whichever order they go in
+// and however long after the cutting moved on (lists outlive the level that made them).
+TEST(ListRoom, AChunkIsReusedOnceItsLastListLetsGo)
+{
+    const size_t heldBefore = ListRoom::bytesHeld();
+    const size_t piece = 64 * 1024;
+    std::vector<GrowArray<char>> lists;
+    // Fill more than one chunk's worth so that cutting moves on past the first chunk.
+    while (ListRoom::bytesHeld() < heldBefore + 2 * MemoryChunks::chunkBytes) {
+        lists.emplace_back();
+        lists.back().adoptLentRoom(static_cast<char*>(ListRoom::take(piece)), int(piece));
+        lists.back().append('x');
+    }
+    const size_t heldFull = ListRoom::bytesHeld();
+    void* firstChunk = MemoryChunks::chunkOf(lists.front().data);
+    size_t inFirst = 0;
+    while (inFirst < lists.size() && MemoryChunks::chunkOf(lists[inFirst].data) == firstChunk)
+        inFirst++;
+    ASSERT_GT(inFirst, 1u);
+    ASSERT_LT(inFirst, lists.size());
+
+    // All but one list of the first chunk let go: the chunk stays, the last list is intact.
+    for (size_t i = 1; i < inFirst; i++)
+        lists[i].clear();
+    EXPECT_EQ(ListRoom::bytesHeld(), heldFull);
+    EXPECT_EQ(lists[0][0], 'x');
+    lists[0].clear();
+    EXPECT_EQ(ListRoom::bytesHeld(), heldFull - MemoryChunks::chunkBytes);
+
+    // The chunk being cut stays held while it is cut from, even with no list in it.
+    lists.clear();
+    EXPECT_LE(ListRoom::bytesHeld(), heldBefore + MemoryChunks::chunkBytes);
+}
