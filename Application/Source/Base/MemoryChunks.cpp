@@ -69,6 +69,14 @@ void giveBack(void* chunk)
     chunksOut--;
 }
 
+void adviseHugePages(void* block, size_t bytes)
+{
+    const uintptr_t start = (uintptr_t(block) + chunkBytes - 1) & ~uintptr_t(chunkBytes - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~uintptr_t(chunkBytes - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 size_t bytesOut()
 {
     QMutexLocker lock(&chunkMutex());

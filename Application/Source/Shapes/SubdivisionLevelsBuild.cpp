@@ -23,6 +23,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/ListRoom.h"
+#include "Base/MemoryChunks.h"
 #include "Base/Vertex.h"
 
 #include <algorithm>
@@ -43,9 +44,32 @@ struct VertexCounts {
     int creased = 0;      // creased edge ends
     int flagged = 0;      // edge ends of flagged edges
     int cornerCount = 0;  // outer-ring corners holding the vertex
+    bool sharp = false;   // the vertex is flagged (boundary or creased)
+};
+
+// A parent edge's ends by index, read once for the two edge passes.
+struct EdgeEnds {
+    int32_t a;
+    int32_t b;
+};
+
+// A parent corner read once, in face order: its vertex's index, its edge's index, and
+// whether that edge starts at the corner. The later face passes walk these flat records
+// instead of chasing every corner's vertex and edge through memory again.
+struct CornerRef {
+    int32_t vertex;
+    int32_t edge;
+    bool edgeStartsHere;
 };
 
 bool isFlagged(const Geometry* g) { return g->flags & SharpBits; }
+
+// The passes walk the parent's lists in order but reach neighbours through pointers, one
+// cache miss after another on a large mesh; asking for the neighbours of an element a few
+// places ahead lets those misses overlap.
+constexpr int ahead = 8;
+inline void prefetch(const void* p) { __builtin_prefetch(p); }
+inline void prefetchForWrite(const void* p) { __builtin_prefetch(p, 1); }
 
 // A face is subdivided only when its ring is joined up (after an edge rebuild it always is).
 bool hasEveryCornerEdge(const Face* f)
@@ -76,6 +100,7 @@ void reserveUncleared(PointerArray<T>& list, int n)
     if (n > 0) {
         list.data = new T*[n];
         list.capacity = n;
+        MemoryChunks::adviseHugePages(list.data, size_t(n) * sizeof(T*));
     }
 }
 
@@ -209,19 +234,30 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     const int V = pv.count, E = pe.count, F = pf.count;
 
     // ---- Classify the parent. Vertex and edge marks are their indices from here on.
-    std::unique_ptr<VertexCounts[]> counts(new VertexCounts[size_t(V)]());
+    std::unique_ptr<VertexCounts[]> counts(new VertexCounts[size_t(V)]);
+    MemoryChunks::adviseHugePages(counts.get(), size_t(V) * sizeof(VertexCounts));
+    for (int i = 0; i < V; i++)
+        counts[size_t(i)] = VertexCounts();
     for (int i = 0; i < V; i++) {
         Vertex* v = pv.data[i];
         v->flags &= uint8_t(~SharpBits);
         v->mark = i;
     }
+    std::unique_ptr<EdgeEnds[]> edgeEnds(new EdgeEnds[size_t(E)]);
+    MemoryChunks::adviseHugePages(edgeEnds.get(), size_t(E) * sizeof(EdgeEnds));
     for (int i = 0; i < E; i++) {
+        if (i + ahead < E) {
+            const Edge* next = pe.data[i + ahead];
+            prefetchForWrite(next->end1);
+            prefetchForWrite(next->end2);
+        }
         Edge* e = pe.data[i];
         e->mark = i;
         const bool boundary = e->faces.count < 2;
         e->setBoundary(boundary);
-        VertexCounts& a = counts[size_t(e->end1->mark)];
-        VertexCounts& b = counts[size_t(e->end2->mark)];
+        edgeEnds[size_t(i)] = EdgeEnds{e->end1->mark, e->end2->mark};
+        VertexCounts& a = counts[size_t(edgeEnds[size_t(i)].a)];
+        VertexCounts& b = counts[size_t(edgeEnds[size_t(i)].b)];
         if (boundary) {
             e->end1->setBoundary(true);
             e->end2->setBoundary(true);
@@ -237,9 +273,11 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             b.flagged++;
         }
     }
-    for (int i = 0; i < V; i++)
+    for (int i = 0; i < V; i++) {
         if (counts[size_t(i)].creased > 1)
             pv.data[i]->setFlag(VertexCreased, true);
+        counts[size_t(i)].sharp = isFlagged(pv.data[i]);
+    }
 
     // ---- A face's mark is its face point's place in the new vertex list; a face without
     // corners has none (-1) and no children.
@@ -264,9 +302,18 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
     PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
     PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
+    std::unique_ptr<CornerRef[]> cornerRefs(new CornerRef[size_t(cornerTotal)]);
+    MemoryChunks::adviseHugePages(cornerRefs.get(), size_t(cornerTotal) * sizeof(CornerRef));
 
     // ---- Face points.
+    CornerRef* ref = cornerRefs.get();
     for (int i = 0; i < F; i++) {
+        if (i + ahead < F) {
+            for (const FaceCorner& c : pf.data[i + ahead]->corners) {
+                prefetch(c.edge);
+                prefetch(c.vertex);
+            }
+        }
         Face* f = pf.data[i];
         const int n = f->corners.count;
         if (f->mark < 0)
@@ -277,7 +324,9 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         const float w = float(1.0 / n);
         for (const FaceCorner& c : f->corners) {
             addEntry(fp, c.vertex, w, 0);
-            counts[size_t(c.vertex->mark)].cornerCount++;
+            const int vertex = c.vertex->mark;
+            counts[size_t(vertex)].cornerCount++;
+            *ref++ = CornerRef{vertex, c.edge->mark, c.edge->end1 == c.vertex};
         }
         fp->set(InnerShape::stencilPosition(*fp));
         appendNumbered(mesh->vertices, fp);
@@ -287,11 +336,19 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     // ---- Edge points.
     Vertex** edgePoints = mesh->vertices.data + faceCount;
     for (int i = 0; i < E; i++) {
+        if (i + ahead < E) {
+            const EdgeEnds next = edgeEnds[size_t(i + ahead)];
+            prefetch(pv.data[next.a]);
+            prefetch(pv.data[next.b]);
+            for (const Face* f : pe.data[i + ahead]->faces)
+                prefetch(f);
+        }
         Edge* e = pe.data[i];
-        Vertex* a = e->end1;
-        Vertex* b = e->end2;
+        const EdgeEnds ends = edgeEnds[size_t(i)];
+        Vertex* a = pv.data[ends.a];
+        Vertex* b = pv.data[ends.b];
         Vertex* ep = newVertices.make();
-        if (isFlagged(e) && isFlagged(a) && isFlagged(b)) {
+        if (isFlagged(e) && counts[size_t(ends.a)].sharp && counts[size_t(ends.b)].sharp) {
             startStencil(ep, 2);
             addEntry(ep, a, 0.5f, 0);
             addEntry(ep, b, 0.5f, 0);
@@ -319,7 +376,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         if (staysPut(c)) {
             startStencil(vp, 1);
             addEntry(vp, v, 1.0f, 0);
-        } else if (isFlagged(v)) {
+        } else if (c.sharp) {
             startStencil(vp, 1 + c.flagged);
             addEntry(vp, v, 0.75f, StencilEntry::OwnParent);
         } else {
@@ -330,37 +387,55 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     }
 
     // ---- Face-point terms of the smooth vertex points, face by face, corner by corner.
-    for (int i = 0; i < F; i++) {
-        Face* f = pf.data[i];
-        if (f->mark < 0)
-            continue;
-        Vertex* fp = facePoints[f->mark];
-        for (const FaceCorner& c : f->corners) {
-            Vertex* v = c.vertex;
-            const VertexCounts& vc = counts[size_t(v->mark)];
-            if (!isFlagged(v) && !staysPut(vc))
-                addEntry(vertexPoints[v->mark], fp, inverseSquare(vc.valence), StencilEntry::Nested);
+    ref = cornerRefs.get();
+    const CornerRef* refEnd = cornerRefs.get() + cornerTotal;
+    for (int i = 0; i < faceCount; i++) {
+        Vertex* fp = facePoints[i];
+        const int n = fp->stencil.count;
+        for (int j = 0; j < n; j++, ref++) {
+            if (ref + 2 * ahead < refEnd)
+                prefetchForWrite(vertexPoints[ref[2 * ahead].vertex]);
+            if (ref + ahead < refEnd) {
+                const Vertex* vp = vertexPoints[ref[ahead].vertex];
+                prefetchForWrite(vp->stencil.data + vp->stencil.count);
+            }
+            const VertexCounts& vc = counts[size_t(ref->vertex)];
+            if (!vc.sharp && !staysPut(vc))
+                addEntry(vertexPoints[ref->vertex], fp, inverseSquare(vc.valence), StencilEntry::Nested);
         }
     }
 
     // ---- Edge terms of the vertex points, and the two halves of every parent edge.
     for (int i = 0; i < E; i++) {
+        if (i + 2 * ahead < E) {
+            const EdgeEnds next = edgeEnds[size_t(i + 2 * ahead)];
+            prefetchForWrite(vertexPoints[next.a]);
+            prefetchForWrite(vertexPoints[next.b]);
+        }
+        if (i + ahead < E) {
+            const EdgeEnds next = edgeEnds[size_t(i + ahead)];
+            const Vertex* vpa = vertexPoints[next.a];
+            const Vertex* vpb = vertexPoints[next.b];
+            prefetchForWrite(vpa->stencil.data + vpa->stencil.count);
+            prefetchForWrite(vpb->stencil.data + vpb->stencil.count);
+        }
         Edge* e = pe.data[i];
-        Vertex* a = e->end1;
-        Vertex* b = e->end2;
-        const VertexCounts& ca = counts[size_t(a->mark)];
-        const VertexCounts& cb = counts[size_t(b->mark)];
-        Vertex* vpa = vertexPoints[a->mark];
-        Vertex* vpb = vertexPoints[b->mark];
+        const EdgeEnds ends = edgeEnds[size_t(i)];
+        Vertex* a = pv.data[ends.a];
+        Vertex* b = pv.data[ends.b];
+        const VertexCounts& ca = counts[size_t(ends.a)];
+        const VertexCounts& cb = counts[size_t(ends.b)];
+        Vertex* vpa = vertexPoints[ends.a];
+        Vertex* vpb = vertexPoints[ends.b];
         if (isFlagged(e)) {
             if (!staysPut(ca))
-                addEntry(vpa, b, isFlagged(a) ? 0.125f : inverseSquare(ca.valence), 0);
+                addEntry(vpa, b, ca.sharp ? 0.125f : inverseSquare(ca.valence), 0);
             if (!staysPut(cb))
-                addEntry(vpb, a, isFlagged(b) ? 0.125f : inverseSquare(cb.valence), 0);
+                addEntry(vpb, a, cb.sharp ? 0.125f : inverseSquare(cb.valence), 0);
         } else {
-            if (!isFlagged(a) && !staysPut(ca))
+            if (!ca.sharp && !staysPut(ca))
                 addEntry(vpa, b, inverseSquare(ca.valence), 0);
-            if (!isFlagged(b) && !staysPut(cb))
+            if (!cb.sharp && !staysPut(cb))
                 addEntry(vpb, a, inverseSquare(cb.valence), 0);
         }
 
@@ -383,34 +458,42 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
     // ---- Interior edges and child faces, face by face.
     GrowArray<Edge*> interior;
+    ref = cornerRefs.get();
     for (int i = 0; i < F; i++) {
         Face* f = pf.data[i];
         if (f->mark < 0)
             continue;
         const int n = f->corners.count;
         Vertex* fp = facePoints[f->mark];
-        const FaceCorner* ring = f->corners.data;
+        const CornerRef* ring = ref;
+        ref += n;
+        // The halves, edge points and vertex points the next faces' children will use.
+        for (const CornerRef* next = ref + ahead; next < ref + 2 * ahead && next < refEnd; next++) {
+            prefetchForWrite(halves[2 * next->edge]);
+            prefetchForWrite(halves[2 * next->edge + 1]);
+            prefetch(edgePoints[next->edge]);
+            prefetch(vertexPoints[next->vertex]);
+        }
         interior.count = 0;
         interior.reserve(n);
         for (int j = 0; j < n; j++) {
-            Edge* in = makeEdge(newEdges, fp, edgePoints[ring[j].edge->mark]);
+            Edge* in = makeEdge(newEdges, fp, edgePoints[ring[j].edge]);
             interior.data[interior.count++] = in;
             appendNumbered(mesh->edges, in);
         }
         Face* firstChild = nullptr;
         for (int k = 0; k < n; k++) {
             const int k1 = k + 1 == n ? 0 : k + 1;
-            const Edge* ek = ring[k].edge;
-            const Edge* ek1 = ring[k1].edge;
-            Vertex* corner = ring[k1].vertex;
-            Edge* toCorner = halves[2 * ek->mark + (ek->end1 == ring[k].vertex ? 1 : 0)];
-            Edge* fromCorner = halves[2 * ek1->mark + (ek1->end1 == corner ? 0 : 1)];
+            const CornerRef& ek = ring[k];
+            const CornerRef& ek1 = ring[k1];
+            Edge* toCorner = halves[2 * ek.edge + (ek.edgeStartsHere ? 1 : 0)];
+            Edge* fromCorner = halves[2 * ek1.edge + (ek1.edgeStartsHere ? 0 : 1)];
             Face* child = newFaces.make();
             lendExactly(child->corners, 4);
             child->appendCorner(fp, interior.data[k]);
-            child->appendCorner(edgePoints[ek->mark], toCorner);
-            child->appendCorner(vertexPoints[corner->mark], fromCorner);
-            child->appendCorner(edgePoints[ek1->mark], interior.data[k1]);
+            child->appendCorner(edgePoints[ek.edge], toCorner);
+            child->appendCorner(vertexPoints[ek1.vertex], fromCorner);
+            child->appendCorner(edgePoints[ek1.edge], interior.data[k1]);
             interior.data[k]->addFace(child);
             toCorner->addFace(child);
             fromCorner->addFace(child);
