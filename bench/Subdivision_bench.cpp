@@ -1,7 +1,8 @@
 // Subdividing a 100,000-quad cage (250 x 400) three times: levels 1 to 3 (8.4 million
 // level faces, 6.4 million at level 3), each with its closing refresh, single-threaded.
 // Reports the level faces made a second and the heap the levels hold per level face.
-// The first round of a process also pays for first touching the memory.
+// The first round of a process also pays for first touching the memory; the warm case times
+// rounds after one untimed round.
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -33,10 +34,17 @@ double heapInUse()
     return bytes;
 }
 
-void BM_SubdivideCageThreeLevels(benchmark::State& state)
+// warm: one untimed round first, so that the timed rounds reuse memory the pools and the
+// chunk store already hold, as when a user subdivides again.
+void subdivideCage(benchmark::State& state, bool warm)
 {
     Shape* shape = new Shape;
     buildGrid(*shape, cageColumns, int(state.range(0)));
+    if (warm) {
+        for (int level = 1; level <= 3; level++)
+            shape->levels.addLevel();
+        shape->levels.removeLevelsAbove(0);
+    }
     double levelFaces = 0.0, peakPerFace = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -62,11 +70,13 @@ void BM_SubdivideCageThreeLevels(benchmark::State& state)
         benchmark::Counter(levelFaces * double(state.iterations()), benchmark::Counter::kIsRate);
     shape->recycle();
 }
-// 400 rows is the case the target is set for; 40 rows gives a quicker, smaller reading.
+
+void BM_SubdivideCageThreeLevels(benchmark::State& state) { subdivideCage(state, false); }
+void BM_SubdivideWarm(benchmark::State& state) { subdivideCage(state, true); }
+// 400 rows is the case the target is set for; 40 rows gives a quicker, smaller reading. Run
+// first in a process, the first round pays for first touching all its memory.
 BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(400)->Arg(40);
-// Ten rounds on the smaller cage: mostly memory the pools and the heap already hold, as when
-// a user subdivides again.
-BENCHMARK(BM_SubdivideCageThreeLevels)->Name("BM_SubdivideSteady")->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(40);
+BENCHMARK(BM_SubdivideWarm)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(400)->Arg(40);
 
 // Element sizes that set the heap per level face, for the report.
 void BM_LevelElementSizes(benchmark::State& state)

@@ -52,10 +52,26 @@ TEST(ListRoom, LentRoomFillsThenGrowsOntoTheHeapKeepingItsEntries)
     EXPECT_EQ(copy[1].weight, 1.0f);
 }
 
-TEST(ListRoom, RefusesNothingAndMoreThanAChunk)
+TEST(ListRoom, RoomLargerThanAChunkHasABlockOfItsOwnThatIsReused)
 {
     EXPECT_EQ(ListRoom::take(0), nullptr);
-    EXPECT_EQ(ListRoom::take(MemoryChunks::chunkBytes), nullptr);
+    const size_t heldBefore = ListRoom::bytesHeld();
+    const int n = int(MemoryChunks::chunkBytes); // a level's list of pointers, say
+    GrowArray<char> list;
+    list.adoptLentRoom(static_cast<char*>(ListRoom::take(size_t(n))), n);
+    ASSERT_NE(list.data, nullptr);
+    EXPECT_GE(ListRoom::bytesHeld(), heldBefore + size_t(n));
+    list.data[0] = 'a';
+    list.data[n - 1] = 'z'; // the whole room is there
+    char* first = list.data;
+    list.clear();
+    EXPECT_EQ(ListRoom::bytesHeld(), heldBefore);
+
+    // The next list of about the same size takes the same block back.
+    void* again = ListRoom::take(size_t(n) + 1000);
+    EXPECT_EQ(again, first);
+    releaseLentListRoom(again);
+    EXPECT_EQ(ListRoom::bytesHeld(), heldBefore);
 }
 
 // A chunk goes back only when every list cut from it has let go, whichever order they go in

@@ -98,7 +98,8 @@ void expectElementOrder(const InnerShape& parent, const InnerShape& level)
 }
 
 // Every level mesh is sound, all quads, and every stencil source is a vertex of the level
-// below or (nested) a face point of the same level whose own sources are plain.
+// below or (nested) a face point of the same level whose own sources are plain. Every
+// position is exactly its stencil's evaluation (the step evaluates them its own way).
 void expectSoundLevels(Shape& shape)
 {
     for (int L = 1; L <= shape.highestLevel(); L++) {
@@ -112,6 +113,9 @@ void expectSoundLevels(Shape& shape)
             facePoints.insert(level->vertices.data[k]);
         for (const Vertex* v : level->vertices) {
             ASSERT_GT(v->stencil.count, 0);
+            const Point3D evaluated = InnerShape::stencilPosition(*v);
+            EXPECT_TRUE(v->x == evaluated.x && v->y == evaluated.y && v->z == evaluated.z)
+                << "level " << L << " vertex " << v->index;
             for (const StencilEntry& e : v->stencil) {
                 if (!e.isNested()) {
                     EXPECT_TRUE(parentVertices.count(e.vertex)) << "level " << L;

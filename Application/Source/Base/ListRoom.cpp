@@ -1,5 +1,6 @@
 #include "Base/ListRoom.h"
 
+#include "Base/GeometryPool.h"
 #include "Base/GrowArray.h"
 #include "Base/MemoryChunks.h"
 
@@ -8,22 +9,32 @@
 
 namespace {
 
-// At the start of every chunk of lent room.
-struct ChunkHeader {
-    int64_t lists = 0;    // pieces cut and not handed back
-    bool cutting = false; // the chunk take() cuts from
+// Room is cut from one of two kinds of block, each starting with this header, aligned like a
+// chunk, so that the start of any room finds it.
+enum class BlockKind : uint32_t { Pieces, Large };
+struct BlockHeader {
+    BlockKind kind;
+    int64_t lists = 0;    // Pieces: pieces cut and not handed back
+    bool cutting = false; // Pieces: the chunk take() cuts from
+    size_t bytes = 0;     // Large: the block's whole size
 };
 constexpr size_t headerBytes = 64;
-static_assert(sizeof(ChunkHeader) <= headerBytes, "the header fits before the first piece");
+static_assert(sizeof(BlockHeader) <= headerBytes, "the header fits before the room");
 
-ChunkHeader* current = nullptr;
+// Large blocks handed back are kept for the next level (its lists are about as large); a few
+// at most, the smallest going first.
+constexpr int spareLargeLimit = 16;
+
+BlockHeader* current = nullptr;
 char* next = nullptr;
 char* end = nullptr;
 size_t chunksHeld = 0;
+size_t largeBytesHeld = 0;
+GrowArray<BlockHeader*> spareLarge;
 
-void putBack(ChunkHeader* header)
+void putBack(BlockHeader* header)
 {
-    header->~ChunkHeader();
+    header->~BlockHeader();
     MemoryChunks::giveBack(header);
     chunksHeld--;
 }
@@ -39,6 +50,58 @@ void stopCutting()
     next = end = nullptr;
 }
 
+// A block of its own for room larger than a chunk's pieces: the smallest spare one that is
+// large enough, else a new mapping.
+void* takeLarge(size_t bytes)
+{
+    const size_t needed = bytes + headerBytes;
+    int best = -1;
+    // A spare block much larger than asked for stays spare: lending it would hold its whole
+    // size for a small list.
+    const size_t largest = needed + needed / 4 + MemoryChunks::chunkBytes;
+    for (int i = 0; i < spareLarge.count; i++) {
+        const size_t size = spareLarge[i]->bytes;
+        if (size >= needed && size <= largest && (best < 0 || size < spareLarge[best]->bytes))
+            best = i;
+    }
+    BlockHeader* header;
+    if (best >= 0) {
+        header = spareLarge[best];
+        spareLarge.removeAt(best);
+        TARN_UNPOISON(reinterpret_cast<char*>(header) + headerBytes, header->bytes - headerBytes);
+    } else {
+        const size_t size = (needed + 4095) & ~size_t(4095);
+        void* block = MemoryChunks::mapLarge(size);
+        if (!block)
+            return nullptr;
+        header = ::new (block) BlockHeader{BlockKind::Large};
+        header->bytes = size;
+    }
+    largeBytesHeld += header->bytes;
+    return reinterpret_cast<char*>(header) + headerBytes;
+}
+
+void giveBackLarge(BlockHeader* header)
+{
+    largeBytesHeld -= header->bytes;
+    if (spareLarge.count >= spareLargeLimit) {
+        int smallest = 0;
+        for (int i = 1; i < spareLarge.count; i++)
+            if (spareLarge[i]->bytes < spareLarge[smallest]->bytes)
+                smallest = i;
+        BlockHeader* dropped = spareLarge[smallest];
+        if (dropped->bytes > header->bytes) {
+            MemoryChunks::unmapLarge(header, header->bytes);
+            return;
+        }
+        spareLarge.removeAt(smallest);
+        MemoryChunks::unmapLarge(dropped, dropped->bytes);
+    }
+    // Under AddressSanitizer a spare block is poisoned, as spare chunks are.
+    TARN_POISON(reinterpret_cast<char*>(header) + headerBytes, header->bytes - headerBytes);
+    spareLarge.append(header);
+}
+
 } // namespace
 
 namespace ListRoom {
@@ -46,15 +109,17 @@ namespace ListRoom {
 void* take(size_t bytes)
 {
     bytes = (bytes + 15) & ~size_t(15);
-    if (bytes == 0 || bytes > MemoryChunks::chunkBytes - headerBytes)
+    if (bytes == 0)
         return nullptr;
+    if (bytes > MemoryChunks::chunkBytes - headerBytes)
+        return takeLarge(bytes);
     if (!current || size_t(end - next) < bytes) {
         stopCutting();
         void* chunk = MemoryChunks::take();
         if (!chunk)
             return nullptr;
         chunksHeld++;
-        current = ::new (chunk) ChunkHeader();
+        current = ::new (chunk) BlockHeader{BlockKind::Pieces};
         current->cutting = true;
         next = static_cast<char*>(chunk) + headerBytes;
         end = static_cast<char*>(chunk) + MemoryChunks::chunkBytes;
@@ -65,7 +130,7 @@ void* take(size_t bytes)
     return piece;
 }
 
-size_t bytesHeld() { return chunksHeld * MemoryChunks::chunkBytes; }
+size_t bytesHeld() { return chunksHeld * MemoryChunks::chunkBytes + largeBytesHeld; }
 
 } // namespace ListRoom
 
@@ -73,7 +138,11 @@ void releaseLentListRoom(void* p)
 {
     if (!p)
         return;
-    ChunkHeader* header = static_cast<ChunkHeader*>(MemoryChunks::chunkOf(p));
+    BlockHeader* header = static_cast<BlockHeader*>(MemoryChunks::chunkOf(p));
+    if (header->kind == BlockKind::Large) {
+        giveBackLarge(header);
+        return;
+    }
     if (--header->lists == 0 && !header->cutting)
         putBack(header);
 }

@@ -13,10 +13,13 @@
 
 namespace ListRoom {
 
-// Uninitialised room of at least bytes, 16-byte aligned; null for no bytes, for more than a
-// chunk holds, or when no chunk can be had: the caller then uses the heap.
+// Uninitialised room of at least bytes, 16-byte aligned; null for no bytes or when the
+// system refuses the memory: the caller then uses the heap. Room larger than a chunk's
+// pieces (a level's element lists) gets a block of its own, kept for reuse when handed back,
+// so that the next level of about the same size need not fault its memory in again.
 void* take(size_t bytes);
-// Bytes in the chunks lent room is cut from (the one being cut included).
+// Bytes in the chunks lent room is cut from (the one being cut included) and in the large
+// blocks lent out.
 size_t bytesHeld();
 
 } // namespace ListRoom

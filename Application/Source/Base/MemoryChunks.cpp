@@ -24,10 +24,12 @@ GrowArray<void*>& spareChunks()
 }
 size_t chunksOut = 0;
 
-// Maps twice the size and trims both ends to get the alignment.
-void* mapAligned()
+size_t wholePages(size_t bytes) { return (bytes + 4095) & ~size_t(4095); }
+
+// Maps a chunk more than the size and trims both ends to get the alignment.
+void* mapAligned(size_t size = chunkBytes)
 {
-    const size_t span = 2 * chunkBytes;
+    const size_t span = size + chunkBytes;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
@@ -36,10 +38,10 @@ void* mapAligned()
     if (aligned > start)
         munmap(raw, aligned - start);
     const uintptr_t end = start + span;
-    if (end > aligned + chunkBytes)
-        munmap(reinterpret_cast<void*>(aligned + chunkBytes), end - (aligned + chunkBytes));
+    if (end > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     void* chunk = reinterpret_cast<void*>(aligned);
-    madvise(chunk, chunkBytes, MADV_HUGEPAGE); // a hint: without huge pages it is plain memory
+    madvise(chunk, size, MADV_HUGEPAGE); // a hint: without huge pages it is plain memory
     return chunk;
 }
 
@@ -69,12 +71,12 @@ void giveBack(void* chunk)
     chunksOut--;
 }
 
-void adviseHugePages(void* block, size_t bytes)
+void* mapLarge(size_t bytes) { return bytes == 0 ? nullptr : mapAligned(wholePages(bytes)); }
+
+void unmapLarge(void* block, size_t bytes)
 {
-    const uintptr_t start = (uintptr_t(block) + chunkBytes - 1) & ~uintptr_t(chunkBytes - 1);
-    const uintptr_t end = (uintptr_t(block) + bytes) & ~uintptr_t(chunkBytes - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    if (block)
+        munmap(block, wholePages(bytes));
 }
 
 size_t bytesOut()

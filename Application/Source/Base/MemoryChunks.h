@@ -18,9 +18,10 @@ void giveBack(void* chunk);
 // Bytes in chunks taken and not given back.
 size_t bytesOut();
 
-// Asks for huge pages over the whole 2 MiB pieces of a large block not yet touched (a list
-// of millions of elements): far fewer page faults when it is first filled.
-void adviseHugePages(void* block, size_t bytes);
+// A fresh mapping of at least bytes (rounded up to whole pages), aligned like a chunk and
+// advised for huge pages; null when the system refuses. Handed back with unmapLarge.
+void* mapLarge(size_t bytes);
+void unmapLarge(void* block, size_t bytes);
 
 // The chunk a pointer into chunk memory lies in.
 inline void* chunkOf(const void* p) { return reinterpret_cast<void*>(uintptr_t(p) & ~uintptr_t(chunkBytes - 1)); }

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -71,6 +72,15 @@ constexpr int ahead = 8;
 inline void prefetch(const void* p) { __builtin_prefetch(p); }
 inline void prefetchForWrite(const void* p) { __builtin_prefetch(p, 1); }
 
+// One stencil term, added exactly as InnerShape::stencilPosition adds it (same weights, same
+// order, single precision), so a position evaluated here equals the stencil's evaluation.
+inline void addTerm(FloatTriple& sum, float weight, const FloatTriple& p)
+{
+    sum.x += weight * p.x;
+    sum.y += weight * p.y;
+    sum.z += weight * p.z;
+}
+
 // A face is subdivided only when its ring is joined up (after an edge rebuild it always is).
 bool hasEveryCornerEdge(const Face* f)
 {
@@ -97,12 +107,48 @@ template <class T>
 void reserveUncleared(PointerArray<T>& list, int n)
 {
     list.clear();
-    if (n > 0) {
-        list.data = new T*[n];
-        list.capacity = n;
-        MemoryChunks::adviseHugePages(list.data, size_t(n) * sizeof(T*));
+    if (n <= 0)
+        return;
+    if (void* room = ListRoom::take(size_t(n) * sizeof(T*))) {
+        list.adoptLentRoom(static_cast<T**>(room), n);
+        return;
     }
+    list.data = new T*[n];
+    list.capacity = n;
 }
+
+// Working arrays of the step; large ones on lent room, so that the next level of about the
+// same size reuses their memory instead of faulting it in afresh. Contents start undefined.
+template <class T>
+class Scratch {
+public:
+    explicit Scratch(size_t n)
+    {
+        static_assert(std::is_trivially_copyable<T>::value, "plain data only");
+        // Only room larger than a chunk's pieces: smaller pieces would stay held in chunks
+        // beside the level's lists after the step lets go of them.
+        if (n * sizeof(T) > MemoryChunks::chunkBytes)
+            room = static_cast<T*>(ListRoom::take(n * sizeof(T)));
+        if (!room && n > 0) {
+            heap.reset(new T[n]);
+            room = heap.get();
+        }
+    }
+    ~Scratch()
+    {
+        if (!heap)
+            releaseLentListRoom(room);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    T& operator[](size_t i) { return room[i]; }
+    T* get() { return room; }
+
+private:
+    T* room = nullptr;
+    std::unique_ptr<T[]> heap;
+};
 
 template <class T>
 void clearUnusedRoom(PointerArray<T>& list)
@@ -234,17 +280,18 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     const int V = pv.count, E = pe.count, F = pf.count;
 
     // ---- Classify the parent. Vertex and edge marks are their indices from here on.
-    std::unique_ptr<VertexCounts[]> counts(new VertexCounts[size_t(V)]);
-    MemoryChunks::adviseHugePages(counts.get(), size_t(V) * sizeof(VertexCounts));
+    Scratch<VertexCounts> counts{size_t(V)};
     for (int i = 0; i < V; i++)
         counts[size_t(i)] = VertexCounts();
+    // Parent positions in one dense copy, which the new positions are evaluated from.
+    Scratch<FloatTriple> positions{size_t(V)};
     for (int i = 0; i < V; i++) {
         Vertex* v = pv.data[i];
         v->flags &= uint8_t(~SharpBits);
         v->mark = i;
+        positions[size_t(i)].set(v->x, v->y, v->z);
     }
-    std::unique_ptr<EdgeEnds[]> edgeEnds(new EdgeEnds[size_t(E)]);
-    MemoryChunks::adviseHugePages(edgeEnds.get(), size_t(E) * sizeof(EdgeEnds));
+    Scratch<EdgeEnds> edgeEnds{size_t(E)};
     for (int i = 0; i < E; i++) {
         if (i + ahead < E) {
             const Edge* next = pe.data[i + ahead];
@@ -302,10 +349,11 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
     PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
     PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
-    std::unique_ptr<CornerRef[]> cornerRefs(new CornerRef[size_t(cornerTotal)]);
-    MemoryChunks::adviseHugePages(cornerRefs.get(), size_t(cornerTotal) * sizeof(CornerRef));
+    Scratch<CornerRef> cornerRefs{size_t(cornerTotal)};
 
-    // ---- Face points.
+    // ---- Face points. faceStart[m] is where face point m's corners begin in cornerRefs.
+    Scratch<int32_t> faceStart{size_t(faceCount) + 1};
+    int faceNumber = 0;
     CornerRef* ref = cornerRefs.get();
     for (int i = 0; i < F; i++) {
         if (i + ahead < F) {
@@ -319,6 +367,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         if (f->mark < 0)
             continue;
         f->setSubdivisionMark(true);
+        faceStart[size_t(faceNumber++)] = int32_t(ref - cornerRefs.get());
         Vertex* fp = newVertices.make();
         startStencil(fp, n);
         const float w = float(1.0 / n);
@@ -331,6 +380,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         fp->set(InnerShape::stencilPosition(*fp));
         appendNumbered(mesh->vertices, fp);
     }
+    faceStart[size_t(faceCount)] = corners;
     Vertex** facePoints = mesh->vertices.data;
 
     // ---- Edge points.
@@ -348,24 +398,40 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* a = pv.data[ends.a];
         Vertex* b = pv.data[ends.b];
         Vertex* ep = newVertices.make();
+        FloatTriple sum;
         if (isFlagged(e) && counts[size_t(ends.a)].sharp && counts[size_t(ends.b)].sharp) {
             startStencil(ep, 2);
             addEntry(ep, a, 0.5f, 0);
             addEntry(ep, b, 0.5f, 0);
+            addTerm(sum, 0.5f, positions[size_t(ends.a)]);
+            addTerm(sum, 0.5f, positions[size_t(ends.b)]);
         } else {
             startStencil(ep, 2 + e->faces.count);
             addEntry(ep, a, 0.25f, 0);
             addEntry(ep, b, 0.25f, 0);
-            for (const Face* f : e->faces)
-                if (f->mark >= 0 && f->mark < faceCount)
-                    addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
+            addTerm(sum, 0.25f, positions[size_t(ends.a)]);
+            addTerm(sum, 0.25f, positions[size_t(ends.b)]);
+            for (const Face* f : e->faces) {
+                if (f->mark < 0 || f->mark >= faceCount)
+                    continue;
+                addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
+                // The face point's own terms, each weighted by its weight times 1/4.
+                const int from = faceStart[size_t(f->mark)], to = faceStart[size_t(f->mark) + 1];
+                const float w = float(1.0 / (to - from)) * 0.25f;
+                for (int c = from; c < to; c++)
+                    addTerm(sum, w, positions[size_t(cornerRefs[size_t(c)].vertex)]);
+            }
         }
-        ep->set(InnerShape::stencilPosition(*ep));
+        ep->set(sum.x, sum.y, sum.z);
         appendNumbered(mesh->vertices, ep);
     }
 
-    // ---- Vertex points, each with the room its final stencil needs.
+    // ---- Vertex points, each with the room its final stencil needs. Their positions are
+    // summed term by term as the entries are added, in the stencils' own order.
     Vertex** vertexPoints = mesh->vertices.data + faceCount + E;
+    Scratch<FloatTriple> vertexSums{size_t(V)};
+    for (int i = 0; i < V; i++)
+        vertexSums[size_t(i)] = FloatTriple();
     for (int i = 0; i < V; i++) {
         Vertex* v = pv.data[i];
         const VertexCounts& c = counts[size_t(i)];
@@ -373,16 +439,19 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         vp->setFlag2(VertexIsVertexPoint, true);
         if (v->tag >= 0 && v->tag < record->vertexMap.count)
             record->vertexMap.data[v->tag].child = vp;
+        float own;
         if (staysPut(c)) {
             startStencil(vp, 1);
-            addEntry(vp, v, 1.0f, 0);
+            addEntry(vp, v, own = 1.0f, 0);
         } else if (c.sharp) {
             startStencil(vp, 1 + c.flagged);
-            addEntry(vp, v, 0.75f, StencilEntry::OwnParent);
+            addEntry(vp, v, own = 0.75f, StencilEntry::OwnParent);
         } else {
             startStencil(vp, 1 + c.cornerCount + c.valence);
-            addEntry(vp, v, float(c.valence - 2) / float(c.valence), StencilEntry::OwnParent);
+            own = float(c.valence - 2) / float(c.valence);
+            addEntry(vp, v, own, StencilEntry::OwnParent);
         }
+        addTerm(vertexSums[size_t(i)], own, positions[size_t(i)]);
         appendNumbered(mesh->vertices, vp);
     }
 
@@ -391,7 +460,9 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     const CornerRef* refEnd = cornerRefs.get() + cornerTotal;
     for (int i = 0; i < faceCount; i++) {
         Vertex* fp = facePoints[i];
-        const int n = fp->stencil.count;
+        const CornerRef* ring = ref;
+        const int n = faceStart[size_t(i) + 1] - faceStart[size_t(i)];
+        const float faceWeight = float(1.0 / n);
         for (int j = 0; j < n; j++, ref++) {
             if (ref + 2 * ahead < refEnd)
                 prefetchForWrite(vertexPoints[ref[2 * ahead].vertex]);
@@ -400,8 +471,14 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                 prefetchForWrite(vp->stencil.data + vp->stencil.count);
             }
             const VertexCounts& vc = counts[size_t(ref->vertex)];
-            if (!vc.sharp && !staysPut(vc))
-                addEntry(vertexPoints[ref->vertex], fp, inverseSquare(vc.valence), StencilEntry::Nested);
+            if (vc.sharp || staysPut(vc))
+                continue;
+            const float w = inverseSquare(vc.valence);
+            addEntry(vertexPoints[ref->vertex], fp, w, StencilEntry::Nested);
+            FloatTriple& sum = vertexSums[size_t(ref->vertex)];
+            const float inner = faceWeight * w;
+            for (int k = 0; k < n; k++)
+                addTerm(sum, inner, positions[size_t(ring[k].vertex)]);
         }
     }
 
@@ -427,16 +504,16 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         const VertexCounts& cb = counts[size_t(ends.b)];
         Vertex* vpa = vertexPoints[ends.a];
         Vertex* vpb = vertexPoints[ends.b];
-        if (isFlagged(e)) {
-            if (!staysPut(ca))
-                addEntry(vpa, b, ca.sharp ? 0.125f : inverseSquare(ca.valence), 0);
-            if (!staysPut(cb))
-                addEntry(vpb, a, cb.sharp ? 0.125f : inverseSquare(cb.valence), 0);
-        } else {
-            if (!ca.sharp && !staysPut(ca))
-                addEntry(vpa, b, inverseSquare(ca.valence), 0);
-            if (!cb.sharp && !staysPut(cb))
-                addEntry(vpb, a, inverseSquare(cb.valence), 0);
+        const bool sharpEdge = isFlagged(e);
+        if (!staysPut(ca) && (sharpEdge || !ca.sharp)) {
+            const float w = sharpEdge && ca.sharp ? 0.125f : inverseSquare(ca.valence);
+            addEntry(vpa, b, w, 0);
+            addTerm(vertexSums[size_t(ends.a)], w, positions[size_t(ends.b)]);
+        }
+        if (!staysPut(cb) && (sharpEdge || !cb.sharp)) {
+            const float w = sharpEdge && cb.sharp ? 0.125f : inverseSquare(cb.valence);
+            addEntry(vpb, a, w, 0);
+            addTerm(vertexSums[size_t(ends.b)], w, positions[size_t(ends.a)]);
         }
 
         Edge* first = makeEdge(newEdges, vpa, edgePoints[i]);
@@ -453,8 +530,10 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     Edge** halves = mesh->edges.data;
 
     // Every vertex point's stencil is complete: evaluate them before the faces need them.
-    for (int i = 0; i < V; i++)
-        vertexPoints[i]->set(InnerShape::stencilPosition(*vertexPoints[i]));
+    for (int i = 0; i < V; i++) {
+        const FloatTriple& sum = vertexSums[size_t(i)];
+        vertexPoints[i]->set(sum.x, sum.y, sum.z);
+    }
 
     // ---- Interior edges and child faces, face by face.
     GrowArray<Edge*> interior;
