@@ -225,7 +225,7 @@ TEST(Face, PolygonNormalIsTheWeightedCornerSum)
     // Corner 1 of this ring (at the origin) is a sharp fold; it dominates.
     Face folded = faceOf({p.at(1, 0, 0), p.at(0, 0, 0), p.at(1, 0.1f, 0), p.at(1, 0.2f, 1), p.at(1, -0.2f, 1)});
     folded.computeNormal();
-    EXPECT_NEAR(folded.normal.length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Point3D(folded.normal).length(), 1.0f, 1e-5f);
     Point3D plainSum(0, 0, 0);
     for (int i = 0; i < 5; i++) {
         const Point3D& p0 = *folded.corners[i].vertex;

@@ -109,7 +109,7 @@ TEST_P(RefreshNormals, VertexNormalsFollowTheShadingMode)
         Face copy(*f);
         copy.computeNormal();
         EXPECT_POINT_NEAR(f->normal, copy.normal, 1e-6f);
-        EXPECT_NEAR(f->normal.length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(Point3D(f->normal).length(), 1.0f, 1e-5f);
     }
     for (Vertex* v : mesh->vertices) {
         switch (c.vertexNormals) {
@@ -248,7 +248,7 @@ TEST(RefreshFaces, FlatModeRefreshesFaceNormalsOnly)
         list.append(faceAt(*mesh, n, i, 1));
     mesh->refreshFaces(list, true, false, 0);
     for (Face* f : list)
-        EXPECT_NEAR(f->normal.length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(Point3D(f->normal).length(), 1.0f, 1e-5f);
     for (Vertex* v : mesh->vertices)
         EXPECT_TRUE(isSentinel(v));
 }

@@ -60,8 +60,9 @@ public:
     // normal) are used.
     GrowArray<Face> holes;
     // Unit normal, (0, 0, 0) for a degenerate ring; as current as the last computeNormal.
-    // Reading it is the face's normal query.
-    Point3D normal;
+    // Reading it is the face's normal query. Three packed floats rather than a Point3D,
+    // which would add a Geometry header for nothing.
+    FloatTriple normal;
     // Null means none (the drawing then writes in defaultMaterial).
     Material* material = nullptr;
     // Mirror image under live symmetry; the face itself when it straddles the plane.
@@ -235,6 +236,9 @@ private:
     // Area from the face's own corners, marks untouched.
     float measureArea() const;
 };
+
+// Memory per subdivision level face depends on it: keep the face within 88 bytes.
+static_assert(sizeof(Face) <= 88, "Face grew past 88 bytes");
 
 // The average of the outer-ring corner positions; (0, 0, 0) without corners.
 void setToFaceCenter(Point3D& point, const Face* face);

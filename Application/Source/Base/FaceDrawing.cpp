@@ -26,7 +26,7 @@ void drawThroughTessellator(const Face& face)
 }
 
 // The normal of the face across the edge: its other face, or this face on an open edge.
-const Point3D& normalAcross(const Face& face, const Edge* edge)
+const FloatTriple& normalAcross(const Face& face, const Edge* edge)
 {
     if (!edge || edge->faces.count == 0)
         return face.normal;
@@ -79,8 +79,8 @@ void Face::drawSmooth() const
 void Face::sendBlendedCorner(int k) const
 {
     const int n = corners.count;
-    const Point3D& next = normalAcross(*this, corners.data[k].edge);
-    const Point3D& previous = normalAcross(*this, corners.data[(k + n - 1) % n].edge);
+    const FloatTriple& next = normalAcross(*this, corners.data[k].edge);
+    const FloatTriple& previous = normalAcross(*this, corners.data[(k + n - 1) % n].edge);
     const double nx = 0.4 * next.x + 0.4 * previous.x + 0.2 * normal.x;
     const double ny = 0.4 * next.y + 0.4 * previous.y + 0.2 * normal.y;
     const double nz = 0.4 * next.z + 0.4 * previous.z + 0.2 * normal.z;

@@ -26,6 +26,8 @@ struct FloatTriple {
         z = az;
     }
     inline void set(const Point3D& p);
+    // Takes x, y, z of a point (a computed normal stored in a face).
+    inline FloatTriple& operator=(const Point3D& p);
 };
 
 class Point3D : public Geometry {
@@ -117,6 +119,11 @@ public:
 };
 
 inline void FloatTriple::set(const Point3D& p) { set(p.x, p.y, p.z); }
+inline FloatTriple& FloatTriple::operator=(const Point3D& p)
+{
+    set(p.x, p.y, p.z);
+    return *this;
+}
 
 inline Point3D operator+(const Point3D& a, const Point3D& b) { return Point3D(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Point3D operator-(const Point3D& a, const Point3D& b) { return Point3D(a.x - b.x, a.y - b.y, a.z - b.z); }

@@ -17,7 +17,7 @@ void InnerShape::seedBooleanEdgeMarks(const GrowArray<Vertex*>& crossings, const
 
     // The normal of the face crossing k lies on; null when the entries do not tell, and then
     // the edge gets no seed rather than a guess.
-    auto crossedFaceNormal = [&](int k) -> const Point3D* {
+    auto crossedFaceNormal = [&](int k) -> const FloatTriple* {
         const int at = 4 * k + 1;
         if (k >= crossings.count || at >= crossingEntries.count || !crossingEntries.data[at])
             return nullptr;
@@ -35,7 +35,7 @@ void InnerShape::seedBooleanEdgeMarks(const GrowArray<Vertex*>& crossings, const
         Vertex* crossing = b->mark >= 0 ? b : a->mark >= 0 ? a : nullptr;
         if (!crossing)
             continue;
-        const Point3D* n = crossedFaceNormal(crossing->mark);
+        const FloatTriple* n = crossedFaceNormal(crossing->mark);
         if (!n)
             continue;
         const Point3D away = *e->otherEnd(crossing) - *crossing;

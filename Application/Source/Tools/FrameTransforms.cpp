@@ -504,7 +504,7 @@ void ShapeAdjuster::setSelectionDistance(float target)
         if (selectedFaces.count == 2) {
             Face* f0 = selectedFaces.data[0];
             Face* f1 = selectedFaces.data[1];
-            Point3D n = f0->normal.normalized();
+            Point3D n = Point3D::normalized(f0->normal);
             Point3D c0, c1;
             setToFaceCenter(c0, f0);
             setToFaceCenter(c1, f1);
