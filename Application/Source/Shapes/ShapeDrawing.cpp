@@ -131,9 +131,14 @@ enum class SelectionMode { Vertex, Edge, Face, Uv, Object, Multi };
 void drawFacePass(Shape& shape, InnerShape* mesh, int m)
 {
     const bool quadLevel = shape.isSubdividedForDisplay() && mesh->isSubdividedQuadMesh();
+    // While the view moves nothing edits the level, so its imperfect draw is packed once
+    // and sent from arrays at every step; the shape drops them when anything changes.
+    const bool packed = quadLevel && shape.drawImperfect;
     switch (m) {
     case ShadingFlat:
-        if (quadLevel)
+        if (packed)
+            mesh->drawQuadGroupsPacked(false);
+        else if (quadLevel)
             mesh->drawQuadsFlat(shape.drawImperfect);
         else
             mesh->drawFlat();
@@ -142,7 +147,9 @@ void drawFacePass(Shape& shape, InnerShape* mesh, int m)
     case ShadingGhosted:
         if (m == ShadingGhosted)
             glEnable(GL_POLYGON_STIPPLE);
-        if (quadLevel)
+        if (packed)
+            mesh->drawQuadGroupsPacked(true);
+        else if (quadLevel)
             mesh->drawQuadsSmooth(shape.drawImperfect);
         else
             mesh->drawSmooth();
@@ -418,6 +425,10 @@ void Shape::drawLevelWire()
 {
     if (isHidden() || !isSubdividedForDisplay() || edges.count == 0)
         return;
+    if (drawImperfect) {
+        drawLevelWirePacked();
+        return;
+    }
     beginBatch(GL_LINES);
     for (int i = 0; i < edges.count; i++) {
         int n = 0;
