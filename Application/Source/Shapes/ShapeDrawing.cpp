@@ -128,7 +128,7 @@ namespace {
 
 enum class SelectionMode { Vertex, Edge, Face, Uv, Object, Multi };
 
-// Display meshes of at least this many faces are flushed after their face pass.
+// Display meshes of at least this many faces are flushed after their imperfect face pass.
 const int flushAfterFaces = 10000;
 
 void drawFacePass(Shape& shape, InnerShape* mesh, int m)
@@ -361,9 +361,10 @@ void drawInMode(Shape& shape, SelectionMode mode)
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
     drawFacePass(shape, mesh, m);
-    // A heavy face pass goes to the rasteriser at once: a software GL then fills it while
-    // the overlays are being set up, instead of after the whole frame.
-    if (m != ShadingWireframe && mesh->faces.count >= flushAfterFaces)
+    // While the view moves, a heavy face pass goes to the rasteriser at once: a software GL
+    // then fills it while the overlays are being set up, instead of after the whole frame.
+    // (Measured on the still frame, whose face pass dominates, it gains nothing.)
+    if (shape.drawImperfect && m != ShadingWireframe && mesh->faces.count >= flushAfterFaces)
         glFlush();
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (!draw.keepsLighting)
