@@ -8,6 +8,7 @@
 #include "Base/GrowString.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
+#include "Base/QuadGroupArrays.h"
 #include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
@@ -16,7 +17,9 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/ToolWindowTable.h"
 #include "Managers/UndoManager.h"
+#include "Shapes/Shape.h"
 #include "Tools/SceneToolManager.h"
+#include "support/MeshFixtures.h"
 #include "support/RecordingApplicationWindow.h"
 #include "support/RecordingManagers.h"
 #include "support/RecordingTool.h"
@@ -500,6 +503,32 @@ TEST_F(Controller, PreferenceAndToolWindowCallsReachTheApplicationManager)
     ToolWindowTable table;
     controller.setToolWindows(&table);
     EXPECT_EQ(controller.applicationManager->toolWindows, &table);
+}
+
+// ---- The imperfect draw's packed arrays
+
+// A command run during a view drag (a key) may edit any level: the refresh cycle of a
+// changed scene drops the arrays, a cycle without change keeps them.
+TEST_F(Controller, ASceneChangeDropsTheImperfectDrawArrays)
+{
+    Shape* shape = new Shape;
+    buildGrid(*shape, 3, 3);
+    shape->refresh(true, true, -1);
+    ASSERT_TRUE(shape->subdivide());
+    controller.objectManager->addShape(shape);
+    controller.applicationManager->refreshManagers();
+    shape->setDrawImperfect(true);
+    InnerShape* level = shape->displayLevelMesh();
+    level->quadGroupArrays = new QuadGroupArrays;
+    level->quadGroupArrays->build(*level, true);
+
+    controller.displayManager->redrawRequested = true;
+    controller.applicationManager->refreshManagers();
+    EXPECT_NE(level->quadGroupArrays, nullptr);
+    controller.objectManager->sceneWasChanged = true;
+    controller.applicationManager->refreshManagers();
+    EXPECT_EQ(level->quadGroupArrays, nullptr);
+    EXPECT_TRUE(shape->drawImperfect);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ void InnerShape::reset()
 void InnerShape::clearElements()
 {
     bumpChangeCount();
+    dropQuadGroupArrays();
     for (Vertex* v : vertices)
         v->recycle();
     for (Face* f : faces)
@@ -252,6 +253,7 @@ void InnerShape::numberVertexTags()
 
 void InnerShape::setFacesHidden(bool hidden)
 {
+    dropQuadGroupArrays();
     for (Face* f : faces)
         f->setHidden(hidden);
 }
@@ -297,6 +299,7 @@ void InnerShape::setAllVertexWeights(float weight)
 void InnerShape::setQuadUnitTextureCoordinates()
 {
     static const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    dropQuadGroupArrays();
     for (Face* f : faces) {
         if (f->corners.count != 4)
             continue;
@@ -309,6 +312,7 @@ void InnerShape::setQuadUnitTextureCoordinates()
 
 void InnerShape::replaceMaterial(Material* oldMaterial, Material* newMaterial)
 {
+    dropQuadGroupArrays();
     for (Face* f : faces)
         if (f->material == oldMaterial)
             f->material = newMaterial;

@@ -24,6 +24,7 @@ class Image;
 class InstanceSource;
 class Material;
 class EditFrame;
+class QuadGroupArrays;
 
 // Bits of InnerShape::modeFlags. Bits 5-9 hold the shading mode and bits 10-14 the previous
 // one, each a signed 5-bit number (read them through shadingMode / previousShadingMode).
@@ -487,6 +488,16 @@ public:
     // sums its vertex's own entries (one level deep), or takes that vertex's position
     // when its stencil is empty.
     static Point3D stencilPosition(const Vertex& vertex);
+
+    // ---- The imperfect draw from packed arrays while the view moves (QuadGroupArrays.cpp) ----
+    // Owned; made by drawQuadGroupsPacked, freed by dropQuadGroupArrays, which every refresh,
+    // clearElements and copyFrom run. The arrays stand for the mesh as it was when packed.
+    QuadGroupArrays* quadGroupArrays = nullptr;
+    // Draws what drawQuadGroupsSmooth (smooth) or drawQuadGroupsFlat draws, from the arrays,
+    // packing them first when there are none for these lists and this shading. For a
+    // caller that drops them whenever the mesh may change (a shape during a view drag).
+    void drawQuadGroupsPacked(bool smooth);
+    void dropQuadGroupArrays();
     // ==== end of display block ====
 
     // ==== Normals, orientation, local axes and element collections ====

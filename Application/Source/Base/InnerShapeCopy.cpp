@@ -179,6 +179,7 @@ InnerShape::InnerShape(const InstanceSource& instance) : Geometry()
 void InnerShape::copyFrom(const Geometry* other)
 {
     bumpChangeCount();
+    dropQuadGroupArrays();
     if (!other || other->geometryType() != GeometryInnerShape)
         return;
     const InnerShape* source = static_cast<const InnerShape*>(other);

@@ -61,6 +61,7 @@ Point3D InnerShape::stencilPosition(const Vertex& vertex)
 
 void InnerShape::refresh(bool normals, bool positions, int mode)
 {
+    dropQuadGroupArrays();
     if (mode == -1)
         mode = shadingMode();
     const bool smooth = isSmoothMode(mode);
@@ -100,6 +101,7 @@ void InnerShape::refresh(bool normals, bool positions, int mode)
 
 void InnerShape::refreshFaces(const GrowArray<Face*>& list, bool normals, bool positions, int mode)
 {
+    dropQuadGroupArrays();
     if (mode == -1)
         mode = shadingMode();
 
@@ -135,6 +137,7 @@ void InnerShape::refreshFaces(const GrowArray<Face*>& list, bool normals, bool p
 
 void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
 {
+    dropQuadGroupArrays();
     // A: listed faces and the vertices whose normals are being summed; B: unlisted faces
     // across an edge of the region, and the vertices they hold, which keep their normals.
     const int stampA = getUniqueLargeInt();

@@ -8,6 +8,8 @@
 #include "Managers/InputBindings.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Shapes/Shape.h"
 #include "Managers/ToolWindowTable.h"
 #include "Tools/SceneToolManager.h"
 
@@ -259,6 +261,11 @@ void SceneApplicationManager::refreshManagers()
         }
     }
     if (changed) {
+        // A change during a view drag (a key's command) may have edited any level that the
+        // drag's imperfect draw packed.
+        if (managers && managers->objectManager)
+            for (Shape* object : managers->objectManager->objects)
+                object->dropImperfectDrawArrays();
         for (SceneManager* manager : managerList) {
             if (!manager)
                 continue;

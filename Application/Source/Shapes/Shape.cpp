@@ -46,6 +46,7 @@ void Shape::recycle()
 void Shape::freeMeshAndLevels()
 {
     bumpChangeCount();
+    dropImperfectDrawArrays();
     // The live mirror instance is owned by the shape.
     if (instanceMirror) {
         instanceMirror->recycle();

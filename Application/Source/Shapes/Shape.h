@@ -18,6 +18,7 @@ class Edge;
 class Face;
 class Image;
 class Material;
+struct PackedLevelWire;
 class ShapeInstance;
 class Vertex;
 
@@ -126,7 +127,7 @@ public:
 
     // ---- Small settings ----
 
-    void setDrawImperfect(bool on) { drawImperfect = on; }
+    void setDrawImperfect(bool on);
     // Empties the list, keeping its storage.
     void clearDirtyFaces() { dirtyFaces.count = 0; }
     // Called by the local-rotate manipulator for every shape it edited; nothing to do.
@@ -158,6 +159,17 @@ public:
     // Writes the listed display-level vertices' positions and normals into the arrays; false
     // (nothing written) when some vertex has no place in them.
     bool updateFastDrawArrays(const GrowArray<Vertex*>& list);
+
+    // ==== The imperfect draw's packed arrays at the levels (ShapeImperfectDrawing.cpp) ====
+    // The display-level wire of drawLevelWire as line ends, packed at its first draw while
+    // drawImperfect is set; owned, null otherwise.
+    PackedLevelWire* packedLevelWire = nullptr;
+    // Frees the packed wire and the packed arrays of every level mesh: run when the drawing
+    // flag changes, when the shape is freed and wherever the levels' geometry, visibility,
+    // texture coordinates or materials may change.
+    void dropImperfectDrawArrays();
+    // drawLevelWire's lines from the packed wire, packing it first when it does not match.
+    void drawLevelWirePacked();
 
     // ==== Hidden flags, texture coordinates and materials at the levels (ShapeLevelAttributes.cpp) ====
 

@@ -42,6 +42,7 @@ void Shape::refreshFacesAndLevels(const GrowArray<Face*>& list, bool normals, bo
     // Only the arrays' entries of the refreshed vertices change; a rebuild would cost a
     // pass over the whole display level at every drag step.
     const bool inPlace = fastDrawArraysMatchDisplayLevel();
+    dropImperfectDrawArrays();
     refreshFaces(list, normals, false, mode);
     const int top = std::min(levels.displayLevel, levels.highestLevel());
     PointerArray<Face> children;

@@ -128,12 +128,20 @@ namespace {
 
 enum class SelectionMode { Vertex, Edge, Face, Uv, Object, Multi };
 
+// Display meshes of at least this many faces are flushed after their imperfect face pass.
+const int flushAfterFaces = 10000;
+
 void drawFacePass(Shape& shape, InnerShape* mesh, int m)
 {
     const bool quadLevel = shape.isSubdividedForDisplay() && mesh->isSubdividedQuadMesh();
+    // While the view moves nothing edits the level, so its imperfect draw is packed once
+    // and sent from arrays at every step; the shape drops them when anything changes.
+    const bool packed = quadLevel && shape.drawImperfect;
     switch (m) {
     case ShadingFlat:
-        if (quadLevel)
+        if (packed)
+            mesh->drawQuadGroupsPacked(false);
+        else if (quadLevel)
             mesh->drawQuadsFlat(shape.drawImperfect);
         else
             mesh->drawFlat();
@@ -142,7 +150,9 @@ void drawFacePass(Shape& shape, InnerShape* mesh, int m)
     case ShadingGhosted:
         if (m == ShadingGhosted)
             glEnable(GL_POLYGON_STIPPLE);
-        if (quadLevel)
+        if (packed)
+            mesh->drawQuadGroupsPacked(true);
+        else if (quadLevel)
             mesh->drawQuadsSmooth(shape.drawImperfect);
         else
             mesh->drawSmooth();
@@ -351,6 +361,11 @@ void drawInMode(Shape& shape, SelectionMode mode)
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
     drawFacePass(shape, mesh, m);
+    // While the view moves, a heavy face pass goes to the rasteriser at once: a software GL
+    // then fills it while the overlays are being set up, instead of after the whole frame.
+    // (Measured on the still frame, whose face pass dominates, it gains nothing.)
+    if (shape.drawImperfect && m != ShadingWireframe && mesh->faces.count >= flushAfterFaces)
+        glFlush();
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (!draw.keepsLighting)
         glDisable(GL_LIGHTING);
@@ -418,6 +433,10 @@ void Shape::drawLevelWire()
 {
     if (isHidden() || !isSubdividedForDisplay() || edges.count == 0)
         return;
+    if (drawImperfect) {
+        drawLevelWirePacked();
+        return;
+    }
     beginBatch(GL_LINES);
     for (int i = 0; i < edges.count; i++) {
         int n = 0;

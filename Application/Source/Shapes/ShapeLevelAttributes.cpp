@@ -37,6 +37,7 @@ void setUVW(FaceCorner& c, float u, float v, float w)
 
 void Shape::propagateHidden()
 {
+    dropImperfectDrawArrays();
     for (Face* face : faces)
         if (!face->isHidden() && hasHiddenCorner(face))
             face->setHidden(true);
@@ -63,6 +64,7 @@ void Shape::propagateHidden()
 
 void Shape::copyHiddenFlagsToLevel(int level)
 {
+    dropImperfectDrawArrays();
     if (levelMesh(level) == this)
         return;
     for (Face* face : faces) {
@@ -86,6 +88,7 @@ void Shape::copyHiddenFlagsToLevel(int level)
 
 void Shape::propagateUVsToLevels()
 {
+    dropImperfectDrawArrays();
     const int top = std::min(levels.displayLevel, levels.highestLevel());
     for (Face* face : faces) {
         // Level L's children of one parent follow one another: n for the cage face, four

@@ -11,6 +11,7 @@ void Shape::rebuildLevels()
 // arrays, texture coordinates and, under live symmetry, the partners.
 void Shape::carryAttributesToLevels()
 {
+    dropImperfectDrawArrays();
     propagateHidden();
     rebuildFastDrawArrays();
     propagateUVsToLevels();
@@ -18,4 +19,8 @@ void Shape::carryAttributesToLevels()
         syncSymmetryToLevels();
 }
 
-void Shape::rebuildLevelsIfDirty() { levels.rebuildAllIfDirty(); }
+void Shape::rebuildLevelsIfDirty()
+{
+    levels.rebuildAllIfDirty();
+    dropImperfectDrawArrays();
+}

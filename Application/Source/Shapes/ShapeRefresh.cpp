@@ -17,6 +17,7 @@ void Shape::refresh(bool normals, bool positions, int mode)
         mode = effectiveShadingMode();
     // The cage's vertices are where the user put them: never recomputed.
     InnerShape::refresh(normals, false, mode);
+    dropImperfectDrawArrays();
     // Levels above the display level are brought up to date when they are shown.
     const int top = std::min(levels.displayLevel, levels.highestLevel());
     for (int level = 1; level <= top; level++)
