@@ -99,7 +99,8 @@ void expectElementOrder(const InnerShape& parent, const InnerShape& level)
 
 // Every level mesh is sound, all quads, and every stencil source is a vertex of the level
 // below or (nested) a face point of the same level whose own sources are plain. Every
-// position is exactly its stencil's evaluation (the step evaluates them its own way).
+// position is exactly its stencil's evaluation and every face normal exactly
+// Face::computeNormal's (the step works both out its own way).
 void expectSoundLevels(Shape& shape)
 {
     for (int L = 1; L <= shape.highestLevel(); L++) {
@@ -111,6 +112,12 @@ void expectSoundLevels(Shape& shape)
         std::unordered_set<const Vertex*> facePoints;
         for (int k = 0; k < below->faces.count; k++)
             facePoints.insert(level->vertices.data[k]);
+        for (Face* f : level->faces) {
+            const FloatTriple made = f->normal;
+            f->computeNormal();
+            EXPECT_TRUE(made.x == f->normal.x && made.y == f->normal.y && made.z == f->normal.z)
+                << "level " << L << " face " << f->index;
+        }
         for (const Vertex* v : level->vertices) {
             ASSERT_GT(v->stencil.count, 0);
             const Point3D evaluated = InnerShape::stencilPosition(*v);

@@ -27,6 +27,7 @@
 #include "Base/Vertex.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <type_traits>
 
@@ -252,6 +253,21 @@ inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
         e.flags = kind;
         s.append(e);
     }
+}
+
+// What Face::computeNormal gives a quad: the unit (c - b) x (a - b) of its first three
+// corners, in the same single- and double-precision steps, without its temporaries.
+FloatTriple quadNormal(const Point3D& a, const Point3D& b, const Point3D& c)
+{
+    const float ux = c.x - b.x, uy = c.y - b.y, uz = c.z - b.z;
+    const float vx = a.x - b.x, vy = a.y - b.y, vz = a.z - b.z;
+    const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const float squared = nx * nx + ny * ny + nz * nz;
+    const double length = std::sqrt(double(squared));
+    FloatTriple n;
+    if (length != 0.0)
+        n.set(float(double(nx) / length), float(double(ny) / length), float(double(nz) / length));
+    return n;
 }
 
 // 1 / n², n² formed in double; a zero divisor becomes 0.001.
@@ -569,16 +585,18 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             Edge* fromCorner = halves[2 * ek1.edge + (ek1.edgeStartsHere ? 0 : 1)];
             Face* child = newFaces.make();
             lendExactly(child->corners, 4);
-            child->appendCorner(fp, interior.data[k]);
-            child->appendCorner(edgePoints[ek.edge], toCorner);
-            child->appendCorner(vertexPoints[ek1.vertex], fromCorner);
-            child->appendCorner(edgePoints[ek1.edge], interior.data[k1]);
+            FaceCorner* c = child->corners.data;
+            c[0] = FaceCorner{fp, interior.data[k]};
+            c[1] = FaceCorner{edgePoints[ek.edge], toCorner};
+            c[2] = FaceCorner{vertexPoints[ek1.vertex], fromCorner};
+            c[3] = FaceCorner{edgePoints[ek1.edge], interior.data[k1]};
+            child->corners.count = 4;
             interior.data[k]->addFace(child);
             toCorner->addFace(child);
             fromCorner->addFace(child);
             interior.data[k1]->addFace(child);
             child->material = f->material;
-            child->computeNormal();
+            child->normal = quadNormal(*c[0].vertex, *c[1].vertex, *c[2].vertex);
             appendNumbered(mesh->faces, child);
             if (!firstChild)
                 firstChild = child;
