@@ -10,6 +10,7 @@
 #include "Base/QuadGroupArrays.h"
 #include "Base/Vertex.h"
 
+#include "ShapeGL.h"
 #include "support/GLOffscreen.h"
 #include "support/GLReadBack.h"
 #include "support/MeshAssertions.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int viewSize = 64;
-
 struct ShapeDeleter {
     void operator()(Shape* s) const { s->recycle(); }
 };
@@ -34,15 +33,14 @@ using ShapePtr = std::unique_ptr<Shape, ShapeDeleter>;
 
 using Picture = std::vector<unsigned char>;
 
-class ImperfectDrawingGL : public ::testing::Test {
+// The shape tests' context, with a view of its own: pixel units, tilted and lit.
+class ImperfectDrawingGL : public ShapeGL {
 protected:
     void SetUp() override
     {
-        widget.reset(new QGLWidget);
-        offscreen.reset(new GLOffscreen(*widget, viewSize, viewSize));
-        ASSERT_TRUE(offscreen->isValid());
-        Face::createTessellator();
-        glViewport(0, 0, viewSize, viewSize);
+        ShapeGL::SetUp();
+        if (HasFatalFailure())
+            return;
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, viewSize, 0, viewSize, -100, 100);
@@ -168,8 +166,6 @@ protected:
         return s;
     }
 
-    std::unique_ptr<QGLWidget> widget;
-    std::unique_ptr<GLOffscreen> offscreen;
     Material green{0.2f, 0.9f, 0.3f, 1.0f};
     Material textured{0.9f, 0.8f, 0.7f, 1.0f};
     Material* savedMaterial = nullptr;
