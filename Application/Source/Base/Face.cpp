@@ -137,6 +137,8 @@ Face::Face() noexcept
     reset();
 }
 
+Face::Face(WithoutRoom) noexcept { reset(); }
+
 Face::Face(const GrowArray<Vertex*>& vertices) noexcept
 {
     reserveExactly(corners, vertices.count);

@@ -70,6 +70,10 @@ public:
 
     // ---- Construction and lifetime (constructors never throw; see Point3D)
     Face() noexcept;
+    // The same face without room for corners yet, for a caller that gives the ring room of
+    // its own (subdivision levels).
+    struct WithoutRoom {};
+    explicit Face(WithoutRoom) noexcept;
     // One corner per vertex in list order, all texture coordinates 0.
     explicit Face(const GrowArray<Vertex*>& vertices) noexcept;
     // Texture coordinates (0, 0), (0, 1), (1, 1).

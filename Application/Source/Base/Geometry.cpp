@@ -10,7 +10,7 @@ namespace PoolDetail {
 // and only then the edge: every pending take must be remembered, not just the last one.
 static const int maxPending = 64;
 static thread_local const void* pendingPooled[maxPending];
-static thread_local int pendingCount = 0;
+__thread int pendingCount = 0;
 
 void notePooled(void* p)
 {
@@ -47,17 +47,6 @@ void releaseUnpooled(void* p)
     ::operator delete(p);
 }
 } // namespace PoolDetail
-
-Geometry::Geometry()
-    : tag(0), index(0), flags(PoolDetail::takePooledNote(this) ? GeomPooled : 0), flags2(0)
-{
-}
-
-Geometry::Geometry(const Geometry& other)
-    : tag(other.tag), index(0), flags(PoolDetail::takePooledNote(this) ? GeomPooled : 0),
-      flags2(0)
-{
-}
 
 void Geometry::copyFrom(const Geometry*) {}
 

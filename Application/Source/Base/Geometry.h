@@ -26,6 +26,12 @@ enum GeometryFlag2 : uint8_t {
     GeomLocked = 1 << 2,
 };
 
+namespace PoolDetail {
+// Takes pending in this thread (see GeometryPool.h): most constructions find none.
+extern __thread int pendingCount;
+bool takePooledNote(const void* p);
+} // namespace PoolDetail
+
 class Geometry {
 public:
     int32_t tag;
@@ -52,9 +58,16 @@ public:
 protected:
     // Keeps only the pooled bit of the flag byte, clears bits 1-5 of the second, index 0.
     // The tag starts at 0.
-    Geometry();
-    Geometry(const Geometry& other);
+    Geometry() : tag(0), index(0), flags(pooledFlag()), flags2(0) {}
+    Geometry(const Geometry& other) : tag(other.tag), index(0), flags(pooledFlag()), flags2(0) {}
     Geometry& operator=(const Geometry&) { return *this; }
+
+private:
+    // The pooled bit for an object built in memory its pool just handed out.
+    uint8_t pooledFlag() const
+    {
+        return PoolDetail::pendingCount != 0 && PoolDetail::takePooledNote(this) ? GeomPooled : 0;
+    }
 };
 
 // Stamp for marking elements: a process-wide counter that starts at 100000000 and

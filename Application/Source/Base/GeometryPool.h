@@ -95,8 +95,11 @@ public:
     template <class... Args>
     static T* constructTaken(void* p, Args&&... args)
     {
-        PoolDetail::notePooled(p);
-        return ::new (p) T(std::forward<Args>(args)...);
+        // The arguments are already made, so no other take can come between: the object is
+        // marked pooled after its construction instead of through the pending notes.
+        T* object = ::new (p) T(std::forward<Args>(args)...);
+        object->flags |= GeomPooled;
+        return object;
     }
 
 private:

@@ -583,7 +583,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             const CornerRef& ek1 = ring[k1];
             Edge* toCorner = halves[2 * ek.edge + (ek.edgeStartsHere ? 1 : 0)];
             Edge* fromCorner = halves[2 * ek1.edge + (ek1.edgeStartsHere ? 0 : 1)];
-            Face* child = newFaces.make();
+            Face* child = newFaces.make(Face::WithoutRoom{});
             lendExactly(child->corners, 4);
             FaceCorner* c = child->corners.data;
             c[0] = FaceCorner{fp, interior.data[k]};
