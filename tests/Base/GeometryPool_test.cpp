@@ -60,8 +60,9 @@ TEST(GeometryPool, ObjectsAreCutInAddressOrderFromAlignedChunksAndRecycled)
         ASSERT_TRUE(taken[i]->isPooled());
         ASSERT_EQ(taken[i]->flags, GeomPooled) << "only the pooled bit survives construction";
         ASSERT_EQ(taken[i]->index, 0);
-        if (i > 0 && i < perChunk)
+        if (i > 0 && i < perChunk) {
             ASSERT_EQ(reinterpret_cast<char*>(taken[i]), reinterpret_cast<char*>(taken[i - 1]) + sizeof(PooledThing));
+        }
     }
     EXPECT_EQ(MemoryChunks::chunkOf(taken[0]), static_cast<void*>(taken[0])) << "a chunk starts aligned";
     EXPECT_EQ(MemoryChunks::chunkOf(taken.back()), static_cast<void*>(taken.back()));

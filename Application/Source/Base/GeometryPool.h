@@ -35,7 +35,6 @@ namespace PoolDetail {
 // sets the pooled bit. (A value written into raw memory before construction does not
 // survive the constructor under C++ object lifetime rules, so the bit is passed here.)
 void notePooled(void* p);
-bool takePooledNote(const void* p);
 // Frees memory that operator new allocated outside a pool (pooled objects are never deleted).
 // Pool memory whose constructor never ran (a constructor argument threw) is kept instead.
 void releaseUnpooled(void* p);

@@ -70,7 +70,7 @@ void* takeLarge(size_t bytes)
         spareLarge.removeAt(best);
         TARN_UNPOISON(reinterpret_cast<char*>(header) + headerBytes, header->bytes - headerBytes);
     } else {
-        const size_t size = (needed + 4095) & ~size_t(4095);
+        const size_t size = MemoryChunks::wholePages(needed);
         void* block = MemoryChunks::mapLarge(size);
         if (!block)
             return nullptr;

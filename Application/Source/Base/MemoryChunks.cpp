@@ -24,8 +24,6 @@ GrowArray<void*>& spareChunks()
 }
 size_t chunksOut = 0;
 
-size_t wholePages(size_t bytes) { return (bytes + 4095) & ~size_t(4095); }
-
 // Maps a chunk more than the size and trims both ends to get the alignment.
 void* mapAligned(size_t size = chunkBytes)
 {

@@ -18,7 +18,10 @@ void giveBack(void* chunk);
 // Bytes in chunks taken and not given back.
 size_t bytesOut();
 
-// A fresh mapping of at least bytes (rounded up to whole pages), aligned like a chunk and
+// bytes rounded up to whole pages.
+inline size_t wholePages(size_t bytes) { return (bytes + 4095) & ~size_t(4095); }
+
+// A fresh mapping of wholePages(bytes), aligned like a chunk and
 // advised for huge pages; null when the system refuses. Handed back with unmapLarge.
 void* mapLarge(size_t bytes);
 void unmapLarge(void* block, size_t bytes);

@@ -23,11 +23,7 @@ void QuadGroupArrays::build(InnerShape& mesh, bool smooth)
     // The same walk as the plain grouped draw: the first face decides material and
     // visibility, a group needs three corners on each of its faces.
     Face* const* f = mesh.faces.data;
-    int visibleGroups = 0;
-    for (int i = 0; i + 4 <= mesh.faces.count; i += 4)
-        if (!f[i]->isHidden())
-            visibleGroups++;
-    corners.reserve(size_t(visibleGroups) * 4);
+    corners.reserve(size_t(mesh.faces.count)); // four corners a group of four; trimmed below
     for (int i = 0; i + 4 <= mesh.faces.count; i += 4) {
         Face* first = f[i];
         if (!first->material)

@@ -57,15 +57,6 @@ void Shape::drawLevelWirePacked()
         // The same walk as drawLevelWire: the visible display-level children of every cage
         // edge, in cage-edge order.
         wire.ends.clear();
-        int lines = 0;
-        for (int i = 0; i < edges.count; i++) {
-            int n = 0;
-            Edge** children = levels.childEdgesByIndex(i, levels.displayLevel, &n);
-            for (int k = 0; k < n; k++)
-                if (!children[k]->isHidden())
-                    lines++;
-        }
-        wire.ends.reserve(size_t(lines) * 6);
         for (int i = 0; i < edges.count; i++) {
             int n = 0;
             Edge** children = levels.childEdgesByIndex(i, levels.displayLevel, &n);
@@ -79,6 +70,7 @@ void Shape::drawLevelWirePacked()
                 }
             }
         }
+        wire.ends.shrink_to_fit();
         wire.level = levelMesh;
         wire.edgeData = edges.data;
         wire.edgeCount = edges.count;

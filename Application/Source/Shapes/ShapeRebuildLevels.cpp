@@ -11,7 +11,6 @@ void Shape::rebuildLevels()
 // arrays, texture coordinates and, under live symmetry, the partners.
 void Shape::carryAttributesToLevels()
 {
-    dropImperfectDrawArrays();
     propagateHidden();
     rebuildFastDrawArrays();
     propagateUVsToLevels();

@@ -270,6 +270,15 @@ FloatTriple quadNormal(const Point3D& a, const Point3D& b, const Point3D& c)
     return n;
 }
 
+// A nested face point's terms: each corner of its face (n of them, from ring), weighted by
+// the face point's own weight 1/n times the entry's weight, as stencilPosition sums them.
+void addFacePointTerms(FloatTriple& sum, float weight, const CornerRef* ring, int n, const FloatTriple* positions)
+{
+    const float w = float(1.0 / n) * weight;
+    for (int k = 0; k < n; k++)
+        addTerm(sum, w, positions[ring[k].vertex]);
+}
+
 // 1 / n², n² formed in double; a zero divisor becomes 0.001.
 float inverseSquare(int n)
 {
@@ -431,11 +440,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                 if (f->mark < 0 || f->mark >= faceCount)
                     continue;
                 addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
-                // The face point's own terms, each weighted by its weight times 1/4.
                 const int from = faceStart[size_t(f->mark)], to = faceStart[size_t(f->mark) + 1];
-                const float w = float(1.0 / (to - from)) * 0.25f;
-                for (int c = from; c < to; c++)
-                    addTerm(sum, w, positions[size_t(cornerRefs[size_t(c)].vertex)]);
+                addFacePointTerms(sum, 0.25f, cornerRefs.get() + from, to - from, positions.get());
             }
         }
         ep->set(sum.x, sum.y, sum.z);
@@ -478,7 +484,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* fp = facePoints[i];
         const CornerRef* ring = ref;
         const int n = faceStart[size_t(i) + 1] - faceStart[size_t(i)];
-        const float faceWeight = float(1.0 / n);
         for (int j = 0; j < n; j++, ref++) {
             if (ref + 2 * ahead < refEnd)
                 prefetchForWrite(vertexPoints[ref[2 * ahead].vertex]);
@@ -491,10 +496,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                 continue;
             const float w = inverseSquare(vc.valence);
             addEntry(vertexPoints[ref->vertex], fp, w, StencilEntry::Nested);
-            FloatTriple& sum = vertexSums[size_t(ref->vertex)];
-            const float inner = faceWeight * w;
-            for (int k = 0; k < n; k++)
-                addTerm(sum, inner, positions[size_t(ring[k].vertex)]);
+            addFacePointTerms(vertexSums[size_t(ref->vertex)], w, ring, n, positions.get());
         }
     }
 
