@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +35,14 @@ double heapInUse()
     return bytes;
 }
 
+// Pages the kernel had to supply so far: first touches of memory.
+double minorFaults()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 // warm: one untimed round first, so that the timed rounds reuse memory the pools and the
 // chunk store already hold, as when a user subdivides again.
 void subdivideCage(benchmark::State& state, bool warm)
@@ -45,14 +54,16 @@ void subdivideCage(benchmark::State& state, bool warm)
             shape->levels.addLevel();
         shape->levels.removeLevelsAbove(0);
     }
-    double levelFaces = 0.0, peakPerFace = 0.0;
+    double levelFaces = 0.0, peakPerFace = 0.0, faults = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapInUse();
+        const double faultsBefore = minorFaults();
         state.ResumeTiming();
         for (int level = 1; level <= 3; level++)
             shape->levels.addLevel();
         state.PauseTiming();
+        faults += minorFaults() - faultsBefore;
         // Nothing the levels hold is freed while they are built, so the heap is highest now
         // (but for the few bytes a parent vertex the step uses while it runs).
         const double peak = heapInUse() - before;
@@ -66,6 +77,7 @@ void subdivideCage(benchmark::State& state, bool warm)
     }
     state.counters["levelFaces"] = levelFaces;
     state.counters["peakHeapPerLevelFace"] = peakPerFace;
+    state.counters["pageFaultsPerRound"] = faults / double(state.iterations());
     state.counters["levelFacesPerSecond"] =
         benchmark::Counter(levelFaces * double(state.iterations()), benchmark::Counter::kIsRate);
     shape->recycle();

@@ -23,11 +23,10 @@ static_assert(sizeof(BlockHeader) <= headerBytes, "the header fits before the ro
 
 // Large blocks handed back are kept for the next level (its lists are about as large); a few
 // at most, the smallest going first.
-constexpr int spareLargeLimit = 16;
+constexpr int spareLargeLimit = 64;
 
 BlockHeader* current = nullptr;
-char* next = nullptr;
-char* end = nullptr;
+ListRoom::Detail::Cutting& cut = ListRoom::Detail::cutting;
 size_t chunksHeld = 0;
 size_t largeBytesHeld = 0;
 GrowArray<BlockHeader*> spareLarge;
@@ -47,7 +46,7 @@ void stopCutting()
     if (current->lists == 0)
         putBack(current);
     current = nullptr;
-    next = end = nullptr;
+    cut = ListRoom::Detail::Cutting();
 }
 
 // A block of its own for room larger than a chunk's pieces: the smallest spare one that is
@@ -106,14 +105,17 @@ void giveBackLarge(BlockHeader* header)
 
 namespace ListRoom {
 
-void* take(size_t bytes)
+namespace Detail {
+
+Cutting cutting;
+
+void* takeSlow(size_t bytes)
 {
-    bytes = (bytes + 15) & ~size_t(15);
     if (bytes == 0)
         return nullptr;
     if (bytes > MemoryChunks::chunkBytes - headerBytes)
         return takeLarge(bytes);
-    if (!current || size_t(end - next) < bytes) {
+    if (!current || size_t(cut.end - cut.next) < bytes) {
         stopCutting();
         void* chunk = MemoryChunks::take();
         if (!chunk)
@@ -121,14 +123,17 @@ void* take(size_t bytes)
         chunksHeld++;
         current = ::new (chunk) BlockHeader{BlockKind::Pieces};
         current->cutting = true;
-        next = static_cast<char*>(chunk) + headerBytes;
-        end = static_cast<char*>(chunk) + MemoryChunks::chunkBytes;
+        cut.next = static_cast<char*>(chunk) + headerBytes;
+        cut.end = static_cast<char*>(chunk) + MemoryChunks::chunkBytes;
+        cut.lists = &current->lists;
     }
-    void* piece = next;
-    next += bytes;
+    void* piece = cut.next;
+    cut.next += bytes;
     current->lists++;
     return piece;
 }
+
+} // namespace Detail
 
 size_t bytesHeld() { return chunksHeld * MemoryChunks::chunkBytes + largeBytesHeld; }
 

@@ -10,14 +10,41 @@
 // Lists are made and let go on one thread, the scene's.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace ListRoom {
+
+namespace Detail {
+// The chunk pieces are being cut from: the next piece, the chunk's end, and the chunk's
+// count of pieces not handed back. All null while no chunk is being cut.
+struct Cutting {
+    char* next = nullptr;
+    char* end = nullptr;
+    int64_t* lists = nullptr;
+};
+extern Cutting cutting;
+// Everything but the next piece of the chunk being cut (bytes already rounded).
+void* takeSlow(size_t bytes);
+} // namespace Detail
 
 // Uninitialised room of at least bytes, 16-byte aligned; null for no bytes or when the
 // system refuses the memory: the caller then uses the heap. Room larger than a chunk's
 // pieces (a level's element lists) gets a block of its own, kept for reuse when handed back,
 // so that the next level of about the same size need not fault its memory in again.
-void* take(size_t bytes);
+// A level makes millions of these, so the common case (the next piece of the chunk being
+// cut) is inline.
+inline void* take(size_t bytes)
+{
+    bytes = (bytes + 15) & ~size_t(15);
+    Detail::Cutting& cut = Detail::cutting;
+    if (bytes != 0 && size_t(cut.end - cut.next) >= bytes) {
+        void* piece = cut.next;
+        cut.next += bytes;
+        ++*cut.lists;
+        return piece;
+    }
+    return Detail::takeSlow(bytes);
+}
 // Bytes in the chunks lent room is cut from (the one being cut included) and in the large
 // blocks lent out.
 size_t bytesHeld();

@@ -64,6 +64,30 @@ struct CornerRef {
     bool edgeStartsHere;
 };
 
+// What the vertex-point passes keep of each parent vertex, together so that each term they
+// add touches one cache line and not the new vertex itself: the position summed so far, the
+// weight of its smooth terms, and where its stencil's next entry goes.
+struct VertexPointWork {
+    FloatTriple sum;
+    float smoothWeight; // 1/valence² for a smooth vertex, 0 for one that stays put, -1 for a sharp one
+    StencilEntry* next;
+    StencilEntry* end;
+};
+static_assert(sizeof(VertexPointWork) == 32, "two to a cache line");
+
+// Writes the next entry of a vertex point's stencil; false (and nothing written) only if its
+// room, sized from the counts, were too small.
+inline bool addWorkEntry(VertexPointWork& work, Vertex* source, float weight, uint8_t kind)
+{
+    if (work.next == work.end)
+        return false;
+    StencilEntry& e = *work.next++;
+    e.vertex = source;
+    e.weight = weight;
+    e.flags = kind;
+    return true;
+}
+
 bool isFlagged(const Geometry* g) { return g->flags & SharpBits; }
 
 // The passes walk the parent's lists in order but reach neighbours through pointers, one
@@ -256,8 +280,9 @@ inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
 }
 
 // What Face::computeNormal gives a quad: the unit (c - b) x (a - b) of its first three
-// corners, in the same single- and double-precision steps, without its temporaries.
-FloatTriple quadNormal(const Point3D& a, const Point3D& b, const Point3D& c)
+// corners, in the same single- and double-precision steps, without its temporaries. The
+// corners come from the step's dense copies of the new positions, not the vertex objects.
+FloatTriple quadNormal(const FloatTriple& a, const FloatTriple& b, const FloatTriple& c)
 {
     const float ux = c.x - b.x, uy = c.y - b.y, uz = c.z - b.z;
     const float vx = a.x - b.x, vy = a.y - b.y, vz = a.z - b.z;
@@ -318,6 +343,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     }
     Scratch<EdgeEnds> edgeEnds{size_t(E)};
     for (int i = 0; i < E; i++) {
+        if (i + 2 * ahead < E)
+            prefetchForWrite(pe.data[i + 2 * ahead]);
         if (i + ahead < E) {
             const Edge* next = pe.data[i + ahead];
             prefetchForWrite(next->end1);
@@ -377,10 +404,18 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     Scratch<CornerRef> cornerRefs{size_t(cornerTotal)};
 
     // ---- Face points. faceStart[m] is where face point m's corners begin in cornerRefs.
+    // Each new position is also kept in a dense copy (face points, edge points, and the
+    // vertex points' sums), which the child faces' normals are made from.
     Scratch<int32_t> faceStart{size_t(faceCount) + 1};
+    Scratch<FloatTriple> facePointPositions{size_t(faceCount)};
     int faceNumber = 0;
     CornerRef* ref = cornerRefs.get();
     for (int i = 0; i < F; i++) {
+        // In stages: the face, its corner ring, the corners' edges and vertices.
+        if (i + 3 * ahead < F)
+            prefetch(pf.data[i + 3 * ahead]);
+        if (i + 2 * ahead < F)
+            prefetch(pf.data[i + 2 * ahead]->corners.data);
         if (i + ahead < F) {
             for (const FaceCorner& c : pf.data[i + ahead]->corners) {
                 prefetch(c.edge);
@@ -396,13 +431,16 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* fp = newVertices.make();
         startStencil(fp, n);
         const float w = float(1.0 / n);
+        FloatTriple sum;
         for (const FaceCorner& c : f->corners) {
             addEntry(fp, c.vertex, w, 0);
             const int vertex = c.vertex->mark;
             counts[size_t(vertex)].cornerCount++;
+            addTerm(sum, w, positions[size_t(vertex)]);
             *ref++ = CornerRef{vertex, c.edge->mark, c.edge->end1 == c.vertex};
         }
-        fp->set(InnerShape::stencilPosition(*fp));
+        fp->set(sum.x, sum.y, sum.z);
+        facePointPositions[size_t(faceNumber - 1)] = sum;
         appendNumbered(mesh->vertices, fp);
     }
     faceStart[size_t(faceCount)] = corners;
@@ -410,14 +448,17 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
     // ---- Edge points.
     Vertex** edgePoints = mesh->vertices.data + faceCount;
+    Scratch<FloatTriple> edgePointPositions{size_t(E)};
     for (int i = 0; i < E; i++) {
-        if (i + ahead < E) {
-            const EdgeEnds next = edgeEnds[size_t(i + ahead)];
-            prefetch(pv.data[next.a]);
-            prefetch(pv.data[next.b]);
+        // In stages: the edge, then its face list, then the faces whose marks name the
+        // face points (the ends are only named, never read: positions has them).
+        if (i + 3 * ahead < E)
+            prefetch(pe.data[i + 3 * ahead]);
+        if (i + 2 * ahead < E)
+            prefetch(pe.data[i + 2 * ahead]->faces.data);
+        if (i + ahead < E)
             for (const Face* f : pe.data[i + ahead]->faces)
                 prefetch(f);
-        }
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
         Vertex* a = pv.data[ends.a];
@@ -445,15 +486,15 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             }
         }
         ep->set(sum.x, sum.y, sum.z);
+        edgePointPositions[size_t(i)] = sum;
         appendNumbered(mesh->vertices, ep);
     }
 
     // ---- Vertex points, each with the room its final stencil needs. Their positions are
-    // summed term by term as the entries are added, in the stencils' own order.
+    // summed term by term as the entries are added, in the stencils' own order; the entries
+    // after the first are written through work, and the count is set when they are complete.
     Vertex** vertexPoints = mesh->vertices.data + faceCount + E;
-    Scratch<FloatTriple> vertexSums{size_t(V)};
-    for (int i = 0; i < V; i++)
-        vertexSums[size_t(i)] = FloatTriple();
+    Scratch<VertexPointWork> work{size_t(V)};
     for (int i = 0; i < V; i++) {
         Vertex* v = pv.data[i];
         const VertexCounts& c = counts[size_t(i)];
@@ -461,19 +502,26 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         vp->setFlag2(VertexIsVertexPoint, true);
         if (v->tag >= 0 && v->tag < record->vertexMap.count)
             record->vertexMap.data[v->tag].child = vp;
+        VertexPointWork& w = work[size_t(i)];
         float own;
         if (staysPut(c)) {
             startStencil(vp, 1);
             addEntry(vp, v, own = 1.0f, 0);
+            w.smoothWeight = 0.0f;
         } else if (c.sharp) {
             startStencil(vp, 1 + c.flagged);
             addEntry(vp, v, own = 0.75f, StencilEntry::OwnParent);
+            w.smoothWeight = -1.0f;
         } else {
             startStencil(vp, 1 + c.cornerCount + c.valence);
             own = float(c.valence - 2) / float(c.valence);
             addEntry(vp, v, own, StencilEntry::OwnParent);
+            w.smoothWeight = inverseSquare(c.valence);
         }
-        addTerm(vertexSums[size_t(i)], own, positions[size_t(i)]);
+        w.sum = FloatTriple();
+        addTerm(w.sum, own, positions[size_t(i)]);
+        w.next = vp->stencil.data + vp->stencil.count;
+        w.end = vp->stencil.data + vp->stencil.room();
         appendNumbered(mesh->vertices, vp);
     }
 
@@ -486,17 +534,14 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         const int n = faceStart[size_t(i) + 1] - faceStart[size_t(i)];
         for (int j = 0; j < n; j++, ref++) {
             if (ref + 2 * ahead < refEnd)
-                prefetchForWrite(vertexPoints[ref[2 * ahead].vertex]);
-            if (ref + ahead < refEnd) {
-                const Vertex* vp = vertexPoints[ref[ahead].vertex];
-                prefetchForWrite(vp->stencil.data + vp->stencil.count);
-            }
-            const VertexCounts& vc = counts[size_t(ref->vertex)];
-            if (vc.sharp || staysPut(vc))
+                prefetchForWrite(&work[size_t(ref[2 * ahead].vertex)]);
+            if (ref + ahead < refEnd)
+                prefetchForWrite(work[size_t(ref[ahead].vertex)].next);
+            VertexPointWork& w = work[size_t(ref->vertex)];
+            if (w.smoothWeight <= 0.0f)
                 continue;
-            const float w = inverseSquare(vc.valence);
-            addEntry(vertexPoints[ref->vertex], fp, w, StencilEntry::Nested);
-            addFacePointTerms(vertexSums[size_t(ref->vertex)], w, ring, n, positions.get());
+            if (addWorkEntry(w, fp, w.smoothWeight, StencilEntry::Nested))
+                addFacePointTerms(w.sum, w.smoothWeight, ring, n, positions.get());
         }
     }
 
@@ -504,34 +549,33 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     for (int i = 0; i < E; i++) {
         if (i + 2 * ahead < E) {
             const EdgeEnds next = edgeEnds[size_t(i + 2 * ahead)];
-            prefetchForWrite(vertexPoints[next.a]);
-            prefetchForWrite(vertexPoints[next.b]);
+            prefetchForWrite(&work[size_t(next.a)]);
+            prefetchForWrite(&work[size_t(next.b)]);
         }
         if (i + ahead < E) {
             const EdgeEnds next = edgeEnds[size_t(i + ahead)];
-            const Vertex* vpa = vertexPoints[next.a];
-            const Vertex* vpb = vertexPoints[next.b];
-            prefetchForWrite(vpa->stencil.data + vpa->stencil.count);
-            prefetchForWrite(vpb->stencil.data + vpb->stencil.count);
+            prefetchForWrite(work[size_t(next.a)].next);
+            prefetchForWrite(work[size_t(next.b)].next);
         }
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
         Vertex* a = pv.data[ends.a];
         Vertex* b = pv.data[ends.b];
-        const VertexCounts& ca = counts[size_t(ends.a)];
-        const VertexCounts& cb = counts[size_t(ends.b)];
         Vertex* vpa = vertexPoints[ends.a];
         Vertex* vpb = vertexPoints[ends.b];
         const bool sharpEdge = isFlagged(e);
-        if (!staysPut(ca) && (sharpEdge || !ca.sharp)) {
-            const float w = sharpEdge && ca.sharp ? 0.125f : inverseSquare(ca.valence);
-            addEntry(vpa, b, w, 0);
-            addTerm(vertexSums[size_t(ends.a)], w, positions[size_t(ends.b)]);
+        // A smooth end takes every neighbour; a sharp one only those along flagged edges.
+        VertexPointWork& wa = work[size_t(ends.a)];
+        if (wa.smoothWeight > 0.0f || (wa.smoothWeight < 0.0f && sharpEdge)) {
+            const float w = wa.smoothWeight > 0.0f ? wa.smoothWeight : 0.125f;
+            if (addWorkEntry(wa, b, w, 0))
+                addTerm(wa.sum, w, positions[size_t(ends.b)]);
         }
-        if (!staysPut(cb) && (sharpEdge || !cb.sharp)) {
-            const float w = sharpEdge && cb.sharp ? 0.125f : inverseSquare(cb.valence);
-            addEntry(vpb, a, w, 0);
-            addTerm(vertexSums[size_t(ends.b)], w, positions[size_t(ends.a)]);
+        VertexPointWork& wb = work[size_t(ends.b)];
+        if (wb.smoothWeight > 0.0f || (wb.smoothWeight < 0.0f && sharpEdge)) {
+            const float w = wb.smoothWeight > 0.0f ? wb.smoothWeight : 0.125f;
+            if (addWorkEntry(wb, a, w, 0))
+                addTerm(wb.sum, w, positions[size_t(ends.a)]);
         }
 
         Edge* first = makeEdge(newEdges, vpa, edgePoints[i]);
@@ -547,10 +591,13 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     }
     Edge** halves = mesh->edges.data;
 
-    // Every vertex point's stencil is complete: evaluate them before the faces need them.
+    // Every vertex point's stencil is complete: count its entries and evaluate it before the
+    // faces need it.
     for (int i = 0; i < V; i++) {
-        const FloatTriple& sum = vertexSums[size_t(i)];
-        vertexPoints[i]->set(sum.x, sum.y, sum.z);
+        const VertexPointWork& w = work[size_t(i)];
+        Vertex* vp = vertexPoints[i];
+        vp->stencil.count = int32_t(w.next - vp->stencil.data);
+        vp->set(w.sum.x, w.sum.y, w.sum.z);
     }
 
     // ---- Interior edges and child faces, face by face.
@@ -564,12 +611,15 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* fp = facePoints[f->mark];
         const CornerRef* ring = ref;
         ref += n;
-        // The halves, edge points and vertex points the next faces' children will use.
-        for (const CornerRef* next = ref + ahead; next < ref + 2 * ahead && next < refEnd; next++) {
+        // The halves the next faces' children are added to, then their face lists (the new
+        // points are only named: their positions are in the dense copies).
+        for (const CornerRef* next = ref + 2 * ahead; next < ref + 3 * ahead && next < refEnd; next++) {
             prefetchForWrite(halves[2 * next->edge]);
             prefetchForWrite(halves[2 * next->edge + 1]);
-            prefetch(edgePoints[next->edge]);
-            prefetch(vertexPoints[next->vertex]);
+        }
+        for (const CornerRef* next = ref + ahead; next < ref + 2 * ahead && next < refEnd; next++) {
+            prefetchForWrite(halves[2 * next->edge]->faces.data);
+            prefetchForWrite(halves[2 * next->edge + 1]->faces.data);
         }
         interior.count = 0;
         interior.reserve(n);
@@ -598,7 +648,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             fromCorner->addFace(child);
             interior.data[k1]->addFace(child);
             child->material = f->material;
-            child->normal = quadNormal(*c[0].vertex, *c[1].vertex, *c[2].vertex);
+            child->normal = quadNormal(facePointPositions[size_t(f->mark)], edgePointPositions[size_t(ek.edge)],
+                                       work[size_t(ek1.vertex)].sum);
             appendNumbered(mesh->faces, child);
             if (!firstChild)
                 firstChild = child;
