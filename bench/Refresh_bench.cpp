@@ -68,10 +68,7 @@ struct LevelScene {
                 v->stencil.reserve(ni * nj);
                 for (int b = 0; b < nj; b++)
                     for (int a = 0; a < ni; a++) {
-                        StencilEntry e;
-                        e.vertex = coarseAt(oi[a], oj[b]);
-                        e.weight = wi[a] * wj[b];
-                        v->stencil.append(e);
+                        v->stencil.append(StencilEntry(coarseAt(oi[a], oj[b]), wi[a] * wj[b], 0));
                     }
             }
         }

@@ -59,14 +59,16 @@ void subdivideCage(benchmark::State& state, bool warm)
         state.PauseTiming();
         const double before = heapInUse();
         const double faultsBefore = minorFaults();
+        ListRoom::resetPeak();
         state.ResumeTiming();
         for (int level = 1; level <= 3; level++)
             shape->levels.addLevel();
         state.PauseTiming();
         faults += minorFaults() - faultsBefore;
-        // Nothing the levels hold is freed while they are built, so the heap is highest now
-        // (but for the few bytes a parent vertex the step uses while it runs).
-        const double peak = heapInUse() - before;
+        // Nothing the levels hold is freed while they are built; what each step frees at its
+        // end is its working arrays, all in lent room (but for a few small ones on a small
+        // parent), so the highest the heap was is now plus the most the lent room held.
+        const double peak = heapInUse() - double(ListRoom::bytesHeld()) + double(ListRoom::peakBytesHeld()) - before;
         levelFaces = 0.0;
         for (int level = 1; level <= 3; level++)
             levelFaces += double(shape->levelMesh(level)->faces.count);

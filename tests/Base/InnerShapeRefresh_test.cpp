@@ -322,7 +322,7 @@ struct Level {
                         float wi = (i % 2) ? 0.5f : 1.0f;
                         float wj = (j % 2) ? 0.5f : 1.0f;
                         StencilEntry e;
-                        e.vertex = coarse->vertices.data[cj * 3 + ci];
+                        e.setVertex(coarse->vertices.data[cj * 3 + ci]);
                         e.weight = wi * wj;
                         v->stencil.append(e);
                     }
@@ -372,12 +372,12 @@ TEST(RefreshPositions, NestedEntriesUseTheSourceStencilOneLevelDeep)
     Vertex* centre = level.fineAt(2, 2);
     centre->stencil.clear();
     StencilEntry nested;
-    nested.vertex = level.fineAt(1, 1);
+    nested.setVertex(level.fineAt(1, 1));
     nested.weight = 0.5f;
-    nested.flags = StencilEntry::Nested;
+    nested.setFlags(StencilEntry::Nested);
     centre->stencil.append(nested);
     StencilEntry plain;
-    plain.vertex = level.coarseAt(2, 2);
+    plain.setVertex(level.coarseAt(2, 2));
     plain.weight = 0.5f;
     centre->stencil.append(plain);
     // Poison the nested vertex's own position: a nested entry must not read it.
@@ -397,9 +397,9 @@ TEST(RefreshPositions, NestedEntryOfAVertexWithoutStencilUsesItsPosition)
     Vertex anchor(4, 0, 2);
     Vertex v;
     StencilEntry e;
-    e.vertex = &anchor;
+    e.setVertex(&anchor);
     e.weight = 0.25f;
-    e.flags = StencilEntry::Nested;
+    e.setFlags(StencilEntry::Nested);
     v.stencil.append(e);
     EXPECT_POINT_NEAR(InnerShape::stencilPosition(v), Point3D(1, 0, 0.5f), 0.0f);
 }

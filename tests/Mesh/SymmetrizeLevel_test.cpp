@@ -55,7 +55,7 @@ TEST(SymmetrizeLevel, LevelVerticesTakeTheCorrectionAsDisplacement)
     Vertex* l3 = addVertex(mesh, 0, 0, 0);
     for (auto [level, base] : {std::pair{l1, b1}, std::pair{l2, b2}, std::pair{l3, b1}}) {
         StencilEntry entry;
-        entry.vertex = base;
+        entry.setVertex(base);
         entry.weight = 1.0f;
         level->stencil.append(entry);
     }

@@ -93,7 +93,7 @@ TEST(ShapeDisplacement, UnsubdividingCarriesAsTheSettingsSay)
         std::vector<std::pair<Vertex*, Point3D>> targets;
         for (Vertex* v : s.levelMesh(c.from)->vertices)
             if (const StencilEntry* e = ownParent(v))
-                targets.push_back({e->vertex, Point3D(v->x, v->y, v->z)});
+                targets.push_back({e->vertex(), Point3D(v->x, v->y, v->z)});
         ASSERT_FALSE(targets.empty());
 
         s.unsubdivide();

@@ -35,9 +35,9 @@ void expectStencil(const Vertex* v, const std::vector<Term>& expected, const cha
     ASSERT_EQ(int(expected.size()), v->stencil.count) << what;
     for (int k = 0; k < v->stencil.count; k++) {
         const StencilEntry& e = v->stencil.data[k];
-        EXPECT_EQ(expected[size_t(k)].source, e.vertex) << what << " entry " << k;
+        EXPECT_EQ(expected[size_t(k)].source, e.vertex()) << what << " entry " << k;
         EXPECT_EQ(expected[size_t(k)].weight, e.weight) << what << " entry " << k;
-        EXPECT_EQ(expected[size_t(k)].kind, e.flags) << what << " entry " << k;
+        EXPECT_EQ(expected[size_t(k)].kind, e.flags()) << what << " entry " << k;
     }
 }
 
@@ -59,18 +59,18 @@ void expectElementOrder(const InnerShape& parent, const InnerShape& level)
         const Face* face = parent.faces.data[f];
         ASSERT_EQ(face->corners.count, fp(f)->stencil.count);
         for (int j = 0; j < face->corners.count; j++)
-            EXPECT_EQ(face->corners.data[j].vertex, fp(f)->stencil.data[j].vertex);
+            EXPECT_EQ(face->corners.data[j].vertex, fp(f)->stencil.data[j].vertex());
     }
     for (const Edge* e : parent.edges) {
-        EXPECT_EQ(e->end1, ep(e)->stencil.data[0].vertex);
-        EXPECT_EQ(e->end2, ep(e)->stencil.data[1].vertex);
+        EXPECT_EQ(e->end1, ep(e)->stencil.data[0].vertex());
+        EXPECT_EQ(e->end2, ep(e)->stencil.data[1].vertex());
         const Edge* first = level.edges.data[2 * e->index];
         const Edge* second = level.edges.data[2 * e->index + 1];
         EXPECT_TRUE(first->end1 == vp(e->end1) && first->end2 == ep(e));
         EXPECT_TRUE(second->end1 == ep(e) && second->end2 == vp(e->end2));
     }
     for (const Vertex* v : parent.vertices) {
-        EXPECT_EQ(v, vp(v)->stencil.data[0].vertex);
+        EXPECT_EQ(v, vp(v)->stencil.data[0].vertex());
         EXPECT_TRUE(vp(v)->flags2 & VertexIsVertexPoint);
     }
     for (int k = 0; k < F + E; k++)
@@ -125,13 +125,13 @@ void expectSoundLevels(Shape& shape)
                 << "level " << L << " vertex " << v->index;
             for (const StencilEntry& e : v->stencil) {
                 if (!e.isNested()) {
-                    EXPECT_TRUE(parentVertices.count(e.vertex)) << "level " << L;
+                    EXPECT_TRUE(parentVertices.count(e.vertex())) << "level " << L;
                     continue;
                 }
-                ASSERT_TRUE(facePoints.count(e.vertex)) << "level " << L;
-                for (const StencilEntry& inner : e.vertex->stencil) {
+                ASSERT_TRUE(facePoints.count(e.vertex())) << "level " << L;
+                for (const StencilEntry& inner : e.vertex()->stencil) {
                     EXPECT_FALSE(inner.isNested());
-                    EXPECT_TRUE(parentVertices.count(inner.vertex));
+                    EXPECT_TRUE(parentVertices.count(inner.vertex()));
                 }
             }
         }
@@ -273,7 +273,7 @@ TEST(SubdivisionLevelsBuild, ThreeCreasesAtACornerKeepItInPlace)
         // The edge point too: ends and face points, a quarter each.
         const Vertex* ep = one->vertices.data[F + e->index];
         ASSERT_EQ(4, ep->stencil.count);
-        EXPECT_EQ(Nested, ep->stencil.data[2].flags);
+        EXPECT_EQ(Nested, ep->stencil.data[2].flags());
         EXPECT_TRUE(e->isCreased());
     }
     expectSoundLevels(shape);

@@ -368,8 +368,8 @@ void expectLevelsSound(Shape& s, const std::string& what)
         }
         for (const Vertex* v : mesh->vertices)
             for (const StencilEntry& e : v->stencil) {
-                const bool fromBelow = below.count(e.vertex) > 0;
-                const bool facePointHere = e.isNested() && same.count(e.vertex) > 0;
+                const bool fromBelow = below.count(e.vertex()) > 0;
+                const bool facePointHere = e.isNested() && same.count(e.vertex()) > 0;
                 EXPECT_TRUE(fromBelow || facePointHere) << what << " level " << L << " stencil names a stranger";
             }
     }
@@ -585,7 +585,7 @@ TEST(RegionStencils, InteriorQuadRebuildsOnlyItsFacePoint)
     ASSERT_EQ(fp->stencil.count, 4);
     for (const StencilEntry& e : fp->stencil) {
         EXPECT_FLOAT_EQ(e.weight, 0.25f);
-        EXPECT_EQ(e.flags, 0);
+        EXPECT_EQ(e.flags(), 0);
     }
     EXPECT_EQ(ep->stencil.count, edgeEntries) << "edge points on the border keep theirs";
     EXPECT_EQ(ep->mark, -2);

@@ -200,7 +200,7 @@ TEST(SubdivisionLevels, MapsLeadFromBaseElementsToTheirDescendants)
         for (int L = 3; L >= 1; L--) {
             Vertex* at = shape.vertexAtLevel(v, L);
             ASSERT_TRUE(at->stencil.data[0].isOwnParent());
-            EXPECT_EQ(shape.vertexAtLevel(v, L - 1), at->stencil.data[0].vertex);
+            EXPECT_EQ(shape.vertexAtLevel(v, L - 1), at->stencil.data[0].vertex());
         }
     }
     EXPECT_EQ(6, shape.levels.baseFaceRecords.count);

@@ -38,17 +38,18 @@ Point3D InnerShape::stencilPosition(const Vertex& vertex)
 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     for (const StencilEntry& entry : vertex.stencil) {
-        const Vertex* source = entry.vertex;
+        const Vertex* source = entry.vertex();
         if (!source)
             continue;
         if (entry.isNested() && source->stencil.count > 0) {
             for (const StencilEntry& inner : source->stencil) {
-                if (!inner.vertex)
+                const Vertex* innerSource = inner.vertex();
+                if (!innerSource)
                     continue;
                 float w = inner.weight * entry.weight;
-                x += w * inner.vertex->x;
-                y += w * inner.vertex->y;
-                z += w * inner.vertex->z;
+                x += w * innerSource->x;
+                y += w * innerSource->y;
+                z += w * innerSource->z;
             }
         } else {
             x += entry.weight * source->x;

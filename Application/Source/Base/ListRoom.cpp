@@ -29,6 +29,14 @@ BlockHeader* current = nullptr;
 ListRoom::Detail::Cutting& cut = ListRoom::Detail::cutting;
 size_t chunksHeld = 0;
 size_t largeBytesHeld = 0;
+size_t mostBytesHeld = 0;
+
+void noteHeld()
+{
+    const size_t held = ListRoom::bytesHeld();
+    if (held > mostBytesHeld)
+        mostBytesHeld = held;
+}
 GrowArray<BlockHeader*> spareLarge;
 
 void putBack(BlockHeader* header)
@@ -77,6 +85,7 @@ void* takeLarge(size_t bytes)
         header->bytes = size;
     }
     largeBytesHeld += header->bytes;
+    noteHeld();
     return reinterpret_cast<char*>(header) + headerBytes;
 }
 
@@ -121,6 +130,7 @@ void* takeSlow(size_t bytes)
         if (!chunk)
             return nullptr;
         chunksHeld++;
+        noteHeld();
         current = ::new (chunk) BlockHeader{BlockKind::Pieces};
         current->cutting = true;
         cut.next = static_cast<char*>(chunk) + headerBytes;
@@ -136,6 +146,10 @@ void* takeSlow(size_t bytes)
 } // namespace Detail
 
 size_t bytesHeld() { return chunksHeld * MemoryChunks::chunkBytes + largeBytesHeld; }
+
+size_t peakBytesHeld() { return mostBytesHeld; }
+
+void resetPeak() { mostBytesHeld = bytesHeld(); }
 
 } // namespace ListRoom
 

@@ -48,5 +48,8 @@ inline void* take(size_t bytes)
 // Bytes in the chunks lent room is cut from (the one being cut included) and in the large
 // blocks lent out.
 size_t bytesHeld();
+// The most bytesHeld has been since the last resetPeak: with a step's working arrays.
+size_t peakBytesHeld();
+void resetPeak();
 
 } // namespace ListRoom

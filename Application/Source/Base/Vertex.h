@@ -20,21 +20,43 @@ enum VertexFlag2 : uint8_t {
     VertexIsVertexPoint = 1 << 1, // a level vertex standing for a vertex of the level below
 };
 
-// One weighted reference of a subdivision stencil. With bit 0 of flags clear the source
+// One weighted reference of a subdivision stencil. With the Nested kind bit clear the source
 // contributes weight × its position; with it set, weight × the sum of its own entries.
+// Stencils are the larger part of a level's memory, so an entry is 12 bytes: the kind bits
+// ride in the low bits of the source's address (a vertex is at least 4-byte aligned), kept
+// as two 32-bit halves so that the entry needs no 8-byte alignment.
 struct StencilEntry {
     enum : uint8_t { Nested = 1 << 0 };
-
-    Vertex* vertex = nullptr;
-    float weight = 0.0f;
-    uint8_t flags = 0;
-
-    bool isNested() const { return flags & Nested; }
-
     // Subdivision: the source is the parent vertex this vertex point stands for.
     enum : uint8_t { OwnParent = 1 << 1 };
-    bool isOwnParent() const { return flags & OwnParent; }
+
+    StencilEntry() = default;
+    StencilEntry(Vertex* source, float w, uint8_t kind) : weight(w) { set(source, kind); }
+
+    Vertex* vertex() const
+    {
+        return reinterpret_cast<Vertex*>(((uint64_t(high) << 32) | low) & ~uint64_t(KindBits));
+    }
+    uint8_t flags() const { return uint8_t(low & KindBits); }
+    void setVertex(Vertex* source) { set(source, flags()); }
+    void setFlags(uint8_t kind) { set(vertex(), kind); }
+    bool isNested() const { return flags() & Nested; }
+    bool isOwnParent() const { return flags() & OwnParent; }
+
+    float weight = 0.0f;
+
+private:
+    static constexpr uint32_t KindBits = Nested | OwnParent;
+    void set(Vertex* source, uint8_t kind)
+    {
+        const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(source)) | (kind & KindBits);
+        low = uint32_t(bits);
+        high = uint32_t(bits >> 32);
+    }
+    uint32_t low = 0;
+    uint32_t high = 0;
 };
+static_assert(sizeof(StencilEntry) == 12, "an entry packs into three words");
 
 class Vertex : public Point3D {
 public:
@@ -103,6 +125,7 @@ protected:
     // Frees what the vertex owns; shared by the destructor and recycle.
     void releaseOwned();
 };
+static_assert(alignof(Vertex) >= 4, "a stencil entry keeps its kind in the low bits of a vertex address");
 
 // A vertex of a UV layout that links to the mesh vertex it stands for. It has its own
 // pool, which its operator new takes from and recycle gives back to.

@@ -81,12 +81,17 @@ inline bool addWorkEntry(VertexPointWork& work, Vertex* source, float weight, ui
 {
     if (work.next == work.end)
         return false;
-    StencilEntry& e = *work.next++;
-    e.vertex = source;
-    e.weight = weight;
-    e.flags = kind;
+    *work.next++ = StencilEntry(source, weight, kind);
     return true;
 }
+
+// What the child faces need of each parent edge, together in one place: its two halves, its
+// edge point and the edge point's position.
+struct EdgePointWork {
+    Edge* halves[2];
+    Vertex* point;
+    FloatTriple position;
+};
 
 bool isFlagged(const Geometry* g) { return g->flags & SharpBits; }
 
@@ -265,18 +270,10 @@ inline void appendNumbered(PointerArray<T>& list, T* element)
 inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
 {
     GrowArray<StencilEntry>& s = v->stencil;
-    if (s.count < s.room()) {
-        StencilEntry& e = s.data[s.count++];
-        e.vertex = source;
-        e.weight = weight;
-        e.flags = kind;
-    } else {
-        StencilEntry e;
-        e.vertex = source;
-        e.weight = weight;
-        e.flags = kind;
-        s.append(e);
-    }
+    if (s.count < s.room())
+        s.data[s.count++] = StencilEntry(source, weight, kind);
+    else
+        s.append(StencilEntry(source, weight, kind));
 }
 
 // What Face::computeNormal gives a quad: the unit (c - b) x (a - b) of its first three
@@ -448,7 +445,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
     // ---- Edge points.
     Vertex** edgePoints = mesh->vertices.data + faceCount;
-    Scratch<FloatTriple> edgePointPositions{size_t(E)};
+    Scratch<EdgePointWork> edgeWork{size_t(E)};
     for (int i = 0; i < E; i++) {
         // In stages: the edge, then its face list, then the faces whose marks name the
         // face points (the ends are only named, never read: positions has them).
@@ -486,7 +483,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             }
         }
         ep->set(sum.x, sum.y, sum.z);
-        edgePointPositions[size_t(i)] = sum;
+        edgeWork[size_t(i)].point = ep;
+        edgeWork[size_t(i)].position = sum;
         appendNumbered(mesh->vertices, ep);
     }
 
@@ -580,6 +578,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
         Edge* first = makeEdge(newEdges, vpa, edgePoints[i]);
         Edge* second = makeEdge(newEdges, edgePoints[i], vpb);
+        edgeWork[size_t(i)].halves[0] = first;
+        edgeWork[size_t(i)].halves[1] = second;
         // A parent edge without faces is a boundary too (it has fewer than two).
         const uint8_t sharp = e->flags & SharpBits;
         first->flags |= sharp;
@@ -589,7 +589,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         appendNumbered(mesh->edges, first);
         appendNumbered(mesh->edges, second);
     }
-    Edge** halves = mesh->edges.data;
 
     // Every vertex point's stencil is complete: count its entries and evaluate it before the
     // faces need it.
@@ -613,18 +612,20 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         ref += n;
         // The halves the next faces' children are added to, then their face lists (the new
         // points are only named: their positions are in the dense copies).
+        for (const CornerRef* next = ref + 3 * ahead; next < ref + 4 * ahead && next < refEnd; next++)
+            prefetch(&edgeWork[size_t(next->edge)]);
         for (const CornerRef* next = ref + 2 * ahead; next < ref + 3 * ahead && next < refEnd; next++) {
-            prefetchForWrite(halves[2 * next->edge]);
-            prefetchForWrite(halves[2 * next->edge + 1]);
+            prefetchForWrite(edgeWork[size_t(next->edge)].halves[0]);
+            prefetchForWrite(edgeWork[size_t(next->edge)].halves[1]);
         }
         for (const CornerRef* next = ref + ahead; next < ref + 2 * ahead && next < refEnd; next++) {
-            prefetchForWrite(halves[2 * next->edge]->faces.data);
-            prefetchForWrite(halves[2 * next->edge + 1]->faces.data);
+            prefetchForWrite(edgeWork[size_t(next->edge)].halves[0]->faces.data);
+            prefetchForWrite(edgeWork[size_t(next->edge)].halves[1]->faces.data);
         }
         interior.count = 0;
         interior.reserve(n);
         for (int j = 0; j < n; j++) {
-            Edge* in = makeEdge(newEdges, fp, edgePoints[ring[j].edge]);
+            Edge* in = makeEdge(newEdges, fp, edgeWork[size_t(ring[j].edge)].point);
             interior.data[interior.count++] = in;
             appendNumbered(mesh->edges, in);
         }
@@ -633,22 +634,24 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             const int k1 = k + 1 == n ? 0 : k + 1;
             const CornerRef& ek = ring[k];
             const CornerRef& ek1 = ring[k1];
-            Edge* toCorner = halves[2 * ek.edge + (ek.edgeStartsHere ? 1 : 0)];
-            Edge* fromCorner = halves[2 * ek1.edge + (ek1.edgeStartsHere ? 0 : 1)];
+            const EdgePointWork& wk = edgeWork[size_t(ek.edge)];
+            const EdgePointWork& wk1 = edgeWork[size_t(ek1.edge)];
+            Edge* toCorner = wk.halves[ek.edgeStartsHere ? 1 : 0];
+            Edge* fromCorner = wk1.halves[ek1.edgeStartsHere ? 0 : 1];
             Face* child = newFaces.make(Face::WithoutRoom{});
             lendExactly(child->corners, 4);
             FaceCorner* c = child->corners.data;
             c[0] = FaceCorner{fp, interior.data[k]};
-            c[1] = FaceCorner{edgePoints[ek.edge], toCorner};
+            c[1] = FaceCorner{wk.point, toCorner};
             c[2] = FaceCorner{vertexPoints[ek1.vertex], fromCorner};
-            c[3] = FaceCorner{edgePoints[ek1.edge], interior.data[k1]};
+            c[3] = FaceCorner{wk1.point, interior.data[k1]};
             child->corners.count = 4;
             interior.data[k]->addFace(child);
             toCorner->addFace(child);
             fromCorner->addFace(child);
             interior.data[k1]->addFace(child);
             child->material = f->material;
-            child->normal = quadNormal(facePointPositions[size_t(f->mark)], edgePointPositions[size_t(ek.edge)],
+            child->normal = quadNormal(facePointPositions[size_t(f->mark)], wk.position,
                                        work[size_t(ek1.vertex)].sum);
             appendNumbered(mesh->faces, child);
             if (!firstChild)

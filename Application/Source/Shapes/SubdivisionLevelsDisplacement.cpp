@@ -15,7 +15,7 @@ namespace {
 const StencilEntry* ownParentEntry(const Vertex* v)
 {
     for (const StencilEntry& e : v->stencil)
-        if (e.isOwnParent() && e.vertex)
+        if (e.isOwnParent() && e.vertex())
             return &e;
     return nullptr;
 }
@@ -41,8 +41,8 @@ void SubdivisionLevels::carryDisplacementDown(int fromLevel, int toLevel)
             if (!(v->flags2 & VertexIsVertexPoint))
                 continue;
             if (const StencilEntry* own = ownParentEntry(v)) {
-                own->vertex->set(v->x, v->y, v->z);
-                own->vertex->normal = v->normal;
+                own->vertex()->set(v->x, v->y, v->z);
+                own->vertex()->normal = v->normal;
             }
         }
     }

@@ -32,18 +32,14 @@ void clearOnce(Vertex* v)
 bool hasSource(const Vertex* v, const Vertex* source)
 {
     for (const StencilEntry& e : v->stencil)
-        if (e.vertex == source)
+        if (e.vertex() == source)
             return true;
     return false;
 }
 
 void add(Vertex* v, Vertex* source, float weight, uint8_t kind)
 {
-    StencilEntry e;
-    e.vertex = source;
-    e.weight = weight;
-    e.flags = kind;
-    v->stencil.append(e);
+    v->stencil.append(StencilEntry(source, weight, kind));
 }
 
 void addIfAbsent(Vertex* v, Vertex* source, float weight, uint8_t kind)
