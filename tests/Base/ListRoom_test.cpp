@@ -107,3 +107,42 @@ TEST(ListRoom, AChunkIsReusedOnceItsLastListLetsGo)
     lists.clear();
     EXPECT_LE(ListRoom::bytesHeld(), heldBefore + MemoryChunks::chunkBytes);
 }
+
+// The peak counts room that was let go again (a step's working arrays), until it is reset.
+TEST(ListRoom, PeakRemembersTheMostHeldUntilReset)
+{
+    ListRoom::resetPeak();
+    const size_t heldBefore = ListRoom::bytesHeld();
+    EXPECT_EQ(ListRoom::peakBytesHeld(), heldBefore);
+    const size_t bytes = 3 * MemoryChunks::chunkBytes;
+    void* working = ListRoom::take(bytes);
+    ASSERT_NE(working, nullptr);
+    releaseLentListRoom(working);
+    EXPECT_EQ(ListRoom::bytesHeld(), heldBefore);
+    EXPECT_GE(ListRoom::peakBytesHeld(), heldBefore + bytes);
+    ListRoom::resetPeak();
+    EXPECT_EQ(ListRoom::peakBytesHeld(), heldBefore);
+}
+
+// Small pieces come one after another from the chunk being cut, each 16-byte aligned and
+// apart from the last, across the change to a new chunk.
+TEST(ListRoom, PiecesFollowOneAnotherAcrossChunks)
+{
+    std::vector<char*> pieces;
+    const size_t pieceBytes = 48;
+    const size_t count = MemoryChunks::chunkBytes / pieceBytes + 10;
+    for (size_t i = 0; i < count; i++) {
+        char* p = static_cast<char*>(ListRoom::take(pieceBytes - 8)); // rounded up to 48
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        if (!pieces.empty() && MemoryChunks::chunkOf(p) == MemoryChunks::chunkOf(pieces.back())) {
+            EXPECT_EQ(p, pieces.back() + pieceBytes);
+        }
+        p[0] = 1;
+        p[pieceBytes - 1] = 2;
+        pieces.push_back(p);
+    }
+    EXPECT_NE(MemoryChunks::chunkOf(pieces.front()), MemoryChunks::chunkOf(pieces.back()));
+    for (char* p : pieces)
+        releaseLentListRoom(p);
+}

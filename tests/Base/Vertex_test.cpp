@@ -323,3 +323,35 @@ TEST(Vertex, SortEdgesByAngleGoesCounterclockwiseAboutTheNormal)
     centre.sortEdgesByAngle(empty, up);
     EXPECT_EQ(empty.count, 0);
 }
+
+// A stencil entry keeps its source and kind apart in one word, whatever the address.
+TEST(StencilEntry, SourceAndKindSurviveEachOther)
+{
+    static_assert(sizeof(StencilEntry) == 12, "entries are packed");
+    std::vector<Vertex> vertices(3);
+    Vertex* high = reinterpret_cast<Vertex*>(uintptr_t(0x7ffe12345678) & ~uintptr_t(7));
+    const uint8_t kinds[] = {0, StencilEntry::Nested, StencilEntry::OwnParent};
+    for (Vertex* source : {&vertices[0], &vertices[2], high}) {
+        for (uint8_t kind : kinds) {
+            StencilEntry e(source, 0.375f, kind);
+            EXPECT_EQ(e.vertex(), source);
+            EXPECT_EQ(e.flags(), kind);
+            EXPECT_EQ(e.isNested(), kind == StencilEntry::Nested);
+            EXPECT_EQ(e.isOwnParent(), kind == StencilEntry::OwnParent);
+            EXPECT_EQ(e.weight, 0.375f);
+            e.setVertex(&vertices[1]); // keeps the kind
+            EXPECT_EQ(e.flags(), kind);
+            EXPECT_EQ(e.vertex(), &vertices[1]);
+            e.setFlags(StencilEntry::Nested); // keeps the source
+            EXPECT_EQ(e.vertex(), &vertices[1]);
+            EXPECT_TRUE(e.isNested());
+        }
+    }
+    StencilEntry empty;
+    EXPECT_EQ(empty.vertex(), nullptr);
+    EXPECT_EQ(empty.flags(), 0);
+    // Bits that are no kind are not kept, so they can never reach the address.
+    StencilEntry odd(&vertices[0], 1.0f, 0xFC);
+    EXPECT_EQ(odd.vertex(), &vertices[0]);
+    EXPECT_EQ(odd.flags(), 0);
+}

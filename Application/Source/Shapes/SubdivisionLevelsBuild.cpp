@@ -60,8 +60,15 @@ struct EdgeEnds {
 // instead of chasing every corner's vertex and edge through memory again.
 struct CornerRef {
     int32_t vertex;
-    int32_t edge;
-    bool edgeStartsHere;
+    uint32_t edgeAndStart; // the edge's index times two, plus one when it starts here
+
+    CornerRef() = default;
+    CornerRef(int32_t v, int32_t edge, bool startsHere)
+        : vertex(v), edgeAndStart(uint32_t(edge) << 1 | (startsHere ? 1u : 0u))
+    {
+    }
+    int32_t edge() const { return int32_t(edgeAndStart >> 1); }
+    bool edgeStartsHere() const { return edgeAndStart & 1u; }
 };
 
 // What the vertex-point passes keep of each parent vertex, together so that each term they
@@ -75,6 +82,15 @@ struct VertexPointWork {
 };
 static_assert(sizeof(VertexPointWork) == 32, "two to a cache line");
 
+// One slot per parent vertex: its counts until its vertex point is made, then that point's
+// work. Sharing the room keeps the step's working memory down (it adds to a level's peak).
+union VertexSlot {
+    VertexCounts counts;
+    VertexPointWork point;
+    VertexSlot() : counts() {}
+};
+static_assert(sizeof(VertexSlot) == sizeof(VertexPointWork), "the counts fit in the work");
+
 // Writes the next entry of a vertex point's stencil; false (and nothing written) only if its
 // room, sized from the counts, were too small.
 inline bool addWorkEntry(VertexPointWork& work, Vertex* source, float weight, uint8_t kind)
@@ -85,10 +101,9 @@ inline bool addWorkEntry(VertexPointWork& work, Vertex* source, float weight, ui
     return true;
 }
 
-// What the child faces need of each parent edge, together in one place: its two halves, its
-// edge point and the edge point's position.
+// What the child faces need of a parent edge's point, together in one place: the point and
+// its position.
 struct EdgePointWork {
-    Edge* halves[2];
     Vertex* point;
     FloatTriple position;
 };
@@ -164,10 +179,14 @@ public:
             room = heap.get();
         }
     }
-    ~Scratch()
+    ~Scratch() { release(); }
+    // Lets go of the room before the end of the step, so that the level's peak holds less.
+    void release()
     {
         if (!heap)
             releaseLentListRoom(room);
+        heap.reset();
+        room = nullptr;
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -327,9 +346,9 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     const int V = pv.count, E = pe.count, F = pf.count;
 
     // ---- Classify the parent. Vertex and edge marks are their indices from here on.
-    Scratch<VertexCounts> counts{size_t(V)};
+    Scratch<VertexSlot> vertexSlots{size_t(V)};
     for (int i = 0; i < V; i++)
-        counts[size_t(i)] = VertexCounts();
+        vertexSlots[size_t(i)].counts = VertexCounts();
     // Parent positions in one dense copy, which the new positions are evaluated from.
     Scratch<FloatTriple> positions{size_t(V)};
     for (int i = 0; i < V; i++) {
@@ -352,8 +371,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         const bool boundary = e->faces.count < 2;
         e->setBoundary(boundary);
         edgeEnds[size_t(i)] = EdgeEnds{e->end1->mark, e->end2->mark};
-        VertexCounts& a = counts[size_t(edgeEnds[size_t(i)].a)];
-        VertexCounts& b = counts[size_t(edgeEnds[size_t(i)].b)];
+        VertexCounts& a = vertexSlots[size_t(edgeEnds[size_t(i)].a)].counts;
+        VertexCounts& b = vertexSlots[size_t(edgeEnds[size_t(i)].b)].counts;
         if (boundary) {
             e->end1->setBoundary(true);
             e->end2->setBoundary(true);
@@ -370,9 +389,9 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         }
     }
     for (int i = 0; i < V; i++) {
-        if (counts[size_t(i)].creased > 1)
+        if (vertexSlots[size_t(i)].counts.creased > 1)
             pv.data[i]->setFlag(VertexCreased, true);
-        counts[size_t(i)].sharp = isFlagged(pv.data[i]);
+        vertexSlots[size_t(i)].counts.sharp = isFlagged(pv.data[i]);
     }
 
     // ---- A face's mark is its face point's place in the new vertex list; a face without
@@ -401,10 +420,10 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     Scratch<CornerRef> cornerRefs{size_t(cornerTotal)};
 
     // ---- Face points. faceStart[m] is where face point m's corners begin in cornerRefs.
-    // Each new position is also kept in a dense copy (face points, edge points, and the
-    // vertex points' sums), which the child faces' normals are made from.
+    // The child faces' normals are made from the new positions as the step keeps them (edge
+    // points' and vertex points' in their work records; face points', made in the order the
+    // faces are walked, from the points themselves).
     Scratch<int32_t> faceStart{size_t(faceCount) + 1};
-    Scratch<FloatTriple> facePointPositions{size_t(faceCount)};
     int faceNumber = 0;
     CornerRef* ref = cornerRefs.get();
     for (int i = 0; i < F; i++) {
@@ -432,12 +451,11 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         for (const FaceCorner& c : f->corners) {
             addEntry(fp, c.vertex, w, 0);
             const int vertex = c.vertex->mark;
-            counts[size_t(vertex)].cornerCount++;
+            vertexSlots[size_t(vertex)].counts.cornerCount++;
             addTerm(sum, w, positions[size_t(vertex)]);
             *ref++ = CornerRef{vertex, c.edge->mark, c.edge->end1 == c.vertex};
         }
         fp->set(sum.x, sum.y, sum.z);
-        facePointPositions[size_t(faceNumber - 1)] = sum;
         appendNumbered(mesh->vertices, fp);
     }
     faceStart[size_t(faceCount)] = corners;
@@ -462,7 +480,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* b = pv.data[ends.b];
         Vertex* ep = newVertices.make();
         FloatTriple sum;
-        if (isFlagged(e) && counts[size_t(ends.a)].sharp && counts[size_t(ends.b)].sharp) {
+        if (isFlagged(e) && vertexSlots[size_t(ends.a)].counts.sharp && vertexSlots[size_t(ends.b)].counts.sharp) {
             startStencil(ep, 2);
             addEntry(ep, a, 0.5f, 0);
             addEntry(ep, b, 0.5f, 0);
@@ -490,17 +508,17 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
     // ---- Vertex points, each with the room its final stencil needs. Their positions are
     // summed term by term as the entries are added, in the stencils' own order; the entries
-    // after the first are written through work, and the count is set when they are complete.
+    // after the first are written through the vertex's work, which takes its counts' slot, and
+    // the count is set when they are complete.
     Vertex** vertexPoints = mesh->vertices.data + faceCount + E;
-    Scratch<VertexPointWork> work{size_t(V)};
     for (int i = 0; i < V; i++) {
         Vertex* v = pv.data[i];
-        const VertexCounts& c = counts[size_t(i)];
+        const VertexCounts c = vertexSlots[size_t(i)].counts;
         Vertex* vp = newVertices.make();
         vp->setFlag2(VertexIsVertexPoint, true);
         if (v->tag >= 0 && v->tag < record->vertexMap.count)
             record->vertexMap.data[v->tag].child = vp;
-        VertexPointWork& w = work[size_t(i)];
+        VertexPointWork w;
         float own;
         if (staysPut(c)) {
             startStencil(vp, 1);
@@ -520,6 +538,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         addTerm(w.sum, own, positions[size_t(i)]);
         w.next = vp->stencil.data + vp->stencil.count;
         w.end = vp->stencil.data + vp->stencil.room();
+        vertexSlots[size_t(i)].point = w;
         appendNumbered(mesh->vertices, vp);
     }
 
@@ -532,10 +551,10 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         const int n = faceStart[size_t(i) + 1] - faceStart[size_t(i)];
         for (int j = 0; j < n; j++, ref++) {
             if (ref + 2 * ahead < refEnd)
-                prefetchForWrite(&work[size_t(ref[2 * ahead].vertex)]);
+                prefetchForWrite(&vertexSlots[size_t(ref[2 * ahead].vertex)].point);
             if (ref + ahead < refEnd)
-                prefetchForWrite(work[size_t(ref[ahead].vertex)].next);
-            VertexPointWork& w = work[size_t(ref->vertex)];
+                prefetchForWrite(vertexSlots[size_t(ref[ahead].vertex)].point.next);
+            VertexPointWork& w = vertexSlots[size_t(ref->vertex)].point;
             if (w.smoothWeight <= 0.0f)
                 continue;
             if (addWorkEntry(w, fp, w.smoothWeight, StencilEntry::Nested))
@@ -547,13 +566,13 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     for (int i = 0; i < E; i++) {
         if (i + 2 * ahead < E) {
             const EdgeEnds next = edgeEnds[size_t(i + 2 * ahead)];
-            prefetchForWrite(&work[size_t(next.a)]);
-            prefetchForWrite(&work[size_t(next.b)]);
+            prefetchForWrite(&vertexSlots[size_t(next.a)].point);
+            prefetchForWrite(&vertexSlots[size_t(next.b)].point);
         }
         if (i + ahead < E) {
             const EdgeEnds next = edgeEnds[size_t(i + ahead)];
-            prefetchForWrite(work[size_t(next.a)].next);
-            prefetchForWrite(work[size_t(next.b)].next);
+            prefetchForWrite(vertexSlots[size_t(next.a)].point.next);
+            prefetchForWrite(vertexSlots[size_t(next.b)].point.next);
         }
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
@@ -563,13 +582,13 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* vpb = vertexPoints[ends.b];
         const bool sharpEdge = isFlagged(e);
         // A smooth end takes every neighbour; a sharp one only those along flagged edges.
-        VertexPointWork& wa = work[size_t(ends.a)];
+        VertexPointWork& wa = vertexSlots[size_t(ends.a)].point;
         if (wa.smoothWeight > 0.0f || (wa.smoothWeight < 0.0f && sharpEdge)) {
             const float w = wa.smoothWeight > 0.0f ? wa.smoothWeight : 0.125f;
             if (addWorkEntry(wa, b, w, 0))
                 addTerm(wa.sum, w, positions[size_t(ends.b)]);
         }
-        VertexPointWork& wb = work[size_t(ends.b)];
+        VertexPointWork& wb = vertexSlots[size_t(ends.b)].point;
         if (wb.smoothWeight > 0.0f || (wb.smoothWeight < 0.0f && sharpEdge)) {
             const float w = wb.smoothWeight > 0.0f ? wb.smoothWeight : 0.125f;
             if (addWorkEntry(wb, a, w, 0))
@@ -578,8 +597,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
         Edge* first = makeEdge(newEdges, vpa, edgePoints[i]);
         Edge* second = makeEdge(newEdges, edgePoints[i], vpb);
-        edgeWork[size_t(i)].halves[0] = first;
-        edgeWork[size_t(i)].halves[1] = second;
         // A parent edge without faces is a boundary too (it has fewer than two).
         const uint8_t sharp = e->flags & SharpBits;
         first->flags |= sharp;
@@ -593,13 +610,19 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     // Every vertex point's stencil is complete: count its entries and evaluate it before the
     // faces need it.
     for (int i = 0; i < V; i++) {
-        const VertexPointWork& w = work[size_t(i)];
+        const VertexPointWork& w = vertexSlots[size_t(i)].point;
         Vertex* vp = vertexPoints[i];
         vp->stencil.count = int32_t(w.next - vp->stencil.data);
         vp->set(w.sum.x, w.sum.y, w.sum.z);
     }
 
+    // The child faces make most of the level: what they do not need goes first.
+    positions.release();
+    edgeEnds.release();
+    faceStart.release();
+
     // ---- Interior edges and child faces, face by face.
+    Edge** halves = mesh->edges.data;
     GrowArray<Edge*> interior;
     ref = cornerRefs.get();
     for (int i = 0; i < F; i++) {
@@ -608,24 +631,28 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             continue;
         const int n = f->corners.count;
         Vertex* fp = facePoints[f->mark];
+        FloatTriple fpPosition;
+        fpPosition.set(fp->x, fp->y, fp->z);
         const CornerRef* ring = ref;
         ref += n;
         // The halves the next faces' children are added to, then their face lists (the new
         // points are only named: their positions are in the dense copies).
-        for (const CornerRef* next = ref + 3 * ahead; next < ref + 4 * ahead && next < refEnd; next++)
-            prefetch(&edgeWork[size_t(next->edge)]);
+        for (const CornerRef* next = ref + 3 * ahead; next < ref + 4 * ahead && next < refEnd; next++) {
+            prefetch(&edgeWork[size_t(next->edge())]);
+            prefetch(&halves[2 * size_t(next->edge())]);
+        }
         for (const CornerRef* next = ref + 2 * ahead; next < ref + 3 * ahead && next < refEnd; next++) {
-            prefetchForWrite(edgeWork[size_t(next->edge)].halves[0]);
-            prefetchForWrite(edgeWork[size_t(next->edge)].halves[1]);
+            prefetchForWrite(halves[2 * size_t(next->edge())]);
+            prefetchForWrite(halves[2 * size_t(next->edge()) + 1]);
         }
         for (const CornerRef* next = ref + ahead; next < ref + 2 * ahead && next < refEnd; next++) {
-            prefetchForWrite(edgeWork[size_t(next->edge)].halves[0]->faces.data);
-            prefetchForWrite(edgeWork[size_t(next->edge)].halves[1]->faces.data);
+            prefetchForWrite(halves[2 * size_t(next->edge())]->faces.data);
+            prefetchForWrite(halves[2 * size_t(next->edge()) + 1]->faces.data);
         }
         interior.count = 0;
         interior.reserve(n);
         for (int j = 0; j < n; j++) {
-            Edge* in = makeEdge(newEdges, fp, edgeWork[size_t(ring[j].edge)].point);
+            Edge* in = makeEdge(newEdges, fp, edgeWork[size_t(ring[j].edge())].point);
             interior.data[interior.count++] = in;
             appendNumbered(mesh->edges, in);
         }
@@ -634,10 +661,10 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             const int k1 = k + 1 == n ? 0 : k + 1;
             const CornerRef& ek = ring[k];
             const CornerRef& ek1 = ring[k1];
-            const EdgePointWork& wk = edgeWork[size_t(ek.edge)];
-            const EdgePointWork& wk1 = edgeWork[size_t(ek1.edge)];
-            Edge* toCorner = wk.halves[ek.edgeStartsHere ? 1 : 0];
-            Edge* fromCorner = wk1.halves[ek1.edgeStartsHere ? 0 : 1];
+            const EdgePointWork& wk = edgeWork[size_t(ek.edge())];
+            const EdgePointWork& wk1 = edgeWork[size_t(ek1.edge())];
+            Edge* toCorner = halves[2 * size_t(ek.edge()) + (ek.edgeStartsHere() ? 1 : 0)];
+            Edge* fromCorner = halves[2 * size_t(ek1.edge()) + (ek1.edgeStartsHere() ? 0 : 1)];
             Face* child = newFaces.make(Face::WithoutRoom{});
             lendExactly(child->corners, 4);
             FaceCorner* c = child->corners.data;
@@ -651,8 +678,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             fromCorner->addFace(child);
             interior.data[k1]->addFace(child);
             child->material = f->material;
-            child->normal = quadNormal(facePointPositions[size_t(f->mark)], wk.position,
-                                       work[size_t(ek1.vertex)].sum);
+            child->normal = quadNormal(fpPosition, wk.position,
+                                       vertexSlots[size_t(ek1.vertex)].point.sum);
             appendNumbered(mesh->faces, child);
             if (!firstChild)
                 firstChild = child;
