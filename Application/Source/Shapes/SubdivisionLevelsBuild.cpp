@@ -311,13 +311,14 @@ FloatTriple quadNormal(const FloatTriple& a, const FloatTriple& b, const FloatTr
     return n;
 }
 
-// A nested face point's terms: each corner of its face (n of them, from ring), weighted by
-// the face point's own weight 1/n times the entry's weight, as stencilPosition sums them.
-void addFacePointTerms(FloatTriple& sum, float weight, const CornerRef* ring, int n, const FloatTriple* positions)
+// A nested face point's terms: each corner of its face (the n positions of its ring),
+// weighted by the face point's own weight 1/n times the entry's weight, as stencilPosition
+// sums them.
+void addFacePointTerms(FloatTriple& sum, float weight, const FloatTriple* ring, int n)
 {
     const float w = float(1.0 / n) * weight;
     for (int k = 0; k < n; k++)
-        addTerm(sum, w, positions[ring[k].vertex]);
+        addTerm(sum, w, ring[k]);
 }
 
 // 1 / n², n² formed in double; a zero divisor becomes 0.001.
@@ -422,20 +423,30 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     // ---- Face points. faceStart[m] is where face point m's corners begin in cornerRefs.
     // The child faces' normals are made from the new positions as the step keeps them (edge
     // points' and vertex points' in their work records; face points', made in the order the
-    // faces are walked, from the points themselves).
+    // faces are walked, from the points themselves). The corners' positions are copied in
+    // ring order, so that each later face-point term reads its face's ring in one place.
     Scratch<int32_t> faceStart{size_t(faceCount) + 1};
+    Scratch<FloatTriple> ringPositions{size_t(cornerTotal)};
     int faceNumber = 0;
     CornerRef* ref = cornerRefs.get();
     for (int i = 0; i < F; i++) {
-        // In stages: the face, its corner ring, the corners' edges and vertices.
+        // In stages: the face, its corner ring, the corners' edges and vertices, then what
+        // the step keeps of those vertices.
+        if (i + 4 * ahead < F)
+            prefetch(pf.data[i + 4 * ahead]);
         if (i + 3 * ahead < F)
-            prefetch(pf.data[i + 3 * ahead]);
-        if (i + 2 * ahead < F)
-            prefetch(pf.data[i + 2 * ahead]->corners.data);
-        if (i + ahead < F) {
-            for (const FaceCorner& c : pf.data[i + ahead]->corners) {
+            prefetch(pf.data[i + 3 * ahead]->corners.data);
+        if (i + 2 * ahead < F) {
+            for (const FaceCorner& c : pf.data[i + 2 * ahead]->corners) {
                 prefetch(c.edge);
                 prefetch(c.vertex);
+            }
+        }
+        if (i + ahead < F) {
+            for (const FaceCorner& c : pf.data[i + ahead]->corners) {
+                const int vertex = c.vertex->mark;
+                prefetchForWrite(&vertexSlots[size_t(vertex)]);
+                prefetch(&positions[size_t(vertex)]);
             }
         }
         Face* f = pf.data[i];
@@ -452,7 +463,9 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             addEntry(fp, c.vertex, w, 0);
             const int vertex = c.vertex->mark;
             vertexSlots[size_t(vertex)].counts.cornerCount++;
-            addTerm(sum, w, positions[size_t(vertex)]);
+            const FloatTriple& p = positions[size_t(vertex)];
+            addTerm(sum, w, p);
+            ringPositions[size_t(ref - cornerRefs.get())] = p;
             *ref++ = CornerRef{vertex, c.edge->mark, c.edge->end1 == c.vertex};
         }
         fp->set(sum.x, sum.y, sum.z);
@@ -466,14 +479,19 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     Scratch<EdgePointWork> edgeWork{size_t(E)};
     for (int i = 0; i < E; i++) {
         // In stages: the edge, then its face list, then the faces whose marks name the
-        // face points (the ends are only named, never read: positions has them).
+        // face points, then where those faces' rings start (the ends are only named, never
+        // read: positions has them).
+        if (i + 4 * ahead < E)
+            prefetch(pe.data[i + 4 * ahead]);
         if (i + 3 * ahead < E)
-            prefetch(pe.data[i + 3 * ahead]);
+            prefetch(pe.data[i + 3 * ahead]->faces.data);
         if (i + 2 * ahead < E)
-            prefetch(pe.data[i + 2 * ahead]->faces.data);
+            for (const Face* f : pe.data[i + 2 * ahead]->faces)
+                prefetch(f);
         if (i + ahead < E)
             for (const Face* f : pe.data[i + ahead]->faces)
-                prefetch(f);
+                if (f->mark >= 0 && f->mark < faceCount)
+                    prefetch(&faceStart[size_t(f->mark)]);
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
         Vertex* a = pv.data[ends.a];
@@ -497,7 +515,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                     continue;
                 addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
                 const int from = faceStart[size_t(f->mark)], to = faceStart[size_t(f->mark) + 1];
-                addFacePointTerms(sum, 0.25f, cornerRefs.get() + from, to - from, positions.get());
+                addFacePointTerms(sum, 0.25f, ringPositions.get() + from, to - from);
             }
         }
         ep->set(sum.x, sum.y, sum.z);
@@ -547,7 +565,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     const CornerRef* refEnd = cornerRefs.get() + cornerTotal;
     for (int i = 0; i < faceCount; i++) {
         Vertex* fp = facePoints[i];
-        const CornerRef* ring = ref;
+        const FloatTriple* ring = ringPositions.get() + (ref - cornerRefs.get());
         const int n = faceStart[size_t(i) + 1] - faceStart[size_t(i)];
         for (int j = 0; j < n; j++, ref++) {
             if (ref + 2 * ahead < refEnd)
@@ -558,7 +576,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             if (w.smoothWeight <= 0.0f)
                 continue;
             if (addWorkEntry(w, fp, w.smoothWeight, StencilEntry::Nested))
-                addFacePointTerms(w.sum, w.smoothWeight, ring, n, positions.get());
+                addFacePointTerms(w.sum, w.smoothWeight, ring, n);
         }
     }
 
@@ -620,6 +638,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     positions.release();
     edgeEnds.release();
     faceStart.release();
+    ringPositions.release();
 
     // ---- Interior edges and child faces, face by face.
     Edge** halves = mesh->edges.data;
