@@ -1,8 +1,9 @@
 // Subdividing a 100,000-quad cage (250 x 400) three times: levels 1 to 3 (8.4 million
 // level faces, 6.4 million at level 3), each with its closing refresh, single-threaded.
-// Reports the level faces made a second and the heap the levels hold per level face.
-// The first round of a process also pays for first touching the memory; the warm case times
-// rounds after one untimed round.
+// Reports the level faces made a second, the peak heap per level face (what the levels hold
+// plus the most the steps' working arrays held on top), and the pages the kernel had to
+// supply per round. The first round of a process also pays for first touching the memory;
+// the warm case times rounds after one untimed round.
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
