@@ -21,8 +21,10 @@ struct BlockHeader {
 constexpr size_t headerBytes = 64;
 static_assert(sizeof(BlockHeader) <= headerBytes, "the header fits before the room");
 
-// Large blocks handed back are kept for the next level (its lists are about as large); a few
-// at most, the smallest going first.
+// Large blocks handed back are kept for the next level (its lists are about as large), the
+// smallest going first when there are too many. Each level takes about a dozen (its three
+// element lists and the step's working arrays), so this keeps those of a few levels: a user
+// who takes levels off and subdivides again does not fault all that memory in afresh.
 constexpr int spareLargeLimit = 64;
 
 BlockHeader* current = nullptr;
