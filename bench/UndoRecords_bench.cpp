@@ -22,10 +22,9 @@
 
 namespace {
 
-int inUse(int blocks, int freeCount) { return blocks * 2000 - freeCount; }
-int facesInUse() { return inUse(Face::facePool.blocksAllocated(), Face::facePool.freeCount()); }
-int edgesInUse() { return inUse(Edge::edgePool.blocksAllocated(), Edge::edgePool.freeCount()); }
-int verticesInUse() { return inUse(Vertex::vertexPool.blocksAllocated(), Vertex::vertexPool.freeCount()); }
+int facesInUse() { return int(Face::facePool.inUseCount()); }
+int edgesInUse() { return int(Edge::edgePool.inUseCount()); }
+int verticesInUse() { return int(Vertex::vertexPool.inUseCount()); }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {

@@ -321,10 +321,7 @@ struct Level {
                     for (int ci = i / 2; ci <= (i + 1) / 2; ci++) {
                         float wi = (i % 2) ? 0.5f : 1.0f;
                         float wj = (j % 2) ? 0.5f : 1.0f;
-                        StencilEntry e;
-                        e.setVertex(coarse->vertices.data[cj * 3 + ci]);
-                        e.weight = wi * wj;
-                        v->stencil.append(e);
+                        v->stencil.append(StencilEntry(coarse->vertices.data[cj * 3 + ci], wi * wj, 0));
                     }
             }
         }
@@ -371,15 +368,8 @@ TEST(RefreshPositions, NestedEntriesUseTheSourceStencilOneLevelDeep)
     // The centre vertex becomes 0.5 × (the stencil of fine vertex (1, 1)) + 0.5 × coarse (2, 2).
     Vertex* centre = level.fineAt(2, 2);
     centre->stencil.clear();
-    StencilEntry nested;
-    nested.setVertex(level.fineAt(1, 1));
-    nested.weight = 0.5f;
-    nested.setFlags(StencilEntry::Nested);
-    centre->stencil.append(nested);
-    StencilEntry plain;
-    plain.setVertex(level.coarseAt(2, 2));
-    plain.weight = 0.5f;
-    centre->stencil.append(plain);
+    centre->stencil.append(StencilEntry(level.fineAt(1, 1), 0.5f, StencilEntry::Nested));
+    centre->stencil.append(StencilEntry(level.coarseAt(2, 2), 0.5f, 0));
     // Poison the nested vertex's own position: a nested entry must not read it.
     level.fineAt(1, 1)->set(50, 50, 50);
 
@@ -396,11 +386,7 @@ TEST(RefreshPositions, NestedEntryOfAVertexWithoutStencilUsesItsPosition)
 {
     Vertex anchor(4, 0, 2);
     Vertex v;
-    StencilEntry e;
-    e.setVertex(&anchor);
-    e.weight = 0.25f;
-    e.setFlags(StencilEntry::Nested);
-    v.stencil.append(e);
+    v.stencil.append(StencilEntry(&anchor, 0.25f, StencilEntry::Nested));
     EXPECT_POINT_NEAR(InnerShape::stencilPosition(v), Point3D(1, 0, 0.5f), 0.0f);
 }
 

@@ -18,16 +18,6 @@ TARN_POOLED_NEW_IMPL(Face, Face::facePool)
 
 namespace {
 
-// Room for exactly n corners (a ring built from a known list never grows again).
-void reserveExactly(GrowArray<FaceCorner>& ring, int n)
-{
-    ring.clear();
-    if (n <= 0)
-        return;
-    ring.data = new FaceCorner[n]();
-    ring.capacity = n;
-}
-
 void appendCornerTo(GrowArray<FaceCorner>& ring, Vertex* vertex, Edge* edge, float u, float v)
 {
     FaceCorner c;
@@ -133,7 +123,7 @@ bool ringContains(const GrowArray<FaceCorner>& ring, const Point3D& normal, cons
 
 Face::Face() noexcept
 {
-    reserveExactly(corners, 4);
+    corners.reserveExactly(4);
     reset();
 }
 
@@ -141,7 +131,7 @@ Face::Face(WithoutRoom) noexcept { reset(); }
 
 Face::Face(const GrowArray<Vertex*>& vertices) noexcept
 {
-    reserveExactly(corners, vertices.count);
+    corners.reserveExactly(vertices.count);
     reset();
     for (int i = 0; i < vertices.count; i++)
         appendCornerTo(corners, vertices.data[i], nullptr, 0.0f, 0.0f);
@@ -149,7 +139,7 @@ Face::Face(const GrowArray<Vertex*>& vertices) noexcept
 
 Face::Face(Vertex* a, Vertex* b, Vertex* c) noexcept
 {
-    reserveExactly(corners, 3);
+    corners.reserveExactly(3);
     reset();
     appendCornerTo(corners, a, nullptr, 0.0f, 0.0f);
     appendCornerTo(corners, b, nullptr, 0.0f, 1.0f);
@@ -158,7 +148,7 @@ Face::Face(Vertex* a, Vertex* b, Vertex* c) noexcept
 
 Face::Face(Vertex* a, Vertex* b, Vertex* c, Vertex* d) noexcept
 {
-    reserveExactly(corners, 4);
+    corners.reserveExactly(4);
     reset();
     appendCornerTo(corners, a, nullptr, 0.0f, 0.0f);
     appendCornerTo(corners, b, nullptr, 0.0f, 1.0f);

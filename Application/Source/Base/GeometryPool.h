@@ -139,7 +139,6 @@ private:
     char* nextUncut = nullptr;
     size_t uncut = 0; // objects left to cut in the current chunk
     size_t cut = 0;   // objects ever cut
-
 };
 
 // Declares the pooled operator new / delete of a class; define with TARN_POOLED_NEW_IMPL.

@@ -100,6 +100,17 @@ public:
         capacity = newCapacity;
     }
 
+    // Empties the array and gives it room for exactly n value-initialised elements (none
+    // for n <= 0): for a list of known size, which reserve would round up.
+    void reserveExactly(int32_t n)
+    {
+        clear();
+        if (n > 0) {
+            data = new T[n]();
+            capacity = n;
+        }
+    }
+
     // Makes room for at least n elements, doubling as append would.
     void reserve(int32_t n)
     {

@@ -22,7 +22,6 @@ GrowArray<void*>& spareChunks()
     static GrowArray<void*> spare;
     return spare;
 }
-size_t chunksOut = 0;
 
 // Maps a chunk more than the size and trims both ends to get the alignment.
 void* mapAligned(size_t size = chunkBytes)
@@ -53,7 +52,6 @@ void* take()
     if (!chunk)
         return nullptr;
     TARN_UNPOISON(chunk, chunkBytes);
-    chunksOut++;
     return chunk;
 }
 
@@ -66,7 +64,6 @@ void giveBack(void* chunk)
     TARN_POISON(chunk, chunkBytes);
     QMutexLocker lock(&chunkMutex());
     spareChunks().append(chunk);
-    chunksOut--;
 }
 
 void* mapLarge(size_t bytes) { return bytes == 0 ? nullptr : mapAligned(wholePages(bytes)); }
@@ -75,12 +72,6 @@ void unmapLarge(void* block, size_t bytes)
 {
     if (block)
         munmap(block, wholePages(bytes));
-}
-
-size_t bytesOut()
-{
-    QMutexLocker lock(&chunkMutex());
-    return chunksOut * chunkBytes;
 }
 
 } // namespace MemoryChunks

@@ -15,8 +15,6 @@ constexpr size_t chunkBytes = size_t(2) << 20;
 void* take();
 // Hands a chunk back for reuse.
 void giveBack(void* chunk);
-// Bytes in chunks taken and not given back.
-size_t bytesOut();
 
 // bytes rounded up to whole pages.
 inline size_t wholePages(size_t bytes) { return (bytes + 4095) & ~size_t(4095); }

@@ -31,15 +31,18 @@ struct StencilEntry {
     enum : uint8_t { OwnParent = 1 << 1 };
 
     StencilEntry() = default;
-    StencilEntry(Vertex* source, float w, uint8_t kind) : weight(w) { set(source, kind); }
+    StencilEntry(Vertex* source, float w, uint8_t kind) : weight(w)
+    {
+        const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(source)) | (kind & KindBits);
+        low = uint32_t(bits);
+        high = uint32_t(bits >> 32);
+    }
 
     Vertex* vertex() const
     {
         return reinterpret_cast<Vertex*>(((uint64_t(high) << 32) | low) & ~uint64_t(KindBits));
     }
     uint8_t flags() const { return uint8_t(low & KindBits); }
-    void setVertex(Vertex* source) { set(source, flags()); }
-    void setFlags(uint8_t kind) { set(vertex(), kind); }
     bool isNested() const { return flags() & Nested; }
     bool isOwnParent() const { return flags() & OwnParent; }
 
@@ -47,12 +50,6 @@ struct StencilEntry {
 
 private:
     static constexpr uint32_t KindBits = Nested | OwnParent;
-    void set(Vertex* source, uint8_t kind)
-    {
-        const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(source)) | (kind & KindBits);
-        low = uint32_t(bits);
-        high = uint32_t(bits >> 32);
-    }
     uint32_t low = 0;
     uint32_t high = 0;
 };

@@ -13,11 +13,8 @@ template <class T>
 void startRefill(GrowArray<T>& array, int needed)
 {
     array.count = 0;
-    if (needed > 0 && needed >= 2 * array.capacity) {
-        delete[] array.data;
-        array.data = new T[needed]();
-        array.capacity = needed;
-    }
+    if (needed > 0 && needed >= 2 * array.capacity)
+        array.reserveExactly(needed);
 }
 
 } // namespace

@@ -139,8 +139,7 @@ void SubdivisionLevels::retakeBaseFaceRecords()
     if (n == 0)
         return;
     // One exact buffer: the records are filled in place, never moved.
-    baseFaceRecords.data = new BaseFaceRecord[n]();
-    baseFaceRecords.capacity = n;
+    baseFaceRecords.reserveExactly(n);
     for (int i = 0; i < n; i++) {
         BaseFaceRecord& r = baseFaceRecords.data[i];
         r.face = baseMesh->faces.data[i];

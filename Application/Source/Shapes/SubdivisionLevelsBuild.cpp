@@ -126,6 +126,18 @@ inline void addTerm(FloatTriple& sum, float weight, const FloatTriple& p)
     sum.z += weight * p.z;
 }
 
+// The term of an edge's far end in a vertex point: a smooth vertex takes every neighbour at
+// its smooth weight, a sharp one only those along flagged edges at 1/8, one that stays put
+// none.
+inline void addEdgeTerm(VertexPointWork& work, Vertex* farEnd, const FloatTriple& farPosition, bool sharpEdge)
+{
+    if (work.smoothWeight == 0.0f || (work.smoothWeight < 0.0f && !sharpEdge))
+        return;
+    const float w = work.smoothWeight > 0.0f ? work.smoothWeight : 0.125f;
+    if (addWorkEntry(work, farEnd, w, 0))
+        addTerm(work.sum, w, farPosition);
+}
+
 // A face is subdivided only when its ring is joined up (after an edge rebuild it always is).
 bool hasEveryCornerEdge(const Face* f)
 {
@@ -133,33 +145,6 @@ bool hasEveryCornerEdge(const Face* f)
         if (!c.edge)
             return false;
     return true;
-}
-
-// Room for exactly n pointers in an empty list (a reserve would round up to a power of two).
-template <class T>
-void reserveExactly(GrowArray<T>& list, int n)
-{
-    list.clear();
-    if (n > 0) {
-        list.data = new T[n]();
-        list.capacity = n;
-    }
-}
-
-// The same for a list that is filled before it is read: the room is cleared only where
-// the filling left it unused (clearUnusedRoom), not written twice.
-template <class T>
-void reserveUncleared(PointerArray<T>& list, int n)
-{
-    list.clear();
-    if (n <= 0)
-        return;
-    if (void* room = ListRoom::take(size_t(n) * sizeof(T*))) {
-        list.adoptLentRoom(static_cast<T**>(room), n);
-        return;
-    }
-    list.data = new T*[n];
-    list.capacity = n;
 }
 
 // Working arrays of the step; large ones on lent room, so that the next level of about the
@@ -199,10 +184,11 @@ private:
     std::unique_ptr<T[]> heap;
 };
 
+// A list filled from the start on lent room: what the filling left unused is cleared.
 template <class T>
 void clearUnusedRoom(PointerArray<T>& list)
 {
-    for (int i = list.count; i < list.capacity; i++)
+    for (int i = list.count; i < list.room(); i++)
         list.data[i] = nullptr;
 }
 
@@ -217,7 +203,7 @@ void lendExactly(GrowArray<T>& list, int n)
             return;
         }
     }
-    reserveExactly(list, n);
+    list.reserveExactly(n);
 }
 
 void startStencil(Vertex* v, int size) { lendExactly(v->stencil, size); }
@@ -412,9 +398,9 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     // Room for all-quad parents with some to spare, and never less than this parent needs:
     // the lists must not move while the step holds pointers into them.
     const int corners = int(cornerTotal);
-    reserveUncleared(mesh->vertices, V + E + F + 20);
-    reserveUncleared(mesh->edges, std::max(2 * (E + 2 * F + 10), 2 * E + corners));
-    reserveUncleared(mesh->faces, std::max(4 * F + 20, corners));
+    lendExactly(mesh->vertices, V + E + F + 20);
+    lendExactly(mesh->edges, std::max(2 * (E + 2 * F + 10), 2 * E + corners));
+    lendExactly(mesh->faces, std::max(4 * F + 20, corners));
     PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
     PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
     PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
@@ -552,7 +538,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             addEntry(vp, v, own, StencilEntry::OwnParent);
             w.smoothWeight = inverseSquare(c.valence);
         }
-        w.sum = FloatTriple();
         addTerm(w.sum, own, positions[size_t(i)]);
         w.next = vp->stencil.data + vp->stencil.count;
         w.end = vp->stencil.data + vp->stencil.room();
@@ -599,19 +584,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* vpa = vertexPoints[ends.a];
         Vertex* vpb = vertexPoints[ends.b];
         const bool sharpEdge = isFlagged(e);
-        // A smooth end takes every neighbour; a sharp one only those along flagged edges.
-        VertexPointWork& wa = vertexSlots[size_t(ends.a)].point;
-        if (wa.smoothWeight > 0.0f || (wa.smoothWeight < 0.0f && sharpEdge)) {
-            const float w = wa.smoothWeight > 0.0f ? wa.smoothWeight : 0.125f;
-            if (addWorkEntry(wa, b, w, 0))
-                addTerm(wa.sum, w, positions[size_t(ends.b)]);
-        }
-        VertexPointWork& wb = vertexSlots[size_t(ends.b)].point;
-        if (wb.smoothWeight > 0.0f || (wb.smoothWeight < 0.0f && sharpEdge)) {
-            const float w = wb.smoothWeight > 0.0f ? wb.smoothWeight : 0.125f;
-            if (addWorkEntry(wb, a, w, 0))
-                addTerm(wb.sum, w, positions[size_t(ends.a)]);
-        }
+        addEdgeTerm(vertexSlots[size_t(ends.a)].point, b, positions[size_t(ends.b)], sharpEdge);
+        addEdgeTerm(vertexSlots[size_t(ends.b)].point, a, positions[size_t(ends.a)], sharpEdge);
 
         Edge* first = makeEdge(newEdges, vpa, edgePoints[i]);
         Edge* second = makeEdge(newEdges, edgePoints[i], vpb);
@@ -764,13 +738,13 @@ void SubdivisionLevels::addLevel()
     retakeBaseFaceRecords();
 
     SubdivisionLevel* made = new SubdivisionLevel();
-    reserveExactly(made->faceMap, baseMesh->faces.count);
+    made->faceMap.reserveExactly(baseMesh->faces.count);
     for (Face* f : baseMesh->faces)
         made->faceMap.data[made->faceMap.count++] = FaceMapEntry{f, nullptr, f->corners.count};
-    reserveExactly(made->edgeMap, baseMesh->edges.count);
+    made->edgeMap.reserveExactly(baseMesh->edges.count);
     for (Edge* e : baseMesh->edges)
         made->edgeMap.data[made->edgeMap.count++] = EdgeMapEntry{e, nullptr};
-    reserveExactly(made->vertexMap, baseMesh->vertices.count);
+    made->vertexMap.reserveExactly(baseMesh->vertices.count);
     for (Vertex* v : baseMesh->vertices)
         made->vertexMap.data[made->vertexMap.count++] = VertexMapEntry{v, nullptr};
 
