@@ -188,7 +188,8 @@ ssize_t logWrite(void* cookie, const char*, size_t size)
 {
     WriteLog* log = static_cast<WriteLog*>(cookie);
     if (log->failAfter >= 0 && int(log->sizes.size()) >= log->failAfter)
-        return -1;
+        return 0; // nothing written: a full disk
+
     log->sizes.push_back(size);
     return ssize_t(size);
 }

@@ -4,6 +4,7 @@
 
 #include "Base/CommandNames.h"
 #include "Base/GrowString.h"
+#include "Base/TarnApplicationWindow.h"
 #include "Managers/CommandTables.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
@@ -70,9 +71,15 @@ int SceneCommandManager::commandDispatch(int id, const char* text, int commandTy
         return 1;
     }
 
-    // The custom files menu's entries: no table row answers them.
-    if (id >= firstCustomFileCommand && id <= lastCustomFileCommand)
+    // The custom files menu's entries load the entry's file into the scene.
+    if (id >= firstCustomFileCommand && id <= lastCustomFileCommand) {
+        if (app && app->applicationWindow) {
+            const GrowString path = app->applicationWindow->customFileName(id);
+            if (path.length() > 0)
+                app->loadFileIntoScene(path);
+        }
         return 1;
+    }
     if (id < 0)
         return 1;
 

@@ -233,6 +233,18 @@ void SceneApplicationManager::clearAllNeedsRedraw()
             manager->clearNeedsRedraw();
 }
 
+bool SceneApplicationManager::removeDegenerateFaces()
+{
+    SceneObjectManager* scene = managers ? managers->objectManager : nullptr;
+    if (!scene)
+        return true;
+    // The removed faces are not recycled: undo records may still name them.
+    GrowArray<Face*> removed;
+    for (Shape* shape : scene->collectAllShapes(true, true))
+        shape->removeDegenerateFaces(removed);
+    return true;
+}
+
 void SceneApplicationManager::refreshScene()
 {
     if (managers && managers->displayManager)

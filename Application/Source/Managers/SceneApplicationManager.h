@@ -116,6 +116,13 @@ public:
     void requestObjectWindowsUpdate() { objectWindowsNeedUpdate = true; }
     void requestSelectionWindowsUpdate() { selectionWindowsNeedUpdate = true; }
     void requestNumericalWindowUpdate() { numericalWindowNeedsUpdate = true; }
+    // Every shape of the scene (hidden, locked, instances, lights and texture shapes
+    // included) loses its faces of fewer than three corners. Always true.
+    bool removeDegenerateFaces();
+    // An entry of a file-list menu: the file is added to the scene as one undoable step;
+    // a failed or damaged read is told in the status line. (Built with the scene files.)
+    void loadFileIntoScene(const GrowString& path);
+
     // Hooks around the subdivision commands; nothing to do yet.
     void beginLongOperation() {}
     void endLongOperation() {}

@@ -1,0 +1,108 @@
+#include "Files/SceneFileDispatch.h"
+
+#include "Base/FormatString.h"
+#include "Base/SafeFileWrite.h"
+#include "Files/TextScene.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneManager.h"
+
+namespace {
+
+GrowArray<SceneWriterRow> makeWriterTable()
+{
+    GrowArray<SceneWriterRow> rows;
+    rows.append({"tna", saveTextScene});
+    return rows;
+}
+
+GrowArray<SceneReaderRow> makeReaderTable()
+{
+    GrowArray<SceneReaderRow> rows;
+    rows.append({"tna", loadTextScene});
+    return rows;
+}
+
+template <class Row>
+const Row* findRow(const GrowArray<Row>& rows, const GrowString& path)
+{
+    const GrowString extension = path.extensionPart();
+    if (extension.length() == 0)
+        return nullptr;
+    for (const Row& row : rows)
+        if (extension.equalsIgnoreCase(row.extension))
+            return &row;
+    return nullptr;
+}
+
+void removeDegenerateFaces(SceneManagers& managers)
+{
+    if (managers.applicationManager)
+        managers.applicationManager->removeDegenerateFaces();
+}
+
+} // namespace
+
+const GrowArray<SceneWriterRow>& sceneWriterTable()
+{
+    static const GrowArray<SceneWriterRow> rows = makeWriterTable();
+    return rows;
+}
+
+const GrowArray<SceneReaderRow>& sceneReaderTable()
+{
+    static const GrowArray<SceneReaderRow> rows = makeReaderTable();
+    return rows;
+}
+
+const SceneWriterRow* findSceneWriter(const GrowString& path) { return findRow(sceneWriterTable(), path); }
+const SceneReaderRow* findSceneReader(const GrowString& path) { return findRow(sceneReaderTable(), path); }
+
+bool saveSceneFile(const char* path, SceneManagers& managers, bool selectedOnly, GrowString* reason)
+{
+    removeDegenerateFaces(managers);
+    const GrowString target(path);
+    const SceneWriterRow* row = findSceneWriter(target);
+    if (!row) {
+        if (reason)
+            *reason = formatString("Tarn cannot save files of type \"%s\"", target.extensionPart().cStr());
+        return false;
+    }
+    return writeFileSafely(
+        target,
+        [&](const GrowString& temporary, GrowString* why) {
+            return row->writer(temporary, managers, selectedOnly, why);
+        },
+        reason);
+}
+
+SceneReadResult readSceneFile(const char* path, SceneManagers& managers, SceneAdditions& additions)
+{
+    const GrowString source(path);
+    const SceneReaderRow* row = findSceneReader(source);
+    SceneReadResult result;
+    if (row)
+        result = row->reader(source, managers, additions);
+    else
+        result = SceneReadResult::failure(
+            formatString("Tarn cannot read files of type \"%s\"", source.extensionPart().cStr()));
+    if (result.failed())
+        additions.discard();
+    return result;
+}
+
+void commitSceneAdditions(SceneAdditions& additions, SceneManagers& managers)
+{
+    additions.commit(managers);
+    removeDegenerateFaces(managers);
+}
+
+SceneReadResult loadSceneFile(const char* path, SceneManagers& managers)
+{
+    SceneAdditions additions;
+    SceneReadResult result = readSceneFile(path, managers, additions);
+    if (!result.failed())
+        additions.commit(managers);
+    // Whatever the outcome, also for an extension without a reader.
+    removeDegenerateFaces(managers);
+    return result;
+}
