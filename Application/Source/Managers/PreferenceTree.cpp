@@ -196,6 +196,112 @@ const Row displaySettingsItems[] = {
     boundBool("Triangulate Quads", &Face::tess_quads),
 };
 
+// ---- The primitive creation groups: each holds the parameters its creation command reads,
+// and its "Create" button runs that command.
+
+const Row cubeItems[] = {
+    heldFloat("Height", 1.0).min(0).stepBy(0.5f).units(),
+    heldFloat("Width", 1.0).min(0).stepBy(0.5f).units(),
+    heldFloat("Depth", 1.0).min(0).stepBy(0.5f).units(),
+    heldInt("Height Sections", 1).min(1),
+    heldInt("Width Sections", 1).min(1),
+    heldInt("Depth Sections", 1).min(1),
+    commandButton("Create", 108, "Create"),
+};
+
+const Row circleItems[] = {
+    heldBool("Fill", false),
+    heldBool("Spokes", false),
+    heldFloat("Radius", 1.0).min(0).stepBy(0.05f).units(),
+    heldInt("Sections", 5).min(3),
+    commandButton("Create", 102, "Create"),
+};
+
+const Row coneItems[] = {
+    heldBool("Spokes", false),
+    heldFloat("Top Radius", 0.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Bottom Radius", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Height", 2.0).min(0).stepBy(0.05f).units(),
+    heldInt("Sections", 12).min(3),
+    heldInt("Height Sections", 1).min(1),
+    commandButton("Create", 103, "Create"),
+};
+
+const Row torusItems[] = {
+    heldFloat("Inner Radius", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Outer Radius", 2.0).min(0).stepBy(0.05f).units(),
+    heldInt("Radial Sections", 10).min(3),
+    heldInt("Circumference Sections", 10).min(3),
+    commandButton("Create", 104, "Create"),
+};
+
+// Only the tolerance the subdivided-line remake reads; the golf hole's other values read 0.
+const Row golfHoleItems[] = {
+    heldFloat("Degree Tolerance", 7.0).stepBy(0.25f),
+};
+
+const Row sphereItems[] = {
+    heldFloat("Radius", 1.0).min(0).stepBy(0.05f).units(),
+    heldInt("Sections", 12).min(2),
+    heldInt("Height Sections", 6).min(2),
+    commandButton("Create", 105, "Create"),
+};
+
+const Row arcItems[] = {
+    heldFloat("Radius", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Inner Radius", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Height", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Degrees", 360.0).min(0).stepBy(2.5f),
+    heldInt("Sections", 20).min(1),
+    commandButton("Create", 106, "Create"),
+};
+
+const Row gridItems[] = {
+    heldFloat("Width", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Depth", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Height", 0.0).min(0).stepBy(0.05f).units(),
+    heldInt("Width Sections", 1).min(1),
+    heldInt("Depth Sections", 1).min(1),
+    heldInt("Height Sections", 0).min(0),
+    commandButton("Create", 107, "Create"),
+};
+
+const char* const latheAxisChoices[] = {"World X", "World Y", "World Z", "Local X", "Local Y", "Local Z", "Endpoints"};
+
+const Row latheItems[] = {
+    heldBool("Cap Ends", false),
+    heldInt("Sections", 1).min(1),
+    heldFloat("Degrees", 1.0).min(0).stepBy(1),
+    heldFloat("Merge Tolerance", 1.0).min(0).stepBy(0.005f),
+    heldChoice("Axis", latheAxisChoices, 1),
+    commandButton("Create", 110, "Create"),
+};
+
+const char* const extrusionAxisChoices[] = {"World X", "World Y", "World Z", "Normal"};
+
+const Row extrusionItems[] = {
+    heldFloat("Height", 1.0).min(0).stepBy(0.05f).units(),
+    heldInt("Sections", 1).min(1),
+    heldChoice("Axis", extrusionAxisChoices, 1),
+    commandButton("Create", 111, "Create"),
+};
+
+const Row pathExtrusionItems[] = {
+    heldBool("Cap Ends", false),
+    heldFloat("Scale", 1.0).min(0).stepBy(0.05f),
+    heldFloat("Rotation", 1.0).min(0).stepBy(1),
+    commandButton("Create", 112, "Create"),
+};
+
+const Row cylinderItems[] = {
+    heldBool("Spokes", false),
+    heldFloat("Radius", 1.0).min(0).stepBy(0.05f).units(),
+    heldFloat("Height", 2.0).min(0).stepBy(0.05f).units(),
+    heldInt("Sections", 12).min(1),
+    heldInt("Height Sections", 4).min(1),
+    commandButton("Create", 109, "Create"),
+};
+
 // "Save Incremental Options".
 const Row saveIncrementalItems[] = {
     heldInt("Number Padding", 3).min(1).max(10),
@@ -305,18 +411,18 @@ const PreferenceGroupRow groupRows[] = {
     group(264, "Local Scale", 100057),
     group(142, "Shell", 100058),
     group(244, "Smooth", none),
-    group(164, "Cube", 100051),
-    group(174, "Circle", 100060),
-    group(167, "Cone", 100061),
-    group(168, "Torus", 100062),
-    group(100120, "Golf Hole", none),
-    group(166, "Sphere", 100063),
-    group(175, "Arc", 100064),
-    group(176, "Grid", 100065),
-    group(169, "Lathe", none),
-    group(170, "Extrusion", 100068),
-    group(171, "Path Extrusion", 100069),
-    group(165, "Cylinder", 100066),
+    group(164, "Cube", 100051, cubeItems),
+    group(174, "Circle", 100060, circleItems),
+    group(167, "Cone", 100061, coneItems),
+    group(168, "Torus", 100062, torusItems),
+    group(100120, "Golf Hole", none, golfHoleItems),
+    group(166, "Sphere", 100063, sphereItems),
+    group(175, "Arc", 100064, arcItems),
+    group(176, "Grid", 100065, gridItems),
+    group(169, "Lathe", none, latheItems),
+    group(170, "Extrusion", 100068, extrusionItems),
+    group(171, "Path Extrusion", 100069, pathExtrusionItems),
+    group(165, "Cylinder", 100066, cylinderItems),
     group(273, "Save Incremental Options", none, saveIncrementalItems),
     group(189, "Flatten", none),
     group(177, "Mirror Geometry", none),
