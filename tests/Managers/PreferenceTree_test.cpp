@@ -312,21 +312,31 @@ TEST_F(PreferenceTree, PrimitiveGroupsHoldWhatTheirCreationCommandsRead)
 
 TEST_F(PreferenceTree, SettingsGroupsHoldTheirItemsBuiltSoFarInTableOrder)
 {
-    const std::vector<std::string> general = {"Units", "Unit Scale"};
+    const std::vector<std::string> general = {"Open Windows", "Undo Level", "Selection Radius",
+                                              "Manipulator Sensitivity", "Units", "Unit Scale"};
     EXPECT_EQ(itemNames(113), general);
-    const std::vector<std::string> subdivision = {"Optimized Face Draw Limit"};
+    const std::vector<std::string> subdivision = {
+        "Max Subdivision Level", "Propagate Displacement to Base", "Propagate Displacement to Lower Subdivisions",
+        "Optimized Face Draw Limit", "Smooth Shade At SubD Level (0 to disable)"};
     EXPECT_EQ(itemNames(214), subdivision);
     const std::vector<std::string> colours = {
-        "Soft Selection Near", "Soft Selection Far", "Selection Highlighting", "Shape Wireframe",
-        "Selected Shape Wireframe", "Selected Instance Wireframe", "Unselected Vertices", "Selected Vertices",
-        "Vertex Mode Wireframe", "Unselected Edges", "Unselected Creased Edges", "Selected Edges",
-        "Selected Creased Edges", "Selected Faces", "Face Mode Wireframe", "Multi Mode Wireframe", "Window",
-        "Window Light", "Window Dark", "Window Text", "Window Highlight", "Window Title Bar", "Window Title Text"};
+        "Viewport Background", "Viewport Background Secondary", "Grid", "Viewport Text", "Viewport Selected",
+        "Selection Tools", "Manipulator X", "Manipulator Y", "Manipulator Z", "Manipulator Center",
+        "Manipulator Selected", "Soft Selection Near", "Soft Selection Far", "Selection Highlighting",
+        "Shape Wireframe", "Selected Shape Wireframe", "Selected Instance Wireframe", "Unselected Vertices",
+        "Selected Vertices", "UV Pinned Vertices", "Vertex Mode Wireframe", "Unselected Edges",
+        "Unselected Creased Edges", "Selected Edges", "Selected Creased Edges", "UV Seam Edges", "Selected Faces",
+        "UV Faces", "Face Mode Wireframe", "Multi Mode Wireframe", "Window", "Window Light", "Window Dark",
+        "Window Text", "Window Highlight", "Window Title Bar", "Window Title Text"};
     EXPECT_EQ(itemNames(114), colours);
     const std::vector<std::string> display = {
         "Edge Width", "Vertex Size", "Selected Edge Width", "Selected Vertex Size", "Edge Alpha", "Face Alpha",
-        "Normals Length", "Optimized Face Draw Limit", "Show Subdivision Cages", "Show Selection Subdivision Cages",
-        "Triangulate Quads"};
+        "Normals Length", "Camera Field Of View", "Near Clipping Plane Ratio", "Walkthrough Mode Speed",
+        "Work Grid Width", "Work Grid Spacing", "Work Grid Heavy Step", "Work Grid Alpha", "UV Grid Width",
+        "UV Grid Spacing", "UV Grid Alpha", "UV Grid Texture Alpha", "Texture Resolution",
+        "Optimized Face Draw Limit", "Rotate Camera Around", "Backface Culling", "Show Subdivision Cages",
+        "Show Selection Subdivision Cages", "Show Selection Highlighting", "Triangulate Quads",
+        "Draw Viewport Gradient"};
     EXPECT_EQ(itemNames(117), display);
 
     // The held settings of the unit converter.
