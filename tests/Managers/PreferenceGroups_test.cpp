@@ -28,10 +28,13 @@
 #include "Tools/SceneToolManager.h"
 #include "Tools/SurfaceToolSettings.h"
 #include "Tools/TopologyBrushSettings.h"
+#include "support/MeshAssertions.h"
 #include "support/RecordingApplicationWindow.h"
+#include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -777,4 +780,158 @@ TEST_F(PreferenceGroups, TheTreeMatchesTheListingGroupByGroupAndItemByItem)
         EXPECT_EQ(at, group->itemCount()) << "items beyond the listing";
     }
     EXPECT_EQ(next, rows.size()) << "listing rows out of group order";
+}
+
+// Every bound item of the listing: a write through the item lands in its setting, and a
+// write to the setting shows in the item. Each setting is put back afterwards.
+TEST_F(PreferenceGroups, BoundItemsWriteAndReadTheirSettings)
+{
+    const std::map<std::string, void*> settings = settingsByName();
+    int checked = 0;
+    for (const Listed& row : parseListing()) {
+        const auto found = settings.find(row.boundTo);
+        if (found == settings.end())
+            continue;
+        SCOPED_TRACE(testing::Message() << row.group << " " << row.name);
+        OptionsValue* item = app.getOption(row.group, row.name.c_str());
+        ASSERT_NE(item, nullptr);
+        void* setting = found->second;
+        if (row.kind == "bool") {
+            bool& value = *static_cast<bool*>(setting);
+            const bool saved = value;
+            item->setBool(!saved);
+            EXPECT_EQ(value, !saved);
+            value = saved;
+            EXPECT_EQ(item->boolValue(), saved);
+        } else if (row.kind == "float") {
+            float& value = *static_cast<float*>(setting);
+            const float saved = value;
+            item->setFloat(saved + 0.375f);
+            EXPECT_EQ(value, saved + 0.375f);
+            value = 0.125f;
+            EXPECT_EQ(item->floatValue(), 0.125f);
+            value = saved;
+        } else if (row.kind == "int" || row.kind == "choice") {
+            int& value = *static_cast<int*>(setting);
+            const int saved = value;
+            if (row.kind == "int")
+                item->setInt(saved + 3);
+            else
+                item->setChoiceIndex(int(row.choices.size()) - 1 - saved);
+            EXPECT_EQ(value, row.kind == "int" ? saved + 3 : int(row.choices.size()) - 1 - saved);
+            value = 1;
+            EXPECT_EQ(row.kind == "int" ? item->intValue() : item->choiceIndex(), 1);
+            value = saved;
+        } else if (row.kind == "colour") {
+            float* rgba = static_cast<float*>(setting);
+            float saved[4];
+            std::copy(rgba, rgba + 4, saved);
+            item->setColor(0.25f, 0.5f, 0.75f);
+            EXPECT_EQ(rgba[0], 0.25f);
+            EXPECT_EQ(rgba[1], 0.5f);
+            EXPECT_EQ(rgba[2], 0.75f);
+            EXPECT_EQ(rgba[3], saved[3]) << "the alpha keeps its value";
+            rgba[1] = 0.0f;
+            EXPECT_EQ(item->colorPtr()[1], 0.0f);
+            std::copy(saved, saved + 4, rgba);
+        } else {
+            ADD_FAILURE() << "a bound " << row.kind;
+        }
+        checked++;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The drag-selection style belongs to this run's selection manager.
+TEST_F(PreferenceGroups, SelectionStyleIsTheSelectionManagersField)
+{
+    OptionsValue* style = app.getOption(100023, "Selection Style");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->intValue(), 1);
+    style->setInt(2);
+    EXPECT_EQ(controller.selectionManager->dragSelectionStyle, 2);
+    controller.selectionManager->dragSelectionStyle = 0;
+    EXPECT_EQ(app.getIntOption(100023, "Selection Style"), 0);
+}
+
+TEST_F(PreferenceGroups, StartsWithTheDocumentedValues)
+{
+    controller.start();
+    EXPECT_EQ(Shape::max_subdivisions, 10);
+    EXPECT_EQ(UndoManager::maxUndoLevel, 10);
+    const float centre[3] = {247.0f / 255.0f, 171.0f / 255.0f, 13.0f / 255.0f};
+    float* shown = app.getOption(114, "Manipulator Center")->colorPtr();
+    for (int c = 0; c < 3; c++)
+        EXPECT_FLOAT_EQ(shown[c], centre[c]);
+    // The topology tool's options show the values its brush starts with.
+    EXPECT_EQ(app.getIntOption(240, "Maximum Face Size"), 3);
+    EXPECT_FALSE(app.getBoolOption(240, "Use Auto Tolerance"));
+    // A cut needs a section; the option starts at its own minimum.
+    OptionsValue* sections = app.getOption(49, "Cut Sections");
+    float minimum = 0.0f;
+    ASSERT_TRUE(sections->getMinimum(&minimum));
+    EXPECT_EQ(app.getIntOption(49, "Cut Sections"), 1);
+    EXPECT_GE(float(sections->intValue()), minimum);
+}
+
+TEST_F(PreferenceGroups, TheUnnamedAmountAndTheSharedCommandsAreFound)
+{
+    // The special-selection amount has no name, and is found by none.
+    OptionsValue* amount = app.getOption(119, "");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->intPtr(), &SceneSelectionManager::specialSelectAmount);
+
+    // Both UV groups offer command 277, each with its own label.
+    struct Offer {
+        int group;
+        const char* label;
+    };
+    for (const Offer& offer : {Offer{283, "Recreate UVs"}, Offer{284, "Planar"}}) {
+        OptionsValue* button = app.getOption(offer.group, "Recreate UVs Using Planar Regions");
+        ASSERT_NE(button, nullptr) << offer.group;
+        EXPECT_EQ(button->commandId(), 277);
+        EXPECT_STREQ(button->label().cStr(), offer.label);
+    }
+}
+
+// One draw limit behind two items; read in file order (214, then 117), the later stays.
+TEST_F(PreferenceGroups, BothDrawLimitItemsMoveTogetherAndTheDisplayOneIsKept)
+{
+    const int saved = SceneDisplayManager::imperfectFaceDrawLimit;
+    OptionsValue* subdivision = app.getOption(214, "Optimized Face Draw Limit");
+    OptionsValue* display = app.getOption(117, "Optimized Face Draw Limit");
+    subdivision->setInt(4000);
+    EXPECT_EQ(display->intValue(), 4000);
+    display->setInt(9000);
+    EXPECT_EQ(subdivision->intValue(), 9000);
+    EXPECT_EQ(SceneDisplayManager::imperfectFaceDrawLimit, 9000);
+    SceneDisplayManager::imperfectFaceDrawLimit = saved;
+}
+
+// "Instance Mirror Toggle" mirrors across the axis its options name.
+TEST_F(PreferenceGroups, InstanceMirrorFollowsMirrorFromAxis)
+{
+    struct Case {
+        int axis;
+        Point3D normal;
+    };
+    const Case cases[] = {{0, Point3D(1, 0, 0)}, {1, Point3D(0, 1, 0)}, {2, Point3D(0, 0, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        Shape* cube = makeCubeShape(Point3D(0.0f, 0.0f, 0.0f));
+        cube->setSelected(true);
+        controller.objectManager->addShape(cube);
+        controller.selectionManager->notifySelectionChanged(true);
+        app.getOption(124, "Mirror From Axis")->setChoiceIndex(c.axis);
+        controller.commandManager->toggleInstanceMirror();
+        ASSERT_NE(cube->instanceMirror, nullptr);
+        EXPECT_EQ(cube->instanceMirrorAxis, c.axis);
+        const Point3D& normal = cube->instanceMirrorPlane.normal;
+        EXPECT_FLOAT_EQ(normal.x, c.normal.x);
+        EXPECT_FLOAT_EQ(normal.y, c.normal.y);
+        EXPECT_FLOAT_EQ(normal.z, c.normal.z);
+        EXPECT_MESH_VALID(*cube);
+        controller.commandManager->clearUndoHistory();
+        controller.objectManager->clearScene();
+    }
 }
