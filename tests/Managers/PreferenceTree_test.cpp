@@ -229,23 +229,114 @@ TEST_F(PreferenceTree, FormatRenderAndIncrementalGroupsHoldTheirItems)
     EXPECT_EQ(formats->chosenCommandId(), 100000);
 }
 
+TEST_F(PreferenceTree, PrimitiveGroupsHoldWhatTheirCreationCommandsRead)
+{
+    struct Expect {
+        int id;
+        std::vector<std::string> names;
+        int createCommand; // 0: the group has no button
+    };
+    const Expect groups[] = {
+        {164, {"Height", "Width", "Depth", "Height Sections", "Width Sections", "Depth Sections", "Create"}, 108},
+        {174, {"Fill", "Spokes", "Radius", "Sections", "Create"}, 102},
+        {167, {"Spokes", "Top Radius", "Bottom Radius", "Height", "Sections", "Height Sections", "Create"}, 103},
+        {168, {"Inner Radius", "Outer Radius", "Radial Sections", "Circumference Sections", "Create"}, 104},
+        {100120, {"Degree Tolerance"}, 0},
+        {166, {"Radius", "Sections", "Height Sections", "Create"}, 105},
+        {175, {"Radius", "Inner Radius", "Height", "Degrees", "Sections", "Create"}, 106},
+        {176, {"Width", "Depth", "Height", "Width Sections", "Depth Sections", "Height Sections", "Create"}, 107},
+        {169, {"Cap Ends", "Sections", "Degrees", "Merge Tolerance", "Axis", "Create"}, 110},
+        {170, {"Height", "Sections", "Axis", "Create"}, 111},
+        {171, {"Cap Ends", "Scale", "Rotation", "Create"}, 112},
+        {165, {"Spokes", "Radius", "Height", "Sections", "Height Sections", "Create"}, 109},
+    };
+    for (const Expect& g : groups) {
+        SCOPED_TRACE(g.id);
+        EXPECT_EQ(itemNames(g.id), g.names);
+        PrefGroup* group = manager.getPrefGroup(g.id);
+        for (int i = 0; i < group->itemCount(); i++) {
+            OptionsValue* item = group->item(i);
+            EXPECT_TRUE(item->isVisible());
+            EXPECT_EQ(item->type() % 2, 0) << "held, not bound: " << item->name().cStr();
+        }
+        if (g.createCommand) {
+            OptionsValue* create = manager.getOption(g.id, "Create");
+            ASSERT_NE(create, nullptr);
+            EXPECT_EQ(create->type(), OptionsValue::TypeCommand);
+            EXPECT_EQ(create->commandId(), g.createCommand);
+            EXPECT_STREQ(create->label().cStr(), "Create");
+        }
+    }
+
+    // What the creation commands read with no preference file.
+    for (const char* side : {"Width", "Height", "Depth"})
+        EXPECT_FLOAT_EQ(manager.getFloatOption(164, side), 1.0f) << side;
+    for (const char* sections : {"Width Sections", "Height Sections", "Depth Sections"})
+        EXPECT_EQ(manager.getIntOption(164, sections), 1) << sections;
+    EXPECT_FLOAT_EQ(manager.getFloatOption(166, "Radius"), 1.0f);
+    EXPECT_EQ(manager.getIntOption(166, "Sections"), 12);
+    EXPECT_EQ(manager.getIntOption(166, "Height Sections"), 6);
+    EXPECT_EQ(manager.getIntOption(169, "Sections"), 1);
+    EXPECT_FLOAT_EQ(manager.getFloatOption(169, "Degrees"), 1.0f);
+    EXPECT_FLOAT_EQ(manager.getFloatOption(169, "Merge Tolerance"), 1.0f);
+    EXPECT_EQ(manager.getIntOption(169, "Axis"), 1);
+    EXPECT_STREQ(manager.getChoiceOptionText(169, "Axis").cStr(), "World Y");
+    EXPECT_STREQ(manager.getChoiceOptionText(170, "Axis").cStr(), "World Y");
+    EXPECT_FALSE(manager.getBoolOption(174, "Fill"));
+    EXPECT_EQ(manager.getIntOption(176, "Height Sections"), 0);
+    EXPECT_FLOAT_EQ(manager.getFloatOption(175, "Degrees"), 360.0f);
+    EXPECT_FLOAT_EQ(manager.getFloatOption(100120, "Degree Tolerance"), 7.0f);
+    EXPECT_EQ(manager.getIntOption(100120, "Difficulty"), 0);
+
+    // Lengths go through the unit converter; counts and angles do not.
+    float limit = 0.0f;
+    OptionsValue* cubeHeight = manager.getOption(164, "Height");
+    EXPECT_TRUE(cubeHeight->usesUnits());
+    EXPECT_TRUE(cubeHeight->getMinimum(&limit));
+    EXPECT_EQ(limit, 0.0f);
+    EXPECT_TRUE(cubeHeight->getStep(&limit));
+    EXPECT_EQ(limit, 0.5f);
+    OptionsValue* torusSections = manager.getOption(168, "Radial Sections");
+    EXPECT_FALSE(torusSections->usesUnits());
+    EXPECT_TRUE(torusSections->getMinimum(&limit));
+    EXPECT_EQ(limit, 3.0f);
+    OptionsValue* arcDegrees = manager.getOption(175, "Degrees");
+    EXPECT_FALSE(arcDegrees->usesUnits());
+    EXPECT_TRUE(arcDegrees->getStep(&limit));
+    EXPECT_EQ(limit, 2.5f);
+    OptionsValue* golf = manager.getOption(100120, "Degree Tolerance");
+    EXPECT_FALSE(golf->getMinimum(&limit));
+    EXPECT_TRUE(golf->getStep(&limit));
+    EXPECT_EQ(limit, 0.25f);
+}
+
 TEST_F(PreferenceTree, SettingsGroupsHoldTheirItemsBuiltSoFarInTableOrder)
 {
-    const std::vector<std::string> general = {"Units", "Unit Scale"};
+    const std::vector<std::string> general = {"Open Windows", "Undo Level", "Selection Radius",
+                                              "Manipulator Sensitivity", "Units", "Unit Scale"};
     EXPECT_EQ(itemNames(113), general);
-    const std::vector<std::string> subdivision = {"Optimized Face Draw Limit"};
+    const std::vector<std::string> subdivision = {
+        "Max Subdivision Level", "Propagate Displacement to Base", "Propagate Displacement to Lower Subdivisions",
+        "Optimized Face Draw Limit", "Smooth Shade At SubD Level (0 to disable)"};
     EXPECT_EQ(itemNames(214), subdivision);
     const std::vector<std::string> colours = {
-        "Soft Selection Near", "Soft Selection Far", "Selection Highlighting", "Shape Wireframe",
-        "Selected Shape Wireframe", "Selected Instance Wireframe", "Unselected Vertices", "Selected Vertices",
-        "Vertex Mode Wireframe", "Unselected Edges", "Unselected Creased Edges", "Selected Edges",
-        "Selected Creased Edges", "Selected Faces", "Face Mode Wireframe", "Multi Mode Wireframe", "Window",
-        "Window Light", "Window Dark", "Window Text", "Window Highlight", "Window Title Bar", "Window Title Text"};
+        "Viewport Background", "Viewport Background Secondary", "Grid", "Viewport Text", "Viewport Selected",
+        "Selection Tools", "Manipulator X", "Manipulator Y", "Manipulator Z", "Manipulator Center",
+        "Manipulator Selected", "Soft Selection Near", "Soft Selection Far", "Selection Highlighting",
+        "Shape Wireframe", "Selected Shape Wireframe", "Selected Instance Wireframe", "Unselected Vertices",
+        "Selected Vertices", "UV Pinned Vertices", "Vertex Mode Wireframe", "Unselected Edges",
+        "Unselected Creased Edges", "Selected Edges", "Selected Creased Edges", "UV Seam Edges", "Selected Faces",
+        "UV Faces", "Face Mode Wireframe", "Multi Mode Wireframe", "Window", "Window Light", "Window Dark",
+        "Window Text", "Window Highlight", "Window Title Bar", "Window Title Text"};
     EXPECT_EQ(itemNames(114), colours);
     const std::vector<std::string> display = {
         "Edge Width", "Vertex Size", "Selected Edge Width", "Selected Vertex Size", "Edge Alpha", "Face Alpha",
-        "Normals Length", "Optimized Face Draw Limit", "Show Subdivision Cages", "Show Selection Subdivision Cages",
-        "Triangulate Quads"};
+        "Normals Length", "Camera Field Of View", "Near Clipping Plane Ratio", "Walkthrough Mode Speed",
+        "Work Grid Width", "Work Grid Spacing", "Work Grid Heavy Step", "Work Grid Alpha", "UV Grid Width",
+        "UV Grid Spacing", "UV Grid Alpha", "UV Grid Texture Alpha", "Texture Resolution",
+        "Optimized Face Draw Limit", "Rotate Camera Around", "Backface Culling", "Show Subdivision Cages",
+        "Show Selection Subdivision Cages", "Show Selection Highlighting", "Triangulate Quads",
+        "Draw Viewport Gradient"};
     EXPECT_EQ(itemNames(117), display);
 
     // The held settings of the unit converter.

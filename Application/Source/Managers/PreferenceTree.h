@@ -2,12 +2,13 @@
 // The rows the preference tree is built from: one row per built-in group, in the order the
 // tree lists them (and the preference file writes them), each with its items in the order
 // its options window shows them. An item either holds its value or is bound to a static
-// setting or to a field of the application manager, which the options windows and the
-// preference file then read and write in place.
+// setting or to a field of the application or selection manager, which the options windows
+// and the preference file then read and write in place.
 
 #include "Base/GrowString.h"
 
 class SceneApplicationManager;
+class SceneSelectionManager;
 
 enum class PreferenceItemKind { Int, Bool, Float, Choice, String, FileName, Color, CommandButton, CommandChoice };
 
@@ -21,6 +22,8 @@ struct PreferenceItemRow {
     float* floatTarget = nullptr;
     int SceneApplicationManager::*intField = nullptr;
     bool SceneApplicationManager::*boolField = nullptr;
+    // A field of the selection manager, reached through the managers' record.
+    int SceneSelectionManager::*selectionIntField = nullptr;
     // A held number, bool, chosen index or the command of a button.
     double value = 0.0;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
@@ -29,8 +32,9 @@ struct PreferenceItemRow {
     const char* const* choices = nullptr;
     const int* commandIds = nullptr; // a command choice's group ids
     int choiceCount = 0;
-    bool hasMinimum = false, hasMaximum = false, hasStep = false, hasSmallestMagnitude = false;
-    float minimum = 0.0f, maximum = 0.0f, step = 0.0f, smallestMagnitude = 0.0f;
+    bool hasMinimum = false, hasMaximum = false, hasStep = false, hasRelativeStep = false,
+         hasSmallestMagnitude = false;
+    float minimum = 0.0f, maximum = 0.0f, step = 0.0f, relativeStep = 0.0f, smallestMagnitude = 0.0f;
     bool usesUnits = false;
     bool hidden = false;
 
@@ -53,6 +57,13 @@ struct PreferenceItemRow {
         PreferenceItemRow r = *this;
         r.hasStep = true;
         r.step = v;
+        return r;
+    }
+    constexpr PreferenceItemRow relative(float v) const
+    {
+        PreferenceItemRow r = *this;
+        r.hasRelativeStep = true;
+        r.relativeStep = v;
         return r;
     }
     constexpr PreferenceItemRow smallest(float v) const

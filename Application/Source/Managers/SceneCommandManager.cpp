@@ -5,6 +5,25 @@
 #include "Managers/UndoCommand.h"
 #include "Managers/UndoManager.h"
 
+int SceneCommandManager::smoothIterations = 5;
+float SceneCommandManager::smoothVolumePreserve = 0.1f;
+int SceneCommandManager::flattenAxis = 0;
+bool SceneCommandManager::deleteOriginalFromBoolean = true;
+int SceneCommandManager::displacementMapWidth = 512;
+int SceneCommandManager::displacementMapHeight = 512;
+int SceneCommandManager::displacementMapSamples = 1000000;
+float SceneCommandManager::displacementMapRayLength = 1.0f;
+int SceneCommandManager::normalMapWidth = 512;
+int SceneCommandManager::normalMapHeight = 512;
+int SceneCommandManager::normalMapCoords = 0;
+int SceneCommandManager::normalMapSwap = 0;
+bool SceneCommandManager::normalMapInvertRed = false;
+bool SceneCommandManager::normalMapInvertGreen = false;
+bool SceneCommandManager::normalMapInvertBlue = false;
+int SceneCommandManager::normalMapSamples = 1000000;
+float SceneCommandManager::normalMapRayLength = 1.0f;
+bool SceneCommandManager::normalMapRaytrace = true;
+
 // The edit history first: whoever asks for the modified state reads it.
 SceneCommandManager::SceneCommandManager()
 {

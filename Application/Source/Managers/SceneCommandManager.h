@@ -32,6 +32,33 @@ public:
     // early Repeat does nothing.
     int lastRepeatableCommand = 150;
 
+    // ---- Settings of the edit and map commands, bound to their options.
+    // Smooth: passes and how much volume each pass keeps (0 to 1).
+    static int smoothIterations;
+    static float smoothVolumePreserve;
+    // Flatten: 0-2 the frame's X, Y, Z; 3-5 world X, Y, Z; 6 the selection's normal.
+    static int flattenAxis;
+    // Booleans take their two operands out of the scene.
+    static bool deleteOriginalFromBoolean;
+    // Generate Displacement Map: image size, rays cast and their length.
+    static int displacementMapWidth;
+    static int displacementMapHeight;
+    static int displacementMapSamples;
+    static float displacementMapRayLength;
+    // Generate Normal Map: image size, 0 world or 1 tangent space, channel order (0 RGB
+    // ... 5 BGR), channels inverted, rays cast, their length, and whether the subdivided
+    // target is cast against too.
+    static int normalMapWidth;
+    static int normalMapHeight;
+    static int normalMapCoords;
+    static int normalMapSwap;
+    static bool normalMapInvertRed;
+    static bool normalMapInvertGreen;
+    static bool normalMapInvertBlue;
+    static int normalMapSamples;
+    static float normalMapRayLength;
+    static bool normalMapRaytrace;
+
     // Empty clipboard, two empty histories.
     SceneCommandManager();
     // Frees the clipboard lists' storage (never the elements) and both histories.

@@ -209,11 +209,15 @@ void SceneObjectManager::clearScene()
     // before the materials, which its records may still name.
     if (commands)
         commands->clearUndoHistory();
-    // The scene owns the materials it lists. They go last, once nothing that could still
-    // name them (shapes, history, clipboard) is left; deleting one frees its GL texture.
+    // The scene owns the materials it lists and those deleted from it. They go last, once
+    // nothing that could still name them (shapes, history, clipboard) is left; deleting one
+    // frees its GL texture.
     GrowArray<Material*> dropped;
     dropped.assign(materials);
+    for (Material* material : deletedMaterials)
+        dropped.append(material);
     materials.clear();
+    deletedMaterials.clear();
     for (int i = 0; i < dropped.count; i++) {
         Material* material = dropped[i];
         // The readers append without a duplicate check: free each material once.

@@ -31,6 +31,9 @@ public:
     GrowArray<Shape*> textureProxies;
     // The scene's materials, Face::defaultMaterial excepted.
     GrowArray<Material*> materials;
+    // Materials taken out with deleteMaterial: undo records may still name them, so they
+    // stay allocated until clearScene has cleared the history.
+    GrowArray<Material*> deletedMaterials;
     GrowArray<Group*> groups;
     Point3D uvBoundsMin, uvBoundsMax;
     Point3D modelBoundsMin, modelBoundsMax;
@@ -65,6 +68,30 @@ public:
     // Destroys every group and empties the list.
     void clearGroups();
 
+    // ---- Materials (SceneMaterials.cpp) ----
+
+    // Appends the material; with nameIt, it takes the first free name "Material1" ...
+    // "Material999", its own current name counting as taken ("Material999" when none is free).
+    void addMaterial(Material* material, bool nameIt);
+    // The readers' form: appends every material in order, no duplicate check, no renaming.
+    void addMaterials(const GrowArray<Material*>& list);
+    // Makes the material Face::defaultMaterial; the old default is listed (once) instead.
+    void setDefaultMaterial(Material* material);
+    // Takes the material out of the scene: its faces draw with the default material, its
+    // texture goes. It moves to deletedMaterials. The default material is left alone.
+    void deleteMaterial(Material* material);
+
+    // ---- Groups (SceneGroups.cpp) ----
+
+    // Appends the group, no duplicate check, no window update (readers, Group Selection).
+    void addGroup(Group* group);
+    // Drops its first occurrence from groups, the order of the rest kept; the group itself
+    // belongs to the caller from then on.
+    void removeGroup(Group* group);
+    // Refills the group from the selection of the current mode; multi mode, any other mode
+    // or an empty selection leaves it as it was.
+    void setGroupMembers(Group* group);
+
     // ---- Texture proxies ----
 
     // Takes each listed proxy out of textureProxies and allShapes and recycles it.
@@ -96,4 +123,5 @@ public:
 private:
     // ---- Tool windows: the scene editor and material windows follow the scene's contents.
     void requestObjectWindowsUpdate();
+
 };

@@ -1,0 +1,4 @@
+#include "Tools/SurfaceToolSettings.h"
+
+bool SurfaceToolSettings::startupSurfaceSnapping = true;
+bool SurfaceToolSettings::startupUnselectedToGhost = true;
