@@ -60,15 +60,17 @@ void SceneAdditions::commit(SceneManagers& managers)
         scene->addShapes(objects);
     objects.clear();
     for (Group* group : groups)
-        scene->groups.append(group);
+        scene->addGroup(group);
     groups.clear();
+    GrowArray<Material*> kept;
     for (Material* material : materials) {
         if (isDefaultMaterialName(material->name))
             delete material;
         else
-            scene->materials.append(material);
+            kept.append(material);
     }
     materials.clear();
+    scene->addMaterials(kept);
     if (managers.displayManager)
         for (const ReferenceImageAddition& image : referenceImages)
             managers.displayManager->setReferenceImage(image.viewKind, image.path, image.corners, image.texCoords);
