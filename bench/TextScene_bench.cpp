@@ -1,8 +1,9 @@
 // Saving and loading a text scene of one grid cage of 100k and 1M quads through the file
 // dispatcher (temporary file, flush to disk and rename included). Reports megabytes a
 // second of file text and the heap the loaded scene holds per quad; the closing note of
-// each load case gives the peak resident size of the process so far. The cost of 1M
-// quads should stay within 12 times that of 100k.
+// each load case gives the peak resident size of the process so far. Loads are timed
+// after one untimed load, with the pools warm. The cost of 1M quads should stay within 12
+// times that of 100k.
 #include "Files/SceneFileDispatch.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
@@ -77,6 +78,9 @@ void BM_LoadTextScene(benchmark::State& state)
         }
     }
     DispatchScene scene;
+    // One load first, so that every size is timed with the pools holding their objects.
+    loadSceneFile(path.c_str(), scene.record);
+    scene.objects.clearScene();
     double held = 0;
     for (auto _ : state) {
         const double before = heapInUse();

@@ -268,29 +268,32 @@ struct Reader {
     // distinct corners.
     static bool usableRing(GrowArray<FaceCorner>& ring)
     {
-        GrowArray<FaceCorner> kept;
-        for (int i = 0; i < ring.count; i++)
-            if (kept.count == 0 || kept.last().vertex != ring[i].vertex)
-                kept.append(ring[i]);
-        while (kept.count > 1 && kept.last().vertex == kept[0].vertex)
-            kept.count--;
-        if (kept.count < 3)
+        bool repeats = false;
+        for (int i = 0; i < ring.count && !repeats; i++)
+            repeats = ring[i].vertex == ring[(i + 1) % ring.count].vertex;
+        if (repeats) {
+            GrowArray<FaceCorner> kept;
+            for (int i = 0; i < ring.count; i++)
+                if (kept.count == 0 || kept.last().vertex != ring[i].vertex)
+                    kept.append(ring[i]);
+            while (kept.count > 1 && kept.last().vertex == kept[0].vertex)
+                kept.count--;
+            ring = std::move(kept);
+        }
+        if (ring.count < 3)
             return false;
         // Three distinct vertices: the first, the first other one, the first of a third.
-        const Vertex* a = kept[0].vertex;
+        const Vertex* a = ring[0].vertex;
         const Vertex* b = nullptr;
         bool third = false;
-        for (int i = 1; i < kept.count && !third; i++) {
-            const Vertex* v = kept[i].vertex;
+        for (int i = 1; i < ring.count && !third; i++) {
+            const Vertex* v = ring[i].vertex;
             if (!b && v != a)
                 b = v;
             else if (b && v != a && v != b)
                 third = true;
         }
-        if (!third)
-            return false;
-        ring = std::move(kept);
-        return true;
+        return third;
     }
 
     template <class Element, class Mark>
