@@ -35,7 +35,7 @@ const char* const SceneApplicationManager::layoutFileName = "windowdata.dat";
 namespace {
 
 const char* const userSubfolder = "/.tarn/2.3-x64/";
-const char* const manualPage = "Help/index.html";
+const char* const manualPage = "Help/Internal/index.html";
 constexpr int minimumWindowSide = 100;
 
 // The home folder of the user running the program, from the password database; empty
