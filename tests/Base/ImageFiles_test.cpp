@@ -475,76 +475,49 @@ TEST_F(ImageFiles, AFileNamedInLatin1Loads)
     std::remove(name.constData());
 }
 
-TEST_F(ImageFiles, A4096SquarePngLoadsHeldAboutOnce)
+TEST_F(ImageFiles, QtPathDecodesStraightIntoTarnsBuffer)
 {
     if (!AllocationWatch::available())
         GTEST_SKIP() << "needs the sanitizer build to watch allocations";
-    const int side = 4096;
-    QImage picture(side, side, QImage::Format_ARGB32);
-    for (int y = 0; y < side; y++) {
-        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < side; x++)
-            row[x] = qRgba(x & 255, y & 255, (x >> 4) & 255, 200);
-    }
-    GrowString file = path("large4096.png");
-    ASSERT_TRUE(picture.save(q(file), "PNG", 90));
-    picture = QImage();
-    Image image;
-    bool loaded;
-    int64_t peak;
-    {
-        AllocationWatch watch;
-        loaded = image.load(file);
-        peak = watch.peakGrowth();
-    }
-    ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
-    const int64_t pictureBytes = int64_t(side) * side * 4;
-    // Qt decodes straight into Tarn's buffer: no second copy of the picture.
-    EXPECT_LT(peak, pictureBytes + pictureBytes / 4) << "peak " << peak << " bytes";
-    ASSERT_EQ(image.width, side);
-    EXPECT_EQ(bufferPixel(image, 17, 0), (std::vector<int>{17, (side - 1) & 255, 1, 200}));
-    EXPECT_EQ(bufferPixel(image, 300, side - 1), (std::vector<int>{300 & 255, 0, (300 >> 4) & 255, 200}));
-}
+    // Varying alpha: Qt decodes it as ARGB32, which is not Tarn's RGBA, so it has to be
+    // converted; every row differs, so a row put in the wrong place shows. 4096 x 4096 is
+    // well within the image budget and must still load.
+    for (const int side : {2048, 4096}) {
+        SCOPED_TRACE(side);
+        QImage picture(side, side, QImage::Format_ARGB32);
+        for (int y = 0; y < side; y++) {
+            QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < side; x++)
+                row[x] = qRgba(x & 255, y & 255, (y >> 8) * 16 + (x >> 8), 128 + (x & 127));
+        }
+        GrowString file = path("large.png");
+        ASSERT_TRUE(picture.save(q(file), "PNG", 90));
+        picture = QImage();
 
-TEST_F(ImageFiles, QtPathHoldsThePictureTwiceAtMost)
-{
-    if (!AllocationWatch::available())
-        GTEST_SKIP() << "needs the sanitizer build to watch allocations";
-    // 2048 x 2048 with varying alpha: Qt decodes it as ARGB32, which is not Tarn's RGBA, so
-    // it has to be converted; every row differs, so a row put in the wrong place shows.
-    const int side = 2048;
-    QImage picture(side, side, QImage::Format_ARGB32);
-    for (int y = 0; y < side; y++) {
-        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < side; x++)
-            row[x] = qRgba(x & 255, y & 255, (y >> 8) * 16 + (x >> 8), 128 + (x & 127));
-    }
-    GrowString file = path("large.png");
-    ASSERT_TRUE(picture.save(q(file), "PNG", 100));
+        Image image;
+        bool loaded;
+        int64_t peak;
+        {
+            AllocationWatch watch;
+            loaded = image.load(file);
+            peak = watch.peakGrowth();
+        }
+        ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
+        const int64_t pictureBytes = int64_t(side) * side * 4;
+        // Qt decodes into Tarn's buffer, which is converted in place: no second copy.
+        EXPECT_LT(peak, pictureBytes + pictureBytes / 4) << "peak " << peak << " bytes";
 
-    Image image;
-    bool loaded;
-    int64_t peak;
-    {
-        AllocationWatch watch;
-        loaded = image.load(file);
-        peak = watch.peakGrowth();
+        ASSERT_EQ(image.width, side);
+        ASSERT_EQ(image.height, side);
+        int wrong = 0;
+        for (int r = 0; r < side; r++) {
+            const unsigned char* p = image.pixels() + size_t(r) * side * 4;
+            const int y = side - 1 - r; // the buffer's first row is the picture's bottom row
+            for (int x = 0; x < side; x++, p += 4)
+                if (p[0] != (x & 255) || p[1] != (y & 255) || p[2] != (y >> 8) * 16 + (x >> 8) ||
+                    p[3] != 128 + (x & 127))
+                    wrong++;
+        }
+        EXPECT_EQ(wrong, 0);
     }
-    ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
-    const int64_t pictureBytes = int64_t(side) * side * 4;
-    // The picture as decoded plus Tarn's buffer, and a little for the conversion.
-    EXPECT_LT(peak, 2 * pictureBytes + pictureBytes / 2) << "peak " << peak << " bytes";
-
-    ASSERT_EQ(image.width, side);
-    ASSERT_EQ(image.height, side);
-    int wrong = 0;
-    for (int r = 0; r < side; r++) {
-        const unsigned char* p = image.pixels() + size_t(r) * side * 4;
-        const int y = side - 1 - r; // the buffer's first row is the picture's bottom row
-        for (int x = 0; x < side; x++, p += 4)
-            if (p[0] != (x & 255) || p[1] != (y & 255) || p[2] != (y >> 8) * 16 + (x >> 8) ||
-                p[3] != 128 + (x & 127))
-                wrong++;
-    }
-    EXPECT_EQ(wrong, 0);
 }

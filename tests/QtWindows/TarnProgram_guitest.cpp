@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <functional>
 #include <vector>
@@ -348,6 +349,10 @@ TEST_F(TarnProgramTest, AHomeNamedInAnyBytesIsUsedAndSeeded)
         EXPECT_EQ(::stat((home + file).constData(), &info), 0) << file;
     // Nothing was made under the decoded name (two replacement characters).
     EXPECT_NE(::stat((base + "/\xef\xbf\xbd\xef\xbf\xbd").constData(), &info), 0);
+    // Qt cannot name this home to remove it with the temporary folder.
+    nftw(home.constData(), [](const char* path, const struct stat*, int type, struct FTW*) {
+        return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace

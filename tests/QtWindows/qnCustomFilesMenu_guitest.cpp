@@ -71,7 +71,9 @@ TEST_F(FilesMenuTest, ListsModelFilesOnly)
     }
     EXPECT_TRUE(menu.fileNameForId(200004).isEmpty());
     EXPECT_TRUE(menu.fileNameForId(199999).isEmpty());
-    EXPECT_EQ(menu.size(), QSize(100, 4 * 23));
+    // The odd name's replacement characters may widen it past the narrowest menu.
+    EXPECT_EQ(menu.height(), 4 * 23);
+    EXPECT_GE(menu.width(), 100);
 }
 
 TEST_F(FilesMenuTest, NoIdNamesAMissingPath)

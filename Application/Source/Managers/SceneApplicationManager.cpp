@@ -2,6 +2,7 @@
 
 #include "Base/Face.h"
 #include "Base/PrefGroup.h"
+#include "Base/QtFileNames.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Base/TarnDialog.h"
 #include "Base/UnitConverter.h"
@@ -78,7 +79,7 @@ GrowString SceneApplicationManager::userFolderFor(const char* home)
     if (base.isEmpty())
         base = homeFromPasswordDatabase();
     if (base.isEmpty())
-        base = GrowString::fromQString(QDir::tempPath());
+        base = pathFromQString(QDir::tempPath());
     return base + userSubfolder;
 }
 
