@@ -6,6 +6,7 @@
 
 #include "support/AllocationWatch.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -341,78 +343,181 @@ TEST_F(ImageFiles, JpegSavesAndLoadsThroughQt)
     EXPECT_NEAR(bufferPixel(loaded, 3, 3)[0], 200, 4);
 }
 
-TEST_F(ImageFiles, TgaFromAPipeTakesOnlyWhatArrives)
+TEST_F(ImageFiles, TgaClaimingMoreThanTheBudgetIsRefusedUnread)
 {
     if (!AllocationWatch::available())
         GTEST_SKIP() << "needs the sanitizer build to watch allocations";
     // 118 bytes that claim a run-length picture of 16384 x 16384 at 32 bits: the header's
-    // claim, over a gigabyte, must not be reserved before a byte of it has arrived.
+    // claim, over a gigabyte, must not be reserved before a byte of it has been read.
     QByteArray claim(18, 0);
     claim[2] = 10;
     claim[13] = claim[15] = char(0x40); // 16384 wide and high
     claim[16] = 32;
     claim += QByteArray(100, char(0x81));
-    GrowString pipe = path("claim.tga");
-    ASSERT_EQ(mkfifo(pipe.cStr(), 0600), 0);
-    std::thread writer([&] {
-        QFile f(q(pipe));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(claim);
-    });
+    GrowString file = path("claim.tga");
+    writeBytes(file, claim);
     Image image;
     bool loaded;
     size_t largest;
     {
         AllocationWatch watch;
-        loaded = image.load(pipe);
+        loaded = image.load(file);
         largest = watch.largestBlock();
     }
-    writer.join();
     EXPECT_FALSE(loaded);
-    EXPECT_NE(std::string(Image::lastFileError().cStr()).find("ends before"), std::string::npos)
+    EXPECT_NE(std::string(Image::lastFileError().cStr()).find("image budget"), std::string::npos)
         << Image::lastFileError().cStr();
     EXPECT_LT(largest, size_t(8) << 20);
 }
 
-TEST_F(ImageFiles, QtPathHoldsThePictureTwiceAtMost)
+namespace {
+
+// A tiny JPEG whose frame header is changed to claim width x height.
+QByteArray jpegClaiming(int width, int height)
+{
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(qRgb(90, 60, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "JPG");
+    const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame < 0)
+        return QByteArray();
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height & 0xFF);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+// A GIF whose screen and only frame claim 16000 x 16000 pixels, with one code of data.
+QByteArray gifClaiming16000()
+{
+    const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0x80, 0x3E, 0x80, 0x3E, 0x00, 0x00, 0x00,
+                                   ',', 0, 0, 0, 0, 0x80, 0x3E, 0x80, 0x3E, 0x00, 0x02, 0x01, 0x44, 0x00, ';'};
+    return QByteArray(reinterpret_cast<const char*>(bytes), int(sizeof bytes));
+}
+
+} // namespace
+
+TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
 {
     if (!AllocationWatch::available())
         GTEST_SKIP() << "needs the sanitizer build to watch allocations";
-    // 2048 x 2048 with varying alpha: Qt decodes it as ARGB32, which is not Tarn's RGBA, so
-    // it has to be converted; every row differs, so a row put in the wrong place shows.
-    const int side = 2048;
-    QImage picture(side, side, QImage::Format_ARGB32);
-    for (int y = 0; y < side; y++) {
-        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < side; x++)
-            row[x] = qRgba(x & 255, y & 255, (y >> 8) * 16 + (x >> 8), 128 + (x & 127));
+    // 27 bytes of BMP that decode to 19712 x 12033; a GIF and a JPEG of 16000 x 16000.
+    const unsigned char bmp[] = {0x42, 0x4d, 0x4d, 0x10, 0x00, 0x4d, 0x01, 0x01, 0x2f, 0x01, 0x00, 0x18, 0x00, 0x10,
+                                 0x00, 0x00, 0x4d, 0x10, 0x00, 0x4d, 0x01, 0x2f, 0x01, 0x00, 0x18, 0x00, 0x10};
+    struct Claim {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Claim claims[] = {
+        {"claim.bmp", QByteArray(reinterpret_cast<const char*>(bmp), int(sizeof bmp))},
+        {"claim.gif", gifClaiming16000()},
+        {"claim.jpg", jpegClaiming(16000, 16000)},
+    };
+    for (const Claim& claim : claims) {
+        ASSERT_FALSE(claim.bytes.isEmpty()) << claim.name;
+        GrowString file = path(claim.name);
+        writeBytes(file, claim.bytes);
+        Image image;
+        bool loaded;
+        int64_t peak;
+        {
+            AllocationWatch watch;
+            loaded = image.load(file);
+            peak = watch.peakGrowth();
+        }
+        EXPECT_FALSE(loaded) << claim.name;
+        EXPECT_FALSE(image.hasData());
+        const std::string message = Image::lastFileError().cStr();
+        EXPECT_NE(message.find("more than the image budget of 256 MB"), std::string::npos) << message;
+        EXPECT_LT(peak, int64_t(4) << 20) << claim.name;
     }
-    GrowString file = path("large.png");
-    ASSERT_TRUE(picture.save(q(file), "PNG", 100));
+}
 
+TEST_F(ImageFiles, TheBudgetIsASetting)
+{
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(qRgb(1, 2, 3));
+    GrowString file = path("small.png");
+    ASSERT_TRUE(picture.save(q(file)));
+    const int64_t saved = qtImageLoader::imageBudget;
+    qtImageLoader::imageBudget = 64 * 32 * 4 - 1;
+    Image refused;
+    EXPECT_FALSE(refused.load(file));
+    EXPECT_NE(std::string(Image::lastFileError().cStr()).find("64 x 32 pixels"), std::string::npos);
+    qtImageLoader::imageBudget = 64 * 32 * 4;
+    Image loaded;
+    EXPECT_TRUE(loaded.load(file)) << Image::lastFileError().cStr();
+    qtImageLoader::imageBudget = saved;
+}
+
+TEST_F(ImageFiles, AFileNamedInLatin1Loads)
+{
+    // The name's bytes are not UTF-8: the file is opened by them, not by decoded text.
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QByteArray name = QFile::encodeName(folder.path()) + "/caf\xe9.png";
+    FILE* out = std::fopen(name.constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out), size_t(bytes.size()));
+    std::fclose(out);
     Image image;
-    bool loaded;
-    int64_t peak;
-    {
-        AllocationWatch watch;
-        loaded = image.load(file);
-        peak = watch.peakGrowth();
-    }
-    ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
-    const int64_t pictureBytes = int64_t(side) * side * 4;
-    // The picture as decoded plus Tarn's buffer, and a little for the conversion.
-    EXPECT_LT(peak, 2 * pictureBytes + pictureBytes / 2) << "peak " << peak << " bytes";
+    EXPECT_TRUE(image.load(GrowString(name.constData()))) << Image::lastFileError().cStr();
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(bufferPixel(image, 0, 0), (std::vector<int>{200, 100, 50, 255}));
+    std::remove(name.constData());
+}
 
-    ASSERT_EQ(image.width, side);
-    ASSERT_EQ(image.height, side);
-    int wrong = 0;
-    for (int r = 0; r < side; r++) {
-        const unsigned char* p = image.pixels() + size_t(r) * side * 4;
-        const int y = side - 1 - r; // the buffer's first row is the picture's bottom row
-        for (int x = 0; x < side; x++, p += 4)
-            if (p[0] != (x & 255) || p[1] != (y & 255) || p[2] != (y >> 8) * 16 + (x >> 8) ||
-                p[3] != 128 + (x & 127))
-                wrong++;
+TEST_F(ImageFiles, QtPathDecodesStraightIntoTarnsBuffer)
+{
+    if (!AllocationWatch::available())
+        GTEST_SKIP() << "needs the sanitizer build to watch allocations";
+    // Varying alpha: Qt decodes it as ARGB32, which is not Tarn's RGBA, so it has to be
+    // converted; every row differs, so a row put in the wrong place shows. 4096 x 4096 is
+    // well within the image budget and must still load.
+    for (const int side : {2048, 4096}) {
+        SCOPED_TRACE(side);
+        QImage picture(side, side, QImage::Format_ARGB32);
+        for (int y = 0; y < side; y++) {
+            QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < side; x++)
+                row[x] = qRgba(x & 255, y & 255, (y >> 8) * 16 + (x >> 8), 128 + (x & 127));
+        }
+        GrowString file = path("large.png");
+        ASSERT_TRUE(picture.save(q(file), "PNG", 90));
+        picture = QImage();
+
+        Image image;
+        bool loaded;
+        int64_t peak;
+        {
+            AllocationWatch watch;
+            loaded = image.load(file);
+            peak = watch.peakGrowth();
+        }
+        ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
+        const int64_t pictureBytes = int64_t(side) * side * 4;
+        // Qt decodes into Tarn's buffer, which is converted in place: no second copy.
+        EXPECT_LT(peak, pictureBytes + pictureBytes / 4) << "peak " << peak << " bytes";
+
+        ASSERT_EQ(image.width, side);
+        ASSERT_EQ(image.height, side);
+        int wrong = 0;
+        for (int r = 0; r < side; r++) {
+            const unsigned char* p = image.pixels() + size_t(r) * side * 4;
+            const int y = side - 1 - r; // the buffer's first row is the picture's bottom row
+            for (int x = 0; x < side; x++, p += 4)
+                if (p[0] != (x & 255) || p[1] != (y & 255) || p[2] != (y >> 8) * 16 + (x >> 8) ||
+                    p[3] != 128 + (x & 127))
+                    wrong++;
+        }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }

@@ -187,6 +187,24 @@ TEST(UnitConverter, FormattedLengthsParseBack)
     }
 }
 
+TEST(UnitConverter, TheLargestLengthsShowAsTextThatParsesBack)
+{
+    const double largest = 1.7976931348623157e308;
+    for (int mode = 0; mode <= 2; mode++) {
+        for (double scale : {1.0, 0.001, 1000.0}) {
+            UnitConverter c = converterFor(mode, scale);
+            for (double x : {largest, -largest, HUGE_VAL, -HUGE_VAL}) {
+                GrowString text = c.format(x);
+                double back = 0.0;
+                ASSERT_TRUE(c.parse(text.cStr(), &back)) << "mode " << mode << " scale " << scale << " " << text.cStr();
+                EXPECT_TRUE(std::isfinite(back));
+                EXPECT_EQ(back > 0, x > 0) << text.cStr();
+                EXPECT_GT(std::fabs(back), 1e300) << text.cStr();
+            }
+        }
+    }
+}
+
 TEST(UnitConverter, TextIsTheSameInAnyLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);

@@ -308,7 +308,7 @@ TEST_F(ApplicationManager, ServicesReachTheMainWindow)
     manager.showContextMenu();
     manager.closeMainWindow();
     const std::vector<std::string> expected = {
-        "command:95:text:2:3:4", "help:12", "link:/home/u/.tarn/2.3-x64/Help/index.html",
+        "command:95:text:2:3:4", "help:12", "link:/home/u/.tarn/2.3-x64/Help/Internal/index.html",
         "cursor:3", "contextMenu", "close"};
     EXPECT_EQ(window.log, expected);
 }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ftw.h>
+#include <sys/stat.h>
 #include <functional>
 #include <vector>
 
@@ -329,9 +331,28 @@ TEST_F(TarnProgramTest, StartedThroughALinkOrPathFindsTheSameSharedData)
     }
 }
 
-TEST_F(TarnProgramTest, ASceneNamedOnTheCommandLineIsOpened)
+// A home folder whose name is not valid text (the bytes ff fe): the program uses and seeds
+// that very folder, not a sibling named by its decoded text.
+TEST_F(TarnProgramTest, AHomeNamedInAnyBytesIsUsedAndSeeded)
 {
-    GTEST_SKIP() << "opening a scene from the command line waits for the scene file readers";
+    const QByteArray base = QFile::encodeName(tmp.path());
+    const QByteArray home = base + "/\xff\xfe";
+    ASSERT_EQ(::mkdir(home.constData(), 0755), 0);
+    // The environment is made by the shell: Qt would pass the name on as decoded text.
+    start(tmp.path(), "/bin/sh",
+          {"-c", "HOME=\"$1/$(printf '\\377\\376')\" exec \"$2\"", "sh", tmp.path(), program});
+    const Window window = mainWindow();
+    ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
+    closeAndExpectCleanExit(window);
+    struct stat info;
+    for (const char* file : {"/.tarn/2.3-x64/Help/Internal/index.html", "/.tarn/2.3-x64/Preferences/Cursors/cut.png"})
+        EXPECT_EQ(::stat((home + file).constData(), &info), 0) << file;
+    // Nothing was made under the decoded name (two replacement characters).
+    EXPECT_NE(::stat((base + "/\xef\xbf\xbd\xef\xbf\xbd").constData(), &info), 0);
+    // Qt cannot name this home to remove it with the temporary folder.
+    nftw(home.constData(), [](const char* path, const struct stat*, int type, struct FTW*) {
+        return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace

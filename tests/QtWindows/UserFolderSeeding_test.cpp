@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ChildProcess.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <ftw.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class UserFolderSeedingTest : public ::testing::Test {
@@ -175,6 +184,109 @@ TEST_F(UserFolderSeedingTest, PathsThatAShellWouldReadAreTakenLiterally)
     }
     EXPECT_FALSE(QFileInfo::exists("pwned"));
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/pwned"));
+}
+
+// Special files in the seed are refused at once, each with its reason, and nothing of the
+// half-made folder is left; each case runs in a child that is stopped if it hangs.
+TEST_F(UserFolderSeedingTest, SpecialFilesInTheSeedAnswerAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [](const QByteArray& p) { return mkfifo(p.constData(), 0600) == 0; }, "is not a regular file"},
+        {"zero link", [](const QByteArray& p) { return symlink("/dev/zero", p.constData()) == 0; },
+         "is not a regular file"},
+        {"oversized", [](const QByteArray& p) {
+             const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+             const bool made = fd >= 0 && ftruncate(fd, maxSeedFileBytes + 1) == 0;
+             ::close(fd);
+             return made;
+         }, "is larger than"},
+    };
+    const QByteArray planted = QFile::encodeName(seed) + "/Preferences/Cursors/topology.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(planted.constData());
+        ASSERT_TRUE(c.make(planted));
+        const int result = runInChild([&] {
+            UserFolderSeeding seeding = seedUserFolder(seed, user);
+            std::fprintf(stderr, "%s\n", seeding.failure.toLocal8Bit().constData());
+            return seeding.failure.contains(c.reason) && seeding.failure.contains("topology.png") ? 1 : 2;
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(QFileInfo::exists(user));
+        EXPECT_EQ(tree(parent), QStringList());
+    }
+    ::unlink(planted.constData());
+}
+
+// A start killed while copying leaves its temporary sibling behind; the next start removes
+// it and seeds. A sibling that is no temporary folder of this kind is left alone.
+TEST_F(UserFolderSeedingTest, TheSiblingOfAKilledStartIsCleanedUp)
+{
+    ASSERT_TRUE(QDir().mkpath(parent + "/.2.3-x64.seeding-Ab12Cd/Help"));
+    write(parent + "/.2.3-x64.seeding-Ab12Cd/Help/half.html", "half");
+    write(parent + "/.2.3-x64.seeding-notes", "mine");
+    UserFolderSeeding result = seedUserFolder(seed, user);
+    EXPECT_FALSE(result.failed()) << result.failure.toStdString();
+    expectSeeded();
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{".2.3-x64.seeding-notes", "2.3-x64"}));
+}
+
+// The user folder cannot be used: the failure line names the real cause.
+TEST_F(UserFolderSeedingTest, AnUnusableUserFolderNamesTheCause)
+{
+    const QByteArray folder = QFile::encodeName(QDir::cleanPath(user));
+    ASSERT_TRUE(QDir().mkpath(parent));
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a file", [&] { write(QDir::cleanPath(user), "not a folder"); return true; }, "is not a folder"},
+        {"a link loop", [&] { return symlink("2.3-x64", folder.constData()) == 0; }, "too many levels"},
+        {"no permission", [&] { return ::mkdir(folder.constData(), 0500) == 0; }, "permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (geteuid() == 0 && QByteArray(c.name) == "no permission")
+            continue; // root writes anywhere
+        ASSERT_TRUE(c.make());
+        UserFolderSeeding result = seedUserFolder(seed, user);
+        EXPECT_TRUE(result.failure.contains(c.cause, Qt::CaseInsensitive)) << result.failure.toStdString();
+        ::chmod(folder.constData(), 0700);
+        ::rmdir(folder.constData());
+        ::unlink(folder.constData());
+    }
+}
+
+// Seed files and a user folder named in bytes that are no valid text are copied under their
+// own names.
+TEST_F(UserFolderSeedingTest, NamesInAnyBytesAreCopiedAsTheyAre)
+{
+    const QByteArray odd = "/caf\xe9.png";
+    const QByteArray seedBytes = QFile::encodeName(seed) + "/Preferences/Cursors";
+    FILE* f = std::fopen((seedBytes + odd).constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("odd", f);
+    std::fclose(f);
+    const QByteArray home = QFile::encodeName(tmp.path()) + "/\xff\xfe";
+    UserFolderSeeding result = seedUserFolder(QFile::encodeName(seed), home + "/.tarn/2.3-x64");
+    EXPECT_FALSE(result.failed()) << result.failure.toStdString();
+    struct stat info;
+    EXPECT_EQ(::stat((home + "/.tarn/2.3-x64/Preferences/Cursors" + odd).constData(), &info), 0);
+    EXPECT_EQ(::stat((home + "/.tarn/2.3-x64/Help/Internal/index.html").constData(), &info), 0);
+    ::unlink((seedBytes + odd).constData());
+    ::unlink((home + "/.tarn/2.3-x64/Preferences/Cursors" + odd).constData());
+    // Qt cannot name these folders to remove them with the temporary folder.
+    nftw(home.constData(), [](const char* path, const struct stat*, int type, struct FTW*) {
+        return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 TEST(SharedDataFolder, LiesBesideTheProgramFolder)

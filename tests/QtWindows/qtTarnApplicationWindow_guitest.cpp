@@ -343,6 +343,18 @@ TEST_F(WindowServices, OpenLinkSendsWebAddressesToTheBrowserAndAnythingElseAsAFi
     EXPECT_EQ(recorder.urls[4].path(), QStringLiteral("/seite"));
 }
 
+// When nothing can open the link (no handler, no browser program on the path), the status
+// line says so instead of nothing happening.
+TEST_F(WindowServices, AnUnopenableLinkIsReportedInTheStatusLine)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    services.openLink("/home/user/.tarn/2.3-x64/Help/Internal/index.html");
+    qputenv("PATH", path);
+    const QString shown = window.statusBar()->currentMessage();
+    EXPECT_TRUE(shown.startsWith("Cannot open /home/user/.tarn/2.3-x64/Help/Internal/index.html")) << shown.toStdString();
+}
+
 // ---- Cursors
 
 TEST_F(WindowServices, CursorsComeFromTheUserFolderOrFallBackToTheArrow)
@@ -403,6 +415,11 @@ TEST_F(WindowServices, StatusMessagesStayAndGeometryIsTheMainWindows)
 {
     services.showStatusMessage("Loading sc\xC3\xA8ne.tnb, please wait...");
     EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromUtf8("Loading sc\xC3\xA8ne.tnb, please wait..."));
+    // A line too long for the window can still be read whole by pointing at the status bar.
+    const QString longLine = QString("Could not set up the user folder ") + QString(400, 'x');
+    services.showStatusMessage(GrowString(longLine.toUtf8().constData()));
+    EXPECT_EQ(window.statusBar()->currentMessage(), longLine);
+    EXPECT_EQ(window.statusBar()->toolTip(), longLine);
 
     services.setWindowGeometry(30, 40, 700, 500, false);
     int w = 0, h = 0, x = -1, y = -1;

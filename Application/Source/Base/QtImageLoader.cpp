@@ -2,6 +2,8 @@
 
 #include "Base/FormatString.h"
 #include "Base/Image.h"
+#include "Base/OutsideFile.h"
+#include "Base/QtFileNames.h"
 #include "Base/TgaCodec.h"
 
 #include <QByteArray>
@@ -12,6 +14,7 @@
 #include <QIODevice>
 #include <QBuffer>
 #include <QSaveFile>
+#include <QString>
 
 #include <tiffio.h>
 
@@ -21,6 +24,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+int64_t qtImageLoader::imageBudget = int64_t(256) << 20;
 
 namespace {
 
@@ -45,7 +50,7 @@ bool checkBuffer(const unsigned char* pixels, int width, int height, int format,
 // Writes bytes to path through a temporary file that replaces the target only when complete.
 bool writeFileAtomically(const GrowString& path, const QByteArray& bytes, GrowString& message)
 {
-    QSaveFile file(path.toQString());
+    QSaveFile file(pathToQString(path));
     if (!file.open(QIODevice::WriteOnly)) {
         message = GrowString::fromQString(file.errorString());
         return false;
@@ -139,60 +144,148 @@ void keepTiffComplaint(const char* module, const char* format, va_list args)
 
 void ignoreTiffWarning(const char*, const char*, va_list) {}
 
-// Decodes through Qt into a new bottom-up RGBA buffer. The picture is turned into RGBA a
-// strip of rows at a time, straight into Tarn's buffer, so that a large picture is held
-// twice at most (as Qt decoded it and as Tarn keeps it), never in a third, converted copy.
+// The decoded size a picture of w x h takes in Tarn, when it fits the image budget; a
+// reason otherwise.
+bool fitsImageBudget(int64_t w, int64_t h, GrowString& message)
+{
+    const int64_t bytes = w * h * 4;
+    if (w <= 0 || h <= 0) {
+        message = "The image has no pixels";
+        return false;
+    }
+    if (w * h > Image::maxPixelCount || bytes > qtImageLoader::imageBudget) {
+        message = GrowString::fromQString(
+            QString("The image is too large: %1 x %2 pixels would take %3, more than the image budget of %4")
+                .arg(w)
+                .arg(h)
+                .arg(byteCountText(bytes), byteCountText(qtImageLoader::imageBudget)));
+        return false;
+    }
+    return true;
+}
+
+// Qt's 32-bit formats whose pixels Tarn can turn into its own RGBA in place.
+bool convertibleInPlace(QImage::Format format)
+{
+    return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32;
+}
+
+// Turns a buffer that Qt filled as ARGB32 or RGB32, top row first, into Tarn's RGBA with
+// the bottom row first, in place.
+void finishInPlace(unsigned char* buffer, int w, int h, QImage::Format format)
+{
+    const size_t rowBytes = size_t(w) * 4;
+    const size_t pixelCount = size_t(w) * size_t(h);
+    const bool opaque = format == QImage::Format_RGB32;
+    for (size_t i = 0; i < pixelCount; i++) {
+        uint32_t argb;
+        std::memcpy(&argb, buffer + 4 * i, 4);
+        unsigned char* out = buffer + 4 * i;
+        out[0] = (argb >> 16) & 0xFF;
+        out[1] = (argb >> 8) & 0xFF;
+        out[2] = argb & 0xFF;
+        out[3] = opaque ? 255 : (argb >> 24) & 0xFF;
+    }
+    unsigned char row[4096];
+    for (int top = 0, bottom = h - 1; top < bottom; top++, bottom--) {
+        unsigned char* a = buffer + size_t(top) * rowBytes;
+        unsigned char* b = buffer + size_t(bottom) * rowBytes;
+        for (size_t done = 0; done < rowBytes; done += sizeof row) {
+            const size_t n = std::min(sizeof row, rowBytes - done);
+            std::memcpy(row, a + done, n);
+            std::memcpy(a + done, b + done, n);
+            std::memcpy(b + done, row, n);
+        }
+    }
+}
+
+// Copies a picture Qt decoded on its own into buffer as bottom-up RGBA, converting a strip
+// of rows at a time so no converted copy of the whole picture is made.
+bool copyFromQtImage(const QImage& image, unsigned char* buffer)
+{
+    const int w = image.width(), h = image.height();
+    const size_t rowBytes = size_t(w) * 4;
+    // About a megabyte of rows a strip, at least one row.
+    const int stripRows = int(std::max<size_t>(1, std::min<size_t>(size_t(h), (size_t(1) << 20) / rowBytes)));
+    for (int top = 0; top < h; top += stripRows) {
+        const int rows = std::min(stripRows, h - top);
+        const bool direct = image.format() == QImage::Format_RGBA8888;
+        QImage strip = direct ? image : image.copy(0, top, w, rows).convertToFormat(QImage::Format_RGBA8888);
+        if (strip.isNull())
+            return false;
+        const int first = direct ? top : 0;
+        // The file's top row becomes the buffer's last row.
+        for (int r = 0; r < rows; r++)
+            std::memcpy(buffer + size_t(h - 1 - (top + r)) * rowBytes, strip.constScanLine(first + r), rowBytes);
+    }
+    return true;
+}
+
+// Decodes through Qt into a new bottom-up RGBA buffer. The size the file announces is
+// checked against the image budget before anything is decoded, and a picture of none is
+// refused: a few bytes can claim gigabytes. Where Qt decodes 32-bit pixels, it decodes
+// straight into Tarn's buffer, which is then converted in place; otherwise Qt's own
+// picture (a quarter of the size or less: palette, grey or 1-bit pixels) is copied over.
 bool readThroughQt(QImageReader& reader, unsigned char*& pixels, int& width, int& height,
                    int& format, unsigned& size, GrowString& message)
 {
     reader.setAutoTransform(true); // as picture viewers show a rotated photograph
     const QSize announced = reader.size();
-    if (announced.isValid() && int64_t(announced.width()) * announced.height() > Image::maxPixelCount) {
-        message = "The image is too large";
+    if (!announced.isValid()) {
+        message = GrowString::fromQString(reader.errorString());
+        if (message.isEmpty() || reader.error() == QImageReader::UnknownError)
+            message = "The image's size cannot be read";
+        return false;
+    }
+    if (!fitsImageBudget(announced.width(), announced.height(), message))
+        return false;
+    const QImage::Format qtFormat = reader.imageFormat();
+    int w = announced.width(), h = announced.height();
+    unsigned char* buffer = new (std::nothrow) unsigned char[size_t(w) * size_t(h) * 4];
+    if (!buffer) {
+        message = "Not enough memory to read the image";
         return false;
     }
     QImage image;
+    if (convertibleInPlace(qtFormat))
+        image = QImage(buffer, w, h, w * 4, qtFormat);
     if (!reader.read(&image) || image.isNull()) {
+        delete[] buffer;
         message = GrowString::fromQString(reader.errorString());
         if (message.isEmpty())
             message = "The image cannot be read";
         return false;
     }
-    const int w = image.width(), h = image.height();
-    if (w <= 0 || h <= 0 || int64_t(w) * h > Image::maxPixelCount) {
-        message = "The image is too large";
-        return false;
-    }
-    const size_t rowBytes = size_t(w) * 4;
-    const size_t bytes = rowBytes * size_t(h);
-    unsigned char* buffer = new (std::nothrow) unsigned char[bytes];
-    if (!buffer) {
-        message = "Not enough memory to read the image";
-        return false;
-    }
-    // About a megabyte of rows a strip, at least one row.
-    const int stripRows = int(std::max<size_t>(1, std::min<size_t>(size_t(h), (size_t(1) << 20) / rowBytes)));
-    for (int top = 0; top < h; top += stripRows) {
-        const int rows = std::min(stripRows, h - top);
-        QImage strip = image.format() == QImage::Format_RGBA8888
-                           ? image
-                           : image.copy(0, top, w, rows).convertToFormat(QImage::Format_RGBA8888);
-        if (strip.isNull()) {
+    if (image.constBits() == buffer && image.width() == w && image.height() == h) {
+        finishInPlace(buffer, w, h, image.format());
+    } else {
+        // Qt made its own picture (another format, or turned by the file's orientation).
+        if (image.width() != w || image.height() != h) {
+            delete[] buffer;
+            w = image.width();
+            h = image.height();
+            if (!fitsImageBudget(w, h, message))
+                return false;
+            buffer = new (std::nothrow) unsigned char[size_t(w) * size_t(h) * 4];
+        }
+        if (!buffer || !copyFromQtImage(image, buffer)) {
             delete[] buffer;
             message = "Not enough memory to read the image";
             return false;
         }
-        const int first = image.format() == QImage::Format_RGBA8888 ? top : 0;
-        // The file's top row becomes the buffer's last row.
-        for (int r = 0; r < rows; r++)
-            std::memcpy(buffer + size_t(h - 1 - (top + r)) * rowBytes, strip.constScanLine(first + r), rowBytes);
     }
     pixels = buffer;
     width = w;
     height = h;
     format = 1;
-    size = unsigned(bytes);
+    size = unsigned(size_t(w) * size_t(h) * 4);
     return true;
+}
+
+// The most bytes an image file may have: no decoded picture within the budget needs more.
+qint64 imageFileLimit()
+{
+    return qtImageLoader::imageBudget + (qint64(1) << 20);
 }
 
 } // namespace
@@ -204,7 +297,12 @@ bool qtImageLoader::load(const GrowString& path, unsigned char*& pixels, int& wi
     bool ok = path.extensionPart().equalsIgnoreCase("tga")
                   ? readTGA(path, pixels, width, height, format, size, reason)
                   : readWithQt(path, pixels, width, height, format, size, reason);
-    errorMessage = ok ? GrowString("") : GrowString("Cannot read ") + path + ": " + reason;
+    if (ok)
+        errorMessage = "";
+    else if (reason.startsWith(path.cStr()))
+        errorMessage = GrowString("Cannot read the image: ") + reason;
+    else
+        errorMessage = GrowString("Cannot read ") + path + ": " + reason;
     if (!ok)
         debugPrint("%s", errorMessage.cStr());
     return ok;
@@ -229,14 +327,20 @@ bool qtImageLoader::save(const GrowString& path, const unsigned char* pixels, in
 bool qtImageLoader::readTGA(const GrowString& path, unsigned char*& pixels, int& width, int& height,
                             int& format, unsigned& size, GrowString& message)
 {
-    QFile file(path.toQString());
-    if (!file.open(QIODevice::ReadOnly)) {
-        message = GrowString::fromQString(file.errorString());
+    QFile file;
+    QString why;
+    if (!openOutsideFile(path, imageFileLimit(), file, &why)) {
+        message = GrowString::fromQString(why);
         return false;
     }
     // Read no more than the header says the decoder can use, in pieces, so that neither a
     // huge file nor a device without end is taken in whole.
     QByteArray bytes = file.read(18);
+    if (bytes.size() == 18) {
+        const unsigned char* h = reinterpret_cast<const unsigned char*>(bytes.constData());
+        if (!fitsImageBudget(h[12] | h[13] << 8, h[14] | h[15] << 8, message))
+            return false;
+    }
     size_t need = tgaBytesNeeded(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                  size_t(bytes.size()));
     if (!file.isSequential())
@@ -265,7 +369,14 @@ bool qtImageLoader::readTGA(const GrowString& path, unsigned char*& pixels, int&
 bool qtImageLoader::readWithQt(const GrowString& path, unsigned char*& pixels, int& width,
                                int& height, int& format, unsigned& size, GrowString& message)
 {
-    QImageReader reader(path.toQString());
+    QFile file;
+    QString why;
+    if (!openOutsideFile(path, imageFileLimit(), file, &why)) {
+        message = GrowString::fromQString(why);
+        return false;
+    }
+    // The extension is a hint; the content decides when it does not fit.
+    QImageReader reader(&file, path.extensionPart().toQString().toLower().toLatin1());
     return readThroughQt(reader, pixels, width, height, format, size, message);
 }
 

@@ -9,10 +9,17 @@
 
 #include "Base/ImageLoader.h"
 
+#include <cstdint>
+
 class QIODevice;
 
 class qtImageLoader : public ImageLoader {
 public:
+    // The most bytes a loaded image may take once decoded (width x height x 4): a file whose
+    // header claims more is refused before anything is decoded, and no image file larger
+    // than this (and a megabyte) is read. 256 MB, an 8192 x 8192 picture.
+    static int64_t imageBudget;
+
     bool load(const GrowString& path, unsigned char*& pixels, int& width, int& height,
               int& format, unsigned& size) override;
     bool save(const GrowString& path, const unsigned char* pixels, int width, int height,

@@ -1,5 +1,7 @@
 #include "Base/UnitConverter.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -64,6 +66,18 @@ bool setIfFinite(double value, double* out)
     return true;
 }
 
+// The shown number, kept within what parse can read back: the text rounds the number (to
+// 4 or 6 digits) and parse multiplies it by `factor`, and neither may go past the largest
+// double. A length of 1.797e308 would otherwise show as 1.798e+308m, which reads as
+// infinity and is refused.
+double withinReadableRange(double shown, double factor)
+{
+    if (std::isnan(shown))
+        return shown;
+    const double limit = 1.79e308 / std::max(1.0, std::fabs(factor));
+    return std::min(std::max(shown, -limit), limit);
+}
+
 } // namespace
 
 UnitConverter::UnitConverter()
@@ -81,13 +95,13 @@ GrowString UnitConverter::format(double x)
     buffer[0] = 0;
     switch (displayMode) {
     case Metric:
-        formatC(buffer, sizeof buffer, "%.4gm", x / unitScale);
+        formatC(buffer, sizeof buffer, "%.4gm", withinReadableRange(x / unitScale, unitScale));
         break;
     case Generic:
-        formatC(buffer, sizeof buffer, "%g", x / unitScale);
+        formatC(buffer, sizeof buffer, "%g", withinReadableRange(x / unitScale, unitScale));
         break;
     case English: {
-        double feet = x / (metresPerFoot * unitScale);
+        double feet = withinReadableRange(x / (metresPerFoot * unitScale), metresPerFoot * unitScale);
         // Beyond the range of a whole number of feet (or not a number at all) there are
         // no inches worth showing; converting such a value to int would be undefined.
         if (!(std::fabs(feet) < 2147483647.0)) {

@@ -2,6 +2,7 @@
 
 #include "Base/Face.h"
 #include "Base/PrefGroup.h"
+#include "Base/QtFileNames.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Base/TarnDialog.h"
 #include "Base/UnitConverter.h"
@@ -35,7 +36,7 @@ const char* const SceneApplicationManager::layoutFileName = "windowdata.dat";
 namespace {
 
 const char* const userSubfolder = "/.tarn/2.3-x64/";
-const char* const manualPage = "Help/index.html";
+const char* const manualPage = "Help/Internal/index.html";
 constexpr int minimumWindowSide = 100;
 
 // The home folder of the user running the program, from the password database; empty
@@ -78,7 +79,7 @@ GrowString SceneApplicationManager::userFolderFor(const char* home)
     if (base.isEmpty())
         base = homeFromPasswordDatabase();
     if (base.isEmpty())
-        base = GrowString::fromQString(QDir::tempPath());
+        base = pathFromQString(QDir::tempPath());
     return base + userSubfolder;
 }
 

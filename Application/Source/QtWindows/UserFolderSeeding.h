@@ -9,7 +9,12 @@
 //   those are copied, each into a temporary file beside its target that is then renamed
 //   to the target's name without ever replacing a file that is there;
 // - a complete user folder: nothing is copied.
+// Paths are handled as the system's own bytes throughout, so a home folder or a seed file
+// whose name is not valid text is found and copied under its real name. Only regular files
+// are copied (a FIFO or a device in the seed is refused with its reason, never read), and a
+// temporary sibling left by a start that was killed while copying is removed by the next.
 
+#include <QByteArray>
 #include <QString>
 
 struct UserFolderSeeding {
@@ -35,3 +40,8 @@ QString seedFolder(const QString& programFolder);
 
 // Makes or completes userFolder (with or without its closing "/") from seed.
 UserFolderSeeding seedUserFolder(const QString& seed, const QString& userFolder);
+// The same with both paths as the system's file-name bytes.
+UserFolderSeeding seedUserFolder(const QByteArray& seed, const QByteArray& userFolder);
+
+// The largest seed file copied; a larger one fails the copy with its reason.
+extern const qint64 maxSeedFileBytes;

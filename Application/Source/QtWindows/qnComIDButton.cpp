@@ -1,6 +1,8 @@
 #include "QtWindows/qnComIDButton.h"
 
-#include <QFile>
+#include "QtWindows/SmallPicture.h"
+
+#include <QByteArray>
 #include <QIcon>
 #include <QPixmap>
 
@@ -23,7 +25,8 @@ void qnComIDButton::setImageLabel(const char* fileName)
     setIconSize(QSize(128, 128));
     QPixmap picture;
     if (fileName && *fileName)
-        picture.load(QFile::decodeName(fileName));
+        picture = QPixmap::fromImage(readSmallPicture(QByteArray(fileName), maxButtonPictureBytes,
+                                                      maxButtonPictureSide, nullptr));
     setIcon(picture.isNull() ? QIcon() : QIcon(picture));
 }
 

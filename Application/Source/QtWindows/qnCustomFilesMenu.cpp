@@ -1,16 +1,37 @@
 #include "QtWindows/qnCustomFilesMenu.h"
 
-#include "Base/PathHelpers.h"
+#include "Base/OutsideFile.h"
 #include "QtWindows/qnMenuAction.h"
 #include "QtWindows/qnWindow.h"
 
-#include <QDir>
-#include <QStringList>
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <vector>
+
+#include <dirent.h>
 
 namespace {
 
 // The formats the scene loader reads.
-const char* const modelPatterns[] = {"*.tnb", "*.tna", "*.obj", "*.dxf", "*.3ds", "*.fac"};
+const char* const modelExtensions[] = {".tnb", ".tna", ".obj", ".dxf", ".3ds", ".fac"};
+
+// The name without its extension when it ends with one of a model file, ignoring case.
+bool isModelName(const QByteArray& name)
+{
+    for (const char* extension : modelExtensions)
+        if (name.size() > 4 && name.right(4).toLower() == extension)
+            return true;
+    return false;
+}
+
+struct ListedFile {
+    QByteArray name;  // as the folder holds it
+    QString shown;    // decoded, for the line and the order
+};
 
 } // namespace
 
@@ -24,6 +45,12 @@ qnCustomFilesMenu::qnCustomFilesMenu(int menuId, GrowString folder, int baseId, 
 
 qnCustomFilesMenu::~qnCustomFilesMenu() = default;
 
+QRect qnCustomFilesMenu::screenArea() const
+{
+    QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    return where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 void qnCustomFilesMenu::rebuild()
 {
     clear();
@@ -34,30 +61,58 @@ void qnCustomFilesMenu::rebuild()
     if (folder.isEmpty())
         return;
 
-    QStringList patterns;
-    for (const char* pattern : modelPatterns)
-        patterns << QLatin1String(pattern);
-    // Files only: a folder named like a model is no line. Name filters ignore case.
-    QDir dir(folder.toQString());
-    QStringList names = dir.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
-        GrowString path = folder + growStringFromQString(name);
-        // A name that does not survive decoding names no file: it is left out.
-        if (!fileExists(path) || directoryExists(path))
-            continue;
-        int id = baseId + listedPaths.count;
-        QByteArray label = name.left(name.length() - 4).toUtf8(); // without ".obj"
-        qnMenuAction* action = new qnMenuAction(id, label.constData(), this);
-        listedPaths.append(path);
+    // The folder is read as the system names its files, so a name that is not valid text
+    // is still listed and opened. Regular files only (after links): a folder, a FIFO or a
+    // device named like a model is no line.
+    std::vector<ListedFile> files;
+    const QByteArray folderBytes(folder.cStr());
+    if (DIR* dir = opendir(folderBytes.constData())) {
+        while (dirent* entry = readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (isModelName(name) && isRegularOutsideFile(folderBytes + name))
+                files.push_back({name, QFile::decodeName(name)});
+        }
+        closedir(dir);
+    }
+    std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+        const int order = a.shown.compare(b.shown, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+
+    // The menu stays on the screen: as many lines as fit, the last one saying how many
+    // files were left out; names too wide are shortened in the middle.
+    const QRect area = screenArea();
+    const int fitting = std::max(2, area.height() / RowHeight);
+    const int listed = int(files.size()) <= fitting ? int(files.size()) : fitting - 1;
+    const int widest = std::max<int>(MinimumLabelWidth, std::min<int>(400, area.width() / 2 - LabelMargin - OptionWidth));
+    for (int i = 0; i < listed; i++) {
+        const ListedFile& file = files[size_t(i)];
+        QString label = file.shown.left(file.shown.length() - 4); // without ".obj"
+        label = fontMetrics().elidedText(label, Qt::ElideMiddle, widest);
+        // A "&" in a name is a character, not a shortcut mark.
+        label.replace(QLatin1Char('&'), QLatin1String("&&"));
+        qnMenuAction* action = new qnMenuAction(baseId + listedPaths.count, label.toUtf8().constData(), this);
+        listedPaths.append(folder + file.name.constData());
         listedActions.append(action);
-        // Lines go in directly and are laid out once: a full folder is not measured
-        // again for every file.
-        MenuEntry entry;
-        entry.action = action;
-        entries.append(entry);
-        actions.append(action);
+        addLine(action);
+    }
+    if (listed < int(files.size())) {
+        QAction* note = new QAction(QString("%1 more files not listed").arg(int(files.size()) - listed), this);
+        note->setEnabled(false);
+        listedActions.append(note);
+        addLine(note);
     }
     relayout();
+}
+
+// Lines go in directly and are laid out once: a full folder is not measured again for
+// every file.
+void qnCustomFilesMenu::addLine(QAction* action)
+{
+    MenuEntry entry;
+    entry.action = action;
+    entries.append(entry);
+    actions.append(action);
 }
 
 GrowString qnCustomFilesMenu::fileNameForId(int id) const

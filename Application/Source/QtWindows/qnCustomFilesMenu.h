@@ -15,7 +15,8 @@ public:
     qnCustomFilesMenu(int menuId, GrowString folder, int baseId, QWidget* parent);
     ~qnCustomFilesMenu() override;
 
-    // Lists the folder again: one line per model file, sorted by name, case ignored.
+    // Lists the folder again: one line per model file (regular files only), sorted by name,
+    // case ignored, as many as fit on the screen.
     void rebuild();
     // The full path listed under the id; empty for an id the listing does not have.
     GrowString fileNameForId(int id) const;
@@ -24,6 +25,9 @@ public:
     int baseId;
 
 private:
+    void addLine(QAction* action);
+    QRect screenArea() const;
+
     GrowArray<GrowString> listedPaths;  // position i is the file of baseId + i
     GrowArray<QAction*> listedActions; // this menu's children, made by the last rebuild
 };

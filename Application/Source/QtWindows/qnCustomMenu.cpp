@@ -209,6 +209,9 @@ void qnCustomMenu::setVisible(bool visible)
             move(R.right() - width(), y());
         if (y() + height() > R.bottom())
             move(x(), R.bottom() - height());
+        // A menu larger than its screen shows its start rather than its end.
+        if (x() < R.left() || y() < R.top())
+            move(std::max(x(), R.left()), std::max(y(), R.top()));
     }
     QWidget::setVisible(visible);
 }

@@ -2,17 +2,20 @@
 
 #include "Base/GrowString.h"
 #include "Base/Image.h"
+#include "Base/QtFileNames.h"
 #include "Base/QtImageLoader.h"
 #include "Base/StatusReporter.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneManager.h"
 #include "Managers/ToolWindowTable.h"
+#include "QtWindows/StatusLine.h"
 #include "QtWindows/qnCustomMenuBar.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
 #include "QtWindows/qtTarnGLWidget.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QLayout>
 #include <QStatusBar>
 #include <QTimer>
@@ -60,7 +63,7 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     setCentralWidget(glWidget);
     platformWindow->setViewport(glWidget);
 
-    const GrowString startPath = GrowString::fromQString(programFolder + "/");
+    const GrowString startPath = pathFromQString(programFolder + "/");
     sceneController = new SceneController(platformWindow, &startPath);
     platformWindow->setSceneController(sceneController);
     glWidget->setSceneController(sceneController);
@@ -94,10 +97,10 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     platformWindow->setCustomFilesMenu(customPrimitivesMenu);
     enableMenus();
 
-    statusBar()->showMessage("Welcome to Tarn", 0);
+    showStatusLine(statusBar(), "Welcome to Tarn");
     statusBar()->setSizeGripEnabled(false);
     if (seeding.failed())
-        statusBar()->showMessage(seeding.failure, 0);
+        showStatusLine(statusBar(), seeding.failure);
 }
 
 qtApplicationWindow::~qtApplicationWindow()
@@ -114,8 +117,9 @@ qtApplicationWindow::~qtApplicationWindow()
 
 void qtApplicationWindow::seedTheUserFolder()
 {
-    const QString userFolder = sceneController->getManagers()->applicationManager->userFolder.toQString();
-    seeding = seedUserFolder(seedFolder(programFolder), userFolder);
+    // The user folder keeps the bytes the system gave (HOME need not be valid text).
+    const GrowString& userFolder = sceneController->getManagers()->applicationManager->userFolder;
+    seeding = seedUserFolder(QFile::encodeName(seedFolder(programFolder)), QByteArray(userFolder.cStr()));
     if (!seeding.consoleLine.isEmpty()) {
         std::printf("%s\n", seeding.consoleLine.toLocal8Bit().constData());
         std::fflush(stdout);

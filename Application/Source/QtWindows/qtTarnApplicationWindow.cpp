@@ -1,11 +1,14 @@
 #include "QtWindows/qtTarnApplicationWindow.h"
 
+#include "Base/QtFileNames.h"
 #include "Base/TarnColors.h"
 #include "Managers/SceneController.h"
 #include "QtWindows/InterfacePalette.h"
 #include "QtWindows/LayoutStateCheck.h"
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "QtWindows/qnMessageDialog.h"
+#include "QtWindows/StatusLine.h"
+#include "QtWindows/SmallPicture.h"
 #include "QtWindows/qnTarnStyle.h"
 
 #include <QApplication>
@@ -25,17 +28,6 @@
 #include <cstring>
 
 namespace {
-
-// Paths keep the user's file-name encoding both ways; other text is UTF-8.
-QString pathToQt(const GrowString& path)
-{
-    return QFile::decodeName(path.cStr());
-}
-
-GrowString pathFromQt(const QString& path)
-{
-    return GrowString(QFile::encodeName(path).constData());
-}
 
 // The cursor kinds the tools set, and the image each one is made from.
 struct ToolCursorImage {
@@ -73,10 +65,12 @@ void qtTarnApplicationWindow::setCustomFilesMenu(qnCustomFilesMenu* menu)
 
 void qtTarnApplicationWindow::loadCursors(const GrowString& userFolder)
 {
-    const QString folder = pathToQt(userFolder + "Preferences/" + "Cursors/");
+    const GrowString folder = userFolder + "Preferences/" + "Cursors/";
     for (const ToolCursorImage& image : toolCursorImages) {
-        QPixmap pixmap(folder + QString::fromLatin1(image.fileName));
-        toolCursors[image.kind - 1] = pixmap.height() > 0 ? QCursor(pixmap, -1, -1) : QCursor(Qt::ArrowCursor);
+        // A cursor that cannot be had shows the arrow; nothing is reported.
+        const QImage picture = readSmallPicture(QByteArray((folder + image.fileName).cStr()), maxCursorFileBytes, maxCursorSide, nullptr);
+        toolCursors[image.kind - 1] =
+            picture.height() > 0 ? QCursor(QPixmap::fromImage(picture), -1, -1) : QCursor(Qt::ArrowCursor);
     }
 }
 
@@ -95,9 +89,9 @@ bool qtTarnApplicationWindow::sendCommand(int commandId, const char* text, int s
 GrowString qtTarnApplicationWindow::openFileDialog(const GrowString& title, const GrowString& startPath,
                                                    const GrowArray<GrowString>& filters)
 {
-    const QString chosen = QFileDialog::getOpenFileName(mainWindow, title.toQString(), pathToQt(startPath),
+    const QString chosen = QFileDialog::getOpenFileName(mainWindow, title.toQString(), pathToQString(startPath),
                                                         openDialogFilter(filters).toQString());
-    return chosen.isEmpty() ? GrowString() : pathFromQt(chosen);
+    return chosen.isEmpty() ? GrowString() : pathFromQString(chosen);
 }
 
 GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, const GrowString& startPath,
@@ -120,11 +114,11 @@ GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, cons
     // one back. Only the file name's last "." counts: a folder may have dots in its name.
     const bool hasExtension = !startPath.fileNamePart().extensionPart().isEmpty();
     const GrowString startName = hasExtension ? startPath.withoutExtension() : startPath;
-    const QString chosen = QFileDialog::getSaveFileName(mainWindow, title.toQString(), pathToQt(startName),
+    const QString chosen = QFileDialog::getSaveFileName(mainWindow, title.toQString(), pathToQString(startName),
                                                         entries.join(QStringLiteral(";;")), &selected);
     if (chosen.isEmpty())
         return GrowString();
-    GrowString path = pathFromQt(chosen);
+    GrowString path = pathFromQString(chosen);
     // The dialog hands the filter back with its white space simplified.
     for (int i = 0; i < entries.count(); i++)
         if (entries[i].simplified() == selected.simplified())
@@ -249,7 +243,7 @@ bool qtTarnApplicationWindow::isMinimized()
 
 void qtTarnApplicationWindow::showStatusMessage(const GrowString& text)
 {
-    mainWindow->statusBar()->showMessage(text.toQString(), 0);
+    showStatusLine(mainWindow->statusBar(), text.toQString());
 }
 
 GrowString qtTarnApplicationWindow::productTitle()
@@ -282,10 +276,10 @@ void qtTarnApplicationWindow::setUiColors(const float window[4], const float lig
 void qtTarnApplicationWindow::openLink(const GrowString& text)
 {
     // A bare "www." text has no scheme; fromUserInput makes it an http address.
-    if (isWebAddress(text))
-        QDesktopServices::openUrl(QUrl::fromUserInput(text.toQString()));
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(pathToQt(text)));
+    const bool opened = isWebAddress(text) ? QDesktopServices::openUrl(QUrl::fromUserInput(text.toQString()))
+                                           : QDesktopServices::openUrl(QUrl::fromLocalFile(pathToQString(text)));
+    if (!opened)
+        showStatusMessage(GrowString("Cannot open ") + text + ": no web browser or viewer could be started");
 }
 
 GrowString qtTarnApplicationWindow::customFileName(int commandId)
