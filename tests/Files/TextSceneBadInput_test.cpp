@@ -91,8 +91,8 @@ TEST(TextSceneBadInput, specialAndMissingFilesAreRefusedWithoutWaiting)
     const Case cases[] = {
         {fifo, "not a regular file"},
         {folder.file("folder.tna"), "not a regular file"},
-        {folder.file("missing.tna"), "Could not open"},
-        {"/dev/null.tna", "Could not open"},
+        {folder.file("missing.tna"), "was not found"},
+        {"/dev/null.tna", "was not found"},
     };
     DispatchScene scene;
     for (const Case& c : cases) {
