@@ -551,7 +551,8 @@ float number(const std::string& text)
 {
     const size_t slash = text.find('/');
     if (slash != std::string::npos)
-        return std::strtof(text.substr(0, slash).c_str(), nullptr) / std::strtof(text.substr(slash + 1).c_str(), nullptr);
+        return std::strtof(text.substr(0, slash).c_str(), nullptr) /
+               std::strtof(text.substr(slash + 1).c_str(), nullptr);
     return std::strtof(text.c_str(), nullptr);
 }
 
@@ -755,13 +756,14 @@ TEST_F(PreferenceGroups, TheTreeMatchesTheListingGroupByGroupAndItemByItem)
                 EXPECT_EQ(item->commandId(), std::atoi(row.boundTo.c_str()));
                 EXPECT_STREQ(item->label().cStr(), row.value.c_str());
             } else if (row.boundTo.rfind("field:", 0) == 0) {
-                const std::string field = row.boundTo.substr(6);
-                void* address = field == "dragSelectionStyle" ? static_cast<void*>(&controller.selectionManager->dragSelectionStyle)
-                                : field == "windowX"          ? static_cast<void*>(&app.windowX)
-                                : field == "windowY"          ? static_cast<void*>(&app.windowY)
-                                : field == "windowWidth"      ? static_cast<void*>(&app.windowWidth)
-                                : field == "windowHeight"     ? static_cast<void*>(&app.windowHeight)
-                                                              : static_cast<void*>(&app.windowMaximized);
+                const std::map<std::string, void*> fields = {
+                    {"dragSelectionStyle", &controller.selectionManager->dragSelectionStyle},
+                    {"windowX", &app.windowX},
+                    {"windowY", &app.windowY},
+                    {"windowWidth", &app.windowWidth},
+                    {"windowHeight", &app.windowHeight},
+                    {"windowMaximized", &app.windowMaximized}};
+                void* address = fields.at(row.boundTo.substr(6));
                 EXPECT_EQ(row.kind == "bool" ? static_cast<void*>(item->boolPtr()) : static_cast<void*>(item->intPtr()),
                           address);
             } else if (row.boundTo != "held") {

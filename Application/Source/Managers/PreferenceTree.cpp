@@ -370,7 +370,8 @@ const Row smoothItems[] = {
     commandButton("Smooth", 243, "Smooth"),
 };
 
-const char* const flattenAxes[] = {"Local X", "Local Y", "Local Z", "World X", "World Y", "World Z", "Selection Normal"};
+const char* const flattenAxes[] = {"Local X", "Local Y", "Local Z",         "World X",
+                                   "World Y", "World Z", "Selection Normal"};
 
 const Row flattenItems[] = {
     boundChoice("Axis", flattenAxes, &SceneCommandManager::flattenAxis),
