@@ -10,6 +10,7 @@
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 #include "support/RecordingEditFrame.h"
+#include "support/RecordingStatusWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -563,6 +564,41 @@ TEST(LevelRebuild, RemovingDegenerateFacesLeavesConsistentLevels)
     expectSameLevels(*s, *fresh, "degenerate faces removed", true);
     s->recycle();
     fresh->recycle();
+}
+
+// The full rebuild asks the face budget before each level: an edit that grew the cage past
+// what the old level count allows keeps the levels that fit and says so.
+class LevelBudget : public RecordingStatusTest {
+protected:
+    void TearDown() override
+    {
+        Shape::levelFaceLimit = 0;
+        RecordingStatusTest::TearDown();
+    }
+};
+
+TEST_F(LevelBudget, FullRebuildDropsTheLevelsThatNoLongerFit)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    Shape::levelFaceLimit = 100;
+    subdivideTo(*s, 2);
+    ASSERT_EQ(s->highestLevel(), 2) << "96 faces at level 2";
+    ASSERT_TRUE(extrudeOneFace(*s));
+    s->levels.rebuildAll();
+    EXPECT_EQ(s->highestLevel(), 1) << "level 2 would have 160 faces";
+    EXPECT_EQ(s->displayLevel(), 1);
+    EXPECT_EQ(s->levelMesh(1)->faces.count, 40);
+    EXPECT_FALSE(s->levels.levelsDirty);
+    expectLevelsSound(*s, "after the budget cut");
+    EXPECT_EQ(window.lastMessage(), "Subdivision levels above level 1 no longer fit in memory and were dropped");
+
+    // Within the budget nothing is dropped and nothing is said.
+    window.messages.clear();
+    s->levels.rebuildAll();
+    EXPECT_EQ(s->highestLevel(), 1);
+    EXPECT_TRUE(window.messages.empty());
+    s->recycle();
 }
 
 // ---- Region stencils

@@ -13,13 +13,18 @@
 
 #include "Base/Edge.h"
 #include "Base/Geometry.h"
+#include "Base/GrowString.h"
+#include "Base/StatusReporter.h"
+#include "Base/TarnApplicationWindow.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
+#include "Shapes/FaceBudget.h"
 #include "Shapes/Shape.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -306,6 +311,27 @@ void clearBaseSelfMaps(SubdivisionLevel* record)
 
 // ---- Full rebuild
 
+namespace {
+
+// The check subdividing makes before it builds a level (Shape::subdivide).
+bool nextLevelFits(const InnerShape& mesh)
+{
+    const int64_t made = nextLevelFaceCount(mesh);
+    return faceBudgetAllows(made) && (Shape::levelFaceLimit <= 0 || made <= Shape::levelFaceLimit);
+}
+
+void reportDroppedLevels(int kept)
+{
+    if (!StatusReporter::applicationWindow)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, "Subdivision levels above level %d no longer fit in memory and were dropped",
+                  kept);
+    StatusReporter::applicationWindow->showStatusMessage(GrowString(text));
+}
+
+} // namespace
+
 void SubdivisionLevels::rebuildAll()
 {
     Shape* shape = static_cast<Shape*>(baseMesh);
@@ -316,8 +342,15 @@ void SubdivisionLevels::rebuildAll()
     const int shown = displayLevel;
     reset();
     clearBaseSelfMaps(spareLevel);
-    for (int i = 1; i < count; i++)
+    // An edit that grew the cage may make the old level count too large: the levels that
+    // no longer fit are not built, and the user is told.
+    for (int i = 1; i < count; i++) {
+        if (!nextLevelFits(*levels.last()->mesh)) {
+            reportDroppedLevels(levels.count - 1);
+            break;
+        }
         addLevel();
+    }
     if (snapshot.shape)
         snapshot.restore(nullptr);
     if (shown < levels.count)
