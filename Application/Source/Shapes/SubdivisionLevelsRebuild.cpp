@@ -296,6 +296,16 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
 
 namespace {
 
+// The fast draw arrays number the display level's vertices by list position; once the
+// level's lists change they are emptied (storage kept) until the next refill, since equal
+// counts would let them pass for current.
+void dropFastDrawArrays(Shape& shape)
+{
+    shape.fastPositions.count = 0;
+    shape.fastNormals.count = 0;
+    shape.fastQuadIndices.count = 0;
+}
+
 // Level 0's maps, filled by a re-sort, would name stale positions once the base changes
 // without one; emptied, level 0 answers every index with itself again.
 void clearBaseSelfMaps(SubdivisionLevel* record)
@@ -340,6 +350,8 @@ void SubdivisionLevels::rebuildAll()
         snapshot.capture(shape);
     const int count = levels.count;
     const int shown = displayLevel;
+    // New level meshes: arrays numbering the old ones must not pass for theirs.
+    dropFastDrawArrays(*shape);
     reset();
     clearBaseSelfMaps(spareLevel);
     // An edit that grew the cage may make the old level count too large: the levels that
@@ -916,7 +928,9 @@ void SubdivisionLevels::updateAfterEdit()
     // children changed their face lists.
     refreshLevelBoundaryBitsOver(*this, region);
 
-    // 17 - 19.
+    // 17 - 19. The display level's lists are renumbered: the fast arrays' quad numbers are
+    // stale even where the counts came out the same, so the refresh refills them.
+    dropFastDrawArrays(*shape);
     refreshRegionBoundaryBits(region);
     rebuildRegionStencils(region);
     shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
