@@ -22,6 +22,7 @@
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/FaceBudget.h"
 #include "Shapes/Shape.h"
+#include "Shapes/SubdivisionLevelsRegion.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,8 +125,10 @@ Edge** childEdgeRun(const SubdivisionLevel* record, int i, int count)
 // An edit that opens or closes a border (a face removed, a hole filled, a face added on
 // the outside) may leave the base vertices' boundary bits behind their edges. The region's
 // inner vertices take them from their edges again; a vertex on the region's outer border
-// has edges outside the region and only gains the bit.
-void refreshRegionBoundaryBits(const GrowArray<Face*>& region)
+// has edges outside the region and only gains the bit. So does a fixed corner (a region
+// corner of no edited face): no edge of it changed, and faces outside the region may touch
+// it at the vertex alone.
+void refreshRegionBoundaryBits(const GrowArray<Face*>& region, const GrowArray<Vertex*>& fixedCorners)
 {
     for (const Face* f : region)
         for (const FaceCorner& c : f->corners) {
@@ -143,6 +146,8 @@ void refreshRegionBoundaryBits(const GrowArray<Face*>& region)
                 c.edge->end1->mark = 1;
                 c.edge->end2->mark = 1;
             }
+    for (Vertex* v : fixedCorners)
+        v->mark = 1;
     for (const Face* f : region)
         for (const FaceCorner& c : f->corners)
             if (c.vertex->mark == 0)
@@ -566,8 +571,10 @@ namespace {
 
 // Boundary bits of every level over the region's children, from their face counts. The
 // level vertices on the children of the region's border edges have edges outside the
-// region and keep what they have, gaining the bit only.
-void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArray<Face*>& region)
+// region and keep what they have, gaining the bit only; so do the vertices standing for
+// fixed corners, which faces outside the region may touch at the vertex alone.
+void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArray<Face*>& region,
+                                  const GrowArray<Vertex*>& fixedCorners)
 {
     GrowArray<Edge*> border;
     SubdivisionLevels::regionBorderEdges(region, border);
@@ -593,6 +600,9 @@ void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArra
                 children[k]->end2->mark = keep;
             }
         }
+        for (Vertex* v : fixedCorners)
+            if (Vertex* own = stack.levelVertexOf(v, L))
+                own->mark = keep;
         for (Edge* e : edges) {
             e->setBoundary(e->faces.count < 2);
             if (e->end1->mark != keep)
@@ -702,6 +712,19 @@ void SubdivisionLevels::updateAfterEdit()
                 break;
             }
     }
+
+    // Fixed corners: region corners of no changed, new or removed face. Nothing at them
+    // changed, and faces outside the region may meet them at the vertex alone (two cones
+    // tip to tip), so their boundary bits and the stencils of the level vertices standing
+    // for them stay as they are.
+    GrowArray<Vertex*> fixedCorners;
+    const int fixedStamp = 6;
+    for (int i = changedAndNew.count; i < region.count; i++)
+        for (const FaceCorner& c : region.data[i]->corners)
+            if (c.vertex->mark == 3) {
+                c.vertex->mark = fixedStamp;
+                fixedCorners.append(c.vertex);
+            }
 
     // 8. Border edges between edited and unchanged faces.
     base->numberEdgeTags();
@@ -926,13 +949,13 @@ void SubdivisionLevels::updateAfterEdit()
 
     // 15, after the re-sort that finds the region's children. Only edges of the region's
     // children changed their face lists.
-    refreshLevelBoundaryBitsOver(*this, region);
+    refreshLevelBoundaryBitsOver(*this, region, fixedCorners);
 
     // 17 - 19. The display level's lists are renumbered: the fast arrays' quad numbers are
     // stale even where the counts came out the same, so the refresh refills them.
     dropFastDrawArrays(*shape);
-    refreshRegionBoundaryBits(region);
-    rebuildRegionStencils(region);
+    refreshRegionBoundaryBits(region, fixedCorners);
+    rebuildRegionStencilsKeeping(*this, region, fixedCorners);
     shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
     retakeBaseFaceRecords();
 
