@@ -9,10 +9,20 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
 
 #include <unordered_set>
 
 namespace {
+
+// Shapes are leaving the scene. The selection announcement that follows refills the frame,
+// unless edit mode holds it back: then the frame would keep elements no longer there.
+void forgetFrameSelection(const SceneManagers* record)
+{
+    if (record && record->toolManager && record->toolManager->shapeAdjuster)
+        record->toolManager->shapeAdjuster->reset();
+}
 
 const float initialBound = 10.0f;
 
@@ -138,6 +148,7 @@ void SceneObjectManager::addShapes(const GrowArray<Shape*>& list)
 void SceneObjectManager::removeShapes(const GrowArray<Shape*>& list, bool recycle)
 {
     SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    forgetFrameSelection(managers);
     // The list may be one of ours (or hold a shape twice): walk a copy.
     GrowArray<Shape*> removing(list);
     for (Shape* shape : removing) {
@@ -191,6 +202,7 @@ void SceneObjectManager::clearScene()
     SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
     if (selection)
         selection->clearHighlight();
+    forgetFrameSelection(managers);
     for (Shape* shape : gathered)
         shape->recycle();
     clearGroups();
