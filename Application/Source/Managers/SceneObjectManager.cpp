@@ -24,6 +24,14 @@ void forgetFrameSelection(const SceneManagers* record)
         record->toolManager->shapeAdjuster->reset();
 }
 
+// The manipulation frame's origin, the world origin without a frame.
+Point3D frameOriginOf(const SceneManagers* record)
+{
+    if (record && record->toolManager && record->toolManager->shapeAdjuster)
+        return record->toolManager->shapeAdjuster->origin();
+    return Point3D(0.0f, 0.0f, 0.0f);
+}
+
 const float initialBound = 10.0f;
 
 enum ShapeKind { KindShape = 1, KindInstance = 2, KindLight = 3, KindTextureProxy = 4 };
@@ -301,6 +309,10 @@ void SceneObjectManager::updateBounds()
 {
     boundsOf(objects, modelBoundsMin, modelBoundsMax);
     boundsOf(textureProxies, uvBoundsMin, uvBoundsMax);
+    // The clipping planes follow the boxes at once, so a far object shows without a view
+    // command.
+    if (managers && managers->displayManager)
+        managers->displayManager->updateClippingPlanes(frameOriginOf(managers));
 }
 
 void SceneObjectManager::appendBoundsCorners(int space, GrowArray<Point3D>& points) const
