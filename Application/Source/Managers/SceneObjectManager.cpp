@@ -239,8 +239,6 @@ void SceneObjectManager::clearScene()
         // The readers append without a duplicate check: free each material once.
         if (!material || material == Face::defaultMaterial || dropped.indexOf(material) < i)
             continue;
-        if (InnerShape::currentMaterial == material)
-            InnerShape::currentMaterial = nullptr;
         delete material;
     }
     redrawRequested = true;
