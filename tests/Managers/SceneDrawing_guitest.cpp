@@ -195,7 +195,7 @@ TEST_F(SceneFrame, UV2DGivesShadingAndEdgeAlphaBack)
     dm.setViewCamera(7);
 }
 
-TEST_F(SceneFrame, UV2DDrawsProxyFacesInTheFaceColourAtAlphaPointSix)
+TEST_F(SceneFrame, UV2DBlendsProxyFacesInTheFaceColourAtAlphaPointSixOverTheGrid)
 {
     cube->setHidden(true);
     Shape* square = makeGridShape(1, 1);
@@ -223,17 +223,12 @@ TEST_F(SceneFrame, UV2DDrawsProxyFacesInTheFaceColourAtAlphaPointSix)
     const Rgb under = backPixel(int(s.x), int(s.y));
     layout->setHidden(false);
     dm.drawViewports(none);
-    unsigned char over[4] = {0, 0, 0, 0};
-    glReadBuffer(GL_BACK);
-    glReadPixels(int(s.x), int(s.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, over);
-    // The faces go down in the face colour with alpha 0.6, before blending is turned on
-    // for the background square.
-    EXPECT_NE((Rgb{over[0], over[1], over[2]}), under);
-    EXPECT_EQ((Rgb{over[0], over[1], over[2]}), (Rgb{255, 0, 0}));
-    GLint alphaBits = 0;
-    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    if (alphaBits >= 8)
-        EXPECT_NEAR(over[3], 0.6 * 255, 1);
+    const Rgb over = backPixel(int(s.x), int(s.y));
+    // The faces are half-transparent: 0.6 of the face colour over 0.4 of the grid below.
+    const Rgb faceColour{255, 0, 0};
+    for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(over[i], 0.6 * faceColour[i] + 0.4 * under[i], 2.0) << "channel " << i;
+    EXPECT_NE(over, faceColour);
 
     for (int i = 0; i < 4; i++)
         TextureProxy::color_texFace[i] = saved[i];

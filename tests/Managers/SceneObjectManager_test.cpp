@@ -4,7 +4,10 @@
 #include "Base/Face.h"
 #include "Base/Group.h"
 #include "Base/Material.h"
+#include "Managers/Camera.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/Viewport.h"
 #include "Shapes/Light.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
@@ -295,4 +298,31 @@ TEST(SceneObjectManager, CollectQueriesFilterHiddenAndModeWordLockedShapes)
     scene.objects.switchSpace(0);
     EXPECT_EQ(scene.selection.currentSpace(), 0);
     scene.objects.clearScene();
+}
+
+// The box refit ends with the display manager's clipping planes: an object added far
+// behind the target is inside the depth range at once, with no view command.
+TEST(SceneObjectManager, AddingAFarObjectRefitsTheClippingPlanes)
+{
+    SceneFixture scene;
+    // Lives for the run, as in the program: its cameras and layouts are never freed.
+    static SceneDisplayManager* display = new SceneDisplayManager;
+    scene.record.displayManager = display;
+    display->managers = &scene.record;
+    display->resize(800, 600);
+    Camera* camera = display->currentViewport()->camera;
+    camera->eye = Vertex(0, 0, 10);
+    camera->target = Vertex(0, 0, 0);
+    camera->up = Vertex(0, 1, 0);
+    camera->projection = 1;
+    scene.objects.addShape(makeCubeShape());
+    ASSERT_LT(camera->farClip, 900.0f);
+
+    scene.objects.addShape(makeCubeShape(Point3D(0.0f, 0.0f, -1000.0f), 0.5f));
+    EXPECT_GE(camera->farClip, 1010.5f);
+    EXPECT_GT(camera->nearClip, 0.0f);
+
+    scene.objects.clearScene();
+    scene.record.displayManager = nullptr;
+    display->managers = nullptr;
 }

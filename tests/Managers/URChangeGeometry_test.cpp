@@ -102,6 +102,44 @@ void expectSamePositions(const std::vector<Point3D>& got, const std::vector<Poin
     }
 }
 
+// What the levels take from the cage, level by level from 1: each face's hidden bit and
+// corner coordinates, each edge's and vertex's hidden bit; and the cage's seam positions.
+struct LevelAttributes {
+    std::vector<std::vector<float>> faces;
+    std::vector<std::vector<bool>> hidden;
+    std::vector<int> seams;
+
+    explicit LevelAttributes(Shape& s) : seams(seamPositions(s))
+    {
+        for (int level = 1; level <= s.highestLevel(); level++) {
+            const InnerShape& mesh = *s.levelMesh(level);
+            faces.emplace_back();
+            hidden.emplace_back();
+            for (const Face* f : mesh.faces) {
+                hidden.back().push_back(f->isHidden());
+                for (const FaceCorner& c : f->corners)
+                    faces.back().insert(faces.back().end(), {c.u, c.v, c.w});
+            }
+            for (const Edge* e : mesh.edges)
+                hidden.back().push_back(e->isHidden());
+            for (const Vertex* v : mesh.vertices)
+                hidden.back().push_back(v->isHidden());
+        }
+    }
+    bool operator==(const LevelAttributes& o) const
+    {
+        return faces == o.faces && hidden == o.hidden && seams == o.seams;
+    }
+};
+
+int hiddenFaceCount(const InnerShape& mesh)
+{
+    int n = 0;
+    for (const Face* f : mesh.faces)
+        n += f->isHidden();
+    return n;
+}
+
 class GeometryRecord : public ::testing::Test {
 protected:
     void TearDown() override { UndoManager::maxUndoLevel = 10; }
@@ -424,5 +462,57 @@ TEST_F(GeometryRecord, UndoAndRedoRebuildTheLevels)
         for (int level = 1; level <= 2; level++)
             EXPECT_MESH_VALID(*cube->levelMesh(level));
         expectSamePositions(levelPositions(*cube), edited, "levels after redo");
+    }
+}
+
+// Undo and redo rebuild every level in full: the new level elements take the hidden bits
+// and texture coordinates of the cage again, and the seams come back on the cage. The
+// deleted face lies next to the hidden one: the edge they share, hidden while the hidden
+// face was its only face, must not hide the face that comes back.
+TEST_F(GeometryRecord, UndoAndRedoGiveTheRebuiltLevelsTheirAttributes)
+{
+    PooledShape cube;
+    buildCube(*cube);
+    int corner = 0;
+    for (Face* f : cube->faces)
+        for (FaceCorner& c : f->corners) {
+            c.u = 0.1f * float(corner++);
+            c.v = c.vertex->y + 0.5f;
+            c.w = c.vertex->z;
+        }
+    cube->edges[1]->setSeam(true);
+    cube->edges[7]->setSeam(true);
+    cube->faces[0]->setHidden(true);
+    cube->setDisplayLevel(2);
+    cube->carryAttributesToLevels();
+    ASSERT_EQ(hiddenFaceCount(*cube->levelMesh(1)), 4);
+    ASSERT_EQ(hiddenFaceCount(*cube->levelMesh(2)), 16);
+    const LevelAttributes before(*cube);
+
+    UndoManager history;
+    auto* record = new URChangeGeometry(cube.shape, true);
+    Face* deleted = cube->faces[3];
+    ASSERT_GE(deleted->edgeIndex(cube->edges[1]), 0) << "beside the hidden face";
+    deleteFaceByHand(*cube, deleted);
+    ASSERT_MESH_VALID(*cube);
+    cube->rebuildLevels();
+    // The full rebuild a save would make: the order of level elements undo and redo rebuild.
+    ASSERT_TRUE(cube->levels.levelsDirty);
+    cube->rebuildLevelsIfDirty();
+    const LevelAttributes after(*cube);
+    ASSERT_EQ(after.faces.size(), 2u);
+    EXPECT_EQ(after.faces[0].size(), 20u * 4 * 3);
+    EXPECT_EQ(hiddenFaceCount(*cube->levelMesh(1)), 4) << "kept by the full rebuild";
+    history.add(record);
+
+    for (int round = 0; round < 2; round++) {
+        history.undo();
+        for (int level = 1; level <= 2; level++)
+            EXPECT_MESH_VALID(*cube->levelMesh(level));
+        EXPECT_FALSE(deleted->isHidden());
+        EXPECT_EQ(hiddenFaceCount(*cube->levelMesh(1)), 4);
+        EXPECT_TRUE(LevelAttributes(*cube) == before) << "after undo, round " << round;
+        history.redo();
+        EXPECT_TRUE(LevelAttributes(*cube) == after) << "after redo, round " << round;
     }
 }

@@ -743,6 +743,57 @@ TEST(BoxTreeNearestHit, MatchesBruteForceOverSeededRandomRays)
     }
 }
 
+// Rays exactly through the vertices and along the shared edges of meshes whose vertices lie
+// on box walls and corners, not nudged off them: the tree finds the brute-force nearest hit
+// every time (a box entered through its edge or corner is not lost to rounding).
+TEST(BoxTreeNearestHit, RaysThroughVerticesAndSharedEdgesOnWallsFindTheBruteForceHit)
+{
+    InnerShape sphere, grid;
+    buildSphere(sphere, 24, 12, 1.0f, false);
+    buildGrid(grid, 16, 16);
+    for (Vertex* v : grid.vertices)
+        v->set(v->x * 0.125f - 1.0f, v->y * 0.125f - 1.0f, 0.0625f * float(int(v->x + 0.5f) % 3));
+    struct Case {
+        const char* name;
+        InnerShape* mesh;
+    };
+    for (const Case& c : {Case{"sphere", &sphere}, Case{"folded grid", &grid}}) {
+        InnerShape& mesh = *c.mesh;
+        mesh.refresh(true, false, -1);
+        BoxTree tree(10);
+        tree.build(mesh);
+        // Targets: every vertex and every edge's midpoint; directions: the vertex normal
+        // and three slants, each from one unit before the target to one unit beyond.
+        std::vector<std::pair<P3, P3>> targets; // point, normal
+        for (const Vertex* v : mesh.vertices)
+            targets.push_back({{v->x, v->y, v->z}, {v->normal.x, v->normal.y, v->normal.z}});
+        for (const Edge* e : mesh.edges) {
+            const Point3D m = (Point3D(*e->end1) + Point3D(*e->end2)) * 0.5f;
+            const Point3D n = Point3D::normalized(Point3D(e->end1->normal.x + e->end2->normal.x, e->end1->normal.y + e->end2->normal.y,
+                                                          e->end1->normal.z + e->end2->normal.z));
+            targets.push_back({{m.x, m.y, m.z}, {n.x, n.y, n.z}});
+        }
+        const P3 slants[] = {{0, 0, 0}, {0.3f, 0.1f, 0}, {-0.2f, 0.4f, 0.1f}, {0.5f, -0.5f, 0.25f}};
+        int hits = 0, rays = 0;
+        for (const auto& target : targets)
+            for (const P3& slant : slants) {
+                const P3& p = target.first;
+                const P3 d = {target.second.x + slant.x, target.second.y + slant.y, target.second.z + slant.z};
+                Ray ray({p.x + d.x, p.y + d.y, p.z + d.z}, {p.x - d.x, p.y - d.y, p.z - d.z});
+                const Point3D direction = ray.direction();
+                const BruteForce brute = bruteForce(mesh, ray, direction, ray.start.distanceTo(ray.end));
+                const Hit h = nearest(tree, ray);
+                ASSERT_EQ(brute.face != nullptr, h.took) << c.name << " ray " << rays;
+                rays++;
+                if (!h.took)
+                    continue;
+                hits++;
+                EXPECT_EQ(brute.t, h.best) << c.name << " ray " << rays;
+            }
+        EXPECT_GT(hits, rays / 2) << c.name;
+    }
+}
+
 // Rays through vertices and along edges of a grid meet box walls and ties between faces
 // exactly: the flat search must settle every such case as the node-by-node walk does.
 TEST(BoxTreeNearestHit, RaysOnBoxWallsAgreeWithTheNodeByNodeSearch)

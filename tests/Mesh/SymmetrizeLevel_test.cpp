@@ -32,13 +32,14 @@ TEST(SymmetrizeLevel, PositionsMoveOntoTheirPartnersImages)
     link(q, t);
     own->partner = own;
 
-    // Both of (r, s) listed: they meet halfway. Only q of (q, t): q jumps onto t's image.
-    // A vertex that is its own partner goes onto the plane; one without a partner stays.
+    // Both of (r, s) listed: they meet halfway. Only q of (q, t): they meet halfway too, t
+    // moving as well. A vertex that is its own partner goes onto the plane; one without a
+    // partner stays.
     mesh.symmetrizeLevel(listOf({r, s, q, own, alone}), false);
     expectPoint(*r, 1.1f, 0.1f, 0);
     expectPoint(*s, -1.1f, 0.1f, 0);
-    expectPoint(*q, 2.4f, 1.4f, 1);
-    expectPoint(*t, -2.4f, 1.4f, 1);
+    expectPoint(*q, 2.2f, 1.2f, 1);
+    expectPoint(*t, -2.2f, 1.2f, 1);
     expectPoint(*own, 0, 1, 2);
     expectPoint(*alone, 5, 5, 5);
 }
@@ -69,13 +70,19 @@ TEST(SymmetrizeLevel, LevelVerticesTakeTheCorrectionAsDisplacement)
     // The base vertices did not move.
     expectPoint(*b1, 1, 0, 0);
 
+    // l3 alone (no displacement yet) meets its unlisted partner l2 halfway, displacement
+    // (0, 0, 0) against l2's image (0.2, 0.1, 0): both take the average.
     mesh.symmetrizeLevel(listOf({l3}), true);
     ASSERT_NE(nullptr, l3->displacement);
-    expectPoint(*l3->displacement, 0.2f, 0.1f, 0);
-    expectPoint(*l3, 1.2f, 0.1f, 0);
+    expectPoint(*l3->displacement, 0.1f, 0.05f, 0);
+    expectPoint(*l3, 1.1f, 0.05f, 0);
+    expectPoint(*l2->displacement, -0.1f, 0.05f, 0);
+    expectPoint(*l2, -1.1f, 0.05f, 0);
 
-    // Without the flag the same vertices move as plain positions.
+    // Without the flag the same vertices move as plain positions, and they mirror already.
+    l3->set(1.3f, 0.15f, 0.1f);
     mesh.symmetrizeLevel(listOf({l3}), false);
-    expectPoint(*l3, 1.2f, 0.1f, 0); // l2 is at (-1.2, 0.1, 0)
-    expectPoint(*l3->displacement, 0.2f, 0.1f, 0);
+    expectPoint(*l3, 1.2f, 0.1f, 0.05f);
+    expectPoint(*l2, -1.2f, 0.1f, 0.05f);
+    expectPoint(*l3->displacement, 0.1f, 0.05f, 0);
 }

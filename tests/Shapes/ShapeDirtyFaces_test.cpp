@@ -209,3 +209,39 @@ TEST(ShapeFastDrawArrays, ArraysFollowTheDisplayLevelInModeTwoOnly)
     s.setDisplayLevel(2);
     EXPECT_EQ(3 * s.levelMesh(2)->vertices.count, s.fastPositions.capacity);
 }
+
+// A topology edit that keeps every count (one face's corners start one place later) leaves
+// the level's lists in a new order: the incremental update alone must not leave arrays
+// whose quad numbers still name the old order.
+TEST(ShapeFastDrawArrays, AnUpdateThatKeepsTheCountsLeavesNoStaleQuadNumbers)
+{
+    Shape s;
+    buildReliefGrid(s);
+    s.setDisplayLevel(2);
+    s.setShadingMode(2);
+    InnerShape* level = s.levelMesh(2);
+    const int vertexCount = level->vertices.count, faceCount = level->faces.count;
+    ASSERT_EQ(4 * faceCount, s.fastQuadIndices.count);
+
+    GrowArray<FaceCorner>& ring = gridFace(s, 4, 4)->corners;
+    std::rotate(ring.begin(), ring.begin() + 1, ring.end());
+    ASSERT_MESH_VALID(s);
+    s.levels.updateAfterEdit();
+    level = s.levelMesh(2);
+    ASSERT_EQ(vertexCount, level->vertices.count);
+    ASSERT_EQ(faceCount, level->faces.count);
+
+    if (s.fastQuadIndices.count == 0)
+        return; // dropped: the next draw goes through the faces
+    ASSERT_TRUE(s.fastDrawArraysMatchDisplayLevel());
+    for (int f = 0; f < faceCount; f++)
+        for (int k = 0; k < 4; k++)
+            ASSERT_EQ(level->faces.data[f]->corners.data[k].vertex,
+                      level->vertices.data[s.fastQuadIndices.data[4 * f + k]])
+                << "face " << f << " corner " << k;
+    for (int i = 0; i < vertexCount; i++) {
+        const Vertex* v = level->vertices.data[i];
+        ASSERT_EQ(v->x, s.fastPositions.data[3 * i]) << i;
+        ASSERT_EQ(v->normal.z, s.fastNormals.data[3 * i + 2]) << i;
+    }
+}

@@ -155,10 +155,13 @@ TEST(ShapeRestoreSymmetry, CageVertexMeetsItsPartnersImage)
     Vertex* partner = v->partner;
     ASSERT_TRUE(partner && partner != v);
     partner->set(2.2f, 0.1f, 0.0f);
+    // The two meet halfway: v at the average of itself and the partner's image.
+    const Point3D met = (Point3D(*v) + s.mirrorPlane().reflectPoint(*partner)) * 0.5f;
     s.restoreSymmetry(listOf({v}));
     EXPECT_MESH_VALID(s);
-    const Point3D image = s.mirrorPlane().reflectPoint(*partner);
-    expectPoint(*v, P3{image.x, image.y, image.z}, 1e-5f);
+    expectPoint(*v, P3{met.x, met.y, met.z}, 1e-6f);
+    const Point3D image = s.mirrorPlane().reflectPoint(met);
+    expectPoint(*partner, P3{image.x, image.y, image.z}, 1e-6f);
     EXPECT_FALSE(s.hasDisplacement());
 }
 

@@ -10,6 +10,7 @@
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 #include "support/RecordingEditFrame.h"
+#include "support/RecordingStatusWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,48 @@ void creasedCubeFixture(Shape& s)
         c.edge->setCreased(true);
 }
 
+// Two cones tip to tip: a closed one (its cap is face 0, so that editing the cap puts the
+// whole ring round the tip in the region without the tip itself) and an open fan of three
+// triangles whose two open sides end at the tip.
+void conesFixture(Shape& s)
+{
+    Vertex* tip = addVertex(s, 0.0f, 0.0f, 0.0f);
+    Vertex* ring[4];
+    for (int i = 0; i < 4; i++) {
+        const float a = 1.5707964f * float(i) + 0.3f;
+        ring[i] = addVertex(s, std::cos(a), std::sin(a), 1.0f + 0.1f * float(i));
+    }
+    addFace(s, {ring[3], ring[2], ring[1], ring[0]});
+    for (int i = 0; i < 4; i++)
+        addFace(s, {tip, ring[i], ring[(i + 1) % 4]});
+    Vertex* fan[4];
+    for (int i = 0; i < 4; i++) {
+        const float a = 1.2f * float(i);
+        fan[i] = addVertex(s, std::cos(a), std::sin(a), -1.0f - 0.1f * float(i));
+    }
+    for (int i = 0; i < 3; i++)
+        addFace(s, {tip, fan[i + 1], fan[i]});
+    s.rebuildEdges(false);
+}
+// A bowtie: faces 0 and 1 meet at one vertex only, where four open edges end; face 2
+// lies beside face 1.
+void bowtieFixture(Shape& s)
+{
+    Vertex* p = addVertex(s, 0.0f, 0.0f, 0.0f);
+    Vertex* a1 = addVertex(s, -1.0f, 0.0f, 0.1f);
+    Vertex* a2 = addVertex(s, -1.0f, -1.0f, 0.2f);
+    Vertex* a3 = addVertex(s, 0.0f, -1.0f, 0.0f);
+    Vertex* b1 = addVertex(s, 1.0f, 0.0f, -0.1f);
+    Vertex* b2 = addVertex(s, 1.0f, 1.0f, 0.3f);
+    Vertex* b3 = addVertex(s, 0.0f, 1.0f, 0.0f);
+    Vertex* c1 = addVertex(s, 2.0f, 0.0f, 0.0f);
+    Vertex* c2 = addVertex(s, 2.0f, 1.0f, 0.1f);
+    addFace(s, {p, a1, a2, a3});
+    addFace(s, {p, b1, b2, b3});
+    addFace(s, {b1, c1, c2, b2});
+    s.rebuildEdges(false);
+}
+
 struct Fixture {
     const char* name;
     std::function<void(Shape&)> build;
@@ -50,6 +93,8 @@ const Fixture fixtures[] = {
     {"grid", gridFixture, false},
     {"cylinder", cylinderFixture, false},
     {"creased cube", creasedCubeFixture, true},
+    {"two cones tip to tip", conesFixture, false},
+    {"bowtie", bowtieFixture, false},
 };
 
 // ---- Edits, each made the same way on two copies; the mesh operations are called
@@ -230,12 +275,10 @@ bool extrudeTwoFacesSeparately(Shape& s)
     return true;
 }
 
-// A border edge: an inner one would make a three-face fin, whose level stencils the
-// update, as with creases, leaves to the full rebuild.
-bool extrudeFirstBorderEdge(Shape& s)
+bool extrudeFirstEdgeWithFaces(Shape& s, int faceCount)
 {
     for (Edge* e : s.edges)
-        if (e->faces.count == 1) {
+        if (e->faces.count == faceCount) {
             const int first = s.vertices.count;
             GrowArray<Edge*> made;
             s.extrudeEdges(listOf({e}), made);
@@ -244,6 +287,10 @@ bool extrudeFirstBorderEdge(Shape& s)
         }
     return false;
 }
+
+bool extrudeFirstBorderEdge(Shape& s) { return extrudeFirstEdgeWithFaces(s, 1); }
+// An inner edge: its extrusion is a fin, the edge then having three faces.
+bool extrudeFirstInnerEdge(Shape& s) { return extrudeFirstEdgeWithFaces(s, 2); }
 
 bool insetFirstFace(Shape& s)
 {
@@ -335,6 +382,7 @@ const Edit edits[] = {
     {"extrude a face as a region", extrudeFirstFaceTogether},
     {"extrude two faces separately", extrudeTwoFacesSeparately},
     {"extrude a border edge", extrudeFirstBorderEdge},
+    {"extrude an inner edge into a fin", extrudeFirstInnerEdge},
     {"inset a face", insetFirstFace},
     {"reverse two faces (shape)", reverseTwoFacesThroughTheShape},
     {"triangulate a face (shape)", triangulateAFaceThroughTheShape},
@@ -563,6 +611,41 @@ TEST(LevelRebuild, RemovingDegenerateFacesLeavesConsistentLevels)
     expectSameLevels(*s, *fresh, "degenerate faces removed", true);
     s->recycle();
     fresh->recycle();
+}
+
+// The full rebuild asks the face budget before each level: an edit that grew the cage past
+// what the old level count allows keeps the levels that fit and says so.
+class LevelBudget : public RecordingStatusTest {
+protected:
+    void TearDown() override
+    {
+        Shape::levelFaceLimit = 0;
+        RecordingStatusTest::TearDown();
+    }
+};
+
+TEST_F(LevelBudget, FullRebuildDropsTheLevelsThatNoLongerFit)
+{
+    Shape* s = new Shape;
+    buildCube(*s);
+    Shape::levelFaceLimit = 100;
+    subdivideTo(*s, 2);
+    ASSERT_EQ(s->highestLevel(), 2) << "96 faces at level 2";
+    ASSERT_TRUE(extrudeOneFace(*s));
+    s->levels.rebuildAll();
+    EXPECT_EQ(s->highestLevel(), 1) << "level 2 would have 160 faces";
+    EXPECT_EQ(s->displayLevel(), 1);
+    EXPECT_EQ(s->levelMesh(1)->faces.count, 40);
+    EXPECT_FALSE(s->levels.levelsDirty);
+    expectLevelsSound(*s, "after the budget cut");
+    EXPECT_EQ(window.lastMessage(), "Subdivision levels above level 1 no longer fit in memory and were dropped");
+
+    // Within the budget nothing is dropped and nothing is said.
+    window.messages.clear();
+    s->levels.rebuildAll();
+    EXPECT_EQ(s->highestLevel(), 1);
+    EXPECT_TRUE(window.messages.empty());
+    s->recycle();
 }
 
 // ---- Region stencils

@@ -12,6 +12,7 @@
 #include "Tools/URinitTool.h"
 #include "ToolScene.h"
 
+#include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,42 @@ TEST(ToolManagerSelection, EachModeHandsItsOwnListsToTheFrame)
     ASSERT_EQ(scene.tools.shapeAdjuster->movingPoints.count, 1);
     EXPECT_EQ(scene.tools.shapeAdjuster->movingPoints[0], scene.grid->vertices[5]);
     EXPECT_EQ(entries(scene, "selectionChanged").size(), 5u);
+}
+
+// Edit mode holds selection announcements back, so shapes leaving the scene must empty the
+// frame's lists themselves: a drag afterwards reads no recycled vertex (the pools poison
+// what they take back).
+TEST(ToolManagerSelection, ShapesLeavingTheSceneEmptyTheFrameInEditMode)
+{
+    const struct {
+        const char* how;
+        std::function<void(SelectionScene&)> leave;
+    } cases[] = {
+        {"New Scene", [](SelectionScene& scene) { scene.objects.clearScene(); }},
+        {"removed and recycled", [](SelectionScene& scene) { scene.objects.removeShapes(listOf({scene.grid}), true); }},
+    };
+    for (const auto& c : cases) {
+        SelectionScene scene;
+        scene.stack("A");
+        ASSERT_EQ(scene.selection.setSelectionMode(0), 0);
+        for (int i : {4, 5, 6})
+            scene.grid->vertices[i]->setSelected(true);
+        scene.selection.notifySelectionChanged(true);
+        ASSERT_EQ(scene.tools.shapeAdjuster->movingPoints.count, 3) << c.how;
+        ShapeAdjuster::editMode = true;
+
+        c.leave(scene);
+        ShapeAdjuster& frame = *scene.tools.shapeAdjuster;
+        EXPECT_EQ(frame.movingPoints.count, 0) << c.how;
+        EXPECT_EQ(frame.selectedVertices.count, 0) << c.how;
+        EXPECT_EQ(frame.editedShapes.count, 0) << c.how;
+        EXPECT_EQ(frame.directionVertices.count, 0) << c.how;
+        // The drag: capture, move, move back.
+        frame.captureStart();
+        frame.translate(Point3D(1.0f, 0.5f, 0.0f));
+        frame.translateFromStart(Point3D(-1.0f, 0.0f, 0.0f));
+        ShapeAdjuster::editMode = false;
+    }
 }
 
 TEST(ToolManagerSelection, AToolOnTheStackHoldsTheSelectionMode)

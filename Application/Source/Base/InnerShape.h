@@ -649,9 +649,9 @@ public:
     // plane (texture coordinates 0). The dropped elements leave the lists and are not
     // recycled (an undo record may hold them). New faces' normals are not computed.
     void mirrorGeometry(int axis, float tolerance);
-    // Moves the listed vertices onto the mirror images of their partners: a listed pair
-    // meets halfway, an unlisted partner stays, a vertex that is its own partner goes onto
-    // the plane. With useDisplacement a level vertex (non-empty stencil) takes the change
+    // Makes the listed vertices mirror their partners: each pair meets halfway, the partner
+    // too when not listed; a vertex that is its own partner goes onto the plane. With
+    // useDisplacement a level vertex (non-empty stencil) takes the change
     // as its displacement vector and its position is recomputed from the stencil.
     void symmetrizeLevel(const GrowArray<Vertex*>& list, bool useDisplacement);
     // True when some vertex has a symmetry partner.

@@ -1,5 +1,8 @@
 #include "Base/Material.h"
 
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -88,6 +91,10 @@ Material& Material::operator=(const Material& other)
 
 Material::~Material()
 {
+    // The drawing passes apply the last material they used first: a freed one must not be
+    // it (the scene's, a reference image's).
+    if (InnerShape::currentMaterial == this)
+        InnerShape::currentMaterial = Face::defaultMaterial;
     if (textureId != 0)
         deleteTexture();
 }

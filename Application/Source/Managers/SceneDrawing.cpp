@@ -321,6 +321,10 @@ void SceneDisplayManager::drawViewports(const GrowArray<SceneManager*>& overlayM
         const float savedEdgeAlpha = InnerShape::edge_alpha;
 
         if (uvSpace) {
+            // On before the layout's faces: their alpha makes them half-transparent over
+            // the grid and the texture.
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             if (uv2D) {
                 glDisable(GL_LIGHTING);
                 glDepthMask(GL_FALSE);
@@ -331,8 +335,6 @@ void SceneDisplayManager::drawViewports(const GrowArray<SceneManager*>& overlayM
                 glDepthMask(GL_TRUE);
                 glEnable(GL_LIGHTING);
             }
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             updateUVBackgroundTexture();
             if (uvBackgroundMaterial)
                 uvBackgroundMaterial->diffuse[3] = textureBgAlpha;

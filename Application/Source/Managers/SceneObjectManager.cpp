@@ -9,10 +9,28 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
 
 #include <unordered_set>
 
 namespace {
+
+// Shapes are leaving the scene. The selection announcement that follows refills the frame,
+// unless edit mode holds it back: then the frame would keep elements no longer there.
+void forgetFrameSelection(const SceneManagers* record)
+{
+    if (record && record->toolManager && record->toolManager->shapeAdjuster)
+        record->toolManager->shapeAdjuster->reset();
+}
+
+// The manipulation frame's origin, the world origin without a frame.
+Point3D frameOriginOf(const SceneManagers* record)
+{
+    if (record && record->toolManager && record->toolManager->shapeAdjuster)
+        return record->toolManager->shapeAdjuster->origin();
+    return Point3D(0.0f, 0.0f, 0.0f);
+}
 
 const float initialBound = 10.0f;
 
@@ -138,6 +156,7 @@ void SceneObjectManager::addShapes(const GrowArray<Shape*>& list)
 void SceneObjectManager::removeShapes(const GrowArray<Shape*>& list, bool recycle)
 {
     SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    forgetFrameSelection(managers);
     // The list may be one of ours (or hold a shape twice): walk a copy.
     GrowArray<Shape*> removing(list);
     for (Shape* shape : removing) {
@@ -191,6 +210,7 @@ void SceneObjectManager::clearScene()
     SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
     if (selection)
         selection->clearHighlight();
+    forgetFrameSelection(managers);
     for (Shape* shape : gathered)
         shape->recycle();
     clearGroups();
@@ -223,8 +243,6 @@ void SceneObjectManager::clearScene()
         // The readers append without a duplicate check: free each material once.
         if (!material || material == Face::defaultMaterial || dropped.indexOf(material) < i)
             continue;
-        if (InnerShape::currentMaterial == material)
-            InnerShape::currentMaterial = nullptr;
         delete material;
     }
     redrawRequested = true;
@@ -293,6 +311,10 @@ void SceneObjectManager::updateBounds()
 {
     boundsOf(objects, modelBoundsMin, modelBoundsMax);
     boundsOf(textureProxies, uvBoundsMin, uvBoundsMax);
+    // The clipping planes follow the boxes at once, so a far object shows without a view
+    // command.
+    if (managers && managers->displayManager)
+        managers->displayManager->updateClippingPlanes(frameOriginOf(managers));
 }
 
 void SceneObjectManager::appendBoundsCorners(int space, GrowArray<Point3D>& points) const

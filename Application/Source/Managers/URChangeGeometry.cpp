@@ -12,6 +12,32 @@
 
 namespace {
 
+// The hidden bits of edges and vertices follow the faces, as Shape::propagateHidden leaves
+// them: an edge is hidden when all its faces are, a vertex when all its edges are (elements
+// without faces or edges keep theirs). The exchanged state's bits were made for the other
+// face lists: an edge hidden while a hidden face was its only face would hide the face
+// that comes back beside it.
+void hiddenBitsFromFaces(Shape* shape)
+{
+    for (Edge* edge : shape->edges) {
+        if (edge->faces.count == 0)
+            continue;
+        bool all = true;
+        for (const Face* f : edge->faces)
+            all = all && f->isHidden();
+        edge->setHidden(all);
+    }
+    for (Edge* edge : shape->edges)
+        for (Vertex* end : {edge->end1, edge->end2})
+            end->mark = 0;
+    for (Edge* edge : shape->edges)
+        for (Vertex* end : {edge->end1, edge->end2}) {
+            if (!edge->isHidden())
+                end->mark = 1;
+            end->setHidden(end->mark == 0);
+        }
+}
+
 // Exchanges the contents of a live element and its saved copy through a temporary of the
 // element's kind.
 template <class T>
@@ -192,6 +218,10 @@ bool URChangeGeometry::undo()
         if (position >= 0 && position < shape->edges.count)
             shape->edges.data[position]->setSeam(true);
     seamEdgeIndices = std::move(seamsNow);
+    // The rebuild made new level elements: they take hidden bits, texture coordinates and
+    // fast arrays from the restored cage.
+    hiddenBitsFromFaces(shape);
+    shape->carryAttributesToLevels();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "Base/Vertex.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <emmintrin.h>
@@ -26,6 +27,11 @@ namespace {
 // Woo's candidate-plane test (Graphics Gems). o is the ray's start, d its unit direction.
 // On a hit, entry is the distance along d at which the ray enters the box (0 when it starts
 // inside).
+//
+// The walls are closed by a few units of rounding: a ray that enters through a box's edge
+// or corner (along a face edge lying on a wall, through a vertex at a corner) computes its
+// point on the candidate plane with rounding, which could put it just outside the wall and
+// lose every face the box holds, while the triangle test still counts a hit there.
 inline bool rayEntersBox(const Vec3& o, const Vec3& d, const float lo[3], const float hi[3], float& entry)
 {
     const float O[3] = {o.x, o.y, o.z};
@@ -58,7 +64,10 @@ inline bool rayEntersBox(const Vec3& o, const Vec3& d, const float lo[3], const 
         if (k == w)
             continue;
         const float c = O[k] + D[k] * T[w];
-        if (c < lo[k] || c > hi[k])
+        // Rounding of c: of the start, of the product and of the plane it was measured from.
+        const float slack = 4.0f * FLT_EPSILON * (std::fabs(O[k]) + std::fabs(D[k] * T[w]) + std::fabs(O[w]) +
+                                                  std::max(std::fabs(lo[k]), std::fabs(hi[k])));
+        if (c < lo[k] - slack || c > hi[k] + slack)
             return false;
     }
     entry = T[w];

@@ -1,5 +1,6 @@
-// Symmetrising listed vertices: each moves onto the mirror image of its partner. On a
-// subdivision level the values moved are the level vertices' displacement vectors, so the
+// Symmetrising listed vertices: each pair meets halfway, the listed vertex at the average of
+// itself and its partner's image, the partner at the image of that point, whether the
+// partner is listed or not. On a subdivision level the values moved are the level vertices' displacement vectors, so the
 // correction survives the level being recomputed from its stencils.
 
 #include "Base/InnerShape.h"
@@ -52,14 +53,15 @@ void InnerShape::symmetrizeLevel(const GrowArray<Vertex*>& list, bool useDisplac
         if (s == r) {
             // Its own mirror: onto the plane.
             writeValue(r, plane.projectPoint(mine), useDisplacement);
-        } else if (s->mark == Listed) {
-            // Both move: each to the average of itself and its partner's image.
+        } else if (s->mark != Done) {
+            // Both move, listed partner or not: each to the average of itself and its
+            // partner's image.
             const Point3D met = (mine + plane.reflectPoint(valueOf(s, useDisplacement))) * 0.5f;
             writeValue(r, met, useDisplacement);
             writeValue(s, plane.reflectPoint(met), useDisplacement);
             s->mark = Done;
         } else {
-            // The partner is not listed and stays where it is.
+            // The partner already met another vertex halfway: this one takes its image.
             writeValue(r, plane.reflectPoint(valueOf(s, useDisplacement)), useDisplacement);
         }
         r->mark = Done;

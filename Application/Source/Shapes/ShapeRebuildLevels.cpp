@@ -20,6 +20,10 @@ void Shape::carryAttributesToLevels()
 
 void Shape::rebuildLevelsIfDirty()
 {
+    const bool rebuilding = levels.levelsDirty;
     levels.rebuildAllIfDirty();
+    // A full rebuild replaces every level element: they take the cage's attributes again.
+    if (rebuilding)
+        carryAttributesToLevels();
     dropImperfectDrawArrays();
 }

@@ -13,13 +13,19 @@
 
 #include "Base/Edge.h"
 #include "Base/Geometry.h"
+#include "Base/GrowString.h"
+#include "Base/StatusReporter.h"
+#include "Base/TarnApplicationWindow.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
+#include "Shapes/FaceBudget.h"
 #include "Shapes/Shape.h"
+#include "Shapes/SubdivisionLevelsRegion.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -119,8 +125,10 @@ Edge** childEdgeRun(const SubdivisionLevel* record, int i, int count)
 // An edit that opens or closes a border (a face removed, a hole filled, a face added on
 // the outside) may leave the base vertices' boundary bits behind their edges. The region's
 // inner vertices take them from their edges again; a vertex on the region's outer border
-// has edges outside the region and only gains the bit.
-void refreshRegionBoundaryBits(const GrowArray<Face*>& region)
+// has edges outside the region and only gains the bit. So does a fixed corner (a region
+// corner of no edited face): no edge of it changed, and faces outside the region may touch
+// it at the vertex alone.
+void refreshRegionBoundaryBits(const GrowArray<Face*>& region, const GrowArray<Vertex*>& fixedCorners)
 {
     for (const Face* f : region)
         for (const FaceCorner& c : f->corners) {
@@ -138,6 +146,8 @@ void refreshRegionBoundaryBits(const GrowArray<Face*>& region)
                 c.edge->end1->mark = 1;
                 c.edge->end2->mark = 1;
             }
+    for (Vertex* v : fixedCorners)
+        v->mark = 1;
     for (const Face* f : region)
         for (const FaceCorner& c : f->corners)
             if (c.vertex->mark == 0)
@@ -291,6 +301,16 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
 
 namespace {
 
+// The fast draw arrays number the display level's vertices by list position; once the
+// level's lists change they are emptied (storage kept) until the next refill, since equal
+// counts would let them pass for current.
+void dropFastDrawArrays(Shape& shape)
+{
+    shape.fastPositions.count = 0;
+    shape.fastNormals.count = 0;
+    shape.fastQuadIndices.count = 0;
+}
+
 // Level 0's maps, filled by a re-sort, would name stale positions once the base changes
 // without one; emptied, level 0 answers every index with itself again.
 void clearBaseSelfMaps(SubdivisionLevel* record)
@@ -306,6 +326,27 @@ void clearBaseSelfMaps(SubdivisionLevel* record)
 
 // ---- Full rebuild
 
+namespace {
+
+// The check subdividing makes before it builds a level (Shape::subdivide).
+bool nextLevelFits(const InnerShape& mesh)
+{
+    const int64_t made = nextLevelFaceCount(mesh);
+    return faceBudgetAllows(made) && (Shape::levelFaceLimit <= 0 || made <= Shape::levelFaceLimit);
+}
+
+void reportDroppedLevels(int kept)
+{
+    if (!StatusReporter::applicationWindow)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, "Subdivision levels above level %d no longer fit in memory and were dropped",
+                  kept);
+    StatusReporter::applicationWindow->showStatusMessage(GrowString(text));
+}
+
+} // namespace
+
 void SubdivisionLevels::rebuildAll()
 {
     Shape* shape = static_cast<Shape*>(baseMesh);
@@ -314,10 +355,19 @@ void SubdivisionLevels::rebuildAll()
         snapshot.capture(shape);
     const int count = levels.count;
     const int shown = displayLevel;
+    // New level meshes: arrays numbering the old ones must not pass for theirs.
+    dropFastDrawArrays(*shape);
     reset();
     clearBaseSelfMaps(spareLevel);
-    for (int i = 1; i < count; i++)
+    // An edit that grew the cage may make the old level count too large: the levels that
+    // no longer fit are not built, and the user is told.
+    for (int i = 1; i < count; i++) {
+        if (!nextLevelFits(*levels.last()->mesh)) {
+            reportDroppedLevels(levels.count - 1);
+            break;
+        }
         addLevel();
+    }
     if (snapshot.shape)
         snapshot.restore(nullptr);
     if (shown < levels.count)
@@ -521,8 +571,10 @@ namespace {
 
 // Boundary bits of every level over the region's children, from their face counts. The
 // level vertices on the children of the region's border edges have edges outside the
-// region and keep what they have, gaining the bit only.
-void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArray<Face*>& region)
+// region and keep what they have, gaining the bit only; so do the vertices standing for
+// fixed corners, which faces outside the region may touch at the vertex alone.
+void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArray<Face*>& region,
+                                  const GrowArray<Vertex*>& fixedCorners)
 {
     GrowArray<Edge*> border;
     SubdivisionLevels::regionBorderEdges(region, border);
@@ -548,6 +600,9 @@ void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArra
                 children[k]->end2->mark = keep;
             }
         }
+        for (Vertex* v : fixedCorners)
+            if (Vertex* own = stack.levelVertexOf(v, L))
+                own->mark = keep;
         for (Edge* e : edges) {
             e->setBoundary(e->faces.count < 2);
             if (e->end1->mark != keep)
@@ -657,6 +712,19 @@ void SubdivisionLevels::updateAfterEdit()
                 break;
             }
     }
+
+    // Fixed corners: region corners of no changed, new or removed face. Nothing at them
+    // changed, and faces outside the region may meet them at the vertex alone (two cones
+    // tip to tip), so their boundary bits and the stencils of the level vertices standing
+    // for them stay as they are.
+    GrowArray<Vertex*> fixedCorners;
+    const int fixedStamp = 6;
+    for (int i = changedAndNew.count; i < region.count; i++)
+        for (const FaceCorner& c : region.data[i]->corners)
+            if (c.vertex->mark == 3) {
+                c.vertex->mark = fixedStamp;
+                fixedCorners.append(c.vertex);
+            }
 
     // 8. Border edges between edited and unchanged faces.
     base->numberEdgeTags();
@@ -881,11 +949,13 @@ void SubdivisionLevels::updateAfterEdit()
 
     // 15, after the re-sort that finds the region's children. Only edges of the region's
     // children changed their face lists.
-    refreshLevelBoundaryBitsOver(*this, region);
+    refreshLevelBoundaryBitsOver(*this, region, fixedCorners);
 
-    // 17 - 19.
-    refreshRegionBoundaryBits(region);
-    rebuildRegionStencils(region);
+    // 17 - 19. The display level's lists are renumbered: the fast arrays' quad numbers are
+    // stale even where the counts came out the same, so the refresh refills them.
+    dropFastDrawArrays(*shape);
+    refreshRegionBoundaryBits(region, fixedCorners);
+    rebuildRegionStencilsKeeping(*this, region, fixedCorners);
     shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
     retakeBaseFaceRecords();
 

@@ -1,13 +1,19 @@
 // Rebuilding the stencils of the level vertices that descend from a region of base faces
 // after the incremental update, from the region's own child faces only. Vertices on the
-// region's outer border keep their stencils. The rules are the smooth and boundary ones:
-// creases and corners are left to the full rebuild that the dirty flag brings about.
+// region's outer border keep their stencils. The rules are the smooth and boundary ones and
+// the corner rule of three or more boundary edges: creases are left to the full rebuild
+// that the dirty flag brings about.
+#include "Shapes/SubdivisionLevelsRegion.h"
+
 #include "Shapes/SubdivisionLevels.h"
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/Geometry.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -131,19 +137,77 @@ void SubdivisionLevels::regionBorderEdges(const GrowArray<Face*>& region, GrowAr
         }
 }
 
+namespace {
+
+// Corners of the region's boundary: a rebuilt vertex point whose parent has three or more
+// boundary edges (a bowtie's pinch has four) stays on its parent, as in the full build.
+// Each boundary edge has one face, so it is met once, from that face.
+void applyCornerRule(Face* const* parents, Face* const* children, int parentCount, bool firstLevel,
+                     GrowArray<Vertex*>& boundaryEnds)
+{
+    for (int k = 0; k < parentCount; k++) {
+        const Face* parent = parents[k];
+        Face* const* run = firstLevel ? children : children + 4 * k;
+        const int n = parent->corners.count;
+        for (int i = 0; i < n; i++) {
+            const Edge* e = parent->corners.data[i].edge;
+            if (!e || !e->isBoundary())
+                continue;
+            // Child i sits at corner i + 1; the one before it at corner i.
+            boundaryEnds.append(run[(i + n - 1) % n]->corners.data[2].vertex);
+            boundaryEnds.append(run[i]->corners.data[2].vertex);
+        }
+    }
+}
+
+void keepCornersStill(GrowArray<Vertex*>& boundaryEnds)
+{
+    std::sort(boundaryEnds.begin(), boundaryEnds.end());
+    for (int i = 0; i < boundaryEnds.count;) {
+        Vertex* vp = boundaryEnds.data[i];
+        int j = i;
+        while (j < boundaryEnds.count && boundaryEnds.data[j] == vp)
+            j++;
+        if (j - i >= 3 && vp->mark >= 0) {
+            Vertex* parent = nullptr;
+            for (const StencilEntry& e : vp->stencil)
+                if (e.isOwnParent())
+                    parent = e.vertex();
+            if (parent) {
+                vp->stencil.clear();
+                add(vp, parent, 1.0f, Plain);
+            }
+        }
+        i = j;
+    }
+    boundaryEnds.clear();
+}
+
+} // namespace
+
 void SubdivisionLevels::rebuildRegionStencils(const GrowArray<Face*>& region)
 {
-    const int top = highestLevel();
+    rebuildRegionStencilsKeeping(*this, region, GrowArray<Vertex*>());
+}
+
+void rebuildRegionStencilsKeeping(SubdivisionLevels& stack, const GrowArray<Face*>& region,
+                                  const GrowArray<Vertex*>& fixedCorners)
+{
+    const int top = stack.highestLevel();
 
     // 1. Region-border edges.
     GrowArray<Edge*> border;
-    regionBorderEdges(region, border);
+    SubdivisionLevels::regionBorderEdges(region, border);
 
-    // 2. Vertices to rebuild, with their face valence within the region.
+    // 2. Vertices to rebuild, with their valence: the edges of the region's children that
+    // end at them, each once. A rebuilt vertex has all its faces in the region, so this is
+    // its edge count, as the full construction counts it; its face count would differ
+    // where an edge has three faces (an extruded inner edge's fin).
     for (int j = 1; j <= top; j++) {
+        const int counted = getUniqueLargeInt();
         for (const Face* f : region) {
             int n = 0;
-            Face** children = childFacesByIndex(f->index, j, &n);
+            Face** children = stack.childFacesByIndex(f->index, j, &n);
             for (int k = 0; k < n; k++)
                 for (const FaceCorner& c : children[k]->corners) {
                     c.vertex->mark = ToClear;
@@ -152,10 +216,16 @@ void SubdivisionLevels::rebuildRegionStencils(const GrowArray<Face*>& region)
         }
         for (const Face* f : region) {
             int n = 0;
-            Face** children = childFacesByIndex(f->index, j, &n);
+            Face** children = stack.childFacesByIndex(f->index, j, &n);
             for (int k = 0; k < n; k++)
-                for (const FaceCorner& c : children[k]->corners)
-                    c.vertex->tag++;
+                for (const FaceCorner& c : children[k]->corners) {
+                    Edge* e = c.edge;
+                    if (!e || e->mark == counted)
+                        continue;
+                    e->mark = counted;
+                    e->end1->tag++;
+                    e->end2->tag++;
+                }
         }
     }
 
@@ -163,27 +233,38 @@ void SubdivisionLevels::rebuildRegionStencils(const GrowArray<Face*>& region)
     for (int j = 1; j <= top; j++)
         for (const Edge* e : border) {
             int n = 0;
-            Edge** children = childEdgesByIndex(e->index, j, &n);
+            Edge** children = stack.childEdgesByIndex(e->index, j, &n);
             for (int k = 0; k < n; k++) {
                 children[k]->end1->mark = OnBorder;
                 children[k]->end2->mark = OnBorder;
             }
         }
+    for (int j = 1; j <= top; j++)
+        for (Vertex* v : fixedCorners)
+            if (Vertex* own = stack.levelVertexOf(v, j))
+                own->mark = OnBorder;
 
     // 4. Level by level, each parent face with its children.
-    for (int j = 1; j <= top; j++)
+    GrowArray<Vertex*> boundaryEnds;
+    for (int j = 1; j <= top; j++) {
         for (Face* f : region) {
             int parentCount = 0, childCount = 0;
-            Face** parents = childFacesByIndex(f->index, j - 1, &parentCount);
-            Face** children = childFacesByIndex(f->index, j, &childCount);
+            Face** parents = stack.childFacesByIndex(f->index, j - 1, &parentCount);
+            Face** children = stack.childFacesByIndex(f->index, j, &childCount);
             if (!parents || !children)
                 continue;
             if (j == 1) {
-                if (childCount >= f->corners.count)
-                    rebuildChildStencils(parents[0], children);
+                if (childCount >= f->corners.count) {
+                    stack.rebuildChildStencils(parents[0], children);
+                    applyCornerRule(parents, children, 1, true, boundaryEnds);
+                }
                 continue;
             }
-            for (int k = 0; k < parentCount && 4 * k + 4 <= childCount; k++)
-                rebuildChildStencils(parents[k], children + 4 * k);
+            const int whole = std::min(parentCount, childCount / 4);
+            for (int k = 0; k < whole; k++)
+                stack.rebuildChildStencils(parents[k], children + 4 * k);
+            applyCornerRule(parents, children, whole, false, boundaryEnds);
         }
+        keepCornersStill(boundaryEnds);
+    }
 }
