@@ -1,0 +1,141 @@
+// Creating objects in the running main window: Create > Cube draws a selected unit cube,
+// Undo takes it away, a changed option remakes it, Add Light shows a light.
+#include "QtWindows/qtApplicationWindow.h"
+
+#include "Base/OptionsValue.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneController.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/Viewport.h"
+#include "Managers/ViewportLayout.h"
+#include "QtWindows/MenuTree.h"
+#include "QtWindows/qnMenuAction.h"
+#include "QtWindows/qtTarnGLWidget.h"
+#include "Shapes/Light.h"
+#include "Shapes/Shape.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+char programName[] = "tarn";
+char* programArgv[] = {programName, nullptr};
+
+class ObjectCreationWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(program.isValid());
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        window = std::make_unique<qtApplicationWindow>(1, programArgv, program.path() + "/bin");
+        managers = window->sceneController->getManagers();
+        window->resize(900, 700);
+        window->show();
+        QApplication::processEvents();
+        savedLights = Light::globalVisibility;
+    }
+    void TearDown() override
+    {
+        Light::globalVisibility = savedLights;
+        window.reset();
+        qputenv("HOME", savedHome);
+    }
+
+    void trigger(int menuRef, int commandId)
+    {
+        qnMenuAction* action = menuActionWithId(window->allMenus[menuRef], commandId);
+        ASSERT_NE(action, nullptr) << commandId;
+        ASSERT_TRUE(action->isEnabled()) << commandId;
+        window->menuTriggered(action);
+    }
+
+    // The frame as drawn now.
+    QImage frame()
+    {
+        window->glWidget->updateGL();
+        return window->glWidget->grabFrameBuffer();
+    }
+
+    // Where a world point lands in the frame's pixels (top row first), through the
+    // current viewport.
+    QPoint pixelOf(const Point3D& p)
+    {
+        Viewport* view = managers->displayManager->currentLayout->current;
+        Point3D s = view->worldToScreen(p);
+        return QPoint(int(std::lround(s.x)), window->glWidget->height() - 1 - int(std::lround(s.y)));
+    }
+
+    QTemporaryDir home, program;
+    QByteArray savedHome;
+    std::unique_ptr<qtApplicationWindow> window;
+    SceneManagers* managers = nullptr;
+    bool savedLights = false;
+};
+
+} // namespace
+
+TEST_F(ObjectCreationWindow, CreateCubeDrawsASelectedCubeAndUndoTakesItAway)
+{
+    SceneObjectManager* objects = managers->objectManager;
+    QImage before = frame();
+    const QPoint centre = pixelOf(Point3D(0.0f, 0.5f, 0.0f));
+    ASSERT_TRUE(before.rect().contains(centre));
+
+    trigger(CreateMenu, 108);
+
+    ASSERT_EQ(objects->objects.count, 1);
+    Shape* cube = objects->objects[0];
+    EXPECT_STREQ(cube->name.cStr(), "Cube");
+    EXPECT_TRUE(cube->isSelected());
+    EXPECT_EQ(managers->selectionManager->selectionMode, 4);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Cube");
+    QImage drawn = frame();
+    EXPECT_NE(drawn.pixel(centre), before.pixel(centre)) << "the cube is drawn over the background";
+
+    trigger(EditMenu, 68);
+    EXPECT_EQ(objects->objects.count, 0);
+    QImage after = frame();
+    EXPECT_EQ(after.pixel(centre), before.pixel(centre));
+}
+
+TEST_F(ObjectCreationWindow, AChangedWidthRemakesTheCube)
+{
+    trigger(CreateMenu, 108);
+    OptionsValue* width = managers->applicationManager->getOption(164, "Width");
+    ASSERT_NE(width, nullptr);
+    width->setFloat(3.0f);
+    window->sceneController->doCommand(100051, "", 0, 0, 0);
+
+    SceneObjectManager* objects = managers->objectManager;
+    ASSERT_EQ(objects->objects.count, 1);
+    Shape* cube = objects->objects[0];
+    float minX = 1e9f, maxX = -1e9f;
+    for (Vertex* v : cube->vertices) {
+        minX = std::fmin(minX, v->x);
+        maxX = std::fmax(maxX, v->x);
+    }
+    EXPECT_FLOAT_EQ(maxX - minX, 3.0f);
+    EXPECT_TRUE(cube->isSelected());
+}
+
+TEST_F(ObjectCreationWindow, AddLightShowsALight)
+{
+    Light::globalVisibility = false;
+    trigger(DisplayMenu, 192);
+    ASSERT_EQ(managers->objectManager->lights.count, 1);
+    EXPECT_TRUE(managers->objectManager->lights[0]->isSelected());
+    EXPECT_TRUE(Light::globalVisibility);
+}
