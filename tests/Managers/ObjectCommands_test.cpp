@@ -14,7 +14,7 @@
 #include "support/DispatchScene.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshInvariants.h"
-#include "support/StatusLines.h"
+#include "support/DispatchTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@ public:
         scene.application.buildPreferences();
         scene.window.log.clear();
     }
+    void TearDown() override { freePreferenceTree(scene.application); }
 
     void run(int id) { scene.commands.commandDispatch(id, "", 0, 0, 0); }
     int steps() const { return scene.commands.editHistory->undoStack.count; }

@@ -8,7 +8,7 @@
 #include "support/DispatchScene.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshInvariants.h"
-#include "support/StatusLines.h"
+#include "support/DispatchTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,11 @@ protected:
         };
         scene.window.log.clear();
     }
-    void TearDown() override { scene.window.onSend = nullptr; }
+    void TearDown() override
+    {
+        scene.window.onSend = nullptr;
+        freePreferenceTree(scene.application);
+    }
 
     void run(int id) { scene.commands.commandDispatch(id, "", 0, 0, 0); }
     int steps() const { return scene.commands.editHistory->undoStack.count; }
@@ -210,21 +214,22 @@ TEST_F(Primitives, ChangesThatMustNotRemakeAnything)
     }
 }
 
-TEST_F(Primitives, TheGroupsHoldTheirDefaults)
+TEST_F(Primitives, WithoutAPreferenceFileTheCommandsReadTheirDefaults)
 {
-    EXPECT_FLOAT_EQ(scene.application.getFloatOption(164, "Width"), 1.0f);
-    EXPECT_EQ(scene.application.getIntOption(164, "Depth Sections"), 1);
-    EXPECT_FLOAT_EQ(scene.application.getFloatOption(166, "Radius"), 1.0f);
-    EXPECT_EQ(scene.application.getIntOption(166, "Sections"), 12);
-    EXPECT_EQ(scene.application.getIntOption(166, "Height Sections"), 6);
-    EXPECT_FLOAT_EQ(scene.application.getFloatOption(176, "Height"), 0.0f);
-    EXPECT_EQ(scene.application.getIntOption(176, "Height Sections"), 0);
-    EXPECT_FLOAT_EQ(scene.application.getFloatOption(167, "Top Radius"), 0.0f);
-    EXPECT_FLOAT_EQ(scene.application.getFloatOption(167, "Height"), 2.0f);
-    EXPECT_EQ(scene.application.getIntOption(169, "Sections"), 1);
-    EXPECT_FLOAT_EQ(scene.application.getFloatOption(169, "Degrees"), 1.0f);
-    EXPECT_FLOAT_EQ(scene.application.getFloatOption(169, "Merge Tolerance"), 1.0f);
-    EXPECT_EQ(scene.application.getIntOption(169, "Axis"), 1);
+    struct Case {
+        int group;
+        const char* item;
+        double value;
+    };
+    const Case floats[] = {{164, "Width", 1.0},        {166, "Radius", 1.0},  {176, "Height", 0.0},
+                           {167, "Top Radius", 0.0},   {167, "Height", 2.0},  {169, "Degrees", 1.0},
+                           {169, "Merge Tolerance", 1.0}};
+    const Case ints[] = {{164, "Depth Sections", 1}, {166, "Sections", 12}, {166, "Height Sections", 6},
+                         {176, "Height Sections", 0}, {169, "Sections", 1}, {169, "Axis", 1}};
+    for (const Case& c : floats)
+        EXPECT_FLOAT_EQ(scene.application.getFloatOption(c.group, c.item), float(c.value)) << c.group << c.item;
+    for (const Case& c : ints)
+        EXPECT_EQ(scene.application.getIntOption(c.group, c.item), int(c.value)) << c.group << c.item;
 }
 
 TEST_F(Primitives, ARefusedBuildAddsNothingAndSaysSo)
