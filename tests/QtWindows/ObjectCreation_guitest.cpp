@@ -18,16 +18,31 @@
 #include "Shapes/Shape.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Events are processed until done answers true, at most five seconds: the window system
+// maps, exposes and shows frames in its own time.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 char programName[] = "tarn";
 char* programArgv[] = {programName, nullptr};
@@ -44,7 +59,7 @@ protected:
         managers = window->sceneController->getManagers();
         window->resize(900, 700);
         window->show();
-        QApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
         savedLights = Light::globalVisibility;
     }
     void TearDown() override
@@ -62,11 +77,20 @@ protected:
         window->menuTriggered(action);
     }
 
-    // The frame as drawn now.
-    QImage frame()
+    // What the window system shows of the viewport now, not what is left in a GL buffer.
+    QImage shown()
     {
-        window->glWidget->updateGL();
-        return window->glWidget->grabFrameBuffer();
+        qtTarnGLWidget* gl = window->glWidget;
+        return gl->screen()->grabWindow(gl->winId()).toImage();
+    }
+    // Draws a frame and waits until the pixel shows what matches wants.
+    bool drawnUntil(const QPoint& at, const std::function<bool(QRgb)>& wants)
+    {
+        window->glWidget->drawNow();
+        return waitUntil([&] {
+            const QImage image = shown();
+            return image.rect().contains(at) && wants(image.pixel(at));
+        });
     }
 
     // Where a world point lands in the frame's pixels (top row first), through the
@@ -90,9 +114,10 @@ protected:
 TEST_F(ObjectCreationWindow, CreateCubeDrawsASelectedCubeAndUndoTakesItAway)
 {
     SceneObjectManager* objects = managers->objectManager;
-    QImage before = frame();
     const QPoint centre = pixelOf(Point3D(0.0f, 0.5f, 0.0f));
-    ASSERT_TRUE(before.rect().contains(centre));
+    // The empty scene's background there, once a frame shows.
+    QRgb background = 0;
+    ASSERT_TRUE(drawnUntil(centre, [&](QRgb p) { return background = p, qAlpha(p) == 255 && (p & 0xffffff) != 0; }));
 
     trigger(CreateMenu, 108);
 
@@ -102,13 +127,11 @@ TEST_F(ObjectCreationWindow, CreateCubeDrawsASelectedCubeAndUndoTakesItAway)
     EXPECT_TRUE(cube->isSelected());
     EXPECT_EQ(managers->selectionManager->selectionMode, 4);
     EXPECT_EQ(window->statusBar()->currentMessage(), "Cube");
-    QImage drawn = frame();
-    EXPECT_NE(drawn.pixel(centre), before.pixel(centre)) << "the cube is drawn over the background";
+    EXPECT_TRUE(drawnUntil(centre, [&](QRgb p) { return p != background; })) << "the cube is drawn over the background";
 
     trigger(EditMenu, 68);
     EXPECT_EQ(objects->objects.count, 0);
-    QImage after = frame();
-    EXPECT_EQ(after.pixel(centre), before.pixel(centre));
+    EXPECT_TRUE(drawnUntil(centre, [&](QRgb p) { return p == background; }));
 }
 
 TEST_F(ObjectCreationWindow, AChangedWidthRemakesTheCube)
