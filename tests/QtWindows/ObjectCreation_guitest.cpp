@@ -16,12 +16,12 @@
 #include "QtWindows/qtTarnGLWidget.h"
 #include "Shapes/Light.h"
 #include "Shapes/Shape.h"
+#include "support/GLReadBack.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QScreen>
 #include <QWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -77,29 +77,26 @@ protected:
         window->menuTriggered(action);
     }
 
-    // What the window system shows of the viewport now, not what is left in a GL buffer.
-    QImage shown()
+    // The colour a frame draws at a GL window pixel, read back from the buffer it was drawn
+    // into: other windows on the display cannot cover it.
+    QRgb drawnPixel(const QPoint& at)
     {
-        qtTarnGLWidget* gl = window->glWidget;
-        return gl->screen()->grabWindow(gl->winId()).toImage();
-    }
-    // Draws a frame and waits until the pixel shows what matches wants.
-    bool drawnUntil(const QPoint& at, const std::function<bool(QRgb)>& wants)
-    {
-        window->glWidget->drawNow();
-        return waitUntil([&] {
-            const QImage image = shown();
-            return image.rect().contains(at) && wants(image.pixel(at));
-        });
+        window->glWidget->makeCurrent();
+        window->sceneController->drawScene();
+        glReadBuffer(GL_BACK);
+        glFinish();
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return qRgb(p[0], p[1], p[2]);
     }
 
-    // Where a world point lands in the frame's pixels (top row first), through the
+    // Where a world point lands in GL window pixels (bottom row first), through the
     // current viewport.
     QPoint pixelOf(const Point3D& p)
     {
         Viewport* view = managers->displayManager->currentLayout->current;
         Point3D s = view->worldToScreen(p);
-        return QPoint(int(std::lround(s.x)), window->glWidget->height() - 1 - int(std::lround(s.y)));
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
     }
 
     QTemporaryDir home, program;
@@ -115,9 +112,8 @@ TEST_F(ObjectCreationWindow, CreateCubeDrawsASelectedCubeAndUndoTakesItAway)
 {
     SceneObjectManager* objects = managers->objectManager;
     const QPoint centre = pixelOf(Point3D(0.0f, 0.5f, 0.0f));
-    // The empty scene's background there, once a frame shows.
-    QRgb background = 0;
-    ASSERT_TRUE(drawnUntil(centre, [&](QRgb p) { return background = p, qAlpha(p) == 255 && (p & 0xffffff) != 0; }));
+    ASSERT_TRUE(QRect(0, 0, window->glWidget->width(), window->glWidget->height()).contains(centre));
+    const QRgb background = drawnPixel(centre);
 
     trigger(CreateMenu, 108);
 
@@ -127,11 +123,11 @@ TEST_F(ObjectCreationWindow, CreateCubeDrawsASelectedCubeAndUndoTakesItAway)
     EXPECT_TRUE(cube->isSelected());
     EXPECT_EQ(managers->selectionManager->selectionMode, 4);
     EXPECT_EQ(window->statusBar()->currentMessage(), "Cube");
-    EXPECT_TRUE(drawnUntil(centre, [&](QRgb p) { return p != background; })) << "the cube is drawn over the background";
+    EXPECT_NE(drawnPixel(centre), background) << "the cube is drawn over the background";
 
     trigger(EditMenu, 68);
     EXPECT_EQ(objects->objects.count, 0);
-    EXPECT_TRUE(drawnUntil(centre, [&](QRgb p) { return p == background; }));
+    EXPECT_EQ(drawnPixel(centre), background);
 }
 
 TEST_F(ObjectCreationWindow, AChangedWidthRemakesTheCube)
