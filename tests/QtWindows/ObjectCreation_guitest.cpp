@@ -59,7 +59,10 @@ protected:
         managers = window->sceneController->getManagers();
         window->resize(900, 700);
         window->show();
-        ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            QWindow* view = window->glWidget->windowHandle();
+            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
+        }));
         savedLights = Light::globalVisibility;
     }
     void TearDown() override
@@ -113,7 +116,14 @@ TEST_F(ObjectCreationWindow, CreateCubeDrawsASelectedCubeAndUndoTakesItAway)
     SceneObjectManager* objects = managers->objectManager;
     const QPoint centre = pixelOf(Point3D(0.0f, 0.5f, 0.0f));
     ASSERT_TRUE(QRect(0, 0, window->glWidget->width(), window->glWidget->height()).contains(centre));
-    const QRgb background = drawnPixel(centre);
+    // The empty scene's colour there, once the view draws the same frame twice running
+    // (the first frames may come before the view has its size).
+    QRgb background = drawnPixel(centre);
+    ASSERT_TRUE(waitUntil([&] {
+        const QRgb previous = background;
+        background = drawnPixel(centre);
+        return background == previous && (background & 0xffffff) != 0;
+    }));
 
     trigger(CreateMenu, 108);
 
