@@ -73,6 +73,10 @@ endif()
 if(TARGET replay_commanddispatch)
   target_link_libraries(replay_commanddispatch PRIVATE tarntestsupport)
 endif()
+# So do the create options' entry point and its invariant checks.
+if(TARGET replay_createoptions)
+  target_link_libraries(replay_createoptions PRIVATE tarntestsupport)
+endif()
 
 # The include layering of Application/Source: over the real tree it must pass; over a tree
 # with planted violations it must fail, naming each one. The Qt widget header names come

@@ -525,6 +525,7 @@ TEST_F(Dispatch, NavigationCommandsBeginTheirDragAtThePointer)
 TEST_F(Dispatch, GridOptionChangesRemakeOnlyAJustMadeGrid)
 {
     // The grid's own change id and the spare one both remake a grid, never a cube.
+    scene.application.buildPreferences();
     for (int changeId : {100065, 100067}) {
         SCOPED_TRACE(changeId);
         scene.reset();
@@ -535,9 +536,14 @@ TEST_F(Dispatch, GridOptionChangesRemakeOnlyAJustMadeGrid)
         EXPECT_EQ(scene.objects.allShapes.count, 1);
         EXPECT_TRUE(entries("command:").empty());
 
+        // The re-sent Grid comes back into the dispatcher, as the program's window sends it.
+        scene.window.onSend = [this](int id, const char* text) { run(id, 0, 0, 0, text); };
         scene.commands.lastRepeatableCommand = 107;
         run(changeId, 0);
-        EXPECT_EQ(scene.objects.allShapes.count, 0);
+        scene.window.onSend = nullptr;
+        ASSERT_EQ(scene.objects.allShapes.count, 1);
+        EXPECT_NE(scene.objects.allShapes[0], grid);
+        EXPECT_STREQ(scene.objects.allShapes[0]->name.cStr(), "Grid");
         EXPECT_EQ(entries("command:"), (Log{"command:107::0:0:0"}));
     }
 }

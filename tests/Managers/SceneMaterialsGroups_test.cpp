@@ -131,7 +131,6 @@ TEST(SceneMaterials, ADeletedMaterialLeavesTheListAndItsFacesAndIsFreedOnceByCle
     cube->faces[0]->material = red;
     cube->faces[1]->material = red;
     cube->faces[2]->material = green;
-    InnerShape::currentMaterial = red;
 
     scene.objects.deleteMaterial(red);
     // A second delete, and the readers listing it again, must not free it twice.
@@ -144,7 +143,6 @@ TEST(SceneMaterials, ADeletedMaterialLeavesTheListAndItsFacesAndIsFreedOnceByCle
     EXPECT_EQ(cube->faces[2]->material, green);
     EXPECT_EQ(nameOf(red), "Material1");
     EXPECT_STREQ(red->textureFileName.cStr(), "");
-    EXPECT_EQ(InnerShape::currentMaterial, nullptr);
     ASSERT_EQ(scene.objects.deletedMaterials.count, 1);
     EXPECT_EQ(scene.objects.deletedMaterials[0], red);
     EXPECT_EQ(checkMeshInvariants(*cube), "");

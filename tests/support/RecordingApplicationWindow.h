@@ -5,6 +5,7 @@
 
 #include "Base/TarnApplicationWindow.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,16 @@ public:
     int answer = 1;
     int redraws = 0;
     std::string lastTitle = "(none)";
+    // Runs after a send is logged: a test routes sends back into its dispatcher here, as
+    // the program's window does.
+    std::function<void(int commandId, const char* text)> onSend;
 
     bool sendCommand(int commandId, const char* text, int sourceKind, int px, int py) override
     {
         log.push_back("command:" + std::to_string(commandId) + ":" + (text ? text : "(null)") + ":" +
                       std::to_string(sourceKind) + ":" + std::to_string(px) + ":" + std::to_string(py));
+        if (onSend)
+            onSend(commandId, text);
         return true;
     }
     void redrawNow() override

@@ -11,6 +11,7 @@
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/URaddShapes.h"
+#include "Managers/URdeleteShapes.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Light.h"
 #include "Shapes/TextureProxy.h"
@@ -75,6 +76,42 @@ void lightDefaults(SceneCommandManager& m, const CommandCall&, int, int) { m.app
 void recreate(SceneCommandManager& m, const CommandCall&, int creationId, int optionsId)
 {
     m.recreatePrimitive(creationId, optionsId);
+}
+
+// ---- Objects and primitives
+
+// The object manager's operations that take no argument.
+using ObjectOperation = void (SceneObjectManager::*)();
+
+template <ObjectOperation operation>
+void objectCommand(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneObjectManager* o = objects(m))
+        (o->*operation)();
+}
+
+void recreateUVs(SceneCommandManager& m, const CommandCall& call, int, int)
+{
+    if (SceneObjectManager* o = objects(m))
+        o->recreateUVs(call.id);
+}
+
+// The replaced instances leave under a record of their own that holds them, so that Undo
+// brings the same instances back; the row's add-shapes record joins it in one step.
+void deInstance(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    SceneObjectManager* o = objects(m);
+    if (!o)
+        return;
+    URdeleteShapes* removal = new URdeleteShapes(o, true);
+    o->deInstance();
+    if (removal->removesShapes()) {
+        m.addUndo(removal);
+    } else {
+        // Uncommitted, the record holds the scene's snapshot: it must not recycle it.
+        removal->heldShapes.clear();
+        delete removal;
+    }
 }
 
 // ---- Application and windows
@@ -371,6 +408,7 @@ void openOptionsOf(SceneCommandManager& m, const CommandCall&, int groupCommand,
 constexpr unsigned Sel = MarkSelection;
 constexpr unsigned Redraw = MarkRedraw;
 constexpr unsigned Changed = MarkChanged;
+constexpr unsigned AddShapes = MarkAddShapes;
 
 CommandRow row(int id, CommandHandler handler, int a = 0, int b = 0, unsigned markers = 0)
 {
@@ -438,6 +476,27 @@ std::vector<CommandRow> mainRows()
         row(100110, nullptr, 0, 0, Redraw),
         // Objects.
         row(182, instanceMirror),
+        row(2, objectCommand<&SceneObjectManager::createArray>, 0, 0, AddShapes),
+        row(3, objectCommand<&SceneObjectManager::createInstances>),
+        row(85, deInstance, 0, 0, AddShapes),
+        row(192, objectCommand<&SceneObjectManager::addLight>),
+        row(102, objectCommand<&SceneObjectManager::createCircle>, 0, 0, AddShapes),
+        row(103, objectCommand<&SceneObjectManager::createCone>, 0, 0, AddShapes),
+        row(104, objectCommand<&SceneObjectManager::createTorus>, 0, 0, AddShapes),
+        row(105, objectCommand<&SceneObjectManager::createSphere>, 0, 0, AddShapes),
+        row(106, objectCommand<&SceneObjectManager::createArc>, 0, 0, AddShapes),
+        row(107, objectCommand<&SceneObjectManager::createGrid>, 0, 0, AddShapes),
+        row(108, objectCommand<&SceneObjectManager::createCube>, 0, 0, AddShapes),
+        row(109, objectCommand<&SceneObjectManager::createCylinder>, 0, 0, AddShapes),
+        row(110, objectCommand<&SceneObjectManager::createLathe>, 0, 0, AddShapes),
+        row(111, objectCommand<&SceneObjectManager::createExtrusion>, 0, 0, AddShapes),
+        row(112, objectCommand<&SceneObjectManager::createPathExtrusion>, 0, 0, AddShapes),
+        // UV mapping: the dispatcher has shown the UV views before 248 and 276-278.
+        row(248, recreateUVs),
+        row(276, recreateUVs),
+        row(277, recreateUVs),
+        row(278, recreateUVs),
+        row(279, recreateUVs),
         // Manipulators and snapping.
         row(121, reposition),
         toggleRow(123, &SceneToolManager::showingManips, Redraw | Changed),
@@ -609,9 +668,19 @@ void runCommandRow(SceneCommandManager& m, const CommandRow& row, const CommandC
     if (row.markers & MarkSelection)
         m.recordSelectionUndo();
     // The record compares the scene before and after, so it is made before the handler.
+    // Records the handler adds of its own join it in one step.
     URaddShapes* added = nullptr;
-    if ((row.markers & MarkAddShapes) && objects(m))
+    UndoManager* history = nullptr;
+    int recordsBefore = 0;
+    const bool wasModified = m.isModified();
+    if ((row.markers & MarkAddShapes) && objects(m)) {
         added = new URaddShapes(objects(m), true);
+        history = m.editHistory;
+        if (history) {
+            history->beginGroup();
+            recordsBefore = history->openGroupSize();
+        }
+    }
     const bool longOperation = (row.markers & MarkLong) && app;
     if (longOperation)
         app->beginLongOperation();
@@ -625,9 +694,19 @@ void runCommandRow(SceneCommandManager& m, const CommandRow& row, const CommandC
     if (longOperation)
         app->endLongOperation();
     if (added) {
-        if (app)
-            app->refreshScene();
-        m.addUndo(added);
+        // A refusal (or a build refused) added nothing and leaves no step.
+        if (added->addsShapes() || (history && history->openGroupSize() > recordsBefore)) {
+            if (app)
+                app->refreshScene();
+            m.addUndo(added);
+        } else {
+            delete added;
+        }
+        if (history)
+            history->endGroupIfUsed();
+        // A group counts as a change only when it closes.
+        if (!wasModified && m.isModified() && app)
+            app->updateWindowTitle();
     }
     if (row.markers & MarkRedraw)
         m.redrawRequested = true;

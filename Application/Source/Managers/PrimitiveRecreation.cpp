@@ -12,6 +12,7 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/URdeleteShapes.h"
 #include "Managers/UndoManager.h"
+#include "Shapes/Shape.h"
 
 void SceneCommandManager::recreatePrimitive(int creationCommandId, int)
 {
@@ -24,6 +25,7 @@ void SceneCommandManager::recreatePrimitive(int creationCommandId, int)
         return;
     const bool wasModified = isModified();
     editHistory->beginGroup();
+    const int recordsBefore = editHistory->openGroupSize();
     GrowArray<Shape*> replaced;
     replaced.assign(selection->selectedObjects);
     URdeleteShapes* removal = new URdeleteShapes(objects, true);
@@ -32,8 +34,17 @@ void SceneCommandManager::recreatePrimitive(int creationCommandId, int)
     // The creation command records its own new object; inside the open group it joins this
     // step.
     application->sendCommand(creationCommandId, "", 0, 0, 0);
+    if (editHistory->openGroupSize() == recordsBefore + 1) {
+        // The new values were refused: the old object comes back at once, selected, and
+        // the refusal stays on the status line.
+        editHistory->rollBackGroup(recordsBefore);
+        for (Shape* shape : replaced)
+            if (objects->allShapes.contains(shape))
+                shape->setSelected(!shape->isHidden() && !shape->hasMode(ModeLocked));
+        selection->notifySelectionChanged(true);
+    }
     application->refreshScene();
-    editHistory->endGroup();
+    editHistory->endGroupIfUsed();
     // A group counts as a change only when it closes.
     if (!wasModified && isModified())
         application->updateWindowTitle();

@@ -7,20 +7,10 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionElements.h"
 #include "Managers/URchangeSelection.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
-
-namespace {
-
-template <class T>
-void appendAll(GrowArray<Geometry*>& to, const GrowArray<T*>& from)
-{
-    for (T* element : from)
-        to.append(element);
-}
-
-} // namespace
 
 void SceneCommandManager::recordSelectionUndo()
 {

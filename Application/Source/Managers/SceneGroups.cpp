@@ -5,18 +5,8 @@
 #include "Base/Group.h"
 #include "Base/Vertex.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionElements.h"
 #include "Shapes/Shape.h"
-
-namespace {
-
-template <typename T>
-void appendAll(GrowArray<Geometry*>& out, const GrowArray<T*>& list)
-{
-    for (T* element : list)
-        out.append(element);
-}
-
-} // namespace
 
 void SceneObjectManager::addGroup(Group* group)
 {

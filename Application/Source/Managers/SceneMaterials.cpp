@@ -60,9 +60,8 @@ void SceneObjectManager::deleteMaterial(Material* material)
     materials.remove(material);
     for (Shape* shape : allShapes)
         shape->removeMaterial(material);
+    // Still allocated, so the drawing's current material may go on naming it.
     material->deleteTexture();
-    if (InnerShape::currentMaterial == material)
-        InnerShape::currentMaterial = nullptr;
     if (!deletedMaterials.contains(material))
         deletedMaterials.append(material);
     redrawRequested = true;

@@ -13,6 +13,7 @@
 #include "Managers/SceneManager.h"
 
 class Group;
+class GrowString;
 class Material;
 class Shape;
 class TextureProxy;
@@ -92,6 +93,41 @@ public:
     // or an empty selection leaves it as it was.
     void setGroupMembers(Group* group);
 
+    // ---- Object commands ----
+    // Each reads the selection as it was when the command started, selects what it makes
+    // (unless hidden or locked) and announces the selection once. A refusal shows its
+    // message and changes nothing.
+
+    // Array (2): an instance of the first selected object at every base vertex of the second.
+    void createArray();
+    // Instance (3): an instance of every selected object, in object mode only.
+    void createInstances();
+    // De-Instantiate Instance (85): every selected instance is replaced by a plain copy of
+    // what it shows. The instances leave without being recycled (an undo record holds them).
+    void deInstance();
+    // Lathe Object (110), Extrusion Object (111), Path Extrusion Object (112): new shapes
+    // built from the selected objects' display meshes and the options of groups 169-171.
+    void createLathe();
+    void createExtrusion();
+    void createPathExtrusion();
+    // Add Light (192): a light of the default type at the origin; light gizmos shown.
+    void addLight();
+    // 248, 276-279: new texture coordinates for the selected objects or faces, one undo
+    // step of texture snapshots.
+    void recreateUVs(int commandId);
+
+    // ---- Primitive creation (PrimitiveCreation.cpp) ----
+    // 102-109: a primitive from its option group's current values, added and selected.
+
+    void createCircle();
+    void createCone();
+    void createTorus();
+    void createSphere();
+    void createArc();
+    void createGrid();
+    void createCube();
+    void createCylinder();
+
     // ---- Texture proxies ----
 
     // Takes each listed proxy out of textureProxies and allShapes and recycles it.
@@ -124,4 +160,27 @@ private:
     // ---- Tool windows: the scene editor and material windows follow the scene's contents.
     void requestObjectWindowsUpdate();
 
+    // ---- Shared by the creating commands (ObjectCreation.cpp) ----
+
+    // A status-line message (kind 0); nothing without an application manager.
+    void showStatus(const GrowString& text);
+    // The selected objects as the command found them.
+    GrowArray<Shape*> selectedObjectsAtStart() const;
+    // Sets the selected bit of a new object unless it is hidden or locked.
+    static void selectNew(Shape* shape);
+    // The selection manager rebuilds its lists from the bits (new objects become the
+    // selection in object mode).
+    void announceSelection();
+    // A build that gave an empty shape is refused: the shape goes back to its pool and the
+    // message is shown; false. True, nothing done, for a shape with vertices.
+    bool keepBuilt(Shape* shape, const GrowString& refusal);
+    // New shapes, not listed yet, enter the scene in one pass with the result addShape
+    // gives one by one: object mode, nothing selected, each listed by kind, bounds refit.
+    void addCreatedShapes(const GrowArray<Shape*>& created);
+    // addCreatedShapes, each new shape selected, then the announcement (made also when
+    // the list is empty: the selection stays as it was).
+    void addAndSelect(const GrowArray<Shape*>& created);
+    // The id's primitive from its group, added and selected; the refusal report for an
+    // empty build.
+    void createPrimitive(int commandId);
 };

@@ -11,6 +11,8 @@ bool URaddShapes::commit()
     return true;
 }
 
+bool URaddShapes::addsShapes() const { return shapesNotIn(snapshot(), sceneShapes).count > 0; }
+
 bool URaddShapes::undo()
 {
     takeOutSceneShapes();

@@ -13,6 +13,8 @@ public:
     // sceneShapes := the shapes of the scene that the snapshot did not hold. Shapes the
     // same command added and removed again are not recorded.
     bool commit() override;
+    // Before commit: whether the scene now holds a shape the snapshot did not.
+    bool addsShapes() const;
     bool undo() override;
     bool redo() override;
 };

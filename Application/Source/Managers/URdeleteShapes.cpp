@@ -12,6 +12,8 @@ bool URdeleteShapes::commit()
     return true;
 }
 
+bool URdeleteShapes::removesShapes() const { return shapesNotIn(heldShapes, snapshot()).count > 0; }
+
 bool URdeleteShapes::undo()
 {
     putBackHeld();

@@ -13,6 +13,8 @@ public:
     // heldShapes := the snapshot's shapes that left the scene, in snapshot order. Shapes
     // the same command removed and added again are not recorded.
     bool commit() override;
+    // Before commit: whether a shape of the snapshot has left the scene.
+    bool removesShapes() const;
     bool undo() override;
     bool redo() override;
 };

@@ -113,6 +113,44 @@ void UndoManager::endGroup()
     }
 }
 
+void UndoManager::endGroupIfUsed()
+{
+    if (groupDepth > 1 || !openGroup || openGroup->commands.count > 1) {
+        endGroup();
+        return;
+    }
+    groupDepth = 0;
+    URcombinedCommands* group = openGroup;
+    openGroup = nullptr;
+    if (group->commands.count == 0) {
+        delete group;
+        return;
+    }
+    // The single member was committed when it joined; it becomes the step itself.
+    UndoCommand* record = group->commands[0];
+    group->commands.clear();
+    delete group;
+    int discarded = redoStack.count;
+    clearRedo();
+    push(record);
+    countNewStep(discarded);
+}
+
+int UndoManager::openGroupSize() const { return openGroup ? openGroup->commands.count : 0; }
+
+void UndoManager::rollBackGroup(int keep)
+{
+    if (!openGroup)
+        return;
+    GrowArray<UndoCommand*>& members = openGroup->commands;
+    while (members.count > keep && members.count > 0) {
+        UndoCommand* record = members.last();
+        members.removeAt(members.count - 1);
+        record->undo();
+        delete record;
+    }
+}
+
 void UndoManager::clear()
 {
     for (UndoCommand* record : undoStack)

@@ -39,6 +39,15 @@ public:
     // Bracket the records of one command; calls nest, the outermost endGroup closes.
     void beginGroup();
     void endGroup();
+    // For a command that may end up changing nothing: closes like endGroup, but an
+    // outermost group that gathered no record is dropped (no step, the redo stack kept),
+    // and one that gathered a single record pushes that record itself.
+    void endGroupIfUsed();
+    // Records in the open group; 0 when none is open.
+    int openGroupSize() const;
+    // A command that gave up halfway: undoes and deletes, newest first, the open group's
+    // records beyond its first keep.
+    void rollBackGroup(int keep);
 
     bool isModified() const { return modificationCount != 0; }
     void clearModified() { modificationCount = 0; }

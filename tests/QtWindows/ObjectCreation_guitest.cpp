@@ -1,0 +1,170 @@
+// Creating objects in the running main window: Create > Cube draws a selected unit cube,
+// Undo takes it away, a changed option remakes it, Add Light shows a light.
+#include "QtWindows/qtApplicationWindow.h"
+
+#include "Base/OptionsValue.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneController.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/Viewport.h"
+#include "Managers/ViewportLayout.h"
+#include "QtWindows/MenuTree.h"
+#include "QtWindows/qnMenuAction.h"
+#include "QtWindows/qtTarnGLWidget.h"
+#include "Shapes/Light.h"
+#include "Shapes/Shape.h"
+#include "support/GLReadBack.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QWindow>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Events are processed until done answers true, at most five seconds: the window system
+// maps, exposes and shows frames in its own time.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+char programName[] = "tarn";
+char* programArgv[] = {programName, nullptr};
+
+class ObjectCreationWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(program.isValid());
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        window = std::make_unique<qtApplicationWindow>(1, programArgv, program.path() + "/bin");
+        managers = window->sceneController->getManagers();
+        window->resize(900, 700);
+        window->show();
+        ASSERT_TRUE(waitUntil([&] {
+            QWindow* view = window->glWidget->windowHandle();
+            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
+        }));
+        savedLights = Light::globalVisibility;
+    }
+    void TearDown() override
+    {
+        Light::globalVisibility = savedLights;
+        window.reset();
+        qputenv("HOME", savedHome);
+    }
+
+    void trigger(int menuRef, int commandId)
+    {
+        qnMenuAction* action = menuActionWithId(window->allMenus[menuRef], commandId);
+        ASSERT_NE(action, nullptr) << commandId;
+        ASSERT_TRUE(action->isEnabled()) << commandId;
+        window->menuTriggered(action);
+    }
+
+    // The colour a frame draws at a GL window pixel, read back from the buffer it was drawn
+    // into: other windows on the display cannot cover it.
+    QRgb drawnPixel(const QPoint& at)
+    {
+        window->glWidget->makeCurrent();
+        window->sceneController->drawScene();
+        glReadBuffer(GL_BACK);
+        glFinish();
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return qRgb(p[0], p[1], p[2]);
+    }
+
+    // Where a world point lands in GL window pixels (bottom row first), through the
+    // current viewport.
+    QPoint pixelOf(const Point3D& p)
+    {
+        Viewport* view = managers->displayManager->currentLayout->current;
+        Point3D s = view->worldToScreen(p);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    }
+
+    QTemporaryDir home, program;
+    QByteArray savedHome;
+    std::unique_ptr<qtApplicationWindow> window;
+    SceneManagers* managers = nullptr;
+    bool savedLights = false;
+};
+
+} // namespace
+
+TEST_F(ObjectCreationWindow, CreateCubeDrawsASelectedCubeAndUndoTakesItAway)
+{
+    SceneObjectManager* objects = managers->objectManager;
+    const QPoint centre = pixelOf(Point3D(0.0f, 0.5f, 0.0f));
+    ASSERT_TRUE(QRect(0, 0, window->glWidget->width(), window->glWidget->height()).contains(centre));
+    // The empty scene's colour there, once the view draws the same frame twice running
+    // (the first frames may come before the view has its size).
+    QRgb background = drawnPixel(centre);
+    ASSERT_TRUE(waitUntil([&] {
+        const QRgb previous = background;
+        background = drawnPixel(centre);
+        return background == previous && (background & 0xffffff) != 0;
+    }));
+
+    trigger(CreateMenu, 108);
+
+    ASSERT_EQ(objects->objects.count, 1);
+    Shape* cube = objects->objects[0];
+    EXPECT_STREQ(cube->name.cStr(), "Cube");
+    EXPECT_TRUE(cube->isSelected());
+    EXPECT_EQ(managers->selectionManager->selectionMode, 4);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Cube");
+    EXPECT_NE(drawnPixel(centre), background) << "the cube is drawn over the background";
+
+    trigger(EditMenu, 68);
+    EXPECT_EQ(objects->objects.count, 0);
+    EXPECT_EQ(drawnPixel(centre), background);
+}
+
+TEST_F(ObjectCreationWindow, AChangedWidthRemakesTheCube)
+{
+    trigger(CreateMenu, 108);
+    OptionsValue* width = managers->applicationManager->getOption(164, "Width");
+    ASSERT_NE(width, nullptr);
+    width->setFloat(3.0f);
+    window->sceneController->doCommand(100051, "", 0, 0, 0);
+
+    SceneObjectManager* objects = managers->objectManager;
+    ASSERT_EQ(objects->objects.count, 1);
+    Shape* cube = objects->objects[0];
+    float minX = 1e9f, maxX = -1e9f;
+    for (Vertex* v : cube->vertices) {
+        minX = std::fmin(minX, v->x);
+        maxX = std::fmax(maxX, v->x);
+    }
+    EXPECT_FLOAT_EQ(maxX - minX, 3.0f);
+    EXPECT_TRUE(cube->isSelected());
+}
+
+TEST_F(ObjectCreationWindow, AddLightShowsALight)
+{
+    Light::globalVisibility = false;
+    trigger(DisplayMenu, 192);
+    ASSERT_EQ(managers->objectManager->lights.count, 1);
+    EXPECT_TRUE(managers->objectManager->lights[0]->isSelected());
+    EXPECT_TRUE(Light::globalVisibility);
+}
