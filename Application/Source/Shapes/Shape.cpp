@@ -28,6 +28,8 @@ void Shape::initShapeMembers()
     instanceMirrorAxis = 0;
     instanceMirrorPlane.set(Point3D(0.0f, 0.0f, 0.0f), Point3D(1.0f, 0.0f, 0.0f));
     dirtyFaces.clear();
+    cornerFaceStart.clear();
+    cornerFaces.clear();
     drawImperfect = false;
     toggleLevel = 1;
     fastPositions.clear();
@@ -59,6 +61,8 @@ void Shape::freeMeshAndLevels()
     levels.levels.clear();
     levels.clearBaseFaceRecords();
     dirtyFaces.clear();
+    cornerFaceStart.clear();
+    cornerFaces.clear();
     fastPositions.clear();
     fastNormals.clear();
     fastQuadIndices.clear();
