@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -349,30 +350,41 @@ std::set<std::vector<const Vertex*>> tessellatorTriangles(const Face* face)
 
 } // namespace
 
-// Triangles and convex quads are split without the tessellator; where the tessellator's
-// choice is plain (a triangle, a quad with one shorter diagonal) the triangles are the same
-// as it gives, and every quad splits along its shorter diagonal.
+// Triangles and convex quads are split without the tessellator, into the triangles it
+// gives: a table of shapes, then convex quads of random proportions in random planes.
 TEST(TriangulateFace, TrianglesAndConvexQuadsSplitAsTheTessellatorDoes)
 {
-    struct Case {
-        const char* name;
+    std::vector<std::vector<Point3D>> rings = {
+        {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+        {{0, 0, 0}, {1, 2, 1}, {-1, 1, 3}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {1, -2, 0}, {2, 0, 0}, {1, 2, 0}},
+        {{0, -2, 0}, {1, 0, 0}, {0, 2, 0}, {-1, 0, 0}},
+        {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}},
+        {{1, 0, 0}, {1, 3, 0.5f}, {1, 3.5f, 2}, {1, 0, 1}},
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, // facing -z
+    };
+    std::mt19937 random(48);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int k = 0; k < 100; k++) {
+        // Four points round an ellipse, in order, on a random plane.
+        float angles[4];
+        for (float& a : angles)
+            a = 3.14159f * unit(random);
+        std::sort(angles, angles + 4);
+        const Point3D u = Point3D::normalized(Point3D(unit(random), unit(random), unit(random)));
+        const Point3D w = Point3D::normalized(Point3D::cross(u, Point3D(unit(random), unit(random), unit(random))));
+        const float a = 1.5f + unit(random), b = 1.5f + unit(random);
         std::vector<Point3D> ring;
-        bool sameAsTessellator; // false: a tie, where any diagonal is right
-    };
-    const std::vector<Case> cases = {
-        {"triangle", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, true},
-        {"tilted triangle", {{0, 0, 0}, {1, 2, 1}, {-1, 1, 3}}, true},
-        {"kite, 0-2 shorter", {{0, 0, 0}, {1, -2, 0}, {2, 0, 0}, {1, 2, 0}}, true},
-        {"kite, 1-3 shorter", {{0, -2, 0}, {1, 0, 0}, {0, 2, 0}, {-1, 0, 0}}, true},
-        {"trapezoid", {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}}, true},
-        {"quad standing in x = 1", {{1, 0, 0}, {1, 3, 0.5f}, {1, 3.5f, 2}, {1, 0, 1}}, true},
-        {"unit square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        for (float t : angles)
+            ring.push_back(u * (a * std::cos(t)) + w * (b * std::sin(t)));
+        rings.push_back(ring);
+    }
+    for (size_t r = 0; r < rings.size(); r++) {
+        SCOPED_TRACE(r);
         InnerShape mesh;
         std::vector<Vertex*> vs;
-        for (const Point3D& p : c.ring)
+        for (const Point3D& p : rings[r])
             vs.push_back(addVertex(mesh, p.x, p.y, p.z));
         Face* f = vs.size() == 3 ? addFace(mesh, {vs[0], vs[1], vs[2]}) : addFace(mesh, {vs[0], vs[1], vs[2], vs[3]});
         mesh.finishTopology();
@@ -384,17 +396,8 @@ TEST(TriangulateFace, TrianglesAndConvexQuadsSplitAsTheTessellatorDoes)
         for (const Face* t : mesh.faces)
             got.insert(canonicalTriangle(t->corners.data[0].vertex, t->corners.data[1].vertex,
                                          t->corners.data[2].vertex));
-        ASSERT_EQ(got.size(), vs.size() - 2);
-        if (c.sameAsTessellator) {
-            EXPECT_EQ(got, expected);
-        }
-        if (vs.size() == 4) {
-            // The diagonal is the shorter one (from corner 0 on a tie).
-            const float d02 = (*vs[2] - *vs[0]).length(), d13 = (*vs[3] - *vs[1]).length();
-            const Vertex* from = d02 <= d13 ? vs[0] : vs[1];
-            for (const Face* t : mesh.faces)
-                EXPECT_GE(t->vertexIndex(from), 0);
-        }
+        EXPECT_EQ(got.size(), vs.size() - 2);
+        EXPECT_EQ(got, expected);
         EXPECT_MESH_VALID(mesh);
         f->recycle();
     }

@@ -34,9 +34,9 @@ bool finitePoint(const Point3D& p) { return std::isfinite(p.x) && std::isfinite(
 
 // Triangles and strictly convex quads without holes are split here: running the tessellator
 // per face made triangulating a whole mesh several times dearer than building its edges. A
-// quad splits along its shorter diagonal, the one from corner 0 on a tie. Anything else
-// (holes, concave or folded quads, points at infinity, longer rings) is left to the
-// tessellator.
+// convex quad splits along the diagonal from corner 0, as the tessellator splits every one.
+// Anything else (holes, concave or folded quads, points at infinity, longer rings) is left
+// to the tessellator.
 bool appendDirectTriangles(const Face* face, GrowArray<int>& triangles)
 {
     const int n = face->corners.count;
@@ -63,15 +63,8 @@ bool appendDirectTriangles(const Face* face, GrowArray<int>& triangles)
         if (!(Point3D::dot(Point3D::cross(in, out), face->normal) > 0.0f))
             return false;
     }
-    const Point3D d02 = *p[2] - *p[0];
-    const Point3D d13 = *p[3] - *p[1];
-    if (Point3D::dot(d02, d02) <= Point3D::dot(d13, d13)) {
-        triangle(0, 1, 2);
-        triangle(0, 2, 3);
-    } else {
-        triangle(1, 2, 3);
-        triangle(1, 3, 0);
-    }
+    triangle(0, 1, 2);
+    triangle(0, 2, 3);
     return true;
 }
 

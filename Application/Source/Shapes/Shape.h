@@ -54,14 +54,6 @@ public:
     MirrorPlane instanceMirrorPlane;
     // The faces a drag is changing.
     PointerArray<Face> dirtyFaces;
-    // The cage faces whose outer ring holds each cage vertex (face positions; vertex i's
-    // run is cornerFaces[cornerFaceStart[i] .. cornerFaceStart[i + 1])), so that the faces
-    // around a handed-over selection are found without a pass over the mesh. Made on demand
-    // and kept while the change count and the list sizes stay as they were.
-    GrowArray<int> cornerFaceStart;
-    GrowArray<int> cornerFaces;
-    int cornerFacesChange = 0;
-    int cornerFacesFaceCount = 0;
     // Subdivided quad levels are drawn the fast, imperfect way.
     bool drawImperfect;
     // The display level toggling returns to.
@@ -154,10 +146,6 @@ public:
     // The faces touching a changed cage vertex (the changed bit passed to partners under
     // live symmetry), then one ring of neighbours, into dirtyFaces.
     void collectChangedFaces() override;
-    // The same result when exactly the listed vertices (and no other cage vertex) carry the
-    // changed bit; vertices of other meshes in the list are passed over. Costs in proportion
-    // to the faces found, not to the shape.
-    void collectChangedFaces(const GrowArray<Vertex*>& changed);
 
     // ==== Fast draw arrays of the display level (ShapeFastDrawArrays.cpp) ====
 
@@ -463,8 +451,4 @@ public:
 private:
     // The members a constructor gives a fresh shape, after the mesh part is made.
     void initShapeMembers();
-    // The corner-face table of collectChangedFaces (ShapeDirtyFaces.cpp).
-    void buildCornerFaces();
-    bool cornerFacesCurrent() const;
-    void renumberVertexAndFacePositions();
 };
