@@ -1,4 +1,5 @@
 #include "Shapes/Shape.h"
+#include "Shapes/ShapeHandOff.h"
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -230,7 +231,7 @@ ChangedState collectWith(Shape& s, const std::vector<Vertex*>& changed, bool fro
         list.append(v);
     }
     if (fromList)
-        s.collectChangedFaces(list);
+        collectChangedFacesAround(s, list);
     else
         s.collectChangedFaces();
     ChangedState out;
@@ -296,22 +297,63 @@ TEST(ShapeDirtyFaces, FacesFromTheChangedVerticesMatchThePassOverEveryFace)
     }
 }
 
-// The vertex-to-face table outlives one call; corners changed behind its back, or a
-// topology edit, do not leave it answering with the faces it had.
+// The vertex-to-face table outlives one call; a topology edit, or a face that lost the
+// changed corner the table has it for (edited by hand, with no change count), does not
+// leave it answering with the faces it had.
 TEST(ShapeDirtyFaces, FacesFromTheChangedVerticesFollowTopologyChanges)
 {
     Shape s;
     buildReliefGrid(s);
     expectSameCollection(s, {gridVertex(s, 5, 5)});
-    // A corner moved to another vertex by hand, with no change count.
     Face* f = gridFace(s, 7, 7);
     f->corners.data[0].vertex = gridVertex(s, 5, 5);
-    expectSameCollection(s, {gridVertex(s, 5, 5), gridVertex(s, 7, 7)});
+    expectSameCollection(s, {gridVertex(s, 7, 7)});
     f->corners.data[0].vertex = gridVertex(s, 7, 7);
     // A face taken away through the mesh.
     GrowArray<Face*> gone;
     gone.append(gridFace(s, 4, 4));
     s.deleteFaces(gone);
     expectSameCollection(s, {gridVertex(s, 5, 5), gridVertex(s, 4, 4)});
+    EXPECT_MESH_VALID(s);
+}
+
+// Hand-offs one after another clear only what the last one set, and still end with the
+// bits of a pass that cleared every vertex first; also across a topology edit.
+TEST(ShapeDirtyFaces, EachHandOffClearsWhatTheLastOneSet)
+{
+    Shape s;
+    buildReliefGrid(s);
+    auto handOff = [&s](const std::vector<Vertex*>& points) {
+        clearHandOffChangedFlags(s);
+        GrowArray<Vertex*> list;
+        for (Vertex* v : points) {
+            v->setChanged(true);
+            list.append(v);
+        }
+        collectChangedFacesAround(s, list);
+        std::vector<bool> bits;
+        for (const Vertex* v : s.vertices)
+            bits.push_back(v->isChanged());
+        return bits;
+    };
+    auto scanned = [&s](const std::vector<Vertex*>& points) {
+        return collectWith(s, points, false).vertexBits;
+    };
+    const std::vector<Vertex*> first = {gridVertex(s, 2, 2), gridVertex(s, 3, 2)};
+    const std::vector<Vertex*> second = {gridVertex(s, 8, 8)};
+    const std::vector<bool> expectedFirst = scanned(first), expectedSecond = scanned(second);
+    EXPECT_EQ(handOff(first), expectedFirst);
+    EXPECT_EQ(handOff(second), expectedSecond);
+    EXPECT_EQ(handOff(first), expectedFirst);
+    // A face taken away: the next hand-off cannot trust what it kept and clears everything.
+    GrowArray<Face*> gone;
+    gone.append(gridFace(s, 5, 5));
+    s.deleteFaces(gone);
+    for (Vertex* v : s.vertices)
+        v->setChanged(true);
+    const std::vector<bool> expectedAfter = scanned(second);
+    for (Vertex* v : s.vertices)
+        v->setChanged(true);
+    EXPECT_EQ(handOff(second), expectedAfter);
     EXPECT_MESH_VALID(s);
 }

@@ -10,6 +10,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Shapes/Shape.h"
+#include "Shapes/ShapeHandOff.h"
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
 
@@ -25,14 +26,19 @@ void ShapeAdjuster::prepareChangedFaces()
             object->clearDirtyFaces();
         return;
     }
-    for (InnerShape* shape : editedShapes)
-        shape->clearVertexChangedFlags();
-    for (Vertex* p : movingPoints)
-        p->setChanged(true);
-    // A shape finds the faces around the moving points without a pass over its faces.
+    // A shape clears only the bits its last hand-off set, and finds the faces around the
+    // moving points without a pass over its faces.
     for (InnerShape* shape : editedShapes) {
         if (Shape* s = dynamic_cast<Shape*>(shape))
-            s->collectChangedFaces(movingPoints);
+            clearHandOffChangedFlags(*s);
+        else
+            shape->clearVertexChangedFlags();
+    }
+    for (Vertex* p : movingPoints)
+        p->setChanged(true);
+    for (InnerShape* shape : editedShapes) {
+        if (Shape* s = dynamic_cast<Shape*>(shape))
+            collectChangedFacesAround(*s, movingPoints);
         else
             shape->collectChangedFaces();
     }
