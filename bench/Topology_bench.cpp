@@ -139,6 +139,12 @@ void buildFanCase(InnerShape& mesh, int64_t n, int shape)
         buildFan(mesh, n, shape == 0);
 }
 
+// 10k to 80k triangles round the pole (or each pole), timed in milliseconds.
+void fanSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 void BM_FinishTopologyFan(benchmark::State& state, int shape)
 {
     InnerShape mesh;
@@ -157,27 +163,12 @@ void BM_FinishTopologyFan(benchmark::State& state, int shape)
     state.SetItemsProcessed(state.iterations() * mesh.faces.count);
 }
 BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromCentre, 0)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Apply(fanSizes);
 BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromRim, 1)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Apply(fanSizes);
 // Two joined poles of 10k to 80k edges each (the floor: 40k under 1 ms more than one fan).
 BENCHMARK_CAPTURE(BM_FinishTopologyFan, twoJoinedPoles, 2)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Apply(fanSizes);
 
 // The rebuild after one face of the fan was edited: every kept edge and every corner is
 // looked up once.
@@ -200,26 +191,11 @@ void BM_RebuildEdgesFan(benchmark::State& state, int shape)
     state.SetItemsProcessed(state.iterations() * mesh.faces.count);
 }
 BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromCentre, 0)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Apply(fanSizes);
 BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromRim, 1)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Apply(fanSizes);
 // Two joined poles of 10k to 80k edges each (the floor: 40k under 1 ms more than one fan).
 BENCHMARK_CAPTURE(BM_RebuildEdgesFan, twoJoinedPoles, 2)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Apply(fanSizes);
 
 } // namespace
