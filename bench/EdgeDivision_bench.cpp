@@ -100,4 +100,42 @@ BENCHMARK(BM_DissolveMidEdgeVertices)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// One face of n corners round a circle, every other corner dissolved: each vertex leaves
+// a ring of thousands of corners, which must cost no scan of the ring per vertex.
+void BM_DissolveCornersOfOneLargeFace(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    bool sound = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = new InnerShape();
+        Face* face = addFace(*mesh, {});
+        for (int k = 0; k < n; k++) {
+            const double angle = 2.0 * M_PI * double(k) / double(n);
+            face->appendVertex(addVertex(*mesh, float(std::cos(angle)), float(std::sin(angle)), 0.0f));
+        }
+        mesh->finishTopology();
+        GrowArray<Vertex*> every;
+        every.reserve(n / 2);
+        for (int k = 1; k < n; k += 2)
+            every.append(mesh->vertices[k]);
+        state.ResumeTiming();
+        mesh->dissolveSimpleVertices(every);
+        state.PauseTiming();
+        sound = sound && face->corners.count == n - every.count && checkMeshInvariants(*mesh).empty();
+        mesh->recycle();
+        for (Vertex* v : every)
+            v->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("dissolveSimpleVertices left an unsound face");
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DissolveCornersOfOneLargeFace)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 } // namespace

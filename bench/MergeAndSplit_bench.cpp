@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -127,5 +128,76 @@ void BM_SplitLoopAroundThousandEdgeRingMillionFaces(benchmark::State& state)
         state.SkipWithError("splitLoop did not cut the ring");
 }
 BENCHMARK(BM_SplitLoopAroundThousandEdgeRingMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A split loop across a symmetric mesh (live symmetry on): a 1,000-edge ring of a grid of
+// 1,000 x 50 quads centred on the mirror plane. The links are updated once for the cut,
+// not once per cut face.
+void BM_SplitLoopThousandEdgeRingSymmetric(benchmark::State& state)
+{
+    const int cols = 999, rows = 50; // 1,000 edges across
+    bool sound = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = new InnerShape();
+        buildMirroredGrid(*mesh, cols, rows);
+        GrowArray<Edge*> ring;
+        for (int i = 0; i <= cols; i++)
+            ring.append(mesh->findEdge(mesh->vertices[25 * (cols + 1) + i], mesh->vertices[26 * (cols + 1) + i]));
+        const int before = mesh->faces.count;
+        GrowArray<Edge*> made;
+        state.ResumeTiming();
+        mesh->splitLoop(ring, &made, 1);
+        state.PauseTiming();
+        sound = sound && mesh->faces.count == before + cols && made.count == cols;
+        mesh->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("splitLoop did not cut the ring");
+}
+BENCHMARK(BM_SplitLoopThousandEdgeRingSymmetric)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Bridging two closed loops of n wire edges, listed in a random order: the grouping, the
+// nearest pair and the band must grow linearly (or nearly) with n, 1,000 to 10,000.
+void BM_BridgeTwoLoops(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    bool sound = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InnerShape* mesh = new InnerShape();
+        GrowArray<Edge*> work;
+        for (int loop = 0; loop < 2; loop++) {
+            const int first = mesh->vertices.count;
+            for (int k = 0; k < n; k++) {
+                const double angle = 2.0 * M_PI * double(k) / double(n);
+                addVertex(*mesh, float(std::cos(angle)), float(std::sin(angle)), float(loop));
+            }
+            for (int k = 0; k < n; k++)
+                work.append(addEdge(*mesh, mesh->vertices[first + k], mesh->vertices[first + (k + 1) % n]));
+        }
+        // A fixed shuffle, so every round bridges the same list.
+        uint32_t seed = 48;
+        for (int i = work.count - 1; i > 0; i--) {
+            seed = seed * 1664525u + 1013904223u;
+            work.swap(i, int(seed % uint32_t(i + 1)));
+        }
+        state.ResumeTiming();
+        const bool built = mesh->bridgeEdges(work);
+        state.PauseTiming();
+        sound = sound && built && mesh->faces.count == n;
+        mesh->recycle();
+        state.ResumeTiming();
+    }
+    if (!sound)
+        state.SkipWithError("bridgeEdges did not close the band");
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_BridgeTwoLoops)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -44,6 +46,20 @@ double minorFaults()
     return double(usage.ru_minflt);
 }
 
+// The process's memory mappings now (lines of /proc/self/maps): Linux refuses new ones past
+// 65,530 by default, so the pools' and the lent room's chunks must stay few and large.
+double mappingCount()
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return -1.0;
+    double lines = 0.0;
+    for (int c = std::fgetc(maps); c != EOF; c = std::fgetc(maps))
+        lines += c == '\n';
+    std::fclose(maps);
+    return lines;
+}
+
 // warm: one untimed round first, so that the timed rounds reuse memory the pools and the
 // chunk store already hold, as when a user subdivides again.
 void subdivideCage(benchmark::State& state, bool warm)
@@ -55,7 +71,7 @@ void subdivideCage(benchmark::State& state, bool warm)
             shape->levels.addLevel();
         shape->levels.removeLevelsAbove(0);
     }
-    double levelFaces = 0.0, peakPerFace = 0.0, faults = 0.0;
+    double levelFaces = 0.0, peakPerFace = 0.0, faults = 0.0, mappings = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapInUse();
@@ -66,6 +82,7 @@ void subdivideCage(benchmark::State& state, bool warm)
             shape->levels.addLevel();
         state.PauseTiming();
         faults += minorFaults() - faultsBefore;
+        mappings = std::max(mappings, mappingCount());
         // Nothing the levels hold is freed while they are built; what each step frees at its
         // end is its working arrays, all in lent room (but for a few small ones on a small
         // parent), so the highest the heap was is now plus the most the lent room held.
@@ -81,6 +98,8 @@ void subdivideCage(benchmark::State& state, bool warm)
     state.counters["levelFaces"] = levelFaces;
     state.counters["peakHeapPerLevelFace"] = peakPerFace;
     state.counters["pageFaultsPerRound"] = faults / double(state.iterations());
+    // With all three levels held; the floor is far below 65,530 at ten times this cage.
+    state.counters["mappings"] = mappings;
     state.counters["levelFacesPerSecond"] =
         benchmark::Counter(levelFaces * double(state.iterations()), benchmark::Counter::kIsRate);
     shape->recycle();

@@ -95,10 +95,60 @@ void buildFan(InnerShape& mesh, int64_t n, bool spokesFromCentre)
     }
 }
 
-void BM_FinishTopologyFan(benchmark::State& state, bool spokesFromCentre)
+// Two joined poles of about n edges each: a closed fan of n triangles round pole P whose
+// rim runs through pole Q, and an open fan of n triangles round Q on the far side of P's
+// rim, between Q's two rim neighbours. The edge P-Q is looked up between two chains of n.
+//
+//        b1 b2 ... bn           Q's fan: (Q, b(k+1), b(k)) from a1 round to a(n-1)
+//     a1 ------Q------ a(n-1)
+//          \   |   /           P's fan: (P, a(k), a(k+1)), a0 = Q
+//              P
+void buildTwoPoles(InnerShape& mesh, int64_t n)
+{
+    Vertex* p = addVertex(mesh, 0.0f, 0.0f, 1.0f);
+    mesh.vertices.reserve(int(2 * n) + 2);
+    GrowArray<Vertex*> rim;
+    rim.reserve(int(n));
+    for (int64_t k = 0; k < n; k++) {
+        const double angle = 2.0 * M_PI * double(k) / double(n);
+        rim.append(addVertex(mesh, float(std::cos(angle)), float(std::sin(angle)), 0.0f));
+    }
+    Vertex* q = rim.data[0];
+    GrowArray<Vertex*> arc; // round Q, outside P's rim, from rim 1 to rim n - 1
+    arc.reserve(int(n) + 1);
+    arc.append(rim.data[1]);
+    for (int64_t k = 1; k < n; k++) {
+        const double angle = M_PI * double(k) / double(n) - 0.5 * M_PI;
+        arc.append(addVertex(mesh, 1.0f + 0.5f * float(std::cos(angle)), 0.5f * float(std::sin(angle)), 0.0f));
+    }
+    arc.append(rim.data[n - 1]);
+    mesh.faces.reserve(int(2 * n));
+    for (int64_t k = 0; k < n; k++)
+        addFace(mesh, {p, rim.data[k], rim.data[(k + 1) % n]});
+    for (int k = 0; k + 1 < arc.count; k++)
+        addFace(mesh, {q, arc.data[k + 1], arc.data[k]});
+}
+
+// Builds the mesh of a fan benchmark: 0 spokes from the centre, 1 from the rim, 2 two
+// joined poles.
+void buildFanCase(InnerShape& mesh, int64_t n, int shape)
+{
+    if (shape == 2)
+        buildTwoPoles(mesh, n);
+    else
+        buildFan(mesh, n, shape == 0);
+}
+
+// 10k to 80k triangles round the pole (or each pole), timed in milliseconds.
+void fanSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+void BM_FinishTopologyFan(benchmark::State& state, int shape)
 {
     InnerShape mesh;
-    buildFan(mesh, state.range(0), spokesFromCentre);
+    buildFanCase(mesh, state.range(0), shape);
     mesh.finishTopology();
     for (auto _ : state) {
         state.PauseTiming();
@@ -112,29 +162,23 @@ void BM_FinishTopologyFan(benchmark::State& state, bool spokesFromCentre)
     state.SetComplexityN(mesh.faces.count);
     state.SetItemsProcessed(state.iterations() * mesh.faces.count);
 }
-BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromCentre, true)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromRim, false)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromCentre, 0)
+    ->Apply(fanSizes);
+BENCHMARK_CAPTURE(BM_FinishTopologyFan, spokesFromRim, 1)
+    ->Apply(fanSizes);
+// Two joined poles of 10k to 80k edges each (the floor: 40k under 1 ms more than one fan).
+BENCHMARK_CAPTURE(BM_FinishTopologyFan, twoJoinedPoles, 2)
+    ->Apply(fanSizes);
 
 // The rebuild after one face of the fan was edited: every kept edge and every corner is
 // looked up once.
-void BM_RebuildEdgesFan(benchmark::State& state, bool spokesFromCentre)
+void BM_RebuildEdgesFan(benchmark::State& state, int shape)
 {
     InnerShape mesh;
-    buildFan(mesh, state.range(0), spokesFromCentre);
+    buildFanCase(mesh, state.range(0), shape);
     mesh.finishTopology();
-    Face* edited = mesh.faces[mesh.faces.count / 2];
+    // Of the two poles, a face on the edge between them.
+    Face* edited = mesh.faces[shape == 2 ? 0 : mesh.faces.count / 2];
     for (auto _ : state) {
         for (FaceCorner& c : edited->corners)
             c.edge = nullptr;
@@ -146,19 +190,12 @@ void BM_RebuildEdgesFan(benchmark::State& state, bool spokesFromCentre)
     state.SetComplexityN(mesh.faces.count);
     state.SetItemsProcessed(state.iterations() * mesh.faces.count);
 }
-BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromCentre, true)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromRim, false)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromCentre, 0)
+    ->Apply(fanSizes);
+BENCHMARK_CAPTURE(BM_RebuildEdgesFan, spokesFromRim, 1)
+    ->Apply(fanSizes);
+// Two joined poles of 10k to 80k edges each (the floor: 40k under 1 ms more than one fan).
+BENCHMARK_CAPTURE(BM_RebuildEdgesFan, twoJoinedPoles, 2)
+    ->Apply(fanSizes);
 
 } // namespace

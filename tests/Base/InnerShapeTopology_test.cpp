@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -168,6 +169,44 @@ TEST(FinishTopology, FanRoundAPoleSharesEverySpokeWhicheverWayItRuns)
         EXPECT_MESH_VALID(mesh);
         EXPECT_EQ(mesh.edges.count, 2 * n);
     }
+}
+
+// Two joined poles: a closed fan of n triangles round p whose rim runs through q, and an
+// open fan of n triangles round q outside p's rim. The edge p-q is looked up between two
+// vertices of n edges each, and both ends' long tables must agree on it.
+TEST(FinishTopology, EdgeBetweenTwoPolesIsSharedOnce)
+{
+    const int n = 80;
+    InnerShape mesh;
+    Vertex* p = addVertex(mesh, 0, 0, 1);
+    std::vector<Vertex*> rim, arc;
+    for (int k = 0; k < n; k++)
+        rim.push_back(addVertex(mesh, float(std::cos(0.07 * k)), float(std::sin(0.07 * k)), 0));
+    Vertex* q = rim[0];
+    arc.push_back(rim[1]);
+    for (int k = 1; k < n; k++)
+        arc.push_back(addVertex(mesh, 2.0f + float(k), -1.0f, 0));
+    arc.push_back(rim[size_t(n - 1)]);
+    for (int k = 0; k < n; k++)
+        addFace(mesh, {p, rim[size_t(k)], rim[size_t((k + 1) % n)]});
+    for (size_t k = 0; k + 1 < arc.size(); k++)
+        addFace(mesh, {q, arc[k + 1], arc[k]});
+    mesh.finishTopology();
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_EQ(mesh.edges.count, 4 * n - 1);
+    Edge* joining = mesh.findEdge(p, q);
+    ASSERT_NE(joining, nullptr);
+    EXPECT_EQ(joining->faces.count, 2);
+
+    // Both faces on p-q edited: the rebuild finds the pair again instead of adding one.
+    for (Face* f : {mesh.faces.data[0], mesh.faces.data[n - 1]})
+        for (FaceCorner& c : f->corners)
+            c.edge = nullptr;
+    mesh.rebuildEdges(false);
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_EQ(mesh.edges.count, 4 * n - 1);
+    EXPECT_EQ(mesh.findEdge(p, q), joining);
+    EXPECT_EQ(joining->faces.count, 2);
 }
 
 TEST(RebuildEdges, TwoQuadsSharingASide)

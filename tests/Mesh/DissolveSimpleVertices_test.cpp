@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -110,3 +114,184 @@ TEST(DissolveSimpleVertices, AVertexOnAHoleRing)
 }
 
 } // namespace
+
+namespace {
+
+// The step read plainly, as the reference for the one that keeps its tables: every vertex's
+// edges found by a scan of the edge list, every corner removed from its ring at once.
+void referenceDissolveSimpleVertices(InnerShape& mesh, const GrowArray<Vertex*>& list)
+{
+    for (Vertex* b : list) {
+        if (!mesh.vertices.contains(b))
+            continue;
+        std::vector<Edge*> at;
+        for (Edge* e : mesh.edges)
+            if (e->end1 == b || e->end2 == b)
+                at.push_back(e);
+        if (at.empty()) {
+            mesh.vertices.remove(b);
+        } else if (at.size() == 1) {
+            if (at[0]->faces.count != 0)
+                continue;
+            mesh.edges.remove(at[0]);
+            mesh.vertices.remove(b);
+        } else if (at.size() == 2) {
+            Edge* s = at[0];
+            Edge* t = at[1];
+            for (Face* f : s->faces) {
+                GrowArray<FaceCorner>* ring = nullptr;
+                int g = f->vertexIndex(b);
+                if (g >= 0) {
+                    ring = &f->corners;
+                } else {
+                    for (Face& hole : f->holes) {
+                        for (int k = 0; k < hole.corners.count && !ring; k++)
+                            if (hole.corners.data[k].vertex == b) {
+                                ring = &hole.corners;
+                                g = k;
+                            }
+                        if (ring)
+                            break;
+                    }
+                }
+                if (!ring)
+                    continue;
+                const int e = ring->count;
+                const int prev = (g - 1 + e) % e;
+                s->end1 = ring->data[prev].vertex;
+                s->end2 = ring->data[(g + 1) % e].vertex;
+                if (ring->data[g].edge == s)
+                    ring->data[prev].edge = s;
+                ring->removeAt(g);
+            }
+            if (s->faces.count == 0)
+                s->replaceEnd(b, t->otherEnd(b));
+            mesh.vertices.remove(b);
+            mesh.edges.remove(t);
+        }
+    }
+    mesh.faces.compact([](Face* f) { return f->corners.count > 2; });
+    mesh.rebuildEdges(false);
+}
+
+// Two faces of a circle of n points cut by a chord of m points from point 0 to point n / 2,
+// and, with a hole, a ring of h points inside the first face; every vertex but the circle's
+// points 0 and n / 2 has two edges.
+void buildCutDisc(InnerShape& mesh, int n, int m, int h)
+{
+    const double turn = 2.0 * std::acos(-1.0);
+    std::vector<Vertex*> circle, chord, hole;
+    for (int k = 0; k < n; k++)
+        circle.push_back(addVertex(mesh, float(10 * std::cos(turn * k / n)), float(10 * std::sin(turn * k / n)), 0));
+    for (int k = 1; k <= m; k++)
+        chord.push_back(addVertex(mesh, 10.0f - 20.0f * float(k) / float(m + 1), 0.0f, 0.0f));
+    for (int k = 0; k < h; k++)
+        hole.push_back(addVertex(mesh, float(std::cos(-turn * k / h)), 4.0f + float(std::sin(-turn * k / h)), 0));
+    Face* upper = addFace(mesh, {circle[0]});
+    upper->corners.count = 0;
+    for (int k = 0; k <= n / 2; k++)
+        upper->appendVertex(circle[size_t(k)]);
+    for (int k = m - 1; k >= 0; k--)
+        upper->appendVertex(chord[size_t(k)]);
+    Face* lower = addFace(mesh, {circle[size_t(n / 2)]});
+    lower->corners.count = 0;
+    for (int k = n / 2; k <= n; k++)
+        lower->appendVertex(circle[size_t(k % n)]);
+    for (int k = 0; k < m; k++)
+        lower->appendVertex(chord[size_t(k)]);
+    if (h > 0) {
+        upper->holes.append(Face());
+        for (Vertex* v : hole)
+            upper->holes.last().appendVertex(v);
+    }
+    mesh.finishTopology();
+}
+
+using Spot = std::tuple<float, float, float>;
+Spot spotOf(const Vertex* v) { return Spot(v->x, v->y, v->z); }
+
+// The mesh by position, in list order: vertices, edges' ends, faces' rings and holes.
+std::vector<std::vector<Spot>> layoutOf(const InnerShape& mesh)
+{
+    std::vector<std::vector<Spot>> out;
+    std::vector<Spot> points;
+    for (const Vertex* v : mesh.vertices)
+        points.push_back(spotOf(v));
+    out.push_back(points);
+    for (const Edge* e : mesh.edges)
+        out.push_back({spotOf(e->end1), spotOf(e->end2)});
+    for (const Face* f : mesh.faces) {
+        std::vector<Spot> ring;
+        for (const FaceCorner& c : f->corners)
+            ring.push_back(spotOf(c.vertex));
+        out.push_back(ring);
+        for (const Face& h : f->holes) {
+            ring.clear();
+            for (const FaceCorner& c : h.corners)
+                ring.push_back(spotOf(c.vertex));
+            out.push_back(ring);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Long rings (more corners than the step removes one at a time) give what removing every
+// corner at once gives: every other vertex, all but a few, the chord shared by both faces,
+// the hole ring's points, a vertex listed twice, and a random order.
+TEST(DissolveSimpleVertices, LongRingsEndAsWhenEveryCornerLeavesAtOnce)
+{
+    struct Case {
+        const char* name;
+        int n, m, h;
+        int pick; // 0 every other circle point, 1 all but points 0 and n / 2, 2 chord, 3 hole
+        bool shuffled;
+    };
+    const Case cases[] = {
+        {"every other circle point", 80, 3, 0, 0, false},
+        {"all but the two chord ends", 90, 40, 0, 1, false},
+        {"the shared chord", 12, 70, 0, 2, false},
+        {"the hole ring's points but three", 20, 2, 60, 3, false},
+        {"everything in a random order", 70, 50, 45, 1, true},
+    };
+    std::mt19937 random(48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::vector<Spot>>> layouts;
+        std::vector<int> order;
+        for (int reference = 0; reference < 2; reference++) {
+            InnerShape mesh;
+            buildCutDisc(mesh, c.n, c.m, c.h);
+            if (reference == 0) {
+                const int chord0 = c.n, hole0 = c.n + c.m;
+                if (c.pick == 0)
+                    for (int k = 1; k < c.n; k += 2)
+                        order.push_back(k);
+                if (c.pick == 1)
+                    for (int k = 0; k < mesh.vertices.count; k++)
+                        if (k != 0 && k != c.n / 2)
+                            order.push_back(k);
+                if (c.pick == 2)
+                    for (int k = 0; k < c.m; k++)
+                        order.push_back(chord0 + k);
+                if (c.pick == 3)
+                    for (int k = 3; k < c.h; k++)
+                        order.push_back(hole0 + k);
+                if (c.shuffled)
+                    std::shuffle(order.begin(), order.end(), random);
+                order.push_back(order.front()); // listed twice
+            }
+            GrowArray<Vertex*> list;
+            for (int k : order)
+                list.append(mesh.vertices[k]);
+            if (reference)
+                referenceDissolveSimpleVertices(mesh, list);
+            else
+                mesh.dissolveSimpleVertices(list);
+            EXPECT_MESH_VALID(mesh);
+            layouts.push_back(layoutOf(mesh));
+        }
+        EXPECT_EQ(layouts[0], layouts[1]);
+    }
+}

@@ -1,4 +1,5 @@
 #include "Base/Face.h"
+#include "Base/FaceTessellation.h"
 #include "Base/InnerShape.h"
 #include "Base/Material.h"
 
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -310,4 +314,114 @@ TEST(TriangulateFace, WithoutLiveSymmetryThePartnerStays)
     EXPECT_EQ(q.mesh.faces.data[0], q.left);
     EXPECT_MESH_VALID(q.mesh);
     q.right->recycle();
+}
+
+namespace {
+
+// A triangle as its three vertices from the smallest pointer on, keeping the winding.
+std::vector<const Vertex*> canonicalTriangle(const Vertex* a, const Vertex* b, const Vertex* c)
+{
+    std::vector<const Vertex*> t = {a, b, c};
+    std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    return t;
+}
+
+// The triangles the tessellator gives the face, as the face used to be split every time.
+std::set<std::vector<const Vertex*>> tessellatorTriangles(const Face* face)
+{
+    for (int i = 0; i < face->corners.count; i++)
+        face->corners.data[i].vertex->mark = i;
+    GrowArray<int> recording, numbers;
+    face->recordTessellation(recording);
+    appendTrianglesFromTessellation(recording, numbers);
+    std::set<std::vector<const Vertex*>> out;
+    for (int t = 0; t + 2 < numbers.count; t += 3) {
+        const Vertex* v[3];
+        for (int k = 0; k < 3; k++)
+            v[k] = face->corners.data[numbers.data[t + k]].vertex;
+        // Turned to face the way the face does, as the triangulation turns them.
+        const Point3D n = Point3D::cross(*v[1] - *v[0], *v[2] - *v[0]);
+        if (Point3D::dot(n, face->normal) < 0.0f)
+            std::swap(v[1], v[2]);
+        out.insert(canonicalTriangle(v[0], v[1], v[2]));
+    }
+    return out;
+}
+
+} // namespace
+
+// Triangles and convex quads are split without the tessellator, into the triangles it
+// gives: a table of shapes, then convex quads of random proportions in random planes.
+TEST(TriangulateFace, TrianglesAndConvexQuadsSplitAsTheTessellatorDoes)
+{
+    std::vector<std::vector<Point3D>> rings = {
+        {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+        {{0, 0, 0}, {1, 2, 1}, {-1, 1, 3}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {1, -2, 0}, {2, 0, 0}, {1, 2, 0}},
+        {{0, -2, 0}, {1, 0, 0}, {0, 2, 0}, {-1, 0, 0}},
+        {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}},
+        {{1, 0, 0}, {1, 3, 0.5f}, {1, 3.5f, 2}, {1, 0, 1}},
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, // facing -z
+    };
+    std::mt19937 random(48);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int k = 0; k < 100; k++) {
+        // Four points round an ellipse, in order, on a random plane.
+        float angles[4];
+        for (float& a : angles)
+            a = 3.14159f * unit(random);
+        std::sort(angles, angles + 4);
+        const Point3D u = Point3D::normalized(Point3D(unit(random), unit(random), unit(random)));
+        const Point3D w = Point3D::normalized(Point3D::cross(u, Point3D(unit(random), unit(random), unit(random))));
+        const float a = 1.5f + unit(random), b = 1.5f + unit(random);
+        std::vector<Point3D> ring;
+        for (float t : angles)
+            ring.push_back(u * (a * std::cos(t)) + w * (b * std::sin(t)));
+        rings.push_back(ring);
+    }
+    for (size_t r = 0; r < rings.size(); r++) {
+        SCOPED_TRACE(r);
+        InnerShape mesh;
+        std::vector<Vertex*> vs;
+        for (const Point3D& p : rings[r])
+            vs.push_back(addVertex(mesh, p.x, p.y, p.z));
+        Face* f = vs.size() == 3 ? addFace(mesh, {vs[0], vs[1], vs[2]}) : addFace(mesh, {vs[0], vs[1], vs[2], vs[3]});
+        mesh.finishTopology();
+        f->computeNormal();
+        const std::set<std::vector<const Vertex*>> expected = tessellatorTriangles(f);
+
+        triangulateAndRebuild(mesh, f);
+        std::set<std::vector<const Vertex*>> got;
+        for (const Face* t : mesh.faces)
+            got.insert(canonicalTriangle(t->corners.data[0].vertex, t->corners.data[1].vertex,
+                                         t->corners.data[2].vertex));
+        EXPECT_EQ(got.size(), vs.size() - 2);
+        EXPECT_EQ(got, expected);
+        EXPECT_MESH_VALID(mesh);
+        f->recycle();
+    }
+}
+
+// A concave quad still goes to the tessellator: both triangles inside the quad.
+TEST(TriangulateFace, ConcaveQuadIsSplitAtItsReflexCorner)
+{
+    InnerShape mesh;
+    // Corner 2 is reflex: the diagonal 0-2 is the only one inside.
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 4, 0, 0);
+    Vertex* c = addVertex(mesh, 1, 1, 0);
+    Vertex* d = addVertex(mesh, 0, 4, 0);
+    Face* f = addFace(mesh, {a, b, c, d});
+    mesh.finishTopology();
+    f->computeNormal();
+    triangulateAndRebuild(mesh, f);
+    ASSERT_EQ(mesh.faces.count, 2);
+    for (const Face* t : mesh.faces) {
+        EXPECT_GE(t->vertexIndex(a), 0);
+        EXPECT_GE(t->vertexIndex(c), 0);
+    }
+    EXPECT_NEAR(totalArea(mesh), 4.0f, 1e-4f);
+    EXPECT_MESH_VALID(mesh);
+    f->recycle();
 }

@@ -1,4 +1,5 @@
 #include "Shapes/Shape.h"
+#include "Shapes/ShapeHandOff.h"
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -244,4 +245,151 @@ TEST(ShapeFastDrawArrays, AnUpdateThatKeepsTheCountsLeavesNoStaleQuadNumbers)
         ASSERT_EQ(v->x, s.fastPositions.data[3 * i]) << i;
         ASSERT_EQ(v->normal.z, s.fastNormals.data[3 * i + 2]) << i;
     }
+}
+
+namespace {
+
+struct ChangedState {
+    std::vector<Face*> dirty;
+    std::vector<bool> vertexBits, faceBits;
+};
+
+// The dirty faces and every changed bit after collecting with the listed vertices changed,
+// by the pass over every face or from the list.
+ChangedState collectWith(Shape& s, const std::vector<Vertex*>& changed, bool fromList)
+{
+    s.clearVertexChangedFlags();
+    for (Face* f : s.faces)
+        f->setChanged(false);
+    GrowArray<Vertex*> list;
+    for (Vertex* v : changed) {
+        v->setChanged(true);
+        list.append(v);
+    }
+    if (fromList)
+        collectChangedFacesAround(s, list);
+    else
+        s.collectChangedFaces();
+    ChangedState out;
+    out.dirty.assign(s.dirtyFaces.begin(), s.dirtyFaces.end());
+    for (const Vertex* v : s.vertices)
+        out.vertexBits.push_back(v->isChanged());
+    for (const Face* f : s.faces)
+        out.faceBits.push_back(f->isChanged());
+    return out;
+}
+
+void expectSameCollection(Shape& s, const std::vector<Vertex*>& changed)
+{
+    const ChangedState scanned = collectWith(s, changed, false);
+    const ChangedState listed = collectWith(s, changed, true);
+    EXPECT_EQ(listed.dirty, scanned.dirty);
+    EXPECT_EQ(listed.vertexBits, scanned.vertexBits);
+    EXPECT_EQ(listed.faceBits, scanned.faceBits);
+}
+
+} // namespace
+
+// Collecting from the changed vertices gives the same faces in the same order, and the same
+// changed bits, as the pass over every face: on a grid, at its border, with a hole in it,
+// under live symmetry, round a hole ring, with a vertex of another mesh in the list.
+TEST(ShapeDirtyFaces, FacesFromTheChangedVerticesMatchThePassOverEveryFace)
+{
+    Shape other;
+    buildQuad(other);
+    struct Case {
+        const char* name;
+        int mesh; // 0 relief grid, 1 grid with a face left out, 2 mirrored grid, 3 quad with a hole
+        std::vector<int> changed;
+    };
+    const std::vector<Case> cases = {
+        {"one inner vertex", 0, {60}},
+        {"a corner and a border vertex", 0, {0, 5, 120}},
+        {"neighbours and a repeat", 0, {24, 25, 36, 25}},
+        {"round a missing face", 1, {45, 46, 57}},
+        {"under live symmetry", 2, {13, 40, 74}},
+        {"a hole ring corner", 3, {4}},
+        {"an outer corner of a holed face", 3, {0}},
+        {"nothing changed", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape s;
+        if (c.mesh == 0)
+            buildReliefGrid(s);
+        else if (c.mesh == 1)
+            buildGrid(s, Cols, Cols, true, 44);
+        else if (c.mesh == 2)
+            buildMirroredGrid(s, Cols, Cols);
+        else
+            buildQuadWithHole(s);
+        s.renumberElements();
+        std::vector<Vertex*> changed;
+        for (int i : c.changed)
+            changed.push_back(s.vertices.data[i]);
+        changed.push_back(other.vertices.data[0]);
+        expectSameCollection(s, changed);
+        EXPECT_MESH_VALID(s);
+    }
+}
+
+// The vertex-to-face table outlives one call; a topology edit, or a face that lost the
+// changed corner the table has it for (edited by hand, with no change count), does not
+// leave it answering with the faces it had.
+TEST(ShapeDirtyFaces, FacesFromTheChangedVerticesFollowTopologyChanges)
+{
+    Shape s;
+    buildReliefGrid(s);
+    expectSameCollection(s, {gridVertex(s, 5, 5)});
+    Face* f = gridFace(s, 7, 7);
+    f->corners.data[0].vertex = gridVertex(s, 5, 5);
+    expectSameCollection(s, {gridVertex(s, 7, 7)});
+    f->corners.data[0].vertex = gridVertex(s, 7, 7);
+    // A face taken away through the mesh.
+    GrowArray<Face*> gone;
+    gone.append(gridFace(s, 4, 4));
+    s.deleteFaces(gone);
+    expectSameCollection(s, {gridVertex(s, 5, 5), gridVertex(s, 4, 4)});
+    EXPECT_MESH_VALID(s);
+}
+
+// Hand-offs one after another clear only what the last one set, and still end with the
+// bits of a pass that cleared every vertex first; also across a topology edit.
+TEST(ShapeDirtyFaces, EachHandOffClearsWhatTheLastOneSet)
+{
+    Shape s;
+    buildReliefGrid(s);
+    auto handOff = [&s](const std::vector<Vertex*>& points) {
+        clearHandOffChangedFlags(s);
+        GrowArray<Vertex*> list;
+        for (Vertex* v : points) {
+            v->setChanged(true);
+            list.append(v);
+        }
+        collectChangedFacesAround(s, list);
+        std::vector<bool> bits;
+        for (const Vertex* v : s.vertices)
+            bits.push_back(v->isChanged());
+        return bits;
+    };
+    auto scanned = [&s](const std::vector<Vertex*>& points) {
+        return collectWith(s, points, false).vertexBits;
+    };
+    const std::vector<Vertex*> first = {gridVertex(s, 2, 2), gridVertex(s, 3, 2)};
+    const std::vector<Vertex*> second = {gridVertex(s, 8, 8)};
+    const std::vector<bool> expectedFirst = scanned(first), expectedSecond = scanned(second);
+    EXPECT_EQ(handOff(first), expectedFirst);
+    EXPECT_EQ(handOff(second), expectedSecond);
+    EXPECT_EQ(handOff(first), expectedFirst);
+    // A face taken away: the next hand-off cannot trust what it kept and clears everything.
+    GrowArray<Face*> gone;
+    gone.append(gridFace(s, 5, 5));
+    s.deleteFaces(gone);
+    for (Vertex* v : s.vertices)
+        v->setChanged(true);
+    const std::vector<bool> expectedAfter = scanned(second);
+    for (Vertex* v : s.vertices)
+        v->setChanged(true);
+    EXPECT_EQ(handOff(second), expectedAfter);
+    EXPECT_MESH_VALID(s);
 }

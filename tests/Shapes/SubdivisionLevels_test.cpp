@@ -242,3 +242,43 @@ TEST(SubdivisionLevels, FailedLookUpsAboveLevelZeroGiveNothing)
     shape.vertices.swap(0, 7);
     EXPECT_EQ(shape.level(1)->vertexMap.data[0].child, shape.vertexAtLevel(shape.vertices.data[7], 1));
 }
+
+// A triangle, a quad and a pentagon side by side: at level L a face of n sides has
+// n x 4^(L-1) children and an edge 2^L, and the counts add up to the level's lists.
+TEST(SubdivisionLevels, ChildCountsFollowTheSideCountAndTheLevel)
+{
+    Shape shape;
+    Vertex* v[8];
+    const float xy[8][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0.5f}, {2, 1}, {1, 1}, {0, 1}, {-1, 0.5f}};
+    for (int k = 0; k < 8; k++)
+        v[k] = addVertex(shape, xy[k][0], xy[k][1], 0);
+    addFace(shape, {v[7], v[0], v[6]});
+    addFace(shape, {v[0], v[1], v[5], v[6]});
+    addFace(shape, {v[1], v[2], v[3], v[4], v[5]});
+    shape.finishTopology();
+    shape.renumberElements();
+    subdivide(shape, 3);
+    for (int level = 1; level <= 3; level++) {
+        SCOPED_TRACE(level);
+        int faces = 0;
+        for (int i = 0; i < shape.faces.count; i++) {
+            const int sides = shape.faces.data[i]->corners.count;
+            EXPECT_EQ(sides << (2 * (level - 1)), shape.levels.childFaceCount(i, level));
+            int count = 0;
+            shape.levels.childFacesByIndex(i, level, &count);
+            EXPECT_EQ(sides << (2 * (level - 1)), count);
+            faces += count;
+        }
+        EXPECT_EQ(faces, shape.levelMesh(level)->faces.count);
+        int edges = 0;
+        for (int i = 0; i < shape.edges.count; i++) {
+            int count = 0;
+            shape.levels.childEdgesByIndex(i, level, &count);
+            EXPECT_EQ(1 << level, count);
+            edges += count;
+        }
+        EXPECT_LE(edges, shape.levelMesh(level)->edges.count);
+    }
+    EXPECT_EQ(8, shape.levels.displayChildEdgeCount());
+    EXPECT_MESH_VALID(shape);
+}

@@ -6,10 +6,15 @@
 // look-up costs the same whichever way the edge runs, and a pole where thousands of edges
 // meet costs no more than its neighbours' few edges. Entries made in face order stay close
 // in memory. Vertices that are not in the list (or null) get numbers after the list's on
-// first sight.
+// first sight. A chain that grows long (a pole) also gets a hash of its entries, used when
+// both chains of a pair are long, so an edge between two poles costs no walk either.
 
 #include "Base/Edge.h"
 #include "Base/GrowArray.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class VertexPairTable {
 public:
@@ -17,7 +22,7 @@ public:
     {
         rows.reserve(vertices.count);
         for (int i = 0; i < vertices.count; i++)
-            rows.append(Row{-1, 0});
+            rows.append(Row{-1, 0, -1});
         entries.reserve(expectedPairs > 0 ? 2 * expectedPairs : 2);
     }
 
@@ -53,10 +58,15 @@ public:
     }
 
 private:
+    // Chains this long are hashed as well.
+    static constexpr int LongChain = 32;
+
     struct Row {
         int head;
         int count;
+        int hashed; // index into hashes, -1 while the chain is short
     };
+    using EntryHash = std::unordered_map<const Vertex*, int>;
     struct Entry {
         Vertex* other;
         Edge* edge;
@@ -66,13 +76,31 @@ private:
     void link(int n, Vertex* other, Edge* edge)
     {
         entries.append(Entry{other, edge, rows.data[n].head});
-        rows.data[n].head = entries.count - 1;
-        rows.data[n].count++;
+        Row& row = rows.data[n];
+        row.head = entries.count - 1;
+        row.count++;
+        if (row.hashed >= 0) {
+            (*hashes[size_t(row.hashed)])[other] = row.head;
+        } else if (row.count >= LongChain) {
+            row.hashed = int(hashes.size());
+            hashes.push_back(std::make_unique<EntryHash>());
+            EntryHash& hash = *hashes.back();
+            hash.reserve(size_t(2 * LongChain));
+            // Walked newest first: an older entry for the same vertex does not replace it.
+            for (int i = row.head; i >= 0; i = entries.data[i].next)
+                hash.emplace(entries.data[i].other, i);
+        }
     }
 
     Entry* entryAt(int n, const Vertex* other)
     {
-        for (int i = rows.data[n].head; i >= 0; i = entries.data[i].next)
+        const Row& row = rows.data[n];
+        if (row.hashed >= 0) {
+            const EntryHash& hash = *hashes[size_t(row.hashed)];
+            auto found = hash.find(other);
+            return found == hash.end() ? nullptr : &entries.data[found->second];
+        }
+        for (int i = row.head; i >= 0; i = entries.data[i].next)
             if (entries.data[i].other == other)
                 return &entries.data[i];
         return nullptr;
@@ -97,7 +125,7 @@ private:
             return nullNumber;
         }
         int n = rows.count;
-        rows.append(Row{-1, 0});
+        rows.append(Row{-1, 0, -1});
         extras.append(v);
         if (v)
             v->mark = n;
@@ -110,5 +138,6 @@ private:
     GrowArray<Row> rows;
     GrowArray<Entry> entries;
     PointerArray<Vertex> extras;
+    std::vector<std::unique_ptr<EntryHash>> hashes;
     int nullNumber = -1;
 };

@@ -4,9 +4,16 @@
 //
 // A vertex's edges come from a vertex-to-edge table built once and kept current as edges
 // change their ends; what leaves the lists is flagged and taken out in one compaction each,
-// so the work grows with the mesh and the listed vertices, not with their product.
+// so the work grows with the mesh and the listed vertices, not with their product. Corners
+// leave a long ring the same way: the ring is read as a linked list with each vertex's
+// places noted, and compacted once at the end, so dissolving every corner of a
+// 10,000-corner face costs no scan of the ring per corner.
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -52,20 +59,127 @@ private:
     VertexEdgeTables tables;
 };
 
+// A ring whose corners leave one by one: corners keep their places until the ring is
+// compacted; live ones are linked in ring order, and each vertex's live places are kept in
+// ring order, so its first place is found at once.
+class LongRing {
+public:
+    explicit LongRing(GrowArray<FaceCorner>& corners) : ring(corners)
+    {
+        const int n = ring.count;
+        prev.resize(size_t(n));
+        next.resize(size_t(n));
+        gone.assign(size_t(n), 0);
+        for (int i = 0; i < n; i++) {
+            prev[size_t(i)] = (i + n - 1) % n;
+            next[size_t(i)] = (i + 1) % n;
+            places[ring.data[i].vertex].list.push_back(i);
+        }
+    }
+
+    int firstPlaceOf(const Vertex* v) const
+    {
+        auto found = places.find(v);
+        if (found == places.end() || found->second.head == found->second.list.size())
+            return -1;
+        return found->second.list[found->second.head];
+    }
+
+    int before(int i) const { return prev[size_t(i)]; }
+    int after(int i) const { return next[size_t(i)]; }
+
+    // Only a vertex's first place ever leaves (the rings are searched from their start).
+    void remove(int i)
+    {
+        places[ring.data[i].vertex].head++;
+        gone[size_t(i)] = 1;
+        next[size_t(prev[size_t(i)])] = next[size_t(i)];
+        prev[size_t(next[size_t(i)])] = prev[size_t(i)];
+    }
+
+    void compact()
+    {
+        int k = 0;
+        ring.compact([&](const FaceCorner&) { return !gone[size_t(k++)]; });
+    }
+
+private:
+    struct Places {
+        std::vector<int> list;
+        size_t head = 0;
+    };
+    GrowArray<FaceCorner>& ring;
+    std::vector<int> prev, next;
+    std::vector<char> gone;
+    std::unordered_map<const Vertex*, Places> places;
+};
+
+// Corners leave short rings at once (their scan is cheap) and long ones through a LongRing.
+class RingCorners {
+public:
+    // Position of v's first corner in ring, -1 when none.
+    int find(GrowArray<FaceCorner>& ring, const Vertex* v)
+    {
+        if (LongRing* r = longRing(ring))
+            return r->firstPlaceOf(v);
+        for (int k = 0; k < ring.count; k++)
+            if (ring.data[k].vertex == v)
+                return k;
+        return -1;
+    }
+
+    // Sketch, X -s- b -t- Y (either edge on either side), b at place g:
+    //   ring ... X, b, Y ...   becomes   ... X, Y ...   with s joining X and Y.
+    void removeCorner(GrowArray<FaceCorner>& ring, int g, Edge* s)
+    {
+        LongRing* r = longRing(ring);
+        const int e = ring.count;
+        const int before = r ? r->before(g) : (g - 1 + e) % e;
+        const int after = r ? r->after(g) : (g + 1) % e;
+        s->end1 = ring.data[before].vertex;
+        s->end2 = ring.data[after].vertex;
+        if (ring.data[g].edge == s)
+            ring.data[before].edge = s;
+        if (r)
+            r->remove(g);
+        else
+            ring.removeAt(g);
+    }
+
+    void compactAll()
+    {
+        for (auto& entry : rings)
+            entry.second->compact();
+        rings.clear();
+    }
+
+private:
+    static const int Long = 32;
+
+    LongRing* longRing(GrowArray<FaceCorner>& ring)
+    {
+        auto found = rings.find(&ring);
+        if (found != rings.end())
+            return found->second.get();
+        if (ring.count <= Long)
+            return nullptr;
+        return rings.emplace(&ring, std::make_unique<LongRing>(ring)).first->second.get();
+    }
+
+    std::unordered_map<GrowArray<FaceCorner>*, std::unique_ptr<LongRing>> rings;
+};
+
 // The ring of face through v: the outer ring when it holds v, else the first hole ring that
 // does; null when none. at receives v's position.
-GrowArray<FaceCorner>* ringThrough(Face* face, const Vertex* v, int& at)
+GrowArray<FaceCorner>* ringThrough(RingCorners& corners, Face* face, const Vertex* v, int& at)
 {
-    at = face->vertexIndex(v);
+    at = corners.find(face->corners, v);
     if (at >= 0)
         return &face->corners;
     for (Face& hole : face->holes) {
-        for (int k = 0; k < hole.corners.count; k++) {
-            if (hole.corners.data[k].vertex == v) {
-                at = k;
-                return &hole.corners;
-            }
-        }
+        at = corners.find(hole.corners, v);
+        if (at >= 0)
+            return &hole.corners;
     }
     return nullptr;
 }
@@ -76,6 +190,7 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
 {
     bumpChangeCount();
     VertexEdgeIndex index(*this);
+    RingCorners rings;
     GrowArray<char> vertexGone, edgeGone;
     vertexGone.reserve(vertices.count);
     for (int i = 0; i < vertices.count; i++)
@@ -100,24 +215,15 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
             at.count = 0;
             vertexGone.data[n] = 1;
         } else if (at.count == 2) {
-            // Sketch, X -s- b -t- Y (either edge on either side):
-            //   rings ... X, b, Y ...   become   ... X, Y ...   with s joining X and Y.
             Edge* s = at.data[0];
             Edge* t = at.data[1];
             Vertex* before1 = s->end1;
             Vertex* before2 = s->end2;
             for (Face* f : s->faces) {
                 int g = -1;
-                GrowArray<FaceCorner>* ring = ringThrough(f, b, g);
-                if (!ring)
-                    continue;
-                const int e = ring->count;
-                const int prev = (g - 1 + e) % e;
-                s->end1 = ring->data[prev].vertex;
-                s->end2 = ring->data[(g + 1) % e].vertex;
-                if (ring->data[g].edge == s)
-                    ring->data[prev].edge = s;
-                ring->removeAt(g);
+                GrowArray<FaceCorner>* ring = ringThrough(rings, f, b, g);
+                if (ring)
+                    rings.removeCorner(*ring, g, s);
             }
             if (s->faces.count == 0) {
                 Vertex* across = t->otherEnd(b);
@@ -141,6 +247,7 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
         }
     }
 
+    rings.compactAll();
     int i = 0;
     vertices.compact([&](Vertex*) { return !vertexGone.data[i++]; });
     i = 0;

@@ -6,6 +6,7 @@
 // face had there.
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/FaceSplitting.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -195,6 +196,16 @@ PassResult splitPass(InnerShape& mesh, GrowArray<Vertex*>& chain, Face* face)
 }
 
 } // namespace
+
+Face* splitFaceAtPointsAlone(InnerShape& mesh, const GrowArray<Vertex*>& chainIn, Face* face)
+{
+    mesh.bumpChangeCount();
+    GrowArray<Vertex*> chain = chainIn;
+    for (Vertex* v : chain)
+        if (!v)
+            return nullptr;
+    return splitPass(mesh, chain, face).made;
+}
 
 Face* InnerShape::splitFaceAtPoints(const GrowArray<Vertex*>& chainIn, Face* face)
 {

@@ -3,6 +3,7 @@
 // pair of new vertices, so a ring of edges becomes one or more parallel loops.
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/FaceSplitting.h"
 
 #include <unordered_set>
 
@@ -131,7 +132,9 @@ void InnerShape::splitLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>* newEd
             chain.count = 0;
             chain.append(p.q);
             chain.append(p.t);
-            Face* piece = splitFaceAtPoints(chain, target);
+            // Both halves of a symmetric mesh are in the work, each cut by its own pairs;
+            // the links are made again once at the end.
+            Face* piece = splitFaceAtPointsAlone(*this, chain, target);
             if (piece && piece != target)
                 pieces.append(piece);
         }

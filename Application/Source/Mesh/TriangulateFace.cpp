@@ -7,6 +7,8 @@
 #include "Base/FaceTessellation.h"
 #include "Base/InnerShape.h"
 
+#include <cmath>
+
 namespace {
 
 // The corners a triangle may name: the outer ring as it is, then every hole ring's vertices
@@ -28,9 +30,49 @@ void collectNumberedCorners(const Face* face, GrowArray<FaceCorner>& corners)
     }
 }
 
+bool finitePoint(const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Triangles and strictly convex quads without holes are split here: running the tessellator
+// per face made triangulating a whole mesh several times dearer than building its edges. A
+// convex quad splits along the diagonal from corner 0, as the tessellator splits every one.
+// Anything else (holes, concave or folded quads, points at infinity, longer rings) is left
+// to the tessellator.
+bool appendDirectTriangles(const Face* face, GrowArray<int>& triangles)
+{
+    const int n = face->corners.count;
+    if (face->holes.count > 0 || n < 3 || n > 4)
+        return false;
+    const Point3D* p[4];
+    for (int i = 0; i < n; i++) {
+        p[i] = face->corners.data[i].vertex;
+        if (!finitePoint(*p[i]))
+            return false;
+    }
+    auto triangle = [&triangles](int a, int b, int c) {
+        triangles.append(a);
+        triangles.append(b);
+        triangles.append(c);
+    };
+    if (n == 3) {
+        triangle(0, 1, 2);
+        return true;
+    }
+    for (int i = 0; i < 4; i++) {
+        const Point3D in = *p[i] - *p[(i + 3) % 4];
+        const Point3D out = *p[(i + 1) % 4] - *p[i];
+        if (!(Point3D::dot(Point3D::cross(in, out), face->normal) > 0.0f))
+            return false;
+    }
+    triangle(0, 1, 2);
+    triangle(0, 2, 3);
+    return true;
+}
+
 // The triangles of the face as corner-number triples in the face's winding.
 void triangleCornerNumbers(const Face* face, const GrowArray<FaceCorner>& corners, GrowArray<int>& triangles)
 {
+    if (appendDirectTriangles(face, triangles))
+        return;
     for (int i = 0; i < corners.count; i++)
         corners.data[i].vertex->mark = i;
     GrowArray<int> recording;

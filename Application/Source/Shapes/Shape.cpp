@@ -1,4 +1,5 @@
 #include "Shapes/Shape.h"
+#include "Shapes/ShapeHandOff.h"
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -28,6 +29,7 @@ void Shape::initShapeMembers()
     instanceMirrorAxis = 0;
     instanceMirrorPlane.set(Point3D(0.0f, 0.0f, 0.0f), Point3D(1.0f, 0.0f, 0.0f));
     dirtyFaces.clear();
+    forgetHandOffState(this);
     drawImperfect = false;
     toggleLevel = 1;
     fastPositions.clear();
@@ -59,6 +61,7 @@ void Shape::freeMeshAndLevels()
     levels.levels.clear();
     levels.clearBaseFaceRecords();
     dirtyFaces.clear();
+    forgetHandOffState(this);
     fastPositions.clear();
     fastNormals.clear();
     fastQuadIndices.clear();

@@ -5,13 +5,17 @@
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 
-#include <cmath>
-
 namespace {
 
-// Counts are formed in floating point and truncated, as the maps' users expect.
-int childFaceCountFor(int sides, int level) { return int(std::pow(4.0, double(level - 1)) * double(sides)); }
-int childEdgeCountFor(int level) { return int(std::pow(2.0, double(level))); }
+// Asked once per cage element on every still frame, so shifts: 4^(level-1) x sides
+// (sides / 4 truncated at level 0, where only a re-sort's maps reach) and 2^level.
+int childFaceCountFor(int sides, int level)
+{
+    if (level <= 0)
+        return level == 0 ? sides / 4 : 0;
+    return sides << (2 * (level - 1));
+}
+int childEdgeCountFor(int level) { return level < 0 ? 0 : 1 << level; }
 
 // The position of an element in a list: its index when that names it, else a search.
 template <class T>

@@ -10,6 +10,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Shapes/Shape.h"
+#include "Shapes/ShapeHandOff.h"
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
 
@@ -25,28 +26,53 @@ void ShapeAdjuster::prepareChangedFaces()
             object->clearDirtyFaces();
         return;
     }
-    for (InnerShape* shape : editedShapes)
-        shape->clearVertexChangedFlags();
+    // A shape clears only the bits its last hand-off set, and finds the faces around the
+    // moving points without a pass over its faces.
+    for (InnerShape* shape : editedShapes) {
+        if (Shape* s = dynamic_cast<Shape*>(shape))
+            clearHandOffChangedFlags(*s);
+        else
+            shape->clearVertexChangedFlags();
+    }
     for (Vertex* p : movingPoints)
         p->setChanged(true);
-    for (InnerShape* shape : editedShapes)
-        shape->collectChangedFaces();
+    for (InnerShape* shape : editedShapes) {
+        if (Shape* s = dynamic_cast<Shape*>(shape))
+            collectChangedFacesAround(*s, movingPoints);
+        else
+            shape->collectChangedFaces();
+    }
 
-    // Each point's own shape, so that it is mirrored through that shape's plane: the
-    // vertices of shape k carry stamp base + k.
+    // Each point's own shape, so that it is mirrored through that shape's plane: the last
+    // shape whose list holds it at its index (the shapes above have just numbered them).
     const int shapes = editedShapes.count;
     if (shapes == 0 || movingPoints.count == 0)
         return;
-    const int base = getUniqueLargeInt();
-    for (int k = 1; k < shapes; k++)
-        getUniqueLargeInt();
-    for (int k = 0; k < shapes; k++)
-        for (Vertex* v : editedShapes.data[k]->vertices)
-            v->mark = base + k;
     pointShapes.reserve(movingPoints.count);
+    bool unsure = false;
     for (const Vertex* p : movingPoints) {
-        const int k = p->mark - base;
-        pointShapes.append(k >= 0 && k < shapes ? k : -1);
+        int found = -1;
+        for (int k = shapes - 1; k >= 0 && found < 0; k--) {
+            const PointerArray<Vertex>& list = editedShapes.data[k]->vertices;
+            if (p->index >= 0 && p->index < list.count && list.data[p->index] == p)
+                found = k;
+        }
+        unsure = unsure || found < 0;
+        pointShapes.append(found);
+    }
+    if (unsure) {
+        // A point not found by its index (a mesh not numbered lately, or a point of no
+        // shape): every vertex of shape k carries stamp base + k.
+        const int base = getUniqueLargeInt();
+        for (int k = 1; k < shapes; k++)
+            getUniqueLargeInt();
+        for (int k = 0; k < shapes; k++)
+            for (Vertex* v : editedShapes.data[k]->vertices)
+                v->mark = base + k;
+        for (int i = 0; i < movingPoints.count; i++) {
+            const int k = movingPoints.data[i]->mark - base;
+            pointShapes.data[i] = k >= 0 && k < shapes ? k : -1;
+        }
     }
 
     // Ends of border edges of shapes drawn with a mirror instance: the seam weld's points.
