@@ -7,7 +7,8 @@
 # alike; two such files must not share a unity group. The names a file defines at the start
 # of a line (functions, types, variables and macros, as the code base writes them) are
 # compared, and a file joins the first group that defines none of them. A file is compiled on
-# its own when it has a using-directive at the start of a line, or defines a name that a header
+# its own when it has a using-directive at the start of a line, includes Xlib (whose macros,
+# None among them, break Qt headers read after it), or defines a name that a header
 # of Application/Source or tests/ defines too (a neighbour including that header would see
 # both).
 option(TARN_TEST_UNITY "Compile the test files in unity groups" ON)
@@ -21,7 +22,7 @@ function(tarn_test_file_names file out_names out_alone)
   set(alone FALSE)
   set(ident "[A-Za-z_][A-Za-z0-9_]*")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^using namespace")
+    if(line MATCHES "^using namespace" OR line MATCHES "^#include <X11/")
       set(alone TRUE)
     elseif(line MATCHES "^#define (${ident})")
       list(APPEND names ${CMAKE_MATCH_1})
