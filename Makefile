@@ -8,6 +8,10 @@ BENCH_DIR := build/bench
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
+# One word of a make variable as one shell word: a filter such as A|B reaches the program
+# as it stands.
+shell_word = '$(subst ','\'',$(1))'
+
 .PHONY: deps test test-build bench fuzz run clean
 
 deps:
@@ -18,16 +22,15 @@ test-build: deps
 	      -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_APP=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-# A gui test that loses its connection to the shared Xvfb display (seen now and then under
-# parallel runs) gets one more try; a real fault fails both.
+# Every run has a virtual display of its own, so no run loses its display to another. The
+# leak checker is on in every test (its suppressions, tests/lsan.supp, are built in).
 test: test-build
-	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
-	    ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(TEST_DIR) && $(CURDIR)/scripts/with-xvfb.sh ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_BENCH=ON -DTARN_TESTS=OFF -DTARN_APP=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target tarnbench
-	$(BENCH_DIR)/tarnbench $(BENCH_ARGS)
+	$(BENCH_DIR)/tarnbench $(foreach arg,$(BENCH_ARGS),$(call shell_word,$(arg)))
 
 # The release program in build/release/bin beside its data in build/release/share/tarn.
 # Tarn is a desktop program: without a display there is nothing to show it on.

@@ -3,6 +3,10 @@
 # files, labelled gui. Fuzz entry points get a replay test over their seed corpus.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/TarnTestUnity.cmake)
+
+# The leak checker runs in every test executable, with the suppressions of tests/lsan.supp
+# built in (tarnlsan).
 
 file(GLOB TARN_TEST_FOLDERS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${TARN_TEST_FOLDERS})
@@ -16,18 +20,19 @@ foreach(dir ${TARN_TEST_FOLDERS})
   file(GLOB_RECURSE core_tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(core_tests)
     add_executable(test_${name} ${core_tests})
-    target_link_libraries(test_${name} PRIVATE tarntestsupport GTest::gtest GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE tarntestsupport tarnlsan GTest::gtest GTest::gtest_main)
+    tarn_speed_up_test_build(test_${name})
     # The windows' headless parts (no QApplication) are tested against the windows library.
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(test_${name} PRIVATE tarnwindows)
     endif()
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
   file(GLOB_RECURSE gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)
   if(gui_tests)
     add_executable(guitest_${name} ${gui_tests} ${CMAKE_SOURCE_DIR}/tests/support/gui_main.cpp)
-    target_link_libraries(guitest_${name} PRIVATE tarntestsupport GTest::gtest Qt5::Widgets Qt5::OpenGL)
+    target_link_libraries(guitest_${name} PRIVATE tarntestsupport tarnlsan GTest::gtest Qt5::Widgets Qt5::OpenGL)
+    tarn_speed_up_test_build(guitest_${name} <QApplication> <QImage> <QGLWidget>)
     # Tests of the Qt windows link the windows library; the core's tests never do.
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(guitest_${name} PRIVATE tarnwindows)
@@ -42,8 +47,7 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_compile_definitions(guitest_${name} PRIVATE TARN_PROGRAM="$<TARGET_FILE:tarn>")
       target_link_libraries(guitest_${name} PRIVATE X11::X11)
     endif()
-    gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
   endif()
 endforeach()
 
@@ -54,10 +58,9 @@ foreach(entry ${TARN_FUZZ_ENTRIES})
   get_filename_component(name ${entry} NAME_WE)
   string(REGEX REPLACE "_fuzz$" "" reader ${name})
   add_executable(replay_${reader} ${entry} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
-  target_link_libraries(replay_${reader} PRIVATE tarncore)
+  target_link_libraries(replay_${reader} PRIVATE tarncore tarnlsan)
   add_test(NAME fuzz_replay_${reader}
            COMMAND replay_${reader} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${reader})
-  set_tests_properties(fuzz_replay_${reader} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
 
 # The layout-state entry point drives a main window of the windows library.
@@ -89,6 +92,7 @@ foreach(dir ${Qt5Widgets_INCLUDE_DIRS} ${Qt5OpenGL_INCLUDE_DIRS})
 endforeach()
 list(REMOVE_DUPLICATES TARN_QT_WIDGET_MODULES)
 add_executable(layering_check ${CMAKE_SOURCE_DIR}/tests/layering/LayeringCheck.cpp)
+target_link_libraries(layering_check PRIVATE tarnlsan)
 add_test(NAME layering COMMAND layering_check ${CMAKE_SOURCE_DIR} ${TARN_QT_WIDGET_MODULES})
 add_test(NAME layering_planted_violations
          COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:layering_check>
@@ -96,4 +100,3 @@ add_test(NAME layering_planted_violations
                  -DEXPECTED=${CMAKE_SOURCE_DIR}/tests/layering/fixture-expected.txt
                  "-DQT_MODULES=${TARN_QT_WIDGET_MODULES}"
                  -P ${CMAKE_SOURCE_DIR}/tests/layering/ExpectViolations.cmake)
-set_tests_properties(layering layering_planted_violations PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -477,6 +477,59 @@ TEST(MeshInvariants, EachFaultIsReported)
     }
 }
 
+TEST(MeshInvariants, SlitsPassOnlyWhereExpected)
+{
+    // A 2 x 1 grid cut along its middle edge: the right face gets an edge of its own there,
+    // so each of the two edges on that vertex pair has one face.
+    struct Case {
+        const char* name;
+        std::function<void(InnerShape&, Edge*)> change; // given the right face's own edge
+        int slits;
+        const char* expected; // part of the description; "" when sound
+    };
+    const std::vector<Case> cases = {
+        {"slit expected", [](InnerShape&, Edge*) {}, 1, ""},
+        {"slit not expected", [](InnerShape&, Edge*) {}, 0, "both join"},
+        {"more slits expected", [](InnerShape&, Edge*) {}, 2, "1 slits where 2"},
+        {"third edge on the pair",
+         [](InnerShape& m, Edge* own) { m.edges.append(new Edge(own->end1, own->end2)); }, 1, "all join"},
+        {"faceless edge doubling a border edge",
+         [](InnerShape& m, Edge* own) {
+             for (Edge* e : m.edges)
+                 if (!e->joins(own->end1, own->end2)) {
+                     Edge* wire = new Edge(e->end1, e->end2);
+                     wire->setBoundary(true);
+                     m.edges.append(wire);
+                     return;
+                 }
+         },
+         2, "no slit"},
+    };
+    for (const Case& c : cases) {
+        InnerShape mesh;
+        buildGrid(mesh, 2, 1);
+        Edge* middle = nullptr;
+        for (Edge* e : mesh.edges)
+            if (e->faces.count == 2)
+                middle = e;
+        ASSERT_TRUE(middle);
+        Face* right = middle->faces[1];
+        Edge* own = new Edge(middle->end1, middle->end2);
+        right->corners[right->edgeIndex(middle)].edge = own;
+        own->addFace(right);
+        own->setBoundary(true);
+        middle->faces.remove(right);
+        middle->setBoundary(true);
+        mesh.edges.append(own);
+        c.change(mesh, own);
+        const std::string fault = checkMeshInvariants(mesh, c.slits);
+        if (*c.expected == 0)
+            EXPECT_EQ(fault, "") << c.name;
+        else
+            EXPECT_NE(fault.find(c.expected), std::string::npos) << c.name << ": \"" << fault << "\"";
+    }
+}
+
 TEST(MeshInvariants, RecycledElementIsReported)
 {
     if (!recycledElementsDetectable())

@@ -62,7 +62,11 @@ protected:
         display.addButtonPage(other);
         display.layoutButtonPages();
     }
-    void TearDown() override { SceneDisplayManager::showButtons = true; }
+    void TearDown() override
+    {
+        SceneDisplayManager::showButtons = true;
+        display.clearButtonPages();
+    }
 
     void draw() { display.drawViewports(none); }
 };

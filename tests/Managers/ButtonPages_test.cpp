@@ -80,6 +80,7 @@ struct ButtonPages : ::testing::Test {
     {
         SceneDisplayManager::showButtons = true;
         SceneDisplayManager::allowButtonDragging = false;
+        display.clearButtonPages();
     }
 
     // Three pages of one centred button each, the first current.

@@ -9,17 +9,23 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #define EXPECT_POINT_EQ(p, q) expectPoint((p), (q).x, (q).y, (q).z, 1e-6f)
 #define EXPECT_POINT_NEAR(p, q, tol) expectPoint((p), (q).x, (q).y, (q).z, (tol))
 
 namespace {
 
+// The cameras the tests make, freed when the run ends.
+std::vector<std::unique_ptr<Camera>> madeCameras;
+
 Camera* makeCamera(Point3D eye, Point3D target, Point3D up, int projection, bool fixed, double fov = 20,
                    double scale = 20, const char* name = "Test", int kind = 6)
 {
-    return new Camera(Vertex(eye), Vertex(target), Vertex(up), projection, fixed, fov, scale, nullptr,
-                      GrowString(name), kind);
+    madeCameras.emplace_back(new Camera(Vertex(eye), Vertex(target), Vertex(up), projection, fixed, fov, scale,
+                                        nullptr, GrowString(name), kind));
+    return madeCameras.back().get();
 }
 
 float angleBetween(const Point3D& a, const Point3D& b)

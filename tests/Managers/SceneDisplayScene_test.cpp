@@ -24,7 +24,7 @@ namespace {
 
 struct DisplayScene : ::testing::Test {
     SceneFixture scene;
-    // Lives for the run, as in the program: the cameras are never freed.
+    // What its constructor made (the cameras) lives for the whole run, as in the program.
     SceneDisplayManager* display = new SceneDisplayManager;
     Camera* camera = nullptr;
 
@@ -44,7 +44,11 @@ struct DisplayScene : ::testing::Test {
         camera->projection = 1;
         camera->fieldOfView = 20;
     }
-    void TearDown() override { scene.objects.clearScene(); }
+    void TearDown() override
+    {
+        scene.objects.clearScene();
+        delete display;
+    }
 };
 
 } // namespace

@@ -11,16 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Looks down -z from z = 200 at the origin, showing 2 × orthoScale vertically.
+// The cameras the tests make, freed when the run ends.
+std::vector<std::unique_ptr<Camera>> madeCameras;
+
 Camera* frontCamera(double orthoScale = 20)
 {
-    return new Camera(Vertex(0, 0, 200), Vertex(0, 0, 0), Vertex(0, 1, 0), 0, true, 20, orthoScale, nullptr,
-                      GrowString("Front"), 2);
+    madeCameras.emplace_back(new Camera(Vertex(0, 0, 200), Vertex(0, 0, 0), Vertex(0, 1, 0), 0, true, 20,
+                                        orthoScale, nullptr, GrowString("Front"), 2));
+    return madeCameras.back().get();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,6 +66,7 @@ TEST(SplitFaceAtPoints, QuadCutAlongItsDiagonalGivesTwoTrianglesNewFaceFirstOnTh
 {
     UnitQuad q;
     Material* material = new Material();
+    const std::unique_ptr<Material> freedAtTheEnd(material);
     q.face->material = material;
     const int before = q.mesh.changeCount();
     Face* made = q.mesh.splitFaceAtPoints(listOf({q.a, q.c}), nullptr);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -89,6 +90,7 @@ TEST(SplitFaceAtHoles, AChainAcrossOneHoleCutsOffTheArcBetweenItsEnds)
     for (bool fromHigh : {false, true}) {
         HoledQuad q;
         Material* material = new Material();
+        const std::unique_ptr<Material> freedAtTheEnd(material);
         q.face->material = material;
         Vertex* mid = new Vertex(1.5f, 1.2f, 0.0f);
         // Hole positions 0 (e) and 2 (g).

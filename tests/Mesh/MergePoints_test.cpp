@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -167,6 +168,7 @@ TEST(MergePoints, APinchedHexagonSplitsInTwoBothWithItsMaterial)
     }
     Face* hex = new Face(ring);
     Material* material = new Material();
+    const std::unique_ptr<Material> freedAtTheEnd(material);
     hex->material = material;
     mesh.faces.append(hex);
     mesh.finishTopology();

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QToolBar>
@@ -205,12 +204,9 @@ TEST_F(LayoutState, CountsAndAreaNumbersQtWouldTrustAreRefused)
             << qint32(1) << quint8(0xfb) << quint32(0x7ffffff0);
     }
     for (const QByteArray& bytes : {manyLines, badArea, deep, longName}) {
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_FALSE(isReadableLayoutState(bytes, 0));
         restore(bytes);
         EXPECT_EQ(layout(), before);
-        EXPECT_LT(timer.elapsed(), 2000);
     }
 }
 

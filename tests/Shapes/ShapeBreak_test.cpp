@@ -11,56 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
 #include <set>
 #include <vector>
 
 namespace {
-
-// A cut that ends inside the surface leaves a slit: two edges joining the same two
-// vertices, one in each face. The shared checker counts that as a fault, so a mesh with
-// slits is checked here for everything else: every corner's edge is an edge of the mesh
-// joining its vertex to the next, every edge's face list names exactly the faces using it,
-// every edge's ends are mesh vertices, and the only repeated vertex pairs are the slits.
-void expectSoundWithSlits(const InnerShape& mesh, int slits)
-{
-    const std::string plain = checkMeshInvariants(mesh);
-    if (slits == 0) {
-        EXPECT_EQ(std::string(), plain);
-        return;
-    }
-    EXPECT_NE(std::string::npos, plain.find("both join")) << plain;
-    std::set<const Vertex*> vertexSet(mesh.vertices.begin(), mesh.vertices.end());
-    std::set<const Edge*> edgeSet(mesh.edges.begin(), mesh.edges.end());
-    std::map<const Edge*, int> uses;
-    for (const Face* f : mesh.faces) {
-        const int n = f->corners.count;
-        for (int i = 0; i < n; i++) {
-            const FaceCorner& c = f->corners.data[i];
-            ASSERT_TRUE(c.edge);
-            EXPECT_TRUE(edgeSet.count(c.edge));
-            EXPECT_TRUE(vertexSet.count(c.vertex));
-            EXPECT_TRUE(c.edge->joins(c.vertex, f->corners.data[(i + 1) % n].vertex));
-            uses[c.edge]++;
-        }
-    }
-    std::map<std::pair<const Vertex*, const Vertex*>, int> pairs;
-    for (const Edge* e : mesh.edges) {
-        EXPECT_TRUE(vertexSet.count(e->end1) && vertexSet.count(e->end2));
-        EXPECT_EQ(uses[e], e->faces.count);
-        EXPECT_EQ(e->faces.count <= 1, e->isBoundary());
-        for (const Face* f : e->faces)
-            EXPECT_GE(f->edgeIndex(e), 0);
-        pairs[std::minmax<const Vertex*>(e->end1, e->end2)]++;
-    }
-    int repeated = 0;
-    for (const auto& p : pairs) {
-        EXPECT_LE(p.second, 2);
-        repeated += p.second - 1;
-    }
-    EXPECT_EQ(slits, repeated);
-}
 
 // Faces reachable from the first face through shared vertices.
 int connectedPieces(const InnerShape& mesh)
@@ -113,7 +67,8 @@ TEST(ShapeBreakEdges, InteriorEdgeOfClosedCubeBecomesASlit)
     const int before = s.changeCount();
     EXPECT_EQ(0, s.breakEdges(listOf({e})));
     EXPECT_GT(s.changeCount(), before);
-    expectSoundWithSlits(s, 1);
+    // The cut ends inside the surface at both ends: a slit, one edge in each face.
+    EXPECT_MESH_VALID_WITH_SLITS(s, 1);
     EXPECT_EQ(8, s.vertices.count);
     EXPECT_EQ(13, s.edges.count);
     EXPECT_FALSE(s.edges.contains(e));

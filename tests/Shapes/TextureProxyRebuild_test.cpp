@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -96,6 +97,35 @@ TEST(TextureProxyRebuild, SeamRowSplitsTheGridOnlyWhenAskedTo)
     EXPECT_EQ(12, p->vertices.count);
     // The seam row no longer borders anything: its bits follow the layout's borders.
     EXPECT_EQ(10, seamCount(*src));
+}
+
+TEST(TextureProxyRebuild, SeamEndingInsideOpensASlit)
+{
+    // 3 x 3 grid, one seam edge from (1,1) to (2,1): both ends lie inside, so the join puts
+    // each end back together, and the seam stays open between them as a slit.
+    ShapePtr src = gridSource(3, 3);
+    Edge* seam = nullptr;
+    for (Edge* e : src->edges)
+        if (e->end1->y == 1.0f && e->end2->y == 1.0f && std::min(e->end1->x, e->end2->x) == 1.0f)
+            seam = e;
+    ASSERT_TRUE(seam);
+    seam->setSeam(true);
+    ProxyPtr p = proxyOf(*src);
+    p->rebuildFromSource(nullptr, true, false);
+    EXPECT_MESH_VALID_WITH_SLITS(*p, 1);
+    EXPECT_EQ(1, islandCount(*p));
+    EXPECT_EQ(16, p->vertices.count);
+    EXPECT_EQ(24 + 1, p->edges.count);
+    EXPECT_TRUE(sourceMatchesProxy(*p));
+    // The slit's two sides are borders of the layout, so the seam stays marked.
+    EXPECT_TRUE(seam->isSeam());
+    EXPECT_EQ(12 + 1, seamCount(*src));
+
+    // Without splitting at seams the slit closes.
+    p->rebuildFromSource(nullptr, false, false);
+    EXPECT_MESH_VALID(*p);
+    EXPECT_EQ(24, p->edges.count);
+    EXPECT_FALSE(seam->isSeam());
 }
 
 TEST(TextureProxyRebuild, JoinAnywayWeldsMovedSidesOnceTheSeamIsGone)

@@ -51,6 +51,7 @@ DispatchScene::~DispatchScene()
     commands.clearUndoHistory();
     restoreSettings();
     Tool::setManagers(nullptr);
+    delete display;
 }
 
 void DispatchScene::restoreSettings()

@@ -25,7 +25,8 @@ struct DispatchScene {
     SceneObjectManager objects;
     SceneSelectionManager selection;
     SceneToolManager tools;
-    // Lives for the run, as in the program: the cameras and layouts are never freed.
+    // Deleted with the scene; what its constructor made (cameras, layouts) lives for the
+    // whole run as in the program (see tests/lsan.supp).
     SceneDisplayManager* display = new SceneDisplayManager;
     SceneApplicationManager application{&window, GrowString("/nonexistent-start-folder/")};
     SceneCommandManager commands;

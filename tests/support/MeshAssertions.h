@@ -7,3 +7,5 @@
 
 #define EXPECT_MESH_VALID(mesh) EXPECT_EQ(std::string(), checkMeshInvariants(mesh))
 #define ASSERT_MESH_VALID(mesh) ASSERT_EQ(std::string(), checkMeshInvariants(mesh))
+// For a mesh meant to have slits (see MeshInvariants.h): exactly that many.
+#define EXPECT_MESH_VALID_WITH_SLITS(mesh, slits) EXPECT_EQ(std::string(), checkMeshInvariants((mesh), (slits)))

@@ -60,7 +60,7 @@ std::string indexElements(const PointerArray<T>& list, const char* kind,
 
 } // namespace
 
-std::string checkMeshInvariants(const InnerShape& mesh)
+std::string checkMeshInvariants(const InnerShape& mesh, int slits)
 {
     std::unordered_map<const Vertex*, int> vertexIndex;
     std::unordered_map<const Edge*, int> edgeIndex;
@@ -83,8 +83,10 @@ std::string checkMeshInvariants(const InnerShape& mesh)
         return s.str();
     };
 
-    // Edge ends, and one edge per vertex pair.
-    std::map<std::pair<const Vertex*, const Vertex*>, int> pairs;
+    // Edge ends, and one edge per vertex pair (two where a slit is expected).
+    using VertexPair = std::pair<const Vertex*, const Vertex*>;
+    std::map<VertexPair, int> pairs;
+    std::map<VertexPair, int> secondEdges;
     for (int i = 0; i < mesh.edges.count; i++) {
         const Edge* e = mesh.edges.data[i];
         std::ostringstream s;
@@ -96,10 +98,19 @@ std::string checkMeshInvariants(const InnerShape& mesh)
             }
         }
         auto key = std::minmax(e->end1, e->end2);
-        auto inserted = pairs.emplace(std::make_pair(key.first, key.second), i);
-        if (!inserted.second) {
+        const VertexPair pair(key.first, key.second);
+        auto inserted = pairs.emplace(pair, i);
+        if (inserted.second)
+            continue;
+        if (slits == 0) {
             s << "edges " << inserted.first->second << " and " << i << " both join " << vertexName(e->end1)
               << " and " << vertexName(e->end2);
+            return s.str();
+        }
+        auto second = secondEdges.emplace(pair, i);
+        if (!second.second) {
+            s << "edges " << inserted.first->second << ", " << second.first->second << " and " << i
+              << " all join " << vertexName(e->end1) << " and " << vertexName(e->end2);
             return s.str();
         }
     }
@@ -166,6 +177,24 @@ std::string checkMeshInvariants(const InnerShape& mesh)
         if (e->isBoundary() != boundary)
             return s.str() + (boundary ? " has at most one face but no boundary bit"
                                        : " has two or more faces but the boundary bit");
+    }
+
+    // Slits: both edges of a doubled pair have one face each, and there are as many as expected.
+    for (const auto& second : secondEdges) {
+        const int first = pairs[second.first];
+        for (int i : {first, second.second})
+            if (mesh.edges.data[i]->faces.count != 1) {
+                std::ostringstream s;
+                s << "edges " << first << " and " << second.second << " both join " << vertexName(second.first.first)
+                  << " and " << vertexName(second.first.second) << " but are no slit: edge " << i << " has "
+                  << mesh.edges.data[i]->faces.count << " faces";
+                return s.str();
+            }
+    }
+    if (int(secondEdges.size()) != slits) {
+        std::ostringstream s;
+        s << secondEdges.size() << " slits where " << slits << " were expected";
+        return s.str();
     }
     return std::string();
 }

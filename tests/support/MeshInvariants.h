@@ -7,14 +7,19 @@
 // every edge's ends are vertices of the mesh and its face list names, once per use, exactly
 // the faces whose rings use it (for a hole ring, the face holding the hole); an edge's
 // boundary bit is set exactly when it has at most one face; and no two edges join the same
-// two vertices.
+// two vertices, but in a slit.
+//
+// A slit is a pair of vertices joined by two edges, each with one face: what a cut along an
+// edge leaves where it ends inside the surface, and what a seam ending inside a UV layout
+// leaves. A mesh has only the slits its test expects, and never three edges on one pair.
 
 #include <string>
 
 class InnerShape;
 
-// "" when the mesh is sound, otherwise a description of the first fault found.
-std::string checkMeshInvariants(const InnerShape& mesh);
+// "" when the mesh is sound and has exactly slits slits, otherwise a description of the first
+// fault found.
+std::string checkMeshInvariants(const InnerShape& mesh, int slits = 0);
 
 // Whether a pooled element is back on its pool's free list. Only AddressSanitizer builds can
 // tell (the pools poison free objects); elsewhere recycledElementsDetectable() is false and

@@ -8,9 +8,36 @@
 
 #include <sys/mman.h>
 
+#ifdef TARN_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace MemoryChunks {
 
 namespace {
+
+// The leak checker scans the heap, globals and stacks for pointers, not mappings of our own:
+// heap data held only by pooled elements would look leaked. So a chunk is registered for
+// scanning from take to giveBack (a spare chunk is not, so a stale pointer left in it hides
+// no leak), and a large block for as long as it is mapped.
+void scanForPointers(void* block, size_t bytes)
+{
+#ifdef TARN_ASAN
+    __lsan_register_root_region(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+void stopScanning(void* block, size_t bytes)
+{
+#ifdef TARN_ASAN
+    __lsan_unregister_root_region(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 QMutex& chunkMutex()
 {
@@ -52,6 +79,7 @@ void* take()
     if (!chunk)
         return nullptr;
     TARN_UNPOISON(chunk, chunkBytes);
+    scanForPointers(chunk, chunkBytes);
     return chunk;
 }
 
@@ -62,16 +90,25 @@ void giveBack(void* chunk)
     // Under AddressSanitizer a spare chunk is poisoned: whatever still points into it is
     // caught at its first use.
     TARN_POISON(chunk, chunkBytes);
+    stopScanning(chunk, chunkBytes);
     QMutexLocker lock(&chunkMutex());
     spareChunks().append(chunk);
 }
 
-void* mapLarge(size_t bytes) { return bytes == 0 ? nullptr : mapAligned(wholePages(bytes)); }
+void* mapLarge(size_t bytes)
+{
+    void* block = bytes == 0 ? nullptr : mapAligned(wholePages(bytes));
+    if (block)
+        scanForPointers(block, wholePages(bytes));
+    return block;
+}
 
 void unmapLarge(void* block, size_t bytes)
 {
-    if (block)
-        munmap(block, wholePages(bytes));
+    if (!block)
+        return;
+    stopScanning(block, wholePages(bytes));
+    munmap(block, wholePages(bytes));
 }
 
 } // namespace MemoryChunks

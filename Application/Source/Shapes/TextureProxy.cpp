@@ -84,7 +84,10 @@ TextureProxy::~TextureProxy()
 
 void TextureProxy::recycle()
 {
-    clear();
+    // Unlike clear, the name goes too: the pool's next taker constructs the object afresh
+    // over it.
+    freeMeshAndLevels();
+    facePairs.clear();
     textureProxyPool.giveBack(this);
 }
 
