@@ -96,21 +96,33 @@ void splitCrossedEdges(BooleanSide& side, BooleanWork& work)
             const BooleanHit& hb = work.hitGeometry[size_t(b)];
             return booleanCompareCrossings(ha.ends[0], ha.ends[1], ha.triangle, hb.triangle) < 0;
         });
-        points.count = 0;
-        for (int k : order)
+        // One point at a time from the far end, so the order stays the one decided here,
+        // whatever rounding did to the points' positions:
+        //
+        //   A ----------- B   split at hk:   A --- hk ---- B   (the new edge is A - hk)
+        //   then that new edge at hk-1, and so on down to h1.
+        //
+        // Each piece lies on the side of the edge's end it runs towards, as seen from the
+        // triangle pierced at either of its hits.
+        Edge* rest = mesh.edges.data[i];
+        Edge* const edge = rest;
+        for (int j = order.count - 1; j >= 0; j--) {
+            const int k = order.data[j];
+            points.count = 0;
             points.append(work.hits.data[k]);
-        Edge* edge = mesh.edges.data[i];
-        const int firstPiece = mesh.edges.count;
-        mesh.splitEdgeAtPoints(edge, points);
-        // The pieces run first end - h1, h1 - h2, ..., and the edge itself is now hk - second
-        // end. Each piece lies on the side of the end it runs towards, as seen from the
-        // triangle pierced at its hit.
-        for (int k = 0; k < order.count && firstPiece + k < mesh.edges.count; k++) {
-            const int sideOfFirst = work.hitGeometry[size_t(order.data[k])].endSides[0];
-            side.pieceSides.emplace_back(mesh.edges.data[firstPiece + k], sideOfFirst > 0 ? 1 : 0);
+            const int before = mesh.edges.count;
+            mesh.splitEdgeAtPoints(rest, points);
+            if (mesh.edges.count != before + 1)
+                break;
+            // rest now runs from this hit towards B: from the next hit's (or B's) view.
+            const BooleanHit& from = work.hitGeometry[size_t(j + 1 < order.count ? order.data[j + 1] : k)];
+            const int sideOfRest = j + 1 < order.count ? from.endSides[0] : from.endSides[1];
+            side.pieceSides.emplace_back(rest, sideOfRest > 0 ? 1 : 0);
+            rest = mesh.edges.data[before];
         }
-        const int sideOfSecond = work.hitGeometry[size_t(order.last())].endSides[1];
-        side.pieceSides.emplace_back(edge, sideOfSecond > 0 ? 1 : 0);
+        // The piece from A to the first hit.
+        if (rest != edge)
+            side.pieceSides.emplace_back(rest, work.hitGeometry[size_t(order.data[0])].endSides[0] > 0 ? 1 : 0);
     }
     side.firstCutEdge = mesh.edges.count;
 }
