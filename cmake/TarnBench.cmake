@@ -4,4 +4,13 @@ if(TARN_BENCH_SOURCES)
   add_executable(tarnbench ${TARN_BENCH_SOURCES})
   target_link_libraries(tarnbench PRIVATE tarntestsupport)
   target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark benchmark::benchmark_main)
+  # The boolean benchmark compares against CGAL's corefinement where its headers are
+  # installed (libcgal-dev); nothing else, and no test, needs them.
+  find_package(CGAL QUIET)
+  if(CGAL_FOUND)
+    target_compile_definitions(tarnbench PRIVATE TARN_HAVE_CGAL)
+    target_link_libraries(tarnbench PRIVATE CGAL::CGAL)
+  else()
+    message(STATUS "CGAL not found: the boolean benchmark runs without its reference")
+  endif()
 endif()

@@ -68,10 +68,12 @@ if(TARGET replay_layoutstate AND TARGET tarnwindows)
   target_link_libraries(replay_layoutstate PRIVATE tarnwindows)
 endif()
 
-# The primitives' entry point asserts the shared mesh invariant checker.
-if(TARGET replay_primitives)
-  target_link_libraries(replay_primitives PRIVATE tarntestsupport)
-endif()
+# The primitives' and the boolean's entry points assert the shared mesh invariant checker.
+foreach(replay replay_primitives replay_boolean)
+  if(TARGET ${replay})
+    target_link_libraries(${replay} PRIVATE tarntestsupport)
+  endif()
+endforeach()
 # The dispatcher's entry point runs on the managers' test scene.
 if(TARGET replay_commanddispatch)
   target_link_libraries(replay_commanddispatch PRIVATE tarntestsupport)

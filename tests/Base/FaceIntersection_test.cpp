@@ -106,6 +106,32 @@ TEST(FaceIntersection, LineAgainstTheFirstTriangleGivesTheSide)
     EXPECT_FALSE(wall.edgeLineHitsTriangle(s.edge({-1, 0.75f, 0.75f}, {1, 0.75f, 0.75f}), hit));
 }
 
+// A tilted square cut along its diagonal into two triangles; lines slanting through points
+// exactly on the diagonal. Neither triangle may count such a line as inside (it would count
+// twice, or once on one side only, as rounding fell), and both name the diagonal as the side
+// it passes.
+TEST(FaceIntersection, ALineThroughASharedSideIsDecidedAlikeByBothTriangles)
+{
+    Scene s;
+    const P3 a{0, 0, 0}, b{4, 0, 1}, c{4, 4, 3}, d{0, 4, 2};
+    Face first = s.face({a, b, c});  // the diagonal c -> a is side 2
+    Face second = s.face({a, c, d}); // the diagonal a -> c is side 0
+    for (int k = 1; k < 16; k++) {
+        const float t = float(k) / 16.0f;
+        const P3 on{4 * t, 4 * t, 3 * t};
+        // A slant of dyadic steps, so the line passes exactly through the point.
+        const P3 from{on.x - 0.5f, on.y + 0.5f, on.z - 2.5f}, to{on.x + 0.25f, on.y - 0.25f, on.z + 1.25f};
+        Vertex hit1, hit2;
+        const bool in1 = first.edgeLineHitsTriangle(s.edge(from, to), hit1);
+        const bool in2 = second.edgeLineHitsTriangle(s.edge(from, to), hit2);
+        EXPECT_FALSE(in1) << k;
+        EXPECT_FALSE(in2) << k;
+        EXPECT_EQ(hit1.mark, 2) << k;
+        EXPECT_EQ(hit2.mark, 0) << k;
+        expectPoint(hit1, on.x, on.y, on.z);
+    }
+}
+
 TEST(FaceIntersection, UnitSquareIsPiercedOnlyByASegmentThroughIt)
 {
     Scene s;

@@ -5,9 +5,11 @@
 #include "support/MeshFixtures.h"
 #include "support/MeshMeasures.h"
 #include "support/SphereFixture.h"
+#include "support/TorusFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -103,10 +105,6 @@ struct BooleanCase {
     int operation;
     double volume;
     int faces; // -1: not checked
-    // The cut points keep the crossing offset (0.001, 0.002, 0.003) of the base's copy: a
-    // curve inside one large triangle sits 0.003 off its plane, which tilts the triangle's
-    // tessellation round the hole by that much over its whole area.
-    double tolerance = 0.01;
 };
 
 // A thin box standing through the middle of one triangle of the big box's top face (the
@@ -120,17 +118,16 @@ const BooleanCase booleanCases[] = {
     {"overlapping cubes, intersect", {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f}, Intersect, 0.125, 6},
     {"disjoint cubes, combine", {0, 0, 0}, {1, 1, 1}, {3, 0, 0}, {4, 1, 1}, Combine, 2.0, 12},
     {"disjoint cubes, subtract", {0, 0, 0}, {1, 1, 1}, {3, 0, 0}, {4, 1, 1}, Subtract, 1.0, 6},
-    {"disjoint cubes, intersect", {0, 0, 0}, {1, 1, 1}, {3, 0, 0}, {4, 1, 1}, Intersect, 0.0, 0},
     {"tool inside base, combine", {-1, -1, -1}, {1, 1, 1}, {-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}, Combine, 8.0, 6},
     {"tool inside base, subtract", {-1, -1, -1}, {1, 1, 1}, {-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}, Subtract, 7.875, 12},
     {"tool inside base, intersect", {-1, -1, -1}, {1, 1, 1}, {-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}, Intersect, 0.125, 6},
     {"base inside tool, subtract", {-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}, {-1, -1, -1}, {1, 1, 1}, Subtract, 0.0, 0},
-    {"thin tool through a triangle, combine", bigLo, bigHi, thinLo, thinHi, Combine, 64.16, -1, 0.03},
-    {"thin tool through a triangle, subtract", bigLo, bigHi, thinLo, thinHi, Subtract, 63.84, -1, 0.03},
-    {"thin tool through a triangle, intersect", bigLo, bigHi, thinLo, thinHi, Intersect, 0.16, -1, 0.03},
-    {"thin base through a tool's triangle, combine", thinLo, thinHi, bigLo, bigHi, Combine, 64.16, -1, 0.03},
-    {"thin base through a tool's triangle, subtract", thinLo, thinHi, bigLo, bigHi, Subtract, 0.16, -1, 0.03},
-    {"thin base through a tool's triangle, intersect", thinLo, thinHi, bigLo, bigHi, Intersect, 0.16, -1, 0.03},
+    {"thin tool through a triangle, combine", bigLo, bigHi, thinLo, thinHi, Combine, 64.16, -1},
+    {"thin tool through a triangle, subtract", bigLo, bigHi, thinLo, thinHi, Subtract, 63.84, -1},
+    {"thin tool through a triangle, intersect", bigLo, bigHi, thinLo, thinHi, Intersect, 0.16, -1},
+    {"thin base through a tool's triangle, combine", thinLo, thinHi, bigLo, bigHi, Combine, 64.16, -1},
+    {"thin base through a tool's triangle, subtract", thinLo, thinHi, bigLo, bigHi, Subtract, 0.16, -1},
+    {"thin base through a tool's triangle, intersect", thinLo, thinHi, bigLo, bigHi, Intersect, 0.16, -1},
 };
 
 } // namespace
@@ -151,11 +148,118 @@ TEST(BooleanOperation, ResultsAreClosedOrientedCleanSolidsOfTheRightVolume)
         baseBefore.expectSame(base);
         toolBefore.expectSame(tool);
         expectSolid(*result);
-        EXPECT_NEAR(enclosedVolume(*result), c.volume, c.tolerance);
+        // The cut points lie on both surfaces: only rounding parts the volume from the exact one.
+        EXPECT_NEAR(enclosedVolume(*result), c.volume, 1e-6 * std::max(1.0, c.volume));
         if (c.faces >= 0) {
             EXPECT_EQ(result->faces.count, c.faces);
         }
         result->recycle();
+    }
+}
+
+// The unit cube A = [0, 1]^3 against a box B placed so that faces of the two lie in one
+// plane: sharing parts of faces, whole faces, only touching, or equal. Every result must be
+// exact in volume (the cut points lie on both surfaces) and a closed, oriented solid, at
+// any scale; an intersection of boxes that only touch is refused with a message.
+struct SharedPlaneCase {
+    const char* name;
+    Point3D lo, hi; // B
+};
+const SharedPlaneCase sharedPlaneCases[] = {
+    {"moved (0.5, 0.5, 0)", {0.5f, 0.5f, 0}, {1.5f, 1.5f, 1}},
+    {"moved (-0.5, -0.5, 0)", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}},
+    {"moved (0.5, 0, 0)", {0.5f, 0, 0}, {1.5f, 1, 1}},
+    {"moved (-0.5, 0, 0)", {-0.5f, 0, 0}, {0.5f, 1, 1}},
+    {"moved (0, 0.5, 0)", {0, 0.5f, 0}, {1, 1.5f, 1}},
+    {"moved (0, -0.5, 0)", {0, -0.5f, 0}, {1, 0.5f, 1}},
+    {"moved (0, 0, 0.5)", {0, 0, 0.5f}, {1, 1, 1.5f}},
+    {"moved (0, 0, -0.5)", {0, 0, -0.5f}, {1, 1, 0.5f}},
+    {"inside, sharing top and bottom", {0.25f, 0.25f, 0}, {0.75f, 0.75f, 1}},
+    {"touching at x = 1", {1, 0, 0}, {2, 1, 1}},
+    {"touching at x = 0", {-1, 0, 0}, {0, 1, 1}},
+    {"equal", {0, 0, 0}, {1, 1, 1}},
+    {"moved (0.3, 0.2, 0.1)", {0.3f, 0.2f, 0.1f}, {1.3f, 1.2f, 1.1f}},
+};
+
+// Every face of the result lies on the solid's boundary and faces out of it: just in front of
+// each triangle of its tessellation is outside the solid, just behind it inside. A fin (a
+// face with outside on both sides) or an inner wall (inside on both) fails here even where
+// the volume and the closedness come out right.
+template <class Solid>
+void expectOnlyBoundaryFaces(InnerShape& result, float size, Solid inside)
+{
+    GrowArray<int> triples;
+    result.triangleIndices(triples);
+    const double step = 1e-5 * size;
+    for (int t = 0; t + 2 < triples.count; t += 3) {
+        const Point3D a = *result.vertices.data[triples.data[t]];
+        const Point3D b = *result.vertices.data[triples.data[t + 1]];
+        const Point3D c = *result.vertices.data[triples.data[t + 2]];
+        const Point3D n = Point3D::cross(b - a, c - a);
+        const double perimeter = double((b - a).length() + (c - b).length() + (a - c).length());
+        // Too thin to step off safely (the tessellation may leave such slivers at straight
+        // corners).
+        if (double(n.length()) < 20.0 * step * perimeter)
+            continue;
+        const Point3D centre = (a + b + c) * (1.0f / 3.0f);
+        const Point3D off = Point3D::normalized(n) * float(step);
+        EXPECT_FALSE(inside(centre + off)) << "in front of the triangle at " << centre.x << ", " << centre.y << ", "
+                                           << centre.z;
+        EXPECT_TRUE(inside(centre - off)) << "behind the triangle at " << centre.x << ", " << centre.y << ", "
+                                          << centre.z;
+    }
+}
+
+bool inBox(const Point3D& p, const Point3D& lo, const Point3D& hi)
+{
+    return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y && p.z > lo.z && p.z < hi.z;
+}
+
+double overlapLength(float lo1, float hi1, float lo2, float hi2)
+{
+    return std::max(0.0, double(std::min(hi1, hi2)) - double(std::max(lo1, lo2)));
+}
+
+TEST(BooleanOperation, BoxesSharingFacePlanesGiveExactClosedSolidsAtEveryScale)
+{
+    const float scales[] = {1.0f, 0.001f, 1000.0f};
+    for (float scale : scales) {
+        for (const SharedPlaneCase& c : sharedPlaneCases) {
+            const Point3D lo = c.lo * scale, hi = c.hi * scale;
+            const double cube = double(scale) * scale * scale;
+            const double boxB = (double(hi.x) - lo.x) * (double(hi.y) - lo.y) * (double(hi.z) - lo.z);
+            const double overlap = overlapLength(0, scale, lo.x, hi.x) * overlapLength(0, scale, lo.y, hi.y) *
+                                   overlapLength(0, scale, lo.z, hi.z);
+            const double expected[3] = {cube - overlap, cube + boxB - overlap, overlap};
+            for (int operation : {Subtract, Combine, Intersect}) {
+                SCOPED_TRACE(std::string(c.name) + ", operation " + std::to_string(operation) + ", scale " +
+                             std::to_string(scale));
+                InnerShape base, tool;
+                buildBox(base, Point3D(0, 0, 0), Point3D(scale, scale, scale));
+                buildBox(tool, lo, hi);
+                const Snapshot baseBefore(base), toolBefore(tool);
+                const char* failure = nullptr;
+                InnerShape* result = tool.booleanOperation(&base, operation, &failure);
+                baseBefore.expectSame(base);
+                toolBefore.expectSame(tool);
+                if (operation == Intersect && expected[operation] == 0.0) {
+                    EXPECT_EQ(result, nullptr);
+                    EXPECT_STREQ(failure, "The shapes do not overlap: their intersection is empty");
+                    if (result)
+                        result->recycle();
+                    continue;
+                }
+                ASSERT_NE(result, nullptr) << (failure ? failure : "");
+                expectSolid(*result);
+                EXPECT_NEAR(enclosedVolume(*result) / cube, expected[operation] / cube, 1e-6);
+                const Point3D aLo(0, 0, 0), aHi(scale, scale, scale);
+                expectOnlyBoundaryFaces(*result, scale, [&](const Point3D& p) {
+                    const bool inA = inBox(p, aLo, aHi), inB = inBox(p, lo, hi);
+                    return operation == Subtract ? inA && !inB : operation == Combine ? inA || inB : inA && inB;
+                });
+                result->recycle();
+            }
+        }
     }
 }
 
@@ -271,37 +375,69 @@ TEST(DissolveStraightVertices, RemovesVerticesInTheMiddleOfStraightEdgesOnly)
     EXPECT_EQ(mesh.edges.count, 5);
 }
 
-// Two spheres of triangles cross along a curve through many triangles; their edges meet the
-// other surface at every angle, and pieces of split edges can be very short. The lens they
-// share has volume 27 pi / 32 for unit spheres 0.5 apart; the faceted spheres hold a little
-// less, which the tolerance allows.
-TEST(BooleanOperation, OverlappingSpheresGiveClosedSolidsOfTheAnalyticVolume)
+// Smooth solids crossing along curves through many faces: two spheres of triangles, two
+// tori of quads standing through each other. Edges meet the other surface at every angle,
+// and pieces of split edges can be very short. Exact cuts make the three operations add up:
+// A - B and A * B make A, A + B is A and B less A * B, to rounding. The lens of the unit
+// spheres 0.5 apart has volume 27 pi / 32; the faceted solids hold a little less than the
+// analytic ones, which the last tolerance allows.
+TEST(BooleanOperation, CrossingSmoothSolidsGiveClosedSolidsThatAddUp)
 {
-    InnerShape base, tool;
-    buildSphere(base, 100, 50, 1.0f, true);
-    buildSphere(tool, 100, 50, 1.0f, true);
-    const float along = 0.5f / std::sqrt(3.0f);
-    for (Vertex* v : tool.vertices)
-        v->set(v->x + along, v->y + along, v->z + along);
-    for (InnerShape* mesh : {&base, &tool}) {
-        mesh->finishTopology();
-        for (Face* f : mesh->faces)
-            f->computeNormal();
-    }
     const double pi = 3.14159265358979323846;
+    struct Pair {
+        const char* name;
+        void (*build)(InnerShape& base, InnerShape& tool);
+        double analytic[3]; // subtract, combine, intersect; 0 where none is known
+        double facetting;
+    };
     const double lens = 27.0 * pi / 32.0, ball = 4.0 * pi / 3.0;
-    const struct {
-        int operation;
-        double volume;
-    } cases[] = {{Subtract, ball - lens}, {Combine, 2.0 * ball - lens}, {Intersect, lens}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.operation);
-        InnerShape* result = tool.booleanOperation(&base, c.operation);
-        ASSERT_NE(result, nullptr);
-        expectSolid(*result);
-        EXPECT_NEAR(enclosedVolume(*result) / c.volume, 1.0, 4e-3);
-        result->recycle();
+    const Pair pairs[] = {
+        {"spheres",
+         [](InnerShape& base, InnerShape& tool) {
+             buildSphere(base, 100, 50, 1.0f, true);
+             buildSphere(tool, 100, 50, 1.0f, true);
+             const float along = 0.5f / std::sqrt(3.0f);
+             for (Vertex* v : tool.vertices)
+                 v->set(v->x + along, v->y + along, v->z + along);
+         },
+         {ball - lens, 2.0 * ball - lens, lens},
+         2e-3},
+        {"tori",
+         [](InnerShape& base, InnerShape& tool) {
+             buildTorus(base, 90, 40, 1.0f, 0.35f);
+             buildTorus(tool, 90, 40, 1.0f, 0.35f);
+             for (Vertex* v : tool.vertices)
+                 v->set(v->x + 0.5f, 0.05f - v->z, v->y);
+         },
+         {0, 0, 0},
+         0},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        InnerShape base, tool;
+        pair.build(base, tool);
+        for (InnerShape* mesh : {&base, &tool}) {
+            mesh->finishTopology();
+            for (Face* f : mesh->faces)
+                f->computeNormal();
+        }
+        const double volumeA = enclosedVolume(base), volumeB = enclosedVolume(tool);
+        double volume[3];
+        for (int operation : {Subtract, Combine, Intersect}) {
+            SCOPED_TRACE(operation);
+            InnerShape* result = tool.booleanOperation(&base, operation);
+            ASSERT_NE(result, nullptr);
+            expectSolid(*result);
+            volume[operation] = enclosedVolume(*result);
+            if (pair.analytic[operation] > 0.0) {
+                EXPECT_NEAR(volume[operation] / pair.analytic[operation], 1.0, pair.facetting);
+            }
+            result->recycle();
+        }
+        EXPECT_NEAR((volume[Subtract] + volume[Intersect]) / volumeA, 1.0, 1e-6);
+        EXPECT_NEAR((volume[Combine] + volume[Intersect]) / (volumeA + volumeB), 1.0, 1e-6);
+        EXPECT_GT(volume[Intersect], 0.01 * volumeA);
+        EXPECT_MESH_VALID(base);
+        EXPECT_MESH_VALID(tool);
     }
-    EXPECT_MESH_VALID(base);
-    EXPECT_MESH_VALID(tool);
 }

@@ -175,7 +175,9 @@ TEST(ShapeEditWrappers, AFailedBooleanLeavesBothShapesAndGivesNull)
     const int toolCount = tool->changeCount();
     const int baseCount = base->changeCount();
 
-    EXPECT_EQ(tool->booleanWith(base, 0), nullptr);
+    const char* failure = nullptr;
+    EXPECT_EQ(tool->booleanWith(base, 0, &failure), nullptr);
+    EXPECT_STREQ(failure, "Could not perform the boolean operation (mesh has edges with more than 2 adjacent faces)");
     EXPECT_EQ(tool->faces.count, 6);
     EXPECT_EQ(base->faces.count, 7);
     EXPECT_EQ(tool->changeCount(), toolCount);
@@ -302,6 +304,27 @@ TEST(ShapeEditWrappers, MirroringRebuildsInFullAndPairsTheHalves)
     // The axes were reset: the pivot at the centre of the doubled grid.
     EXPECT_NEAR(s->pivot().x, 0.0f, 1e-6f);
     s->recycle();
+}
+
+// Cubes that share only a face have no common volume: the intersection is refused with the
+// reason, and neither shape changes.
+TEST(ShapeEditWrappers, AnIntersectionOfTouchingCubesIsRefusedWithTheReason)
+{
+    enum { Intersect = 2 };
+    Shape* tool = newCubeShape(Point3D(0.5f, 0.5f, 0.5f), 0);
+    Shape* base = newCubeShape(Point3D(1.5f, 0.5f, 0.5f), 0);
+    const int toolCount = tool->changeCount(), baseCount = base->changeCount();
+    const char* failure = nullptr;
+    EXPECT_EQ(tool->booleanWith(base, Intersect, &failure), nullptr);
+    EXPECT_STREQ(failure, "The shapes do not overlap: their intersection is empty");
+    EXPECT_EQ(tool->changeCount(), toolCount);
+    EXPECT_EQ(base->changeCount(), baseCount);
+    EXPECT_EQ(tool->faces.count, 6);
+    EXPECT_EQ(base->faces.count, 6);
+    EXPECT_MESH_VALID(*tool);
+    EXPECT_MESH_VALID(*base);
+    tool->recycle();
+    base->recycle();
 }
 
 TEST(ShapeEditWrappers, TwoOverlappingCubesGiveANewOneLevelShape)

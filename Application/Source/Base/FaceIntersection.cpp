@@ -2,6 +2,7 @@
 // whole face, the distance between two faces' planes and the meeting point of three planes.
 // Degenerate input gives false or (0, 0, 0); nothing is reported.
 
+#include "Base/ExactArithmetic.h"
 #include "Base/Face.h"
 #include "Base/FaceTessellation.h"
 
@@ -40,8 +41,6 @@ bool planeParameter(const Face& face, const Edge& edge, float& t)
     return true;
 }
 
-bool isTiny(float s) { return s > -1e-9f && s < 1e-9f; }
-
 } // namespace
 
 bool Face::edgeCrossesPlane(const Edge& edge, Point3D& hit) const
@@ -71,38 +70,42 @@ bool Face::edgeLineHitsTriangle(const Edge& edge, Vertex& hit) const
     const Point3D& p0 = *corners.data[0].vertex;
     const Point3D& p1 = *corners.data[1].vertex;
     const Point3D& p2 = *corners.data[2].vertex;
-    const Point3D d = edge.direction();
-    float v = Point3D::dot(normal, d);
-    if (v == 0.0f)
-        v = 1e-9f;
-    const float t = -(Point3D::dot(normal, *edge.end1) - Point3D::dot(normal, p0)) / v;
-    hit.set(*edge.end1 + d * t);
+    const Point3D& a = *edge.end1;
+    const Point3D& b = *edge.end2;
 
-    // Seen along the normal's dominant axis (x is tested first).
-    float a0, a1, a2, ah, b0, b1, b2, bh;
-    if (std::fabs(double(normal.x)) > 0.55) {
-        a0 = p0.y, a1 = p1.y, a2 = p2.y, ah = hit.y;
-        b0 = p0.z, b1 = p1.z, b2 = p2.z, bh = hit.z;
-    } else if (std::fabs(double(normal.y)) > 0.55) {
-        a0 = p0.x, a1 = p1.x, a2 = p2.x, ah = hit.x;
-        b0 = p0.z, b1 = p1.z, b2 = p2.z, bh = hit.z;
+    // Where the line meets the triangle's plane, from the ends' exact heights above it; a
+    // line along the plane falls back on the stored normal (the meeting point is then only
+    // a nominal one).
+    const double ha = orientation3D(p0, p1, p2, a);
+    const double hb = orientation3D(p0, p1, p2, b);
+    double t;
+    if (ha != hb) {
+        t = ha / (ha - hb);
     } else {
-        a0 = p0.x, a1 = p1.x, a2 = p2.x, ah = hit.x;
-        b0 = p0.y, b1 = p1.y, b2 = p2.y, bh = hit.y;
+        const Point3D d = edge.direction();
+        float v = Point3D::dot(normal, d);
+        if (v == 0.0f)
+            v = 1e-9f;
+        t = -(Point3D::dot(normal, a) - Point3D::dot(normal, p0)) / v;
     }
-    const float s0 = (ah - a0) * (b0 - b1) + (b0 - bh) * (a0 - a1);
-    const float s1 = (ah - a1) * (b1 - b2) + (b1 - bh) * (a1 - a2);
-    const float s2 = (ah - a2) * (b2 - b0) + (b2 - bh) * (a2 - a0);
+    hit.set(float(a.x + t * (double(b.x) - a.x)), float(a.y + t * (double(b.y) - a.y)),
+            float(a.z + t * (double(b.z) - a.z)));
 
-    if (isTiny(s0) && s1 * s2 > 0.0f)
+    // The line passes a side of the triangle on the left or the right as the orientation of
+    // the line with that side says, decided exactly: a line through a side or a corner is
+    // never counted inside, so two triangles sharing that side never both count it.
+    const int s0 = orientationSign(a, b, p0, p1);
+    const int s1 = orientationSign(a, b, p1, p2);
+    const int s2 = orientationSign(a, b, p2, p0);
+    if (s0 == 0 && s1 * s2 > 0)
         hit.mark = 0;
-    else if (isTiny(s1) && s2 * s0 > 0.0f)
+    else if (s1 == 0 && s2 * s0 > 0)
         hit.mark = 1;
-    else if (isTiny(s2) && s0 * s1 > 0.0f)
+    else if (s2 == 0 && s0 * s1 > 0)
         hit.mark = 2;
     else
         hit.mark = -1;
-    return (s0 > 0.0f && s1 > 0.0f && s2 > 0.0f) || (s0 < 0.0f && s1 < 0.0f && s2 < 0.0f);
+    return s0 != 0 && s0 == s1 && s1 == s2;
 }
 
 bool Face::isPiercedByEdge(const Edge& edge, Vertex& hit)

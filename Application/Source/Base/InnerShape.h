@@ -406,7 +406,8 @@ public:
     void dissolveEdges(const GrowArray<Edge*>& list);
     void dissolveVertices(const GrowArray<Vertex*>& list);
     // A new mesh from copies of this mesh and other; null when it cannot be built.
-    InnerShape* booleanOperation(InnerShape* other, int operation);
+    // When it returns null and failure is given, *failure says why in words for the user.
+    InnerShape* booleanOperation(InnerShape* other, int operation, const char** failure = nullptr);
     // Boolean clean-up (Mesh/DissolveStraightVertices.cpp): dissolves every vertex with
     // exactly two edges whose ring neighbours lie straight on, or straight back, from it.
     void dissolveStraightVertices();

@@ -24,9 +24,10 @@ const BooleanRule booleanRules[3] = {
     {1, -1, 1, false}, // intersect: what lies inside the other
 };
 
-// Moved apart during the crossing tests so that coincident vertices, edges and faces of the
-// two meshes never meet exactly; the cut points stay where the offset copy put them.
-const Point3D crossingOffset(0.001f, 0.002f, 0.003f);
+const char* const nonManifoldMessage =
+    "Could not perform the boolean operation (mesh has edges with more than 2 adjacent faces)";
+const char* const openResultMessage = "The Boolean could not make a closed result";
+const char* const emptyIntersectionMessage = "The shapes do not overlap: their intersection is empty";
 
 bool hasEdgeWithManyFaces(const InnerShape& mesh)
 {
@@ -36,10 +37,26 @@ bool hasEdgeWithManyFaces(const InnerShape& mesh)
     return false;
 }
 
-void moveVertices(InnerShape& mesh, const Point3D& by)
+// The tool's copy is grown by a vanishing amount for subtract and combine and shrunk for
+// intersect: where a face of the tool lies on a face of the base, the grown tool covers it
+// and the shrunk one stays inside it. So faces on one plane facing the same way are kept
+// once, and a pair facing opposite ways leaves nothing between them. Each vertex moves
+// along the sum of its triangles' unit normals.
+void setMoves(BooleanSide& side, float outwards)
 {
-    for (Vertex* v : mesh.vertices)
-        v->set(v->x + by.x, v->y + by.y, v->z + by.z);
+    InnerShape& mesh = *side.mesh;
+    side.moves.assign(size_t(mesh.vertices.count), Point3D(0.0f, 0.0f, 0.0f));
+    for (const Face* f : mesh.faces) {
+        if (f->corners.count < 3)
+            continue;
+        const Point3D& a = *f->corners.data[0].vertex;
+        const Point3D n = Point3D::normalized(
+            Point3D::cross(*f->corners.data[1].vertex - a, *f->corners.data[2].vertex - a));
+        for (const FaceCorner& c : f->corners) {
+            Point3D& m = side.moves[size_t(c.vertex->index)];
+            m = m + n * outwards;
+        }
+    }
 }
 
 // Triangulated, normals current, hit lists made, numbered.
@@ -127,6 +144,38 @@ void dropLoopFacesOfKeptHolders(InnerShape& result, const BooleanWork& work)
         result.deleteFaces(doomed);
 }
 
+// Every edge has two faces, and their rings run it once each way.
+bool isClosedAndOriented(InnerShape& mesh)
+{
+    mesh.fillEdgeMarks(0);
+    bool sound = true;
+    auto run = [&](const GrowArray<FaceCorner>& ring) {
+        for (int i = 0; i < ring.count && sound; i++) {
+            const FaceCorner& c = ring.data[i];
+            Vertex* next = ring.data[(i + 1) % ring.count].vertex;
+            Edge* e = c.edge;
+            if (!e || ring.count < 3) {
+                sound = false;
+                return;
+            }
+            const int way = e->end1 == c.vertex && e->end2 == next ? 1 : e->end2 == c.vertex && e->end1 == next ? 2 : 0;
+            if (way == 0 || (e->mark & way)) {
+                sound = false;
+                return;
+            }
+            e->mark |= way;
+        }
+    };
+    for (const Face* f : mesh.faces) {
+        run(f->corners);
+        for (const Face& hole : f->holes)
+            run(hole.corners);
+    }
+    for (const Edge* e : mesh.edges)
+        sound = sound && e->faces.count == 2 && e->mark == 3;
+    return sound;
+}
+
 void noteElements(BooleanWork& work, const InnerShape& mesh)
 {
     for (Vertex* v : mesh.vertices)
@@ -169,10 +218,13 @@ void recycleLeftovers(BooleanWork& work, InnerShape& result)
 
 } // namespace
 
-InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
+InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const char** failure)
 {
-    if (!other || hasEdgeWithManyFaces(*this) || hasEdgeWithManyFaces(*other))
+    if (!other || hasEdgeWithManyFaces(*this) || hasEdgeWithManyFaces(*other)) {
+        if (failure)
+            *failure = nonManifoldMessage;
         return nullptr;
+    }
     const BooleanRule& rule = booleanRules[operation == 0 ? 0 : operation == 1 ? 1 : 2];
 
     // The copies come from the mesh pool; the base's copy is the result.
@@ -183,19 +235,19 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
     base->setSymmetryOn(false);
     work.tool.mesh = tool;
     work.base.mesh = base;
-    work.base.crossingOffset = crossingOffset;
 
     noteElements(work, *tool);
     noteElements(work, *base);
-    moveVertices(*base, crossingOffset);
     prepareSide(work.tool);
     prepareSide(work.base);
+    setMoves(work.tool, operation == 0 || operation == 1 ? 1.0f : -1.0f);
     noteElements(work, *tool);
     noteElements(work, *base);
 
     findBooleanCrossings(work.base, work.tool, work);
     findBooleanCrossings(work.tool, work.base, work);
-    moveVertices(*base, -crossingOffset);
+    sideUntouchedGroups(work.tool, work.base, work);
+    sideUntouchedGroups(work.base, work.tool, work);
 
     splitCrossedEdges(work.tool, work);
     splitCrossedEdges(work.base, work);
@@ -218,6 +270,7 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
 
     dropLoopFacesOfKeptHolders(*base, work);
 
+    weldVanishedPieces(*base);
     // Faces split only by the triangulation become whole again.
     GrowArray<Edge*> diagonals;
     for (Edge* e : base->edges)
@@ -227,7 +280,21 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation)
         base->dissolveEdges(diagonals);
     base->rebuildEdges(false);
     base->dissolveStraightVertices();
-    base->refresh(true, false, -1);
     recycleLeftovers(work, *base);
+
+    // Nothing replaces the inputs unless it is a solid: a result with an open or doubly run
+    // edge is refused, and so is an intersection of shapes that only touch.
+    const char* fault = nullptr;
+    if (!isClosedAndOriented(*base))
+        fault = openResultMessage;
+    else if (rule.baseDeleted == 1 && base->faces.count == 0)
+        fault = emptyIntersectionMessage;
+    if (fault) {
+        if (failure)
+            *failure = fault;
+        base->recycle();
+        return nullptr;
+    }
+    base->refresh(true, false, -1);
     return base;
 }

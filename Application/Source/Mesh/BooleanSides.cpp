@@ -1,11 +1,11 @@
 // Sorting the faces of a cut boolean copy into those outside the other copy (class 1) and
 // those inside it (class 0).
 //
-// The sides are seeded on the edges at the hits and spread over the faces, swapping at the
-// cut edges (classifyBooleanFaces). A group of faces no seed reaches (a copy the other never
-// crosses, or a part of it apart from the crossings) is asked directly: is one of its
-// vertices inside the other copy? A loop face lies on the other side of its curve from the
-// piece that holds it.
+// The sides are seeded on the pieces of the crossed edges and spread over the faces,
+// swapping at the cut edges (classifyBooleanFaces). A group of faces no seed reaches (a
+// copy the other never crosses, or a part of it apart from the crossings) is asked
+// directly, before any cut: is one of its vertices inside the other copy? A loop face lies
+// on the other side of its curve from the piece that holds it.
 #include "Mesh/BooleanWork.h"
 
 #include "Base/Face.h"
@@ -14,41 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
-// Whether the segment crosses the face; the face's corners lie in the plane of its normal.
-bool segmentCrossesFace(Face* f, const Edge& segment, Vertex& scratch)
-{
-    if (f->corners.count < 3)
-        return false;
-    const Point3D& p = *f->corners.data[0].vertex;
-    const float d1 = Point3D::dot(*segment.end1 - p, f->normal);
-    const float d2 = Point3D::dot(*segment.end2 - p, f->normal);
-    if (d1 * d2 > 0.0f)
-        return false;
-    if (f->corners.count == 3 && f->holes.count == 0)
-        return f->edgeLineHitsTriangle(segment, scratch);
-    return f->isPiercedByEdge(segment, scratch);
-}
-
-// Class 0 (inside) or 1 (outside) for a point; a mesh without faces has no inside. The
-// tree over the other mesh is built at the first question.
-int sideOfPoint(InnerShape& other, std::unique_ptr<BoxTree>& tree, const Point3D& point)
-{
-    if (other.faces.count == 0)
-        return 1;
-    if (!tree) {
-        tree.reset(new BoxTree(10));
-        tree->build(other);
-    }
-    return pointInsideMesh(other, point, tree.get()) ? 0 : 1;
-}
-
-// The faces reachable from seed across edges through faces whose mark is -1; each is marked
-// stamp on the way.
-void collectUnreachedGroup(Face* seed, int stamp, GrowArray<Face*>& group)
+// The faces reachable from seed across edges through faces whose mark is unset; each is
+// marked stamp on the way.
+void collectGroup(Face* seed, int unset, int stamp, GrowArray<Face*>& group)
 {
     group.count = 0;
     seed->mark = stamp;
@@ -60,7 +31,7 @@ void collectUnreachedGroup(Face* seed, int stamp, GrowArray<Face*>& group)
                 if (!c.edge)
                     continue;
                 for (Face* g : c.edge->faces) {
-                    if (g && g->mark == -1) {
+                    if (g && g->mark == unset) {
                         g->mark = stamp;
                         group.append(g);
                     }
@@ -73,74 +44,108 @@ void collectUnreachedGroup(Face* seed, int stamp, GrowArray<Face*>& group)
     }
 }
 
-} // namespace
-
-bool pointInsideMesh(InnerShape& mesh, const Point3D& point, BoxTree* tree)
+// Whether the moved or unmoved point lies inside the other copy: the parity of the
+// triangles a ray from it crosses, every crossing decided exactly, so a ray that passes
+// through an edge or a vertex of the other copy is counted the way the moves place it.
+bool pointInside(const BooleanSide& pointSide, const Vertex* probe, const BooleanSide& other, BoxTree& tree)
 {
-    Point3D lo = point, hi = point;
+    const InnerShape& mesh = *other.mesh;
+    Point3D lo = *probe, hi = *probe;
     for (const Vertex* v : mesh.vertices) {
         lo.set(std::min(lo.x, v->x), std::min(lo.y, v->y), std::min(lo.z, v->z));
         hi.set(std::max(hi.x, v->x), std::max(hi.y, v->y), std::max(hi.z, v->z));
     }
     const float reach = 2.0f * (hi - lo).length() + 1.0f;
-    // Directions along no axis or face diagonal, so a ray seldom grazes an edge; the three
-    // vote, so one that does cannot decide alone.
-    static const float directions[3][3] = {
-        {0.2856f, 0.4286f, 0.8571f}, {-0.6626f, 0.3313f, -0.6715f}, {0.5345f, -0.8018f, 0.2673f}};
-    Vertex start(point), end;
+    // A direction along no axis or face diagonal: the moves settle any graze, this only
+    // keeps grazes rare.
+    const Point3D direction(0.2856f, 0.4286f, 0.8571f);
+    Vertex end(*probe + direction * reach);
+    Vertex start(*probe);
     Edge ray(&start, &end);
-    Vertex scratch;
-    int insideVotes = 0;
+    const BooleanPoint from = pointSide.pointOf(probe);
+    BooleanPoint to = from;
+    for (int k = 0; k < 3; k++)
+        to.at[k] = double((&end.x)[k]);
+
     GrowArray<BoxTree*> nodes;
     GrowArray<Face*> candidates;
-    for (const auto& d : directions) {
-        end.set(point.x + d[0] * reach, point.y + d[1] * reach, point.z + d[2] * reach);
-        // Every face sits in one node of a tree, so none is counted twice.
-        const GrowArray<Face*>* tested = &mesh.faces;
-        if (tree) {
-            nodes.count = 0;
-            candidates.count = 0;
-            tree->collectNodesOnSegment(ray, nodes);
-            for (BoxTree* node : nodes)
-                node->appendFaceItems(candidates);
-            tested = &candidates;
-        }
-        int crossings = 0;
-        for (Face* f : *tested)
-            if (segmentCrossesFace(f, ray, scratch))
-                crossings++;
-        if (crossings % 2 == 1)
-            insideVotes++;
+    tree.collectNodesOnSegment(ray, nodes);
+    for (BoxTree* node : nodes)
+        node->appendFaceItems(candidates);
+    int crossings = 0;
+    for (Face* f : candidates) {
+        if (f->corners.count < 3)
+            continue;
+        const BooleanPoint a = other.pointOf(f->corners.data[0].vertex);
+        const BooleanPoint b = other.pointOf(f->corners.data[1].vertex);
+        const BooleanPoint c = other.pointOf(f->corners.data[2].vertex);
+        if (booleanSegmentCrossesTriangle(from, to, a, b, c))
+            crossings++;
     }
-    return insideVotes >= 2;
+    return crossings % 2 == 1;
+}
+
+} // namespace
+
+void sideUntouchedGroups(BooleanSide& side, const BooleanSide& other, BooleanWork& work)
+{
+    InnerShape& mesh = *side.mesh;
+    side.untouchedSides.assign(size_t(mesh.faces.count), -1);
+    const int unset = getUniqueLargeInt();
+    mesh.fillFaceMarks(unset);
+    // A hit on a face or on one of its edges makes its group one the seeds reach.
+    std::vector<bool> touched(size_t(mesh.faces.count), false);
+    for (int i = 0; i < mesh.faces.count; i++)
+        if (i < int(side.faceHits.size()) && side.faceHits[size_t(i)].count > 0)
+            touched[size_t(i)] = true;
+    for (int i = 0; i < mesh.edges.count && i < int(side.edgeHits.size()); i++)
+        if (side.edgeHits[size_t(i)].count > 0)
+            for (const Face* f : mesh.edges.data[i]->faces)
+                if (f && f->index >= 0 && f->index < mesh.faces.count)
+                    touched[size_t(f->index)] = true;
+
+    BoxTree* tree = nullptr;
+    GrowArray<Face*> group;
+    for (Face* f : mesh.faces) {
+        if (f->mark != unset)
+            continue;
+        collectGroup(f, unset, getUniqueLargeInt(), group);
+        bool reached = false;
+        for (const Face* g : group)
+            reached = reached || touched[size_t(g->index)];
+        if (reached || group.data[0]->corners.count == 0)
+            continue;
+        signed char found = 1;
+        if (other.mesh->faces.count > 0) {
+            if (!tree) {
+                tree = new BoxTree(10);
+                tree->build(*other.mesh);
+            }
+            found = pointInside(side, group.data[0]->corners.data[0].vertex, other, *tree) ? 0 : 1;
+        }
+        for (const Face* g : group)
+            side.untouchedSides[size_t(g->index)] = found;
+    }
+    delete tree;
+    (void)work;
 }
 
 void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work)
 {
+    (void)other;
     InnerShape& mesh = *side.mesh;
-    // Hits lie on the other surface and cannot tell the side.
-    mesh.fillVertexTags(0);
-    for (Vertex* h : work.hits)
-        h->tag = 1;
-
-    // A hit made by an edge of this copy lies on that edge as it was while the crossings
-    // were found. The sides leaving it are read in that frame: back in place, a short piece
-    // of a split edge would point along the offset rather than along the edge.
-    const Point3D& shift = side.crossingOffset;
-    auto moveOwnVertices = [&](const Point3D& by) {
-        for (Vertex* v : mesh.vertices)
-            if (v->tag == 0)
-                v->set(v->x + by.x, v->y + by.y, v->z + by.z);
-    };
-    const bool shifted = shift.x != 0.0f || shift.y != 0.0f || shift.z != 0.0f;
-    if (shifted)
-        moveOwnVertices(shift);
     GrowArray<Edge*> cutEdges;
     for (int i = side.firstCutEdge; i < mesh.edges.count; i++)
         cutEdges.append(mesh.edges.data[i]);
     mesh.seedBooleanEdgeMarks(work.hits, cutEdges, work.records);
-    if (shifted)
-        moveOwnVertices(-shift);
+    // The seeds read from directions between the hits and the edges' ends cannot tell a side
+    // where a piece has no length; the side each piece's own end lies on can.
+    for (Edge* e : mesh.edges)
+        if (e->mark != 2)
+            e->mark = -1;
+    for (const auto& piece : side.pieceSides)
+        if (piece.first->mark != 2)
+            piece.first->mark = piece.second;
     mesh.classifyBooleanFaces();
 
     // Loop faces are settled from their holders below.
@@ -149,24 +154,19 @@ void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work
         f->mark = loopStamp;
 
     GrowArray<Face*> group;
-    std::unique_ptr<BoxTree> tree;
     for (Face* f : mesh.faces) {
         if (f->mark != -1)
             continue;
-        collectUnreachedGroup(f, getUniqueLargeInt(), group);
-        const Vertex* probe = nullptr;
-        for (int i = 0; i < group.count && !probe; i++)
-            for (const FaceCorner& c : group.data[i]->corners)
-                if (c.vertex->tag == 0) {
-                    probe = c.vertex;
-                    break;
-                }
-        Point3D where;
-        if (probe)
-            where = *probe;
-        else
-            setToFaceCenter(where, group.data[0]);
-        const int found = sideOfPoint(other, tree, where);
+        collectGroup(f, -1, getUniqueLargeInt(), group);
+        // Only faces that no cut touched are left, asked before the cuts.
+        int found = 1;
+        for (const Face* g : group) {
+            const int i = g->index;
+            if (i >= 0 && i < int(side.untouchedSides.size()) && side.untouchedSides[size_t(i)] >= 0) {
+                found = side.untouchedSides[size_t(i)];
+                break;
+            }
+        }
         for (Face* g : group)
             g->mark = found;
     }
@@ -175,12 +175,6 @@ void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work
         Face* holder = nullptr;
         if (fill->corners.count > 0 && fill->corners.data[0].edge)
             holder = fill->neighbourAcross(fill->corners.data[0].edge);
-        if (holder && (holder->mark == 0 || holder->mark == 1)) {
-            fill->mark = 1 - holder->mark;
-        } else {
-            Point3D centre;
-            setToFaceCenter(centre, fill);
-            fill->mark = sideOfPoint(other, tree, centre);
-        }
+        fill->mark = holder && (holder->mark == 0 || holder->mark == 1) ? 1 - holder->mark : 1;
     }
 }

@@ -7,7 +7,9 @@
 
 #include "Base/GrowArray.h"
 #include "Base/Point3D.h"
+#include "Mesh/BooleanPredicates.h"
 
+#include <utility>
 #include <vector>
 
 class BoxTree;
@@ -15,6 +17,14 @@ class Edge;
 class Face;
 class InnerShape;
 class Vertex;
+
+// What the tests need of one hit: the piercing edge's ends and the pierced triangle's
+// corners as they were, and on which side of that triangle each end lies.
+struct BooleanHit {
+    BooleanPoint ends[2];
+    BooleanPoint triangle[3];
+    signed char endSides[2];
+};
 
 // The hits one copy holds: per edge (by the edge's number after the copies were triangulated
 // and renumbered) the hits its edge made, per face (by its parent triangle's number) the hits
@@ -29,8 +39,18 @@ struct BooleanSide {
     int firstCutEdge = 0;
     // Some edge of this copy pierced a face of the other.
     bool edgesHit = false;
-    // How far this copy was moved while the crossings were found.
-    Point3D crossingOffset{0.0f, 0.0f, 0.0f};
+    // The moved copy's first move per vertex (by the vertex's number after renumbering);
+    // empty for the copy that stays.
+    std::vector<Point3D> moves;
+    // The class (1 outside, 0 inside the other copy) of each edge piece the splits made,
+    // known from the side of the edge's own end that the piece runs to.
+    std::vector<std::pair<Edge*, int>> pieceSides;
+    // Per face (by its number after renumbering): for a group of faces that nothing crosses,
+    // 1 outside the other copy, 0 inside, -1 not asked.
+    std::vector<signed char> untouchedSides;
+
+    // The point as the tests see it; hit points and vertices made later do not move.
+    BooleanPoint pointOf(const Vertex* v) const;
     // The faces made to fill closed curves inside one triangle.
     GrowArray<Face*> loopFaces;
 };
@@ -40,6 +60,8 @@ struct BooleanWork {
     BooleanSide base;
     // Hit points in the order made.
     PointerArray<Vertex> hits;
+    // One per hit, in the same order.
+    std::vector<BooleanHit> hitGeometry;
     // Four entries per hit, the layout seedBooleanEdgeMarks reads: unused (null), the pierced
     // face, the first face of the piercing edge, its second face (null for a border edge).
     GrowArray<Face*> records;
@@ -78,6 +100,10 @@ void traceBooleanCurves(BooleanSide& side, BooleanWork& work);
 void closeBooleanLoops(BooleanSide& side, BooleanWork& work);
 // Face marks become classes: 1 outside the other copy, 0 inside.
 void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work);
-// Whether the point lies inside the closed mesh (parity of the crossings of three rays);
-// the candidate faces come from the tree over the mesh when one is given.
-bool pointInsideMesh(InnerShape& mesh, const Point3D& point, BoxTree* tree = nullptr);
+// Edges of the result whose ends meet once the tool's vanishing move is gone join their
+// ends into one vertex; faces and hole rings left without area go.
+void weldVanishedPieces(InnerShape& result);
+// For every group of faces of the side that no hit touches, whether it lies inside the
+// other copy (parity of the crossings of a ray from one of its vertices); the answers go
+// to side.untouchedSides. Runs before any cut, on the triangles as they were.
+void sideUntouchedGroups(BooleanSide& side, const BooleanSide& other, BooleanWork& work);

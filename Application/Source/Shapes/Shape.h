@@ -334,8 +334,9 @@ public:
     // Full rebuild, symmetry recomputed on the current plane, axes reset, refresh.
     void mirrorGeometry(int axis, float tolerance);
     // This shape is the tool and other the base: the Boolean of their display-level meshes
-    // as a new one-level shape from shapePool; null, both shapes unchanged, on failure.
-    Shape* booleanWith(Shape* other, int operation);
+    // as a new one-level shape from shapePool; null, both shapes unchanged, on failure, and
+    // then *failure (when given) holds the message for the status line.
+    Shape* booleanWith(Shape* other, int operation, const char** failure = nullptr);
     // The shape takes over mesh's elements, pivot and axes (the mesh's lists end empty); its
     // levels are reset and its previous elements are not released.
     void adoptMeshContents(InnerShape* mesh);

@@ -157,11 +157,11 @@ void Shape::combine(const GrowArray<InnerShape*>& shapes)
     }
 }
 
-Shape* Shape::booleanWith(Shape* other, int operation)
+Shape* Shape::booleanWith(Shape* other, int operation, const char** failure)
 {
     if (!other)
         return nullptr;
-    InnerShape* result = displayLevelMesh()->booleanOperation(other->displayLevelMesh(), operation);
+    InnerShape* result = displayLevelMesh()->booleanOperation(other->displayLevelMesh(), operation, failure);
     if (!result)
         return nullptr;
     Shape* shape = new Shape();
