@@ -10,6 +10,7 @@
 #include "Managers/SceneObjectManager.h"
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "Shapes/Shape.h"
+#include "support/FreshHomeWindow.h"
 #include "support/MeshInvariants.h"
 
 #include <QApplication>
@@ -22,9 +23,6 @@
 #include <memory>
 
 namespace {
-
-char programName[] = "tarn";
-char* programArgv[] = {programName, nullptr};
 
 const char* cubeFile = "-Version 1.0\n-Shape\n-snam \"Cube\"\n"
                        "-vert 0 0 0\n-vert 1 0 0\n-vert 1 1 0\n-vert 0 1 0\n"
@@ -39,26 +37,18 @@ const char* cubeFile = "-Version 1.0\n-Shape\n-snam \"Cube\"\n"
                        "-face 4 1 1 0 0 2 10 1 0 6 5 1 1 5 9 0 1 \n"
                        "-endShape\n";
 
-class CustomPrimitivesTest : public ::testing::Test {
+class CustomPrimitivesTest : public FreshHomeWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(program.isValid());
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        window = std::make_unique<qtApplicationWindow>(1, programArgv, program.path() + "/bin");
-        managers = window->sceneController->getManagers();
+        FreshHomeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const QString primitives = managers->applicationManager->userFolder.toQString() + "Primitives/";
         ASSERT_TRUE(QDir().mkpath(primitives));
         writeFile(primitives + "cube.tna", QByteArray(cubeFile));
         writeFile(primitives + "damaged.tna", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
         window->customPrimitivesMenu->rebuild();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        qputenv("HOME", savedHome);
     }
     static void writeFile(const QString& path, const QByteArray& bytes)
     {
@@ -76,10 +66,6 @@ protected:
     }
     int shapeCount() const { return managers->objectManager->allShapes.count; }
 
-    QTemporaryDir home, program;
-    QByteArray savedHome;
-    std::unique_ptr<qtApplicationWindow> window;
-    SceneManagers* managers = nullptr;
 };
 
 TEST_F(CustomPrimitivesTest, anEntryAddsItsFileAsOneUndoableStep)

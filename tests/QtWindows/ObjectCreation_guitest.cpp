@@ -16,6 +16,7 @@
 #include "QtWindows/qtTarnGLWidget.h"
 #include "Shapes/Light.h"
 #include "Shapes/Shape.h"
+#include "support/FreshHomeWindow.h"
 #include "support/GLReadBack.h"
 
 #include <QApplication>
@@ -44,19 +45,13 @@ bool waitUntil(const std::function<bool()>& done)
     return done();
 }
 
-char programName[] = "tarn";
-char* programArgv[] = {programName, nullptr};
-
-class ObjectCreationWindow : public ::testing::Test {
+class ObjectCreationWindow : public FreshHomeWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(program.isValid());
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        window = std::make_unique<qtApplicationWindow>(1, programArgv, program.path() + "/bin");
-        managers = window->sceneController->getManagers();
+        FreshHomeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         window->resize(900, 700);
         window->show();
         ASSERT_TRUE(waitUntil([&] {
@@ -68,8 +63,7 @@ protected:
     void TearDown() override
     {
         Light::globalVisibility = savedLights;
-        window.reset();
-        qputenv("HOME", savedHome);
+        FreshHomeWindowTest::TearDown();
     }
 
     void trigger(int menuRef, int commandId)
@@ -102,10 +96,6 @@ protected:
         return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
     }
 
-    QTemporaryDir home, program;
-    QByteArray savedHome;
-    std::unique_ptr<qtApplicationWindow> window;
-    SceneManagers* managers = nullptr;
     bool savedLights = false;
 };
 

@@ -12,6 +12,7 @@
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "QtWindows/qnMenuAction.h"
+#include "support/FreshHomeWindow.h"
 #include "support/RecordingManagers.h"
 
 #include <QApplication>
@@ -27,29 +28,22 @@
 
 namespace {
 
-char programName[] = "tarn";
-char* programArgv[] = {programName, nullptr};
-
 // Each window gets a fresh home and a program folder without data: it starts on its
 // defaults.
-class WindowMenusTest : public ::testing::Test {
+class WindowMenusTest : public FreshHomeWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(program.isValid());
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        window = std::make_unique<qtApplicationWindow>(1, programArgv, program.path() + "/bin");
-        managers = window->sceneController->getManagers();
+        FreshHomeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
     }
     void TearDown() override
     {
         if (window)
             for (qnCustomMenu* menu : window->allMenus)
                 menu->hide();
-        window.reset();
-        qputenv("HOME", savedHome);
+        FreshHomeWindowTest::TearDown();
     }
     qnCustomMenu* menu(int ref) const { return window->allMenus[ref]; }
     qnCustomMenu* shownPopup() const
@@ -67,10 +61,6 @@ protected:
         return window->findChildren<qnMenuAction*>(QString(), Qt::FindDirectChildrenOnly).size();
     }
 
-    QTemporaryDir home, program;
-    QByteArray savedHome;
-    std::unique_ptr<qtApplicationWindow> window;
-    SceneManagers* managers = nullptr;
 };
 
 } // namespace

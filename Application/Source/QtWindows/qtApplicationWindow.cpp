@@ -50,7 +50,10 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
 
     // Docking and toolbar moves are not animated.
     setAnimated(false);
-    Image::setImageLoader(new qtImageLoader);
+    // One loader for the program's life: a second window (as in the tests) reuses it
+    // instead of leaving the first one behind.
+    static qtImageLoader windowImageLoader;
+    Image::setImageLoader(&windowImageLoader);
     // Set before the controller and its managers exist: their construction and start may
     // already reach the window.
     staticApplicationWindow = this;
