@@ -7,6 +7,7 @@
 // up to 48 commands of 12 bytes: id selector, 4 id bytes, type, text length, text seed,
 // x and y (2 bytes each).
 #include "FuzzBytes.h"
+#include "NestingWindow.h"
 
 #include "Managers/SceneCommandManager.h"
 #include "Managers/UndoManager.h"
@@ -28,24 +29,9 @@ using Bytes = FuzzBytes;
 // chain deeper than this is a loop.
 constexpr int maxNesting = 8;
 
-class NestingWindow : public RecordingApplicationWindow {
-public:
-    SceneCommandManager* commands = nullptr;
-    int depth = 0;
-
-    bool sendCommand(int commandId, const char* text, int sourceKind, int x, int y) override
-    {
-        if (++depth > maxNesting)
-            std::abort();
-        commands->commandDispatch(commandId, text, sourceKind, x, y);
-        --depth;
-        return true;
-    }
-};
-
 struct FuzzScene {
     DispatchScene scene;
-    NestingWindow window;
+    NestingWindow window{maxNesting};
     RecordingTool tool{"fuzz", nullptr};
 
     FuzzScene()

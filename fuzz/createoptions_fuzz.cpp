@@ -7,6 +7,7 @@
 // bytes for each value item of groups 164-176 in their order (ints and floats read from the
 // bytes, a bool from the low bit, a choice index as any int).
 #include "FuzzBytes.h"
+#include "NestingWindow.h"
 
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
@@ -32,23 +33,9 @@ const int commandIds[] = {102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112,
                           100051, 100060, 100061, 100062, 100063, 100064, 100065, 100066};
 const int firstGroup = 164, lastGroup = 176;
 
-class RoutingWindow : public RecordingApplicationWindow {
-public:
-    SceneCommandManager* commands = nullptr;
-    int depth = 0;
-    bool sendCommand(int commandId, const char* text, int sourceKind, int x, int y) override
-    {
-        if (++depth > 4)
-            std::abort();
-        commands->commandDispatch(commandId, text, sourceKind, x, y);
-        --depth;
-        return true;
-    }
-};
-
 struct FuzzScene {
     DispatchScene scene;
-    RoutingWindow window;
+    NestingWindow window{4};
     FuzzScene()
     {
         window.commands = &scene.commands;

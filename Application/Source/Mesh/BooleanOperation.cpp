@@ -270,7 +270,7 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
 
     dropLoopFacesOfKeptHolders(*base, work);
 
-    weldVanishedPieces(*base);
+    weldCollapsedEdges(*base);
     // Faces split only by the triangulation become whole again.
     GrowArray<Edge*> diagonals;
     for (Edge* e : base->edges)

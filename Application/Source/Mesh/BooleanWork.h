@@ -102,7 +102,7 @@ void closeBooleanLoops(BooleanSide& side, BooleanWork& work);
 void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work);
 // Edges of the result whose ends meet once the tool's vanishing move is gone join their
 // ends into one vertex; faces and hole rings left without area go.
-void weldVanishedPieces(InnerShape& result);
+void weldCollapsedEdges(InnerShape& result);
 // For every group of faces of the side that no hit touches, whether it lies inside the
 // other copy (parity of the crossings of a ray from one of its vertices); the answers go
 // to side.untouchedSides. Runs before any cut, on the triangles as they were.

@@ -1,6 +1,6 @@
-// After a boolean, pieces that the vanishing move of the tool made thin shrink to nothing:
-// edges whose ends meet once the move is gone, and faces folded flat between them. Their
-// ends become one vertex, and a ring that loses its area on the way loses those corners:
+// After a boolean, edges and slivers that the vanishing move of the tool made thin shrink to
+// nothing: edges whose ends meet once the move is gone, and faces folded flat between them.
+// Their ends become one vertex, and a ring that loses its area on the way loses those corners:
 //
 //   a --- b        a,b'  ---      ring a b b' a' ... becomes a b ...: the sliver between
 //   |     |   ->                  a-b and a'-b' goes, and the faces beside it meet.
@@ -188,7 +188,7 @@ bool unfoldRings(InnerShape& mesh, float reach)
 
 static void weldVertices(InnerShape& mesh, std::vector<int>& parent);
 
-void weldVanishedPieces(InnerShape& mesh)
+void weldCollapsedEdges(InnerShape& mesh)
 {
     if (mesh.vertices.count == 0)
         return;
