@@ -18,9 +18,9 @@
 #include "Shapes/Shape.h"
 #include "support/FreshHomeWindow.h"
 #include "support/GLReadBack.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QWindow>
@@ -33,17 +33,6 @@
 #include <memory>
 
 namespace {
-
-// Events are processed until done answers true, at most five seconds: the window system
-// maps, exposes and shows frames in its own time.
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class ObjectCreationWindow : public FreshHomeWindowTest {
 protected:

@@ -33,7 +33,7 @@ const QString program;
 
 // Sanitized builds start slowly on a loaded machine.
 constexpr int startSeconds = 90;
-constexpr int closeSeconds = 10;
+constexpr int closeSeconds = 60;
 
 // Polls done until it answers true or the time is up. Events are processed meanwhile: the
 // QProcess learns of its output and its end only through them.
@@ -215,7 +215,7 @@ protected:
         tarn.setProcessEnvironment(environment);
         tarn.setProcessChannelMode(QProcess::SeparateChannels);
         tarn.start(command, arguments);
-        ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+        ASSERT_TRUE(tarn.waitForStarted(60000)) << tarn.errorString().toStdString();
     }
 
     // The program's main window once it is shown.

@@ -91,8 +91,16 @@ GrowArray<GrowString> labels(std::initializer_list<const char*> texts)
 int runDialog(qnMessageDialog& dialog, std::function<void()> act)
 {
     dialog.adjustSize();
-    QTimer::singleShot(50, &dialog, [&] { act(); });
-    QTimer::singleShot(5000, &dialog, [&] { dialog.done(-99); });
+    // The watchdog starts after the act and only ends a dialog still open: on a loaded
+    // machine both timers can fall due in one pass of the loop, and the watchdog must not
+    // overwrite the answer the act gave.
+    QTimer::singleShot(50, &dialog, [&] {
+        act();
+        QTimer::singleShot(60000, &dialog, [&] {
+            if (dialog.isVisible())
+                dialog.done(-99);
+        });
+    });
     return dialog.exec();
 }
 

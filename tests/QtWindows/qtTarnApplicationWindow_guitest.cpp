@@ -11,11 +11,11 @@
 #include "Tools/SceneToolManager.h"
 #include "support/GLReadBack.h"
 #include "support/RecordingTool.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGLWidget>
@@ -24,7 +24,6 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -485,13 +484,7 @@ protected:
 
 bool waitForExposure(QWidget& widget)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 5000) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return widget.windowHandle() && widget.windowHandle()->isExposed();
+    return waitUntil([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); });
 }
 } // namespace
 

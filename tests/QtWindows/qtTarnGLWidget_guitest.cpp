@@ -12,9 +12,9 @@
 #include "Tools/SceneToolManager.h"
 #include "support/RecordingApplicationWindow.h"
 #include "support/RecordingTool.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,15 +52,6 @@ public:
         return controller && controller->doCommand(commandId, text, sourceKind, px, py) != 0;
     }
 };
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct Widget : ::testing::Test {
     ForwardingWindow window;

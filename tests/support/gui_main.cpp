@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 int appArgc = 1;
 char appName[] = "tarn-guitest";
@@ -18,6 +20,11 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Mesa's software renderer starts a worker thread per core in every GL process, the
+    // program a test starts included. Many test processes at once only make them compete,
+    // and the leak checker, which stops every thread at exit, has faulted while they were
+    // ending. The tests draw small pictures: one thread draws them.
+    setenv("LP_NUM_THREADS", "0", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
     return RUN_ALL_TESTS();
