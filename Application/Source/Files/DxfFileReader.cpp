@@ -330,7 +330,12 @@ struct DxfReader {
         points.count = 0;
         recycleUntaken();
         for (DxfShape& s : shapes) {
-            s.shape->finishTopology();
+            // A shape of loose lines only has no faces to build edges from: its edges get
+            // their boundary bits from the rebuild.
+            if (s.shape->faces.count > 0)
+                s.shape->finishTopology();
+            else
+                s.shape->rebuildEdges(true);
             rejoin(s);
             s.shape->refresh(true, true, -1);
             s.shape->resetAxes();
