@@ -280,8 +280,13 @@ struct StlReader {
         in.clear();
         in.seekg(0);
         in.read(reinterpret_cast<char*>(head), 84);
-        if (in.gcount() < 84)
-            return true; // too short to hold a count: an empty solid
+        const char* eofMessage = "encountered unexpected end-of-file during import from stl";
+        // Too short for the header and the count: no STL file at all (a file of some other
+        // kind most likely), not an empty solid.
+        if (in.gcount() < 84) {
+            failure = eofMessage;
+            return false;
+        }
         uint32_t count;
         std::memcpy(&count, head + 80, 4);
         const qint64 body = size - 84;
@@ -293,7 +298,6 @@ struct StlReader {
         }
         if (count == 0)
             return true;
-        const char* eofMessage = "encountered unexpected end-of-file during import from stl";
         for (uint32_t f = 0; f < count; f++) {
             unsigned char facet[50];
             in.read(reinterpret_cast<char*>(facet), 50);
