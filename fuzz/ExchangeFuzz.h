@@ -3,6 +3,8 @@
 // process's own, read from there, and the result checked. Whatever the bytes, a read ends
 // with a result, a failed read holds nothing and says why, and every shape made keeps its
 // corners and edges on its own elements with no non-finite position.
+#include "ShapeChecks.h"
+
 #include "Base/Face.h"
 #include "Files/SceneAdditions.h"
 #include "Managers/SceneManager.h"
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace exchangefuzz {
 
@@ -50,22 +51,10 @@ inline std::string writeInput(const char* name, const uint8_t* data, size_t size
 
 inline bool shapeIsSound(Shape* shape)
 {
-    const std::unordered_set<const Vertex*> vertices(shape->vertices.begin(), shape->vertices.end());
-    const std::unordered_set<const Edge*> edges(shape->edges.begin(), shape->edges.end());
     for (const Vertex* v : shape->vertices)
         if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
             return false;
-    for (const Face* face : shape->faces) {
-        if (face->corners.count < 3)
-            return false;
-        for (const FaceCorner& c : face->corners)
-            if (!vertices.count(c.vertex) || !edges.count(c.edge))
-                return false;
-    }
-    for (const Edge* edge : shape->edges)
-        if (!vertices.count(edge->end1) || !vertices.count(edge->end2))
-            return false;
-    return true;
+    return cornersStayInTheirShape(shape);
 }
 
 inline void check(const SceneReadResult& result, SceneAdditions& additions)

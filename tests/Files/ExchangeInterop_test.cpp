@@ -156,6 +156,25 @@ TEST(ExchangeInterop, tarnReadsAssimpsExportsWithTheSameCounts)
     }
 }
 
+TEST(ExchangeInterop, theDispatcherPicksTheFormatsByExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Model.OBJ", "obj"}, {"/a/b/part.Stl", "stl"}, {"plan.dxf", "dxf"}, {"plan.dxf.bak", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const SceneWriterRow* writer = findSceneWriter(GrowString(c.first));
+        const SceneReaderRow* reader = findSceneReader(GrowString(c.first));
+        ASSERT_EQ(writer != nullptr, c.second != nullptr);
+        ASSERT_EQ(reader != nullptr, c.second != nullptr);
+        if (c.second) {
+            EXPECT_STREQ(writer->extension, c.second);
+            EXPECT_STREQ(reader->extension, c.second);
+            // The OBJ writer alone writes a companion file.
+            EXPECT_EQ(writer->companionWriter != nullptr, std::string(c.second) == "obj");
+        }
+    }
+}
+
 // ---- Files from other tools
 
 std::string dataFile(const char* name) { return std::string(TARN_TEST_DATA) + "/exchange/" + name; }

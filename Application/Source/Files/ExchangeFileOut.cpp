@@ -70,23 +70,13 @@ void ExchangeFileOut::integer(long long value)
     text(digits, std::size_t(r.ptr - digits));
 }
 
-void ExchangeFileOut::fixed6(double value)
+// As printf's "%f" and "%g" write them (to_chars with a precision follows printf in the
+// "C" locale), but without the locale lookup on every number.
+void ExchangeFileOut::number(double value, std::chars_format format)
 {
     value = finiteOrZero(value);
-    // Written as printf's "%f" writes it (to_chars with a precision follows printf in the
-    // "C" locale), but without the locale lookup on every number.
     char digits[400];
-    const std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
-    text(digits, std::size_t(r.ptr - digits));
-}
-
-void ExchangeFileOut::general6(double value)
-{
-    value = finiteOrZero(value);
-    char digits[64];
-    const std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value, format, 6);
     text(digits, std::size_t(r.ptr - digits));
 }
 

@@ -5,6 +5,7 @@
 // (a "nan" in a file is unreadable elsewhere).
 #include "Base/GrowString.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstddef>
 #include <string>
@@ -27,9 +28,9 @@ public:
     // "%i".
     void integer(long long value);
     // "%f": six decimals.
-    void fixed6(double value);
+    void fixed6(double value) { number(value, std::chars_format::fixed); }
     // "%g": six significant digits, shortest form.
-    void general6(double value);
+    void general6(double value) { number(value, std::chars_format::general); }
     // Flushes and closes; false with a reason when any write or the close failed.
     bool close(GrowString* reason);
     bool failed() const { return broken; }
@@ -40,6 +41,7 @@ private:
     GrowString path;
     bool broken = false;
 
+    void number(double value, std::chars_format format);
     void flushIfFull();
     void flush();
 };
