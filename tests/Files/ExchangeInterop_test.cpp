@@ -7,6 +7,7 @@
 #include "Files/StlFile.h"
 
 #include "Base/Face.h"
+#include "Files/ExchangeFileOut.h"
 #include "Files/SceneFileDispatch.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
@@ -21,6 +22,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -307,8 +309,9 @@ TEST(ExchangeInterop, oversizedWordsAndCountsCostBoundedMemory)
         {
             AllocationWatch watch;
             result = readSceneFile(path.c_str(), scene.record, additions);
-            if (AllocationWatch::available())
+            if (AllocationWatch::available()) {
                 EXPECT_LT(watch.peakGrowth(), int64_t(40) << 20);
+            }
         }
         if (result.failed()) {
             EXPECT_GT(result.message.length(), 0);
@@ -338,6 +341,48 @@ TEST(ExchangeInterop, nonFiniteCoordinatesAreWrittenAsZero)
         EXPECT_EQ(text.find("nan"), std::string::npos);
         EXPECT_EQ(text.find("inf"), std::string::npos);
     }
+}
+
+TEST(ExchangeInterop, theTextIsTheSameWhateverTheLocale)
+{
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    scene.application.getOption(stlOptionsGroup, "Export Binary")->setBool(false);
+    Shape* cube = scene.addCube();
+    cube->vertices[0]->x = -0.25f;
+    std::vector<std::string> before;
+    for (const char* name : {"l.obj", "l.stl", "l.dxf"}) {
+        ASSERT_TRUE(saveSceneFile(folder.file(name).c_str(), scene.record, false));
+        before.push_back(readFileBytes(folder.file(name)));
+    }
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE.utf8")) {
+        int i = 0;
+        for (const char* name : {"l.obj", "l.stl", "l.dxf"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(saveSceneFile(folder.file(name).c_str(), scene.record, false));
+            EXPECT_EQ(readFileBytes(folder.file(name)), before[size_t(i++)]);
+            ExchangeScene back;
+            EXPECT_EQ(loadSceneFile(folder.file(name).c_str(), back.record).status, SceneReadStatus::Complete);
+            bool found = false;
+            for (Shape* shape : back.objects.objects)
+                for (const Vertex* v : shape->vertices)
+                    found = found || v->x == -0.25f || v->x == 0.0f;
+            EXPECT_TRUE(found);
+        }
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(ExchangeInterop, aWriteThatFailsIsReported)
+{
+    // Every write lands in the buffer; the device refuses it on the flush.
+    ExchangeFileOut out;
+    GrowString reason;
+    ASSERT_TRUE(out.open(GrowString("/dev/full"), &reason));
+    out.text(std::string(1 << 20, 'x').c_str());
+    EXPECT_FALSE(out.close(&reason));
+    EXPECT_NE(std::string(reason.cStr()).find("/dev/full"), std::string::npos);
 }
 
 } // namespace

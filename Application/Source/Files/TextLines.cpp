@@ -5,6 +5,8 @@
 #include <cstring>
 
 namespace {
+// The buffer starts small (most files are) and grows to blocks of this size.
+constexpr std::size_t firstBlock = std::size_t(1) << 14;
 constexpr std::size_t blockSize = std::size_t(1) << 20;
 }
 
@@ -20,8 +22,9 @@ bool TextLines::refill()
         end -= start;
         start = 0;
     }
-    if (room - end < blockSize) {
-        const std::size_t grown = end + blockSize + (room < blockSize ? 0 : room / 2);
+    const std::size_t wanted = room < blockSize ? (room == 0 ? firstBlock : room) : blockSize;
+    if (room - end < wanted) {
+        const std::size_t grown = end + wanted + (room < blockSize ? room : room / 2);
         std::unique_ptr<char[]> bigger(new char[grown]);
         if (end > 0)
             std::memcpy(bigger.get(), buffer.get(), end);
