@@ -2,6 +2,8 @@
 // Export reports megabytes a second of file text (floor: 150). Import reports its time
 // to a finished shape (topology built, added to the scene) beside the parse-only time of
 // tinyobjloader on the same file in the same run (floor: at most twice that).
+#include "SceneFileBench.h"
+
 #include "Files/ObjFile.h"
 #include "Files/SceneFileDispatch.h"
 #include "Shapes/Shape.h"
@@ -20,12 +22,6 @@
 
 namespace {
 
-double fileBytes(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
-}
-
 std::string benchPath() { return "/tmp/tarn-bench-obj-" + std::to_string(getpid()) + ".obj"; }
 
 void addTorus(DispatchScene& scene, int quads)
@@ -42,15 +38,7 @@ void BM_ExportObj(benchmark::State& state)
 {
     ExchangeScene scene;
     addTorus(scene, int(state.range(0)));
-    const std::string path = benchPath();
-    for (auto _ : state)
-        if (!saveSceneFile(path.c_str(), scene.record, false))
-            state.SkipWithError("save failed");
-    const double bytes = fileBytes(path);
-    state.counters["fileMB"] = bytes / 1e6;
-    state.counters["MBperSecond"] =
-        benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
-    std::remove(path.c_str());
+    timeSaves(state, scene.record, benchPath());
 }
 
 void BM_ImportObj(benchmark::State& state)
