@@ -4,6 +4,8 @@
 // each load case gives the peak resident size of the process so far. Loads are timed
 // after one untimed load, with the pools warm. The cost of 1M quads should stay within 12
 // times that of 100k.
+#include "SceneFileBench.h"
+
 #include "Files/SceneFileDispatch.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
@@ -30,12 +32,6 @@ double maxResidentMB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-double fileBytes(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
-}
-
 std::string benchPath()
 {
     return "/tmp/tarn-bench-textscene-" + std::to_string(getpid()) + ".tna";
@@ -56,14 +52,7 @@ void BM_SaveTextScene(benchmark::State& state)
 {
     DispatchScene scene;
     addGrid(scene, int(state.range(0)));
-    const std::string path = benchPath();
-    for (auto _ : state)
-        if (!saveSceneFile(path.c_str(), scene.record, false))
-            state.SkipWithError("save failed");
-    const double bytes = fileBytes(path);
-    state.counters["fileMB"] = bytes / 1e6;
-    state.counters["MBperSecond"] = benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
-    std::remove(path.c_str());
+    timeSaves(state, scene.record, benchPath());
 }
 
 void BM_LoadTextScene(benchmark::State& state)

@@ -4,6 +4,9 @@ if(TARN_BENCH_SOURCES)
   add_executable(tarnbench ${TARN_BENCH_SOURCES})
   target_link_libraries(tarnbench PRIVATE tarntestsupport)
   target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark benchmark::benchmark_main)
+  # The OBJ benchmark compares its import with tinyobjloader's parse (libtinyobjloader-dev).
+  find_package(tinyobjloader REQUIRED)
+  target_link_libraries(tarnbench PRIVATE tinyobjloader::tinyobjloader)
   # The boolean benchmark compares against CGAL's corefinement where its headers are
   # installed (libcgal-dev); nothing else, and no test, needs them.
   find_package(CGAL QUIET)

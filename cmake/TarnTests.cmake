@@ -26,6 +26,13 @@ foreach(dir ${TARN_TEST_FOLDERS})
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(test_${name} PRIVATE tarnwindows)
     endif()
+    # The exchange format tests read Tarn's files back with an independent reader and
+    # compare with small files kept beside them.
+    if(name STREQUAL "Files")
+      find_package(assimp REQUIRED)
+      target_link_libraries(test_${name} PRIVATE assimp::assimp)
+      target_compile_definitions(test_${name} PRIVATE TARN_TEST_DATA="${dir}/data")
+    endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
   file(GLOB_RECURSE gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)

@@ -2,6 +2,9 @@
 
 #include "Base/FormatString.h"
 #include "Base/SafeFileWrite.h"
+#include "Files/DxfFile.h"
+#include "Files/ObjFile.h"
+#include "Files/StlFile.h"
 #include "Files/TextScene.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
@@ -12,6 +15,9 @@ GrowArray<SceneWriterRow> makeWriterTable()
 {
     GrowArray<SceneWriterRow> rows;
     rows.append({"tna", saveTextScene});
+    rows.append({"obj", nullptr, saveObjFile});
+    rows.append({"dxf", saveDxfFile});
+    rows.append({"stl", saveStlFile});
     return rows;
 }
 
@@ -19,6 +25,9 @@ GrowArray<SceneReaderRow> makeReaderTable()
 {
     GrowArray<SceneReaderRow> rows;
     rows.append({"tna", loadTextScene});
+    rows.append({"obj", loadObjFile});
+    rows.append({"dxf", loadDxfFile});
+    rows.append({"stl", loadStlFile});
     return rows;
 }
 
@@ -66,6 +75,19 @@ bool saveSceneFile(const char* path, SceneManagers& managers, bool selectedOnly,
         if (reason)
             *reason = formatString("Tarn cannot save files of type \"%s\"", target.extensionPart().cStr());
         return false;
+    }
+    if (row->companionWriter) {
+        SafeFileWrite write(target);
+        if (!write.begin(reason))
+            return false;
+        GrowString why;
+        if (!row->companionWriter(write, managers, selectedOnly, &why)) {
+            if (reason)
+                *reason = why.length() > 0 ? why : formatString("Could not write %s", target.cStr());
+            write.abandon();
+            return false;
+        }
+        return write.commit(reason);
     }
     return writeFileSafely(
         target,

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <istream>
 
+class SafeFileWrite;
 struct SceneManagers;
 
 // A format's writer: (temporary path, managers, selected only); false with a reason.
@@ -19,9 +20,16 @@ using SceneFileWriter = bool (*)(const GrowString& temporaryPath, SceneManagers&
 using SceneFileReader = SceneReadResult (*)(const GrowString& path, SceneManagers& managers,
                                             SceneAdditions& additions);
 
+// A writer with companion files (an OBJ's material file): it is handed the safe-write
+// layer, writes its main file to the layer's temporary path and adds its companions.
+using SceneFileCompanionWriter = bool (*)(SafeFileWrite& write, SceneManagers& managers, bool selectedOnly,
+                                          GrowString* reason);
+
 struct SceneWriterRow {
     const char* extension;
     SceneFileWriter writer;
+    // Used instead of writer when set.
+    SceneFileCompanionWriter companionWriter = nullptr;
 };
 struct SceneReaderRow {
     const char* extension;

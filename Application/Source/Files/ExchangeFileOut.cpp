@@ -1,0 +1,97 @@
+#include "Files/ExchangeFileOut.h"
+
+#include "Base/FormatString.h"
+#include "Files/StreamPrimitives.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr std::size_t flushSize = std::size_t(1) << 18;
+}
+
+ExchangeFileOut::~ExchangeFileOut()
+{
+    if (file)
+        std::fclose(file);
+}
+
+bool ExchangeFileOut::open(const GrowString& target, GrowString* reason)
+{
+    path = target;
+    file = std::fopen(target.cStr(), "wb");
+    if (!file) {
+        if (reason)
+            *reason = formatString("Could not open %s for writing", target.cStr());
+        return false;
+    }
+    pending.reserve(flushSize + 4096);
+    return true;
+}
+
+void ExchangeFileOut::flush()
+{
+    if (!pending.empty() && file && !broken)
+        broken = !writeBytes(file, pending.data(), pending.size());
+    pending.clear();
+}
+
+void ExchangeFileOut::flushIfFull()
+{
+    if (pending.size() >= flushSize)
+        flush();
+}
+
+void ExchangeFileOut::text(const char* t) { text(t, std::strlen(t)); }
+
+void ExchangeFileOut::text(const char* t, std::size_t length)
+{
+    pending.append(t, length);
+    flushIfFull();
+}
+
+void ExchangeFileOut::character(char c)
+{
+    pending.push_back(c);
+    flushIfFull();
+}
+
+void ExchangeFileOut::bytes(const void* data, std::size_t count)
+{
+    pending.append(static_cast<const char*>(data), count);
+    flushIfFull();
+}
+
+void ExchangeFileOut::integer(long long value)
+{
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+    text(digits, std::size_t(r.ptr - digits));
+}
+
+// As printf's "%f" and "%g" write them (to_chars with a precision follows printf in the
+// "C" locale), but without the locale lookup on every number.
+void ExchangeFileOut::number(double value, std::chars_format format)
+{
+    value = finiteOrZero(value);
+    char digits[400];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value, format, 6);
+    text(digits, std::size_t(r.ptr - digits));
+}
+
+bool ExchangeFileOut::close(GrowString* reason)
+{
+    flush();
+    bool ok = !broken && file;
+    if (file) {
+        if (std::fflush(file) != 0)
+            ok = false;
+        if (std::fclose(file) != 0)
+            ok = false;
+        file = nullptr;
+    }
+    if (!ok && reason)
+        *reason = formatString("Could not write %s", path.cStr());
+    return ok;
+}

@@ -1,0 +1,45 @@
+#include "Files/ExportedObjects.h"
+
+#include "Managers/SceneManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Shapes/Shape.h"
+#include "Shapes/ShapeInstance.h"
+
+Point3D ExportedObject::worldPoint(const Point3D& p) const
+{
+    return instance ? instance->worldPoint(p) : Point3D(p.x, p.y, p.z);
+}
+
+Point3D ExportedObject::worldNormal(const Point3D& n) const
+{
+    return instance ? instance->worldDirection(n) : Point3D(n.x, n.y, n.z);
+}
+
+GrowArray<ExportedObject> collectExportedObjects(SceneManagers& managers, bool selectedOnly, bool subdivisionMesh)
+{
+    GrowArray<ExportedObject> list;
+    SceneObjectManager* scene = managers.objectManager;
+    if (!scene)
+        return list;
+    for (Shape* object : scene->objects) {
+        const int kind = object->shapeKind();
+        if (kind != 1 && kind != 2)
+            continue;
+        if (selectedOnly && !object->isSelected())
+            continue;
+        ExportedObject exported;
+        exported.object = object;
+        Shape* meshShape = object;
+        if (kind == 2) {
+            exported.instance = static_cast<ShapeInstance*>(object);
+            meshShape = exported.instance->master;
+            if (!meshShape)
+                continue;
+        }
+        exported.mesh = subdivisionMesh ? meshShape->displayLevelMesh() : meshShape;
+        if (!exported.mesh)
+            continue;
+        list.append(exported);
+    }
+    return list;
+}

@@ -1,0 +1,182 @@
+// The MTL material files beside OBJ files: colours, shininess and a diffuse texture per
+// material.
+#include "Files/ObjFile.h"
+
+#include "Base/Face.h"
+#include "Base/FormatString.h"
+#include "Base/Material.h"
+#include "Files/ExchangeFileOut.h"
+#include "Files/SceneFileDispatch.h"
+#include "Files/SceneFileInput.h"
+#include "Files/TextLines.h"
+
+#include <memory>
+
+GrowString objFolderOf(const GrowString& path)
+{
+    const GrowString unified = path.replaceAll("\\", "/");
+    const int slash = unified.lastIndexOf('/');
+    return slash < 0 ? GrowString("") : GrowString(unified.cStr(), slash + 1);
+}
+
+GrowString objMaterialName(const GrowString& name) { return name.replaceAll(" ", "_"); }
+
+GrowString mtlFileNameFor(const GrowString& target)
+{
+    return (target.fileNamePart().withoutExtension() + ".mtl").replaceAll(" ", "_");
+}
+
+GrowString mtlTextureName(const GrowString& rest)
+{
+    GrowString text = rest;
+    for (;;) {
+        const GrowString option = text.firstWord();
+        int words = 0;
+        if (option == GrowString("-s") || option == GrowString("-o"))
+            words = 4;
+        else if (option == GrowString("-mm"))
+            words = 3;
+        else
+            break;
+        for (int i = 0; i < words; i++)
+            text.takeFirstWord();
+    }
+    // Blanks inside the name stay; those around it go.
+    const char* t = text.cStr();
+    int from = 0, to = text.length();
+    while (from < to && isLineBlank(t[from]))
+        from++;
+    while (to > from && isLineBlank(t[to - 1]))
+        to--;
+    return GrowString(t + from, to - from);
+}
+
+namespace {
+
+bool readColour(LineWords& words, float* rgb)
+{
+    for (int i = 0; i < 3; i++) {
+        const char* w;
+        std::size_t n;
+        double value = 0.0;
+        if (!words.next(w, n) || !parseFileDouble(w, n, value))
+            return false;
+        rgb[i] = float(value);
+    }
+    return true;
+}
+
+} // namespace
+
+bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString* note)
+{
+    SceneInputFile file;
+    GrowString reason;
+    if (!openSceneFileForReading(path, maxSceneFileBytes, file, &reason)) {
+        if (note)
+            *note = reason;
+        return false;
+    }
+    const GrowString folder = objFolderOf(path);
+    TextLines lines(file.stream());
+    // Lines before the first material, or after one named for the scene's default
+    // material, go to a scratch material: the scene's own default is not changed by a read.
+    Material scratch;
+    Material* current = &scratch;
+    const char* text;
+    std::size_t length;
+    GrowString stopped;
+    while (lines.next(text, length)) {
+        LineWords words(text, length);
+        const char* key;
+        std::size_t keyLength;
+        if (!words.next(key, keyLength) || key[0] == '#')
+            continue;
+        float rgb[3];
+        if (wordEquals(key, keyLength, "newmtl")) {
+            const char* name;
+            std::size_t nameLength;
+            words.rest(name, nameLength);
+            const GrowString materialName(name, int(nameLength));
+            if (materialName == GrowString("Default") || materialName == GrowString("Material0") ||
+                materialName == GrowString("default")) {
+                current = &scratch;
+                continue;
+            }
+            Material* m = new Material();
+            m->name = materialName;
+            list.append(m);
+            current = m;
+        } else if (wordEquals(key, keyLength, "Ka") || wordEquals(key, keyLength, "Kd") ||
+                   wordEquals(key, keyLength, "Ks")) {
+            if (!readColour(words, rgb)) {
+                stopped = formatString("line %li of %s holds a colour that is no number", lines.lineNumber(),
+                                       path.fileNamePart().cStr());
+                break;
+            }
+            if (key[1] == 'a')
+                current->setAmbientRGBA(rgb[0], rgb[1], rgb[2], 1.0f);
+            else if (key[1] == 'd')
+                current->setDiffuseRGBA(rgb[0], rgb[1], rgb[2], 1.0f);
+            else
+                current->setSpecularRGBA(rgb[0], rgb[1], rgb[2], 1.0f);
+        } else if (wordEquals(key, keyLength, "Ns")) {
+            const char* w;
+            std::size_t n;
+            double value = 0.0;
+            if (!words.next(w, n) || !parseFileDouble(w, n, value)) {
+                stopped = formatString("line %li of %s holds a shininess that is no number", lines.lineNumber(),
+                                       path.fileNamePart().cStr());
+                break;
+            }
+            current->setShininess(float(value < 0.0 ? 0.0 : value > 128.0 ? 128.0 : value));
+        } else if (wordEquals(key, keyLength, "map_Kd")) {
+            const char* rest;
+            std::size_t restLength;
+            words.rest(rest, restLength);
+            const GrowString name = mtlTextureName(GrowString(rest, int(restLength)));
+            if (current != &scratch && name.length() > 0 && !current->loadTexture(name))
+                current->loadTexture(folder + name);
+        }
+    }
+    if (lines.tooLong())
+        stopped = formatString("line %li of %s is too long", lines.lineNumber(), path.fileNamePart().cStr());
+    if (note && stopped.length() > 0)
+        *note = formatString("The material file stops early: %s", stopped.cStr());
+    return true;
+}
+
+bool saveMtlFile(const GrowString& path, const GrowString& folder, const GrowArray<Material*>& list,
+                 GrowString* reason)
+{
+    if (list.count == 0)
+        return false;
+    ExchangeFileOut out;
+    if (!out.open(path, reason))
+        return false;
+    auto colour = [&out](const char* key, const float* rgba) {
+        out.text(key);
+        for (int i = 0; i < 3; i++) {
+            out.character(' ');
+            out.general6(rgba[i]);
+        }
+        out.character('\n');
+    };
+    for (const Material* m : list) {
+        out.text("newmtl ");
+        out.text(objMaterialName(m->name));
+        out.character('\n');
+        colour("Ka", m->ambient);
+        colour("Kd", m->diffuse);
+        colour("Ks", m->specular);
+        out.text("Ns ");
+        out.general6(m->shininess);
+        out.character('\n');
+        if (m->textureFileName.length() > 0) {
+            out.text("map_Kd ");
+            out.text(folder.length() > 0 ? m->textureFileName.relativeTo(folder.cStr()) : m->textureFileName);
+            out.character('\n');
+        }
+    }
+    return out.close(reason);
+}

@@ -1,0 +1,320 @@
+// Reading an OBJ file into staged additions. The file is read line by line; the first
+// word of a line is its statement and statements Tarn does not use are skipped whole.
+// Every "o" (and, with "Import Groups As Objects", every "g") starts a shape once the
+// current one has faces; faces refer to the file's one vertex list, and a vertex that a
+// later shape uses as well is copied into it, so every shape owns its vertices.
+#include "Files/ObjFile.h"
+
+#include "Base/Face.h"
+#include "Base/FormatString.h"
+#include "Base/Material.h"
+#include "Base/Vertex.h"
+#include "Files/SceneFileDispatch.h"
+#include "Files/SceneFileInput.h"
+#include "Files/TextLines.h"
+#include "Files/UsableRing.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneManager.h"
+#include "Shapes/Shape.h"
+
+#include <unordered_map>
+
+namespace {
+
+struct ObjReader {
+    TextLines lines;
+    GrowString folder;
+    SceneAdditions& out;
+    SceneReadResult result;
+    double scale = 1.0;
+    bool importUVs = true;
+    bool groupsAsObjects = true;
+
+    GrowArray<Vertex*> vertices;
+    GrowArray<float> uvs; // u, v pairs
+    GrowArray<Shape*> shapes;
+    Material* currentMaterial = Face::defaultMaterial;
+    GrowString currentMaterialName;
+    bool sawStatement = false;
+    bool sawText = false;
+
+    ObjReader(std::istream& in, const GrowString& folder, SceneManagers& managers, SceneAdditions& out)
+        : lines(in), folder(folder), out(out)
+    {
+        if (SceneApplicationManager* app = managers.applicationManager) {
+            const double s = app->getFloatOption(objOptionsGroup, "Import Scale Factor");
+            scale = s > 0.0 ? s : 1.0;
+            importUVs = app->getBoolOption(objOptionsGroup, "Import UVs");
+            groupsAsObjects = app->getBoolOption(objOptionsGroup, "Import Groups As Objects");
+        }
+        if (Face::defaultMaterial)
+            currentMaterialName = Face::defaultMaterial->name;
+        shapes.append(new Shape());
+    }
+
+    ~ObjReader()
+    {
+        // Whatever no shape took (after a failure: everything) goes back to the pools.
+        for (Shape* shape : shapes)
+            shape->recycle();
+        for (Vertex* v : vertices)
+            v->recycle();
+    }
+
+    void stopAt(const char* what)
+    {
+        result.status = SceneReadStatus::Partial;
+        result.addNote(formatString("Line %li %s; only what came before it was read", lines.lineNumber(), what));
+    }
+
+    bool readNumbers(LineWords& words, double* values, int n)
+    {
+        for (int i = 0; i < n; i++) {
+            const char* w;
+            std::size_t len;
+            if (!words.next(w, len) || !parseFileDouble(w, len, values[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // An index of a list of count entries: n > 0 counts from the start, n < 0 back from
+    // the end (-1 the last read so far); -1 for 0 and for anything outside the list.
+    static int resolve(const char* text, std::size_t length, int count)
+    {
+        long long n = 0;
+        if (length == 0 || !parseFileInt(text, length, n))
+            return -1;
+        const long long i = n > 0 ? n - 1 : count + n;
+        return n != 0 && i >= 0 && i < count ? int(i) : -1;
+    }
+
+    void readFace(LineWords& words)
+    {
+        Face* face = new Face();
+        face->material = currentMaterial;
+        const char* corner;
+        std::size_t length;
+        while (words.next(corner, length)) {
+            // vertex[/texture[/normal]]
+            const char* end = corner + length;
+            const char* slash = corner;
+            while (slash < end && *slash != '/')
+                slash++;
+            const int v = resolve(corner, std::size_t(slash - corner), vertices.count);
+            if (v < 0)
+                continue;
+            face->appendVertex(vertices[v]);
+            if (importUVs && slash < end) {
+                const char* texture = slash + 1;
+                const char* textureEnd = texture;
+                while (textureEnd < end && *textureEnd != '/')
+                    textureEnd++;
+                const int t = resolve(texture, std::size_t(textureEnd - texture), uvs.count / 2);
+                if (t >= 0) {
+                    face->corners.last().u = uvs[2 * t];
+                    face->corners.last().v = uvs[2 * t + 1];
+                }
+            }
+        }
+        // A face left without three distinct corners is not kept.
+        if (keepUsableRing(face->corners))
+            shapes.last()->faces.append(face);
+        else
+            face->recycle();
+    }
+
+    void nameObject(LineWords& words)
+    {
+        const char* name;
+        std::size_t length;
+        words.rest(name, length);
+        if (length == 0)
+            return;
+        if (shapes.last()->faces.count > 0)
+            shapes.append(new Shape());
+        shapes.last()->name = GrowString(name, int(length));
+    }
+
+    void useMaterial(LineWords& words)
+    {
+        const char* text;
+        std::size_t length;
+        words.rest(text, length);
+        const GrowString name(text, int(length));
+        if (name == currentMaterialName)
+            return;
+        currentMaterialName = name;
+        currentMaterial = Face::defaultMaterial;
+        for (Material* m : out.materials)
+            if (m->name == name) {
+                currentMaterial = m;
+                break;
+            }
+    }
+
+    void loadMaterials(LineWords& words)
+    {
+        const char* text;
+        std::size_t length;
+        words.rest(text, length);
+        if (length == 0)
+            return;
+        const GrowString whole(text, int(length));
+        GrowString note;
+        if (loadMtlFile(folder + whole, out.materials, &note)) {
+            result.addNote(note);
+            return;
+        }
+        // Several files on one line: each word is tried.
+        LineWords names(text, length);
+        const char* word;
+        std::size_t wordLength;
+        bool any = false;
+        while (names.next(word, wordLength)) {
+            GrowString wordNote;
+            if (wordLength < length && loadMtlFile(folder + GrowString(word, int(wordLength)), out.materials, &wordNote)) {
+                any = true;
+                result.addNote(wordNote);
+            }
+        }
+        if (!any)
+            result.addNote(formatString("The material file %s was not found; its faces use the default material",
+                                        whole.cStr()));
+    }
+
+    // One line; false when the reading must stop.
+    bool readLine(const char* text, std::size_t length)
+    {
+        LineWords words(text, length);
+        const char* key;
+        std::size_t keyLength;
+        if (!words.next(key, keyLength))
+            return true;
+        sawText = true;
+        double values[3];
+        if (key[0] == '#') {
+            sawStatement = true;
+        } else if (wordEquals(key, keyLength, "v")) {
+            sawStatement = true;
+            if (!readNumbers(words, values, 3)) {
+                stopAt("holds a vertex that is no number");
+                return false;
+            }
+            // The product in double, stored as float.
+            vertices.append(new Vertex(float(values[0] * scale), float(values[1] * scale), float(values[2] * scale)));
+        } else if (wordEquals(key, keyLength, "f")) {
+            sawStatement = true;
+            readFace(words);
+        } else if (wordEquals(key, keyLength, "vt")) {
+            sawStatement = true;
+            if (importUVs) {
+                if (!readNumbers(words, values, 2)) {
+                    stopAt("holds a texture coordinate that is no number");
+                    return false;
+                }
+                uvs.append(float(values[0]));
+                uvs.append(float(values[1]));
+            }
+        } else if (wordEquals(key, keyLength, "vn")) {
+            sawStatement = true;
+            if (!readNumbers(words, values, 3)) {
+                stopAt("holds a normal that is no number");
+                return false;
+            }
+        } else if (wordEquals(key, keyLength, "o") || (groupsAsObjects && wordEquals(key, keyLength, "g"))) {
+            sawStatement = true;
+            nameObject(words);
+        } else if (wordEquals(key, keyLength, "usemtl")) {
+            sawStatement = true;
+            useMaterial(words);
+        } else if (wordEquals(key, keyLength, "mtllib")) {
+            sawStatement = true;
+            loadMaterials(words);
+        } else if (wordEquals(key, keyLength, "g") || wordEquals(key, keyLength, "s") ||
+                   wordEquals(key, keyLength, "l") || wordEquals(key, keyLength, "p") ||
+                   wordEquals(key, keyLength, "vp")) {
+            sawStatement = true;
+        }
+        return true;
+    }
+
+    // Each shape gets the vertices its faces use; a vertex an earlier shape owns is copied
+    // once into the later one. Owner marks: -1 none, else the shape's index.
+    void shareOutVertices()
+    {
+        for (Vertex* v : vertices)
+            v->mark = -1;
+        const int firstCopy = vertices.count;
+        std::unordered_map<Vertex*, Vertex*> copies;
+        for (int i = 0; i < shapes.count; i++) {
+            copies.clear();
+            for (Face* face : shapes[i]->faces)
+                for (FaceCorner& corner : face->corners) {
+                    Vertex* v = corner.vertex;
+                    if (v->mark == -1) {
+                        v->mark = i;
+                    } else if (v->mark != i) {
+                        Vertex*& copy = copies[v];
+                        if (!copy) {
+                            copy = new Vertex(*v);
+                            copy->mark = i;
+                            vertices.append(copy);
+                        }
+                        corner.vertex = copy;
+                    }
+                }
+        }
+        (void)firstCopy;
+        // One pass in list order: each shape's vertices keep the file's order.
+        int unused = 0;
+        for (Vertex* v : vertices) {
+            if (v->mark >= 0)
+                shapes[v->mark]->vertices.append(v);
+            else {
+                v->recycle();
+                unused++;
+            }
+        }
+        vertices.clear();
+    }
+
+    SceneReadResult read()
+    {
+        result.status = SceneReadStatus::Complete;
+        const char* text;
+        std::size_t length;
+        while (lines.next(text, length))
+            if (!readLine(text, length))
+                break;
+        if (lines.tooLong())
+            stopAt("is too long");
+        else if (lines.readFailed())
+            stopAt("could not be read");
+        if (sawText && !sawStatement) {
+            // Not one OBJ statement: some other kind of file.
+            return SceneReadResult::failure(GrowString("The file holds no OBJ data"));
+        }
+        shareOutVertices();
+        for (Shape* shape : shapes) {
+            shape->finishTopology();
+            shape->refresh(true, true, -1);
+            shape->resetAxes();
+            out.objects.append(shape);
+        }
+        shapes.clear();
+        return result;
+    }
+};
+
+} // namespace
+
+SceneReadResult loadObjFile(const GrowString& path, SceneManagers& managers, SceneAdditions& additions)
+{
+    SceneInputFile file;
+    GrowString reason;
+    if (!openSceneFileForReading(path, maxSceneFileBytes, file, &reason))
+        return SceneReadResult::failure(reason);
+    ObjReader reader(file.stream(), objFolderOf(path), managers, additions);
+    return reader.read();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The exchange readers read files: each fuzz input is written to a file in a folder of the
+// process's own, read from there, and the result checked. Whatever the bytes, a read ends
+// with a result, a failed read holds nothing and says why, and every shape made keeps its
+// corners and edges on its own elements with no non-finite position.
+#include "ShapeChecks.h"
+
+#include "Base/Face.h"
+#include "Files/SceneAdditions.h"
+#include "Managers/SceneManager.h"
+#include "Shapes/Shape.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace exchangefuzz {
+
+// The inputs' folder, removed with its files when the process ends (a plain array: it
+// must outlive the static destructors that run before the removal).
+inline const char* folder()
+{
+    static char made[] = "/tmp/tarn-exchange-fuzz-XXXXXX";
+    static const bool once = [] {
+        if (!mkdtemp(made))
+            std::abort();
+        std::atexit([] {
+            for (const char* name : {"x.obj", "m.mtl", "x.stl", "x.dxf"})
+                std::remove((std::string(made) + "/" + name).c_str());
+            rmdir(made);
+        });
+        return true;
+    }();
+    (void)once;
+    return made;
+}
+
+inline std::string writeInput(const char* name, const uint8_t* data, size_t size)
+{
+    const std::string path = std::string(folder()) + "/" + name;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size > 0)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+inline bool shapeIsSound(Shape* shape)
+{
+    for (const Vertex* v : shape->vertices)
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+            return false;
+    return cornersStayInTheirShape(shape);
+}
+
+inline void check(const SceneReadResult& result, SceneAdditions& additions)
+{
+    if (result.failed() && !additions.isEmpty())
+        std::abort();
+    if (result.status != SceneReadStatus::Complete && result.message.length() == 0)
+        std::abort();
+    for (Shape* shape : additions.objects)
+        if (!shapeIsSound(shape)) {
+            std::fprintf(stderr, "a shape holds an element outside itself or a non-finite position\n");
+            std::abort();
+        }
+}
+
+// Reading touches no manager but the options, which read as their defaults without one.
+inline SceneManagers& managers()
+{
+    static SceneManagers record;
+    return record;
+}
+
+} // namespace exchangefuzz

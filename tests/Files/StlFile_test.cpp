@@ -1,0 +1,298 @@
+// STL files: both forms read and written, the corner merge, the messages of damaged
+// files, the refusal of edges with three faces and the offset into the positive octant.
+#include "Files/StlFile.h"
+
+#include "Base/Face.h"
+#include "Files/SceneFileDispatch.h"
+#include "Managers/SceneObjectManager.h"
+#include "Shapes/Shape.h"
+#include "support/DispatchTestHelpers.h"
+#include "support/ExchangeFixture.h"
+#include "support/MeshInvariants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Facet {
+    float normal[3];
+    float corners[9];
+    uint16_t attribute;
+};
+
+std::string binaryStl(const std::vector<Facet>& facets, uint32_t count, const char* header = "binary",
+                      const std::string& afterEach = "")
+{
+    std::string bytes(80, ' ');
+    std::memcpy(&bytes[0], header, std::min<size_t>(80, std::strlen(header)));
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (const Facet& f : facets) {
+        bytes.append(reinterpret_cast<const char*>(f.normal), 12);
+        bytes.append(reinterpret_cast<const char*>(f.corners), 36);
+        bytes.append(reinterpret_cast<const char*>(&f.attribute), 2);
+        bytes += afterEach;
+    }
+    return bytes;
+}
+
+const Facet firstFacet = {{0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 0};
+const Facet secondFacet = {{0, 0, 1}, {1, 0, 0, 1, 1, 0, 0, 1, 0}, 0};
+
+const char* const asciiSquare = "solid two words\n"
+                                "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n"
+                                " endloop\nendfacet\n"
+                                "facet normal 0 0 1\n outer loop\n  vertex 1 0 0\n  vertex 1 1 0\n  vertex 0 1 0\n"
+                                " endloop\nendfacet\nendsolid two words\n";
+
+TEST(StlFile, asciiAndBinaryReadToTheSameSquare)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* shapeName;
+    };
+    std::string crlf;
+    for (const char* c = asciiSquare; *c; c++)
+        crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+    std::string noEnd = asciiSquare;
+    noEnd.pop_back();
+    Facet coloured = secondFacet;
+    coloured.attribute = 0x7c1f;
+    const Case cases[] = {
+        {"ascii", asciiSquare, "two words"},
+        {"ascii CR LF", crlf, "two words"},
+        {"ascii without a last line end", noEnd, "two words"},
+        {"binary", binaryStl({firstFacet, secondFacet}, 2), "Generic"},
+        {"binary, count 0", binaryStl({firstFacet, secondFacet}, 0), "Generic"},
+        {"binary, wrong count", binaryStl({firstFacet, secondFacet}, 7), "Generic"},
+        {"binary, header says solid", binaryStl({firstFacet, secondFacet}, 2, "solid made by a tool"), "Generic"},
+        {"binary, colour in the attribute", binaryStl({firstFacet, coloured}, 2), "Generic"},
+        {"binary, attribute bytes", binaryStl({{firstFacet.normal[0], 0, 1, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 3},
+                                               {{0, 0, 1}, {1, 0, 0, 1, 1, 0, 0, 1, 0}, 3}},
+                                              2, "binary", "xyz") + "1",
+         "Generic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        const SceneReadResult result = loadBytes(scene, folder, "s.stl", c.bytes);
+        ASSERT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+        ASSERT_EQ(scene.objects.objects.count, 1);
+        Shape* shape = scene.objects.objects[0];
+        EXPECT_STREQ(shape->name.cStr(), c.shapeName);
+        EXPECT_EQ(shape->faces.count, 2);
+        EXPECT_EQ(shape->vertices.count, 4);
+        EXPECT_EQ(shape->edges.count, 5);
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+    }
+}
+
+TEST(StlFile, damagedAsciiFilesFailWithTheirMessage)
+{
+    const std::string facet = "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet ";
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"solid a\nfacets normal", "missing facet keyword during import from stl"},
+        {"solid a\nfacet norm", "missing normal keyword during import from stl"},
+        {"solid a\nfacet normal 0 0 1 outr", "missing outer keyword during import from stl"},
+        {"solid a\nfacet normal 0 0 x outer", "missing outer keyword during import from stl"},
+        {"solid a\nfacet normal 0 0 1 outer lop", "missing loop keyword during import from stl"},
+        {"solid a\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 vertex 1 1 1 endloop",
+         "missing endloop keyword during import from stl"},
+        {"solid a\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 endloop endfacet endsolid",
+         "missing vertex keyword during import from stl; missing endloop keyword during import from stl"},
+        {"solid a\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfct",
+         "missing endfacet keyword during import from stl"},
+        {"solid a\n" + facet + "\n", "missing facet keyword during import from stl"},
+        {"solid\n" + facet + facet, "missing facet keyword during import from stl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        scene.addCube();
+        const SceneReadResult result = loadBytes(scene, folder, "s.stl", c.text);
+        EXPECT_TRUE(result.failed());
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        EXPECT_EQ(scene.objects.objects.count, 1);
+    }
+}
+
+TEST(StlFile, aSolidWithoutFacetsIsOneEmptyShape)
+{
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    EXPECT_EQ(loadBytes(scene, folder, "s.stl", "solid endsolid").status, SceneReadStatus::Complete);
+    ASSERT_EQ(scene.objects.objects.count, 1);
+    EXPECT_STREQ(scene.objects.objects[0]->name.cStr(), "endsolid");
+    EXPECT_EQ(scene.objects.objects[0]->faces.count, 0);
+}
+
+TEST(StlFile, cornersWithinTheToleranceShareAVertex)
+{
+    struct Case {
+        float tolerance;
+        float shift; // the second facet's copy of the shared corners moves by this
+        float scale;
+        int vertices;
+    };
+    const Case cases[] = {
+        {0.0001f, 0.00005f, 1, 4}, {0.0001f, 0.0002f, 1, 6}, {0.0001f, 0.00005f, 100, 4},
+        {0.0f, 0.0f, 1, 4},        {0.0f, 1e-6f, 1, 6},      {0.5f, 0.4f, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tolerance << " " << c.shift << " " << c.scale);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        scene.application.getOption(stlOptionsGroup, "Import Vertex Merge Tolerance")->setFloat(c.tolerance);
+        scene.application.getOption(stlOptionsGroup, "Import Scale Factor")->setFloat(c.scale);
+        Facet second = secondFacet;
+        second.corners[0] += c.shift;
+        second.corners[7] -= c.shift;
+        ASSERT_FALSE(loadBytes(scene, folder, "s.stl", binaryStl({firstFacet, second}, 2)).failed());
+        ASSERT_EQ(scene.objects.objects.count, 1);
+        Shape* shape = scene.objects.objects[0];
+        EXPECT_EQ(shape->vertices.count, c.vertices);
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+        float high = 0;
+        for (const Vertex* v : shape->vertices)
+            high = std::max(high, v->x);
+        EXPECT_NEAR(high, 1.0f * c.scale, 0.01f * c.scale);
+    }
+}
+
+TEST(StlFile, aFacetMergedIntoFewerThanThreeCornersIsDroppedAndCounted)
+{
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    const Facet sliver = {{0, 0, 1}, {0, 0, 0, 0.00001f, 0, 0, 1, 1, 1}, 0};
+    const SceneReadResult result = loadBytes(scene, folder, "s.stl", binaryStl({firstFacet, sliver}, 2));
+    EXPECT_EQ(result.status, SceneReadStatus::Complete);
+    EXPECT_NE(std::string(result.message.cStr()).find("1 facets"), std::string::npos) << result.message.cStr();
+    ASSERT_EQ(scene.objects.objects.count, 1);
+    EXPECT_EQ(scene.objects.objects[0]->faces.count, 1);
+    EXPECT_EQ(scene.objects.objects[0]->vertices.count, 3);
+}
+
+TEST(StlFile, damagedBinaryFilesFail)
+{
+    std::string huge = binaryStl({firstFacet, secondFacet}, 0xffffffffu);
+    huge.resize(200);
+    // Cut inside a facet: the size fits no count.
+    std::string cut = binaryStl({firstFacet, secondFacet}, 3);
+    cut.resize(cut.size() - 10);
+    const std::string cases[] = {huge, cut};
+    for (const std::string& bytes : cases) {
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        const SceneReadResult result = loadBytes(scene, folder, "s.stl", bytes);
+        EXPECT_TRUE(result.failed());
+        EXPECT_STREQ(result.message.cStr(), "encountered unexpected end-of-file during import from stl");
+        EXPECT_EQ(scene.objects.objects.count, 0);
+    }
+}
+
+// ---- Writing
+
+TEST(StlFile, anEdgeWithThreeFacesIsRefusedAndNothingIsWritten)
+{
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    Shape* fan = new Shape();
+    Vertex* a = new Vertex(0, 0, 0);
+    Vertex* b = new Vertex(0, 1, 0);
+    Vertex* tips[3] = {new Vertex(1, 0, 0), new Vertex(-1, 0, 0), new Vertex(0, 0, 1)};
+    fan->vertices.append(a);
+    fan->vertices.append(b);
+    for (Vertex* tip : tips) {
+        fan->vertices.append(tip);
+        fan->faces.append(new Face(a, b, tip));
+    }
+    fan->finishTopology();
+    fan->refresh(true, true, -1);
+    scene.objects.addShape(fan);
+    const std::string path = folder.file("fan.stl");
+    GrowString reason;
+    EXPECT_FALSE(saveSceneFile(path.c_str(), scene.record, false, &reason));
+    const char* message = "Every edge in your objects must have exactly two adjacent faces to export to stl";
+    EXPECT_STREQ(reason.cStr(), message);
+    EXPECT_EQ(lastStatusLine(scene.window), message);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST(StlFile, theExportLiesInThePositiveOctantAndReadsBack)
+{
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        scene.application.getOption(stlOptionsGroup, "Export Binary")->setBool(binary);
+        Shape* cube = scene.addCube();
+        for (Vertex* v : cube->vertices) {
+            v->x -= 3;
+            v->z -= 7;
+        }
+        cube->refresh(true, true, -1);
+        const std::string path = folder.file("cube.stl");
+        ASSERT_TRUE(saveSceneFile(path.c_str(), scene.record, false));
+        const std::string bytes = readFileBytes(path);
+        if (binary) {
+            ASSERT_EQ(bytes.size(), 84u + 12 * 50);
+            EXPECT_EQ(bytes.compare(0, 80, stlBinaryHeader), 0);
+        }
+        ExchangeScene back;
+        ASSERT_EQ(loadSceneFile(path.c_str(), back.record).status, SceneReadStatus::Complete);
+        ASSERT_EQ(back.objects.objects.count, 1);
+        Shape* read = back.objects.objects[0];
+        EXPECT_STREQ(read->name.cStr(), binary ? "Generic" : "tarnshape");
+        EXPECT_EQ(read->faces.count, 12);
+        EXPECT_EQ(read->vertices.count, 8);
+        EXPECT_EQ(checkMeshInvariants(*read), "");
+        float low[3] = {1e9f, 1e9f, 1e9f};
+        for (const Vertex* v : read->vertices) {
+            low[0] = std::min(low[0], v->x);
+            low[1] = std::min(low[1], v->y);
+            low[2] = std::min(low[2], v->z);
+        }
+        EXPECT_EQ(low[0], 0.0f);
+        EXPECT_EQ(low[1], 0.0f);
+        EXPECT_EQ(low[2], 0.0f);
+    }
+}
+
+TEST(StlFile, anEmptySelectionWritesASolidWithoutFacets)
+{
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    scene.addCube();
+    const std::string path = folder.file("none.stl");
+    scene.application.getOption(stlOptionsGroup, "Export Binary")->setBool(false);
+    ASSERT_TRUE(saveSceneFile(path.c_str(), scene.record, true));
+    EXPECT_EQ(readFileBytes(path), "solid tarnshape\nendsolid");
+    scene.application.getOption(stlOptionsGroup, "Export Binary")->setBool(true);
+    ASSERT_TRUE(saveSceneFile(path.c_str(), scene.record, true));
+    EXPECT_EQ(readFileBytes(path), std::string(stlBinaryHeader, 80) + std::string(4, '\0'));
+}
+
+TEST(StlFile, anAsciiCubeIsWrittenAsTheGoldenFileHoldsIt)
+{
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    scene.application.getOption(stlOptionsGroup, "Export Binary")->setBool(false);
+    scene.addCube();
+    const std::string path = folder.file("cube.stl");
+    ASSERT_TRUE(saveSceneFile(path.c_str(), scene.record, false));
+    EXPECT_EQ(readFileBytes(path), readFileBytes(std::string(TARN_TEST_DATA) + "/exchange/cube.stl"));
+}
+
+} // namespace
