@@ -31,11 +31,6 @@ const int clickUndoLassoInts = 40;
 const int missRadius = 5;
 const int multiModeBox = 5;
 
-int highlightGate(const SceneManagers* record)
-{
-    return record && record->toolManager ? record->toolManager->allowsHighlight() : 1;
-}
-
 bool isKind(const Geometry* g, int kind) { return g && g->geometryType() == kind; }
 
 Shape* asShape(InnerShape* shape)
@@ -51,7 +46,7 @@ bool SceneSelectionManager::mousePress(int x, int y, int, int, int, bool already
 {
     if (alreadyHandled)
         return true;
-    if (highlightGate(managers) == 1) {
+    if (highlightAllowance() == 1) {
         pressX = dragX = x;
         pressY = dragY = y;
     }
@@ -60,7 +55,7 @@ bool SceneSelectionManager::mousePress(int x, int y, int, int, int, bool already
 
 bool SceneSelectionManager::mouseDrag(int x, int y)
 {
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return false;
     int left, bottom, right, top;
     if (activePicker()->pixelBounds(&left, &bottom, &right, &top)) {
@@ -124,7 +119,7 @@ bool SceneSelectionManager::mouseDrag(int x, int y)
 bool SceneSelectionManager::mouseMove(int x, int y)
 {
     SceneToolManager* tools = managers ? managers->toolManager : nullptr;
-    if (highlightGate(managers) == 0)
+    if (highlightAllowance() == 0)
         return false;
     if (tools && tools->isOverHandle())
         clearHighlight();
@@ -138,7 +133,7 @@ bool SceneSelectionManager::mouseRelease(int x, int y)
     releaseX = x;
     releaseY = y;
     // (A Tweak state then lasts until a later release.)
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return false;
     if (tweaking) {
         deselectAll();
@@ -236,7 +231,7 @@ void SceneSelectionManager::updateHighlight(int x, int y)
 void SceneSelectionManager::pickForSelection(int x0, int y0, int x1, int y1, bool through,
                                              GrowArray<Geometry*>& list)
 {
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return;
     SelectionPicker* pick = activePicker();
     Geometry* element = nullptr;
@@ -270,7 +265,7 @@ void SceneSelectionManager::pickForSelection(int x0, int y0, int x1, int y1, boo
 
 void SceneSelectionManager::applyNewSelection(const GrowArray<Geometry*>& list)
 {
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return;
     GrowArray<Shape*> objects;
     switch (selectionMode) {
@@ -324,7 +319,7 @@ void SceneSelectionManager::applyNewSelection(const GrowArray<Geometry*>& list)
 
 void SceneSelectionManager::applyAddSelection(const GrowArray<Geometry*>& list)
 {
-    if (highlightGate(managers) != 1 || list.count == 0)
+    if (highlightAllowance() != 1 || list.count == 0)
         return;
     for (Geometry* g : list)
         selectIfFree(g);
@@ -347,7 +342,7 @@ void keepActiveObjects(const GrowArray<Shape*>& before, int mode)
 
 void SceneSelectionManager::applySubtractSelection(const GrowArray<Geometry*>& list)
 {
-    if (highlightGate(managers) != 1 || list.count == 0)
+    if (highlightAllowance() != 1 || list.count == 0)
         return;
     GrowArray<Shape*> before(selectedObjects);
     for (Geometry* g : list)
@@ -358,7 +353,7 @@ void SceneSelectionManager::applySubtractSelection(const GrowArray<Geometry*>& l
 
 void SceneSelectionManager::applyComplementSelection(const GrowArray<Geometry*>& list)
 {
-    if (highlightGate(managers) != 1 || list.count == 0)
+    if (highlightAllowance() != 1 || list.count == 0)
         return;
     GrowArray<Shape*> before(selectedObjects);
     // The tags make an entry listed twice (a shape next to each of its elements) flip once.
@@ -416,7 +411,7 @@ int SceneSelectionManager::pickComplementSelection(int x0, int y0, int x1, int y
 
 void SceneSelectionManager::selectAtPoint(int x, int y, int operation, bool through)
 {
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return;
     selectThrough = through;
     switch (operation) {

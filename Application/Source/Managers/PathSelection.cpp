@@ -13,7 +13,6 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Shapes/Shape.h"
-#include "Tools/SceneToolManager.h"
 
 #include <climits>
 #include <vector>
@@ -24,11 +23,6 @@ enum Mode { VertexMode = 0, EdgeMode = 1, FaceMode = 2, MultiMode = 3, ObjectMod
 
 // A path longer than this many steps is selected only for its part nearest the goal.
 const int maxPathSteps = 21;
-
-int highlightGate(const SceneManagers* record)
-{
-    return record && record->toolManager ? record->toolManager->allowsHighlight() : 1;
-}
 
 // The shortest edge path through one mesh. Vertices are numbered by their list position
 // (written into their marks); parentEdge holds, for each vertex reached, the index of the
@@ -138,11 +132,33 @@ bool shareAnEdge(const Face* a, const Face* b)
     return false;
 }
 
+// Deselected and selected again, each announced: the goal becomes the newest entry of its
+// list, so the next path starts from it.
+void reannounceGoal(SceneSelectionManager& selection, Geometry* goal)
+{
+    goal->setSelected(false);
+    selection.notifySelectionChanged(true);
+    SceneSelectionManager::selectIfFree(goal);
+    selection.notifySelectionChanged(true);
+}
+
+// Runs one of the mesh's walks on every shape and selects what it returns.
+template <class T, class Walk>
+void selectWalked(const GrowArray<Shape*>& shapes, Walk walk)
+{
+    for (Shape* shape : shapes) {
+        GrowArray<T*> result;
+        walk(shape, result);
+        for (T* element : result)
+            SceneSelectionManager::selectIfFree(element);
+    }
+}
+
 } // namespace
 
 void SceneSelectionManager::selectLoop()
 {
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return;
     redrawRequested = true;
     GrowArray<Edge*> edges = targetEdges();
@@ -153,12 +169,7 @@ void SceneSelectionManager::selectLoop()
         return;
     }
     if (faces.count == 0) {
-        for (Shape* shape : shapes) {
-            GrowArray<Edge*> result;
-            shape->selectLoop(edges, result, 0);
-            for (Edge* edge : result)
-                selectIfFree(edge);
-        }
+        selectWalked<Edge>(shapes, [&](Shape* shape, GrowArray<Edge*>& out) { shape->selectLoop(edges, out, 0); });
         notifySelectionChanged(true);
         return;
     }
@@ -167,18 +178,13 @@ void SceneSelectionManager::selectLoop()
         notifySelectionChanged(true);
         return;
     }
-    for (Shape* shape : shapes) {
-        GrowArray<Face*> result;
-        shape->selectFaceLoop(faces, result, false);
-        for (Face* face : result)
-            selectIfFree(face);
-    }
+    selectWalked<Face>(shapes, [&](Shape* shape, GrowArray<Face*>& out) { shape->selectFaceLoop(faces, out, false); });
     notifySelectionChanged(true);
 }
 
 void SceneSelectionManager::selectRing()
 {
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return;
     redrawRequested = true;
     GrowArray<Edge*> edges = targetEdges();
@@ -193,18 +199,13 @@ void SceneSelectionManager::selectRing()
         showMessage("You must select at least one edge or two faces to select a ring");
         return;
     }
-    for (Shape* shape : shapes) {
-        GrowArray<Edge*> result;
-        shape->selectEdgeRing(edges, result, false);
-        for (Edge* edge : result)
-            selectIfFree(edge);
-    }
+    selectWalked<Edge>(shapes, [&](Shape* shape, GrowArray<Edge*>& out) { shape->selectEdgeRing(edges, out, false); });
     notifySelectionChanged(true);
 }
 
 void SceneSelectionManager::selectPath()
 {
-    if (highlightGate(managers) != 1)
+    if (highlightAllowance() != 1)
         return;
     redrawRequested = true;
     // Per mode: the selection, its highlighted stand-in and the refusal.
@@ -275,11 +276,7 @@ void SceneSelectionManager::vertexPath(const GrowArray<Vertex*>& list)
             break;
         v = previous;
     }
-    // The goal becomes the newest entry, so the next path starts from it.
-    goal->setSelected(false);
-    notifySelectionChanged(true);
-    selectIfFree(goal);
-    notifySelectionChanged(true);
+    reannounceGoal(*this, goal);
 }
 
 void SceneSelectionManager::edgePath(const GrowArray<Edge*>& list)
@@ -311,10 +308,7 @@ void SceneSelectionManager::edgePath(const GrowArray<Edge*>& list)
             break;
         v = previous;
     }
-    goal->setSelected(false);
-    notifySelectionChanged(true);
-    selectIfFree(goal);
-    notifySelectionChanged(true);
+    reannounceGoal(*this, goal);
 }
 
 int SceneSelectionManager::expandFacePathFront(const GrowArray<Face*>& front, GrowArray<Face*>& next,
@@ -376,8 +370,5 @@ void SceneSelectionManager::facePath(const GrowArray<Face*>& list)
         selectIfFree(face);
         face = predecessors[face->mark];
     }
-    goal->setSelected(false);
-    notifySelectionChanged(true);
-    selectIfFree(goal);
-    notifySelectionChanged(true);
+    reannounceGoal(*this, goal);
 }

@@ -132,6 +132,8 @@ void SceneSelectionManager::selectIfFree(Geometry* g)
         g->setSelected(true);
 }
 
+int SceneSelectionManager::highlightAllowance() const { return highlightState(managers); }
+
 SelectionPicker* SceneSelectionManager::activePicker()
 {
     if (picker)

@@ -211,6 +211,9 @@ private:
     GrowArray<Shape*> currentObjects() const;
     DisplaySelectionPicker displayPicker;
     SelectionPicker* activePicker();
+    // The tool manager's allowsHighlight (1 without a tool manager): the mouse selection
+    // and the path commands run only at 1.
+    int highlightAllowance() const;
     // The status line, when there is an application manager.
     void showMessage(const char* text);
 };

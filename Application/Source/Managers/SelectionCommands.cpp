@@ -11,7 +11,6 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
-#include "Tools/SceneToolManager.h"
 
 #include <unordered_set>
 
@@ -59,7 +58,7 @@ void forEdgeNeighbours(Face* face, Visit visit)
 
 void SceneSelectionManager::selectAll()
 {
-    if (managers && managers->toolManager && managers->toolManager->allowsHighlight() != 1)
+    if (highlightAllowance() != 1)
         return;
     if (selectionMode == ObjectMode) {
         if (managers && managers->objectManager)
