@@ -6,7 +6,8 @@
 //   breadth_first_search building its own adjacency inside the timing (the walk within 3x);
 // - the lasso test of a release over a 1000 x 1000-vertex grid filling the view:
 //   projection, rows and spans for every candidate (target: under 50 ms), beside
-//   Boost.Geometry's within on the same points.
+//   Boost.Geometry's within on the same points, and the whole release with its add and
+//   announcement (target: under 500 ms; here without the GL pick re-render).
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -132,8 +133,11 @@ void appendLasso(GrowArray<int>& points)
     }
 }
 
+// Arg 0: the lasso test alone (candidates, projection, rows, spans, stamps; no operation
+// applied). Arg 2: the whole release, adding what is inside and announcing it.
 void lassoTestOnGrid(benchmark::State& state)
 {
+    const int operation = int(state.range(0));
     SceneFixture scene;
     Shape* shape = new Shape;
     buildGrid(*shape, 999, 999);
@@ -151,19 +155,18 @@ void lassoTestOnGrid(benchmark::State& state)
     scene.selection.picker = &picker;
     for (auto _ : state) {
         state.PauseTiming();
-        for (Vertex* v : shape->vertices)
-            v->setSelected(false);
+        scene.selection.deselectAll();
         scene.selection.lassoPoints.clear();
         appendLasso(scene.selection.lassoPoints);
         scene.selection.selectThrough = true;
         state.ResumeTiming();
-        scene.selection.selectInDragRegion(2, true);
+        scene.selection.selectInDragRegion(operation, true);
     }
     state.counters["vertices"] = shape->vertices.count;
     state.counters["selected"] = scene.selection.selectedVertices.count;
     scene.objects.clearScene();
 }
-BENCHMARK(lassoTestOnGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(lassoTestOnGrid)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void boostWithinOnGrid(benchmark::State& state)
 {

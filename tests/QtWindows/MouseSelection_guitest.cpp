@@ -18,7 +18,9 @@
 #include "QtWindows/qnMenuAction.h"
 #include "QtWindows/qtTarnGLWidget.h"
 #include "Shapes/Shape.h"
+#include "Tools/SceneToolManager.h"
 #include "support/FreshHomeWindow.h"
+#include "support/RecordingTool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,7 +70,19 @@ protected:
             bindings->mouseBindings[slot] = saved;
         }
         ASSERT_EQ(managers->applicationManager->findMouseBinding(left, 0), 9010);
+        // The resting manipulator that lets the selection mode change (the tool
+        // activation commands put the real one there).
+        restingTool.persistent = true;
+        managers->toolManager->toolStack.append(&restingTool);
     }
+    void TearDown() override
+    {
+        if (managers)
+            managers->toolManager->toolStack.clear();
+        FreshHomeWindowTest::TearDown();
+    }
+
+    RecordingTool restingTool{"resting", nullptr};
 
     void trigger(int menuRef, int commandId)
     {
