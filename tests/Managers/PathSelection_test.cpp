@@ -218,7 +218,7 @@ TEST_F(PathSelection, NoPathChangesNothing)
     add(two);
     Shape* grid = add(makeGridShape(3, 3));
 
-    // Two pieces of one object.
+    // Two separate regions of one object.
     sel.setSelectionMode(0);
     two->vertices[0]->setSelected(true);
     sel.notifySelectionChanged(true);
@@ -347,7 +347,7 @@ TEST_F(PathSelection, AFacePathAcrossAThreeFaceEdgeStaysBounded)
 TEST_F(PathSelection, LoopAndRing)
 {
     Shape* grid = add(makeGridShape(4, 4));
-    // A single face: Select Loop expands to the piece.
+    // A single face: Select Loop expands to the connected region.
     sel.setSelectionMode(2);
     grid->faces[5]->setSelected(true);
     sel.notifySelectionChanged(true);

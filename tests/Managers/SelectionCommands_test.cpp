@@ -72,8 +72,8 @@ TEST_F(SelectionCommands, GrowAndShrinkFaces)
         {"shrink single", &SceneSelectionManager::shrinkSelection, {5}, {5}},
         {"shrink two adjacent", &SceneSelectionManager::shrinkSelection, {5, 6}, {}},
         {"shrink block", &SceneSelectionManager::shrinkSelection, {0, 1, 2, 4, 5, 6, 8, 9, 10}, {0, 1, 4, 5}},
-        // All of an open piece: its open border goes.
-        {"shrink open piece",
+        // All of an open region: its open border goes.
+        {"shrink open region",
          &SceneSelectionManager::shrinkSelection,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
          {5, 6, 9, 10}},
@@ -91,7 +91,7 @@ TEST_F(SelectionCommands, GrowAndShrinkFaces)
     }
 }
 
-TEST_F(SelectionCommands, ShrinkingAWholeClosedPieceChangesNothing)
+TEST_F(SelectionCommands, ShrinkingAWholeClosedRegionChangesNothing)
 {
     Shape* cube = add(makeCubeShape());
     sel.setSelectionMode(2);
@@ -174,7 +174,7 @@ TEST_F(SelectionCommands, ExpandInvertAndSelectAllSkipHiddenAndLocked)
     selectFaces(grid, {0});
     sel.expandSelection();
     EXPECT_EQ(selectedFaceIndices(grid), std::set<int>({0, 3}));
-    EXPECT_TRUE(selectedFaceIndices(apart).empty()) << "another piece stays as it was";
+    EXPECT_TRUE(selectedFaceIndices(apart).empty()) << "another region stays as it was";
 
     // Invert deselects what it can and selects only free faces.
     grid->faces[2]->setSelected(true);

@@ -1,5 +1,5 @@
 // The commands that change the selection as a whole: select all, invert, grow, shrink,
-// expand to connected pieces, convert between vertices, edges and faces, deselect the
+// expand to connected regions, convert between vertices, edges and faces, deselect the
 // inactive objects, and the group commands. Each announces its result.
 
 #include "Managers/SceneSelectionManager.h"
