@@ -449,17 +449,19 @@ TEST_F(Controller, OneRedrawPerChangingEventNoneForIdleHover)
     controller.mouseDrag(12, 10);
     EXPECT_EQ(window.redraws, 1);
     tool.redrawOnDrag = false;
+    // The selection's release reports a scene change, so that the picking buffer is
+    // rendered again for the mode (a region pick may have left it holding vertices).
     controller.mouseRelease(12, 10);
-    EXPECT_EQ(window.redraws, 1);
+    EXPECT_EQ(window.redraws, 2);
 
     // A command sent from a press redraws in its own refresh; the press's refresh then
     // finds nothing left to do.
     bindMouse(0, inertA);
     tool.redrawOnCommand = true;
     controller.mousePress(10, 10, 0, 0);
-    EXPECT_EQ(window.redraws, 2);
+    EXPECT_EQ(window.redraws, 3);
     controller.mouseRelease(10, 10);
-    EXPECT_EQ(window.redraws, 2);
+    EXPECT_EQ(window.redraws, 4);
 }
 
 // ---- Closing

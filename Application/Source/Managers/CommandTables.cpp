@@ -336,6 +336,36 @@ void dragStyle(SceneCommandManager& m, const CommandCall&, int style, int)
         s->setDragSelectionStyle(style);
 }
 
+// The selection manager's operations that take no argument.
+using SelectionOperation = void (SceneSelectionManager::*)();
+
+template <SelectionOperation operation>
+void selectionCommand(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneSelectionManager* s = selection(m))
+        (s->*operation)();
+}
+
+void convertSelection(SceneCommandManager& m, const CommandCall&, int target, int)
+{
+    if (SceneSelectionManager* s = selection(m))
+        s->convertSelection(target);
+}
+
+// The bound mouse commands, at the press point. a: the operation (1 new, 2 add,
+// 3 subtract, 4 complement); b: 1 through, 0 visible.
+void selectAtPoint(SceneCommandManager& m, const CommandCall& call, int operation, int through)
+{
+    if (SceneSelectionManager* s = selection(m))
+        s->selectAtPoint(call.x, call.y, operation, through != 0);
+}
+
+void tweak(SceneCommandManager& m, const CommandCall& call, int, int)
+{
+    if (SceneSelectionManager* s = selection(m))
+        s->tweak(call.x, call.y);
+}
+
 // ---- Tools, manipulators and snapping
 
 void frameEditMode(SceneCommandManager& m, const CommandCall&, int, int)
@@ -515,6 +545,30 @@ std::vector<CommandRow> mainRows()
         row(186, dragStyle, 0),
         row(185, dragStyle, 1),
         row(42, dragStyle, 2),
+        row(14, selectionCommand<&SceneSelectionManager::selectAll>, 0, 0, Sel),
+        row(15, selectionCommand<&SceneSelectionManager::deselectInactive>, 0, 0, Sel),
+        row(16, selectionCommand<&SceneSelectionManager::invertSelection>, 0, 0, Sel),
+        row(17, convertSelection, 2, 0, Sel),
+        row(18, convertSelection, 1, 0, Sel),
+        row(19, convertSelection, 0, 0, Sel),
+        row(20, selectionCommand<&SceneSelectionManager::expandSelection>, 0, 0, Sel),
+        row(235, selectionCommand<&SceneSelectionManager::growSelection>, 0, 0, Sel),
+        row(236, selectionCommand<&SceneSelectionManager::shrinkSelection>, 0, 0, Sel),
+        row(4, selectionCommand<&SceneSelectionManager::groupSelection>),
+        row(135, selectionCommand<&SceneSelectionManager::selectAffectedGroups>, 0, 0, Sel),
+        row(162, selectionCommand<&SceneSelectionManager::selectNextGroup>, 0, 0, Sel),
+        row(56, selectionCommand<&SceneSelectionManager::selectLoop>, 0, 0, Sel),
+        row(179, selectionCommand<&SceneSelectionManager::selectRing>, 0, 0, Sel),
+        row(241, selectionCommand<&SceneSelectionManager::selectPath>, 0, 0, Sel),
+        row(9001, tweak),
+        row(9003, selectAtPoint, 4, 1, Sel),
+        row(9004, selectAtPoint, 3, 1, Sel),
+        row(9005, selectAtPoint, 2, 1, Sel),
+        row(9006, selectAtPoint, 1, 1, Sel),
+        row(9007, selectAtPoint, 4, 0, Sel),
+        row(9008, selectAtPoint, 3, 0, Sel),
+        row(9009, selectAtPoint, 2, 0, Sel),
+        row(9010, selectAtPoint, 1, 0, Sel),
         // UV mapping.
         toggleRow(262, &TextureProxy::liveUnwrapping, 0),
         // Views and display.

@@ -2,6 +2,7 @@
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/Group.h"
 #include "Base/Vertex.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
@@ -22,11 +23,6 @@ int SceneSelectionManager::specialSelectAmount = 0;
 namespace {
 
 enum Mode { VertexMode = 0, EdgeMode = 1, FaceMode = 2, MultiMode = 3, ObjectMode = 4 };
-
-bool isSelectable(const Geometry* g)
-{
-    return !g->isHidden() && !(g->flags2 & GeomLocked);
-}
 
 // The list in selection order: its old entries that fresh still holds (old order, each
 // once), then the rest of fresh in its own order. Old entries are compared by address
@@ -123,6 +119,34 @@ void appendRing(const GrowArray<FaceCorner>& ring, GrowArray<Vertex*>& out)
 } // namespace
 
 SceneSelectionManager::~SceneSelectionManager() = default;
+
+bool SceneSelectionManager::isSelectable(const Geometry* g)
+{
+    // An object may be locked either way: by its mode word or by the element lock bit.
+    return Group::isFree(g) && !(g->flags2 & GeomLocked);
+}
+
+void SceneSelectionManager::selectIfFree(Geometry* g)
+{
+    if (isSelectable(g))
+        g->setSelected(true);
+}
+
+int SceneSelectionManager::highlightAllowance() const { return highlightState(managers); }
+
+SelectionPicker* SceneSelectionManager::activePicker()
+{
+    if (picker)
+        return picker;
+    displayPicker.display = managers ? managers->displayManager : nullptr;
+    return &displayPicker;
+}
+
+void SceneSelectionManager::showMessage(const char* text)
+{
+    if (managers && managers->applicationManager)
+        managers->applicationManager->showMessage(GrowString(text), 0);
+}
 
 void SceneSelectionManager::startUp()
 {

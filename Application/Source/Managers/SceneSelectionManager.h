@@ -12,10 +12,12 @@
 #include "Base/GrowArray.h"
 #include "Base/Point3D.h"
 #include "Managers/SceneManager.h"
+#include "Managers/SelectionPicker.h"
 
 class Edge;
 class Face;
 class Geometry;
+class InnerShape;
 class Shape;
 class Vertex;
 
@@ -57,6 +59,9 @@ public:
     bool selectThrough = false;
     // Set while the two editing spaces are brought in step.
     bool syncInProgress = false;
+    // Where the mouse selection picks: this one when set (not owned), else the display
+    // manager's picks.
+    SelectionPicker* picker = nullptr;
 
     // Settings bound to the preferences.
     static int highlightRadius;
@@ -126,6 +131,89 @@ public:
     // selected vertices; (0, 1, 0) when that is shorter than 0.9.
     Point3D selectionNormal() const;
 
+    // Neither hidden nor locked (an object by its mode word, anything else by its second
+    // flag byte).
+    static bool isSelectable(const Geometry* g);
+    // Sets the selected bit of a selectable element; announces nothing.
+    static void selectIfFree(Geometry* g);
+
+    // ==== Mouse selection (MouseSelection.cpp) ====
+    // Selecting by mouse is done by the bound commands (selectAtPoint, tweak); the press
+    // only records its point, drags continue in the drag style, the release applies an
+    // area or lasso. Nothing happens unless the tool manager's allowsHighlight is 1.
+
+    bool mousePress(int x, int y, int buttonCode, int modifierCode, int boundCommand,
+                    bool alreadyHandled) override;
+    bool mouseDrag(int x, int y) override;
+    bool mouseMove(int x, int y) override;
+    bool mouseRelease(int x, int y) override;
+    // The rectangle or the lasso of an area or lasso drag, in window pixels.
+    void drawScreenOverlay() override;
+    // The hover pick within highlightRadius.
+    void updateHighlight(int x, int y);
+    // list comes in empty; gets elements with their shapes (a shape may repeat).
+    void pickForSelection(int x0, int y0, int x1, int y1, bool through, GrowArray<Geometry*>& list);
+    // The four operations on a pick list; each announces the change.
+    void applyNewSelection(const GrowArray<Geometry*>& list);
+    void applyAddSelection(const GrowArray<Geometry*>& list);
+    void applySubtractSelection(const GrowArray<Geometry*>& list);
+    void applyComplementSelection(const GrowArray<Geometry*>& list);
+    void pickNewSelection(int x0, int y0, int x1, int y1, bool through);
+    void pickAddSelection(int x0, int y0, int x1, int y1, bool through);
+    void pickSubtractSelection(int x0, int y0, int x1, int y1, bool through);
+    // The operation a complement stroke continues with: 3 when the first picked entry was
+    // selected, else 2. Multi mode with nothing selected applies new instead.
+    int pickComplementSelection(int x0, int y0, int x1, int y1, bool through);
+    // operation 1 new, 2 add, 3 subtract, 4 complement.
+    void selectAtPoint(int x, int y, int operation, bool through);
+    void tweak(int x, int y);
+    // One pixel of the colour-id buffer; answers the id, 0 for nothing.
+    int pickAt(int x, int y, Geometry** element, InnerShape** shape);
+    // The element at the pixel (the object itself in an object buffer), or null.
+    Geometry* shapeAt(int x, int y);
+
+    // ==== Region selection on release (RegionSelection.cpp) ====
+    // The area (lasso false) or lasso just released, with operation 1-4.
+    void selectInDragRegion(int operation, bool lasso);
+
+    // ==== Selection commands (SelectionCommands.cpp) ====
+    void selectAll();
+    void deselectInactive();
+    void invertSelection();
+    // target 0 vertices, 1 edges, 2 faces.
+    void convertSelection(int target);
+    void expandSelection();
+    void growSelection();
+    void shrinkSelection();
+    void groupSelection();
+    void selectAffectedGroups();
+    void selectNextGroup();
+    // Drops, from every group of the scene, the members and shapes that are no longer live
+    // elements of the scene's objects; members are matched by address, never read.
+    void dropDeadGroupMembers();
+
+    // ==== Loop, ring and path selection (PathSelection.cpp) ====
+    void selectLoop();
+    void selectRing();
+    void selectPath();
+    // The shortest path from the second-to-last entry to the last, in their one object.
+    void vertexPath(const GrowArray<Vertex*>& list);
+    void edgePath(const GrowArray<Edge*>& list);
+    void facePath(const GrowArray<Face*>& list);
+    // One breadth-first pass of facePath. Face marks: -1 unreached, -2 the goal, otherwise
+    // the reached face's entry in predecessors (the face it was reached from). Appends the
+    // faces reached to next; answers 1 when the goal was reached, 0 when some face was,
+    // -1 when none was.
+    static int expandFacePathFront(const GrowArray<Face*>& front, GrowArray<Face*>& next,
+                                   GrowArray<Face*>& predecessors);
+
 private:
     GrowArray<Shape*> currentObjects() const;
+    DisplaySelectionPicker displayPicker;
+    SelectionPicker* activePicker();
+    // The tool manager's allowsHighlight (1 without a tool manager): the mouse selection
+    // and the path commands run only at 1.
+    int highlightAllowance() const;
+    // The status line, when there is an application manager.
+    void showMessage(const char* text);
 };
