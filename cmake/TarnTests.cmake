@@ -26,7 +26,9 @@ foreach(dir ${TARN_TEST_FOLDERS})
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(test_${name} PRIVATE tarnwindows)
     endif()
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    # The managers read and write the settings under HOME: never the real user's.
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/no-home")
   endif()
   file(GLOB_RECURSE gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)
   if(gui_tests)
