@@ -11,6 +11,7 @@
 #include "Base/PathHelpers.h"
 #include "Base/Point3D.h"
 #include "Base/PrefGroup.h"
+#include "Base/SaturatingInt.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Base/TarnWindow.h"
 #include "Base/UnitConverter.h"
@@ -18,7 +19,6 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -44,19 +44,6 @@ GrowString keyOf(const OptionsValue* item)
 }
 
 bool isKey(const OptionsValue* item, const char* key) { return keyOf(item) == GrowString(key); }
-
-// A coordinate of a stored point as a pixel or percentage; out-of-range values stop at
-// the int range.
-int truncated(float value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    if (value >= float(INT_MAX))
-        return INT_MAX;
-    if (value <= float(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
 
 void refreshOpenWindows(const GrowArray<TarnWindow*>& windows)
 {
@@ -204,11 +191,11 @@ void SceneApplicationManager::readButtonPages(const GrowString& baseFolder)
                 button->downImageFile = stored;
         } else if (isKey(item, "Position")) {
             const Point3D p = item->pointValue();
-            button->setOffset(truncated(p.x), truncated(p.y));
+            button->setOffset(saturatingInt(double(p.x)), saturatingInt(double(p.y)));
         } else if (isKey(item, "Anchor")) {
             const Point3D p = item->pointValue();
-            button->anchorXPercent = truncated(p.x);
-            button->anchorYPercent = truncated(p.y);
+            button->anchorXPercent = saturatingInt(double(p.x));
+            button->anchorYPercent = saturatingInt(double(p.y));
         } else if (isKey(item, "AnchorType")) {
             button->setAnchor(item->intValue());
         }

@@ -5,25 +5,17 @@
 #include "Base/FormatString.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
+#include "Base/SaturatingInt.h"
 #include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
 
-#include <climits>
 
 namespace {
 
 constexpr int keyboardGroup = 116;
 
 // A decimal word of a stored shortcut, cut to an int; 0 when it is no number.
-int wordNumber(const GrowString& word)
-{
-    const double value = word.toDouble();
-    if (value >= double(INT_MAX))
-        return INT_MAX;
-    if (value <= double(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
+int wordNumber(const GrowString& word) { return saturatingInt(word.toDouble()); }
 
 } // namespace
 

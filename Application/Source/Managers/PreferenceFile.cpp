@@ -10,6 +10,7 @@
 #include "Base/Point3D.h"
 #include "Base/PrefGroup.h"
 #include "Base/SafeFileWrite.h"
+#include "Base/SaturatingInt.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
@@ -17,7 +18,6 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,16 +83,6 @@ GrowString floatText(float value)
 double numberOf(const GrowString& text)
 {
     return text.toDouble();
-}
-
-// Cut to an int; values beyond the int range stop at its ends.
-int intOf(double value)
-{
-    if (!(value > double(INT_MIN)))
-        return value != value ? 0 : INT_MIN;
-    if (!(value < double(INT_MAX)))
-        return INT_MAX;
-    return int(value);
 }
 
 // Limits the item declares; a value read from a file stays within them.
@@ -190,7 +180,7 @@ void setItemValue(OptionsValue* item, const GrowString& text)
 {
     switch (item->valueType()) {
     case OptionsValue::TypeInt:
-        item->setInt(intOf(clampedToLimits(item, numberOf(text))));
+        item->setInt(saturatingInt(clampedToLimits(item, numberOf(text))));
         break;
     case OptionsValue::TypeBool:
         item->setBool(numberOf(text) != 0.0);
@@ -205,7 +195,7 @@ void setItemValue(OptionsValue* item, const GrowString& text)
     }
     case OptionsValue::TypeChoice: {
         // An index without a choice would show nothing and be read as nothing.
-        const int index = intOf(numberOf(text));
+        const int index = saturatingInt(numberOf(text));
         if (item->choiceNames().count == 0 || (index >= 0 && index < item->choiceNames().count))
             item->setChoiceIndex(index);
         break;
@@ -380,7 +370,7 @@ void SceneApplicationManager::readPreferenceText(const char* text, int64_t lengt
                 current = nullptr;
                 continue;
             }
-            PrefGroup* group = getPrefGroup(intOf(numberOf(tokens[5])));
+            PrefGroup* group = getPrefGroup(saturatingInt(numberOf(tokens[5])));
             if (allowed.count > 0 && !allowed.contains(group)) {
                 current = nullptr;
                 continue;

@@ -9,6 +9,7 @@
 #include "Managers/SceneDisplayManager.h"
 
 #include <QByteArray>
+#include <QFile>
 
 namespace {
 
@@ -67,53 +68,75 @@ private:
 // ---- Saving
 
 namespace {
+
+GrowString askPresetSavePath(SceneApplicationManager& app, const GrowString& title)
+{
+    return app.askSaveFileName(title, presetTypes(), GrowString(""), GrowString(""));
+}
+
+GrowString askPresetOpenPath(SceneApplicationManager& app, const char* title)
+{
+    return app.askOpenFileName(GrowString(title), presetTypes(), GrowString(""));
+}
+
 void savePreset(SceneApplicationManager& app, const GrowString& path, const GrowArray<PrefGroup*>& groups)
 {
     GrowString reason;
     if (!app.writePreferenceFile(groups, path, &reason))
         app.showMessage(formatString("The settings were not saved: %s", reason.cStr()), 0);
 }
+
+// Asks for the file; then the live state goes into the group (when it has a writer) and
+// the group into the file.
+void saveGroupPreset(SceneApplicationManager& app, const GrowString& title, int groupId,
+                     void (SceneApplicationManager::*storeFirst)())
+{
+    const GrowString path = askPresetSavePath(app, title);
+    if (path.isEmpty())
+        return;
+    if (storeFirst)
+        (app.*storeFirst)();
+    savePreset(app, path, onlyGroup(app.getPrefGroup(groupId)));
+}
+
+// The preset's text; a file that is gone by now is told as well.
+bool presetBytes(SceneApplicationManager& app, const GrowString& path, QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return false;
+    if (app.readPreferenceBytes(path, bytes))
+        return true;
+    if (!QFile::exists(QFile::decodeName(path.cStr())))
+        app.showMessage(GrowString("Could not open ") + path, 0);
+    return false;
+}
+
 } // namespace
 
 void SceneApplicationManager::saveKeyboardSettings()
 {
-    const GrowString path = askSaveFileName(GrowString("Save Keyboard Settings"), presetTypes(), GrowString(""), GrowString(""));
-    if (path.isEmpty())
-        return;
-    storeShortcuts();
-    savePreset(*this, path, onlyGroup(getPrefGroup(keyboardGroup)));
+    saveGroupPreset(*this, GrowString("Save Keyboard Settings"), keyboardGroup, &SceneApplicationManager::storeShortcuts);
 }
 
 void SceneApplicationManager::saveButtonSettings()
 {
-    const GrowString path = askSaveFileName(GrowString("Save Button Settings"), presetTypes(), GrowString(""), GrowString(""));
-    if (path.isEmpty())
-        return;
-    storeButtonPages();
-    savePreset(*this, path, onlyGroup(getPrefGroup(buttonGroup)));
+    saveGroupPreset(*this, GrowString("Save Button Settings"), buttonGroup, &SceneApplicationManager::storeButtonPages);
 }
 
 void SceneApplicationManager::saveMouseSettings()
 {
-    const GrowString path = askSaveFileName(GrowString("Save Mouse Settings"), presetTypes(), GrowString(""), GrowString(""));
-    if (path.isEmpty())
-        return;
     // The items are bound to the mouse table: nothing to copy first.
-    savePreset(*this, path, onlyGroup(getPrefGroup(mouseGroup)));
+    saveGroupPreset(*this, GrowString("Save Mouse Settings"), mouseGroup, nullptr);
 }
 
 void SceneApplicationManager::saveGroupSettings(int groupId)
 {
-    const GrowString title = GrowString("Save ") + commandName(groupId);
-    const GrowString path = askSaveFileName(title, presetTypes(), GrowString(""), GrowString(""));
-    if (path.isEmpty())
-        return;
-    savePreset(*this, path, onlyGroup(getPrefGroup(groupId)));
+    saveGroupPreset(*this, GrowString("Save ") + commandName(groupId), groupId, nullptr);
 }
 
 void SceneApplicationManager::saveAllSettings()
 {
-    const GrowString path = askSaveFileName(GrowString("Save Preferences"), presetTypes(), GrowString(""), GrowString(""));
+    const GrowString path = askPresetSavePath(*this, GrowString("Save Preferences"));
     if (path.isEmpty())
         return;
     // The tool-window states belong to this screen and session, not to a preset.
@@ -128,11 +151,9 @@ void SceneApplicationManager::saveAllSettings()
 
 void SceneApplicationManager::loadKeyboardSettingsFile(const GrowString& path)
 {
-    if (path.isEmpty())
-        return;
     // Read first, so that a file that cannot be had leaves the shortcuts alone.
     QByteArray bytes;
-    if (!readPreferenceBytes(path, bytes))
+    if (!presetBytes(*this, path, bytes))
         return;
     PrefGroup* group = getPrefGroup(keyboardGroup);
     bindings->shortcuts.clear();
@@ -144,7 +165,7 @@ void SceneApplicationManager::loadKeyboardSettingsFile(const GrowString& path)
 void SceneApplicationManager::loadButtonSettingsFile(const GrowString& path)
 {
     QByteArray bytes;
-    if (path.isEmpty() || !readPreferenceBytes(path, bytes))
+    if (!presetBytes(*this, path, bytes))
         return;
     PrefGroup* group = getPrefGroup(buttonGroup);
     group->deleteItems();
@@ -158,45 +179,45 @@ void SceneApplicationManager::loadButtonSettingsFile(const GrowString& path)
 
 void SceneApplicationManager::loadMouseSettingsFile(const GrowString& path)
 {
-    if (path.isEmpty())
-        return;
     // The items write straight into the mouse table.
-    readPreferenceFile(path, onlyGroup(getPrefGroup(mouseGroup)));
+    QByteArray bytes;
+    if (presetBytes(*this, path, bytes))
+        readPreferenceText(bytes.constData(), bytes.size(), onlyGroup(getPrefGroup(mouseGroup)), path);
 }
 
 void SceneApplicationManager::loadKeyboardSettings()
 {
-    loadKeyboardSettingsFile(askOpenFileName(GrowString("Load Keyboard Settings"), presetTypes(), GrowString("")));
+    loadKeyboardSettingsFile(askPresetOpenPath(*this, "Load Keyboard Settings"));
 }
 
 void SceneApplicationManager::loadButtonSettings()
 {
-    loadButtonSettingsFile(askOpenFileName(GrowString("Load Button Settings"), presetTypes(), GrowString("")));
+    loadButtonSettingsFile(askPresetOpenPath(*this, "Load Button Settings"));
 }
 
 void SceneApplicationManager::loadMouseSettings()
 {
-    loadMouseSettingsFile(askOpenFileName(GrowString("Load Mouse Settings"), presetTypes(), GrowString("")));
+    loadMouseSettingsFile(askPresetOpenPath(*this, "Load Mouse Settings"));
 }
 
 bool SceneApplicationManager::loadGroupSettings(int groupId)
 {
     const GrowString title = GrowString("Load ") + commandName(groupId);
     const GrowString path = askOpenFileName(title, presetTypes(), GrowString(""));
-    if (path.isEmpty())
+    QByteArray bytes;
+    if (!presetBytes(*this, path, bytes))
         return false;
     KeepRenderProgram keep(*this);
-    return readPreferenceFile(path, onlyGroup(getPrefGroup(groupId)));
+    readPreferenceText(bytes.constData(), bytes.size(), onlyGroup(getPrefGroup(groupId)), path);
+    return true;
 }
 
 void SceneApplicationManager::loadAllSettings()
 {
     redrawRequested = true;
-    const GrowString path = askOpenFileName(GrowString("Load Preferences"), presetTypes(), GrowString(""));
-    if (path.isEmpty())
-        return;
+    const GrowString path = askPresetOpenPath(*this, "Load Preferences");
     QByteArray bytes;
-    if (!readPreferenceBytes(path, bytes))
+    if (!presetBytes(*this, path, bytes))
         return;
     GrowArray<PrefGroup*> allowed;
     for (PrefGroup* group : preferenceTree(true))
