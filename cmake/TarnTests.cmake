@@ -33,7 +33,9 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_link_libraries(test_${name} PRIVATE assimp::assimp)
       target_compile_definitions(test_${name} PRIVATE TARN_TEST_DATA="${dir}/data")
     endif()
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    # The managers read and write the settings under HOME: never the real user's.
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/no-home")
   endif()
   file(GLOB_RECURSE gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)
   if(gui_tests)

@@ -157,7 +157,7 @@ const char* const listing = R"(
 138 | Intersect | button | 61 | Intersect |
 138 | Combine | button | 60 | Combine |
 113 | Open Windows | choice: "Docked Left" "Docked Right" "Floating Left" "Floating Right" "Floating Center" | TarnWindow::open_position_preference | 0 |
-113 | Minutes To Autosave | int | held | 15 | min 0, step 5, pending
+113 | Minutes To Autosave | int | held | 15 | min 0, step 5
 113 | Undo Level | int | UndoManager::maxUndoLevel | 10 | min 1, step 1
 113 | Selection Radius | int | SceneSelectionManager::highlightRadius | 30 | min 1, step 1
 113 | Manipulator Sensitivity | int | Manipulator::mouseSensitivity | 7 | min 1, step 1
@@ -230,12 +230,12 @@ const char* const listing = R"(
 114 | Window Highlight | colour | SceneApplicationManager::color_highlight | 0.7 0.7 0.7 |
 114 | Window Title Bar | colour | SceneApplicationManager::color_window_titlebar | 0 0 0 |
 114 | Window Title Text | colour | SceneApplicationManager::color_window_titletext | 0.7 0.7 0.7 |
-114 | Default Diffuse | colour | held | 0.8 0.8 0.8 | hidden, pending
-114 | Default Ambient | colour | held | 0.8 0.8 0.8 | hidden, pending
-114 | Default Specular | colour | held | 0 0 0 | hidden, pending
-114 | Default Emissive | colour | held | 0 0 0 | hidden, pending
-114 | Default Shininess | float | held | 1.0 | hidden, pending
-114 | Default Texture Map | file | held | - | hidden, pending
+114 | Default Diffuse | colour | held | 0.8 0.8 0.8 | hidden
+114 | Default Ambient | colour | held | 0.8 0.8 0.8 | hidden
+114 | Default Specular | colour | held | 0 0 0 | hidden
+114 | Default Emissive | colour | held | 0 0 0 | hidden
+114 | Default Shininess | float | held | 1.0 | hidden
+114 | Default Texture Map | file | held | - | hidden
 117 | Edge Width | float | InnerShape::line_width | 1.0 | min 1, max 10, step 1
 117 | Vertex Size | float | InnerShape::point_size | 3.0 | min 1, max 10, step 1
 117 | Selected Edge Width | float | InnerShape::sel_line_width | 2.0 | min 1, max 10, step 1
@@ -263,7 +263,7 @@ const char* const listing = R"(
 117 | Show Selection Highlighting | bool | SceneSelectionManager::showHighlighting | true |
 117 | Triangulate Quads | bool | Face::tess_quads | false |
 117 | Draw Viewport Gradient | bool | Viewport::draw_bg_gradient | false |
-217 | mouse buttons | int | mouse | -1 | pending
+217 | mouse buttons | int | mouse | -1 |
 240 | Maximum Face Size | int | TopologyBrush::faceLimit | 3 | min 3
 240 | Offset | float | TopologyBrush::offset | 0.0 |
 240 | Merge Tolerance | float | TopologyBrush::mergeTolerance | 0.01 | min 0, step 0.001, units
@@ -723,9 +723,7 @@ TEST_F(PreferenceGroups, TheTreeMatchesTheListingGroupByGroupAndItemByItem)
         for (; next < rows.size() && rows[next].group == group->groupId; next++) {
             const Listed& row = rows[next];
             if (row.boundTo == "mouse") {
-                // The mouse table's entries, in order, when the group has them.
-                if (group->itemCount() == 0)
-                    continue;
+                // The mouse table's entries, in order.
                 ASSERT_EQ(group->itemCount(), 58);
                 for (int i = 0; i < 58; i++, at++) {
                     OptionsValue* item = group->item(at);

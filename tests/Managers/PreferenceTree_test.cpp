@@ -312,8 +312,9 @@ TEST_F(PreferenceTree, PrimitiveGroupsHoldWhatTheirCreationCommandsRead)
 
 TEST_F(PreferenceTree, SettingsGroupsHoldTheirItemsBuiltSoFarInTableOrder)
 {
-    const std::vector<std::string> general = {"Open Windows", "Undo Level", "Selection Radius",
-                                              "Manipulator Sensitivity", "Units", "Unit Scale"};
+    const std::vector<std::string> general = {"Open Windows",           "Minutes To Autosave", "Undo Level",
+                                              "Selection Radius",       "Manipulator Sensitivity", "Units",
+                                              "Unit Scale"};
     EXPECT_EQ(itemNames(113), general);
     const std::vector<std::string> subdivision = {
         "Max Subdivision Level", "Propagate Displacement to Base", "Propagate Displacement to Lower Subdivisions",
@@ -327,7 +328,8 @@ TEST_F(PreferenceTree, SettingsGroupsHoldTheirItemsBuiltSoFarInTableOrder)
         "Selected Vertices", "UV Pinned Vertices", "Vertex Mode Wireframe", "Unselected Edges",
         "Unselected Creased Edges", "Selected Edges", "Selected Creased Edges", "UV Seam Edges", "Selected Faces",
         "UV Faces", "Face Mode Wireframe", "Multi Mode Wireframe", "Window", "Window Light", "Window Dark",
-        "Window Text", "Window Highlight", "Window Title Bar", "Window Title Text"};
+        "Window Text", "Window Highlight", "Window Title Bar", "Window Title Text", "Default Diffuse",
+        "Default Ambient", "Default Specular", "Default Emissive", "Default Shininess", "Default Texture Map"};
     EXPECT_EQ(itemNames(114), colours);
     const std::vector<std::string> display = {
         "Edge Width", "Vertex Size", "Selected Edge Width", "Selected Vertex Size", "Edge Alpha", "Face Alpha",
@@ -350,10 +352,13 @@ TEST_F(PreferenceTree, SettingsGroupsHoldTheirItemsBuiltSoFarInTableOrder)
     EXPECT_STREQ(manager.getChoiceOptionText(113, "Units").cStr(), "English");
     EXPECT_FLOAT_EQ(manager.getFloatOption(113, "Unit Scale"), 0.5f);
 
-    // Every colour here is bound; the display rows carry the window's limits.
+    // Every interface colour here is bound; the six default-material items after them are
+    // held and hidden. The display rows carry the window's limits.
     PrefGroup* colourGroup = manager.getPrefGroup(114);
-    for (int i = 0; i < colourGroup->itemCount(); i++)
+    for (int i = 0; i < colourGroup->itemCount() - 6; i++)
         EXPECT_EQ(colourGroup->item(i)->type(), OptionsValue::TypeColorBound) << colourGroup->item(i)->name().cStr();
+    for (int i = colourGroup->itemCount() - 6; i < colourGroup->itemCount(); i++)
+        EXPECT_FALSE(colourGroup->item(i)->isVisible()) << colourGroup->item(i)->name().cStr();
     float limit = 0.0f;
     OptionsValue* edgeAlpha = manager.getOption(117, "Edge Alpha");
     EXPECT_TRUE(edgeAlpha->getMaximum(&limit));

@@ -27,6 +27,10 @@
 #include <QtCore/qnamespace.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -468,7 +472,12 @@ TEST_F(Controller, OneRedrawPerChangingEventNoneForIdleHover)
 
 TEST_F(Controller, UnmodifiedSceneClosesWithoutAQuestion)
 {
+    // A user folder the settings can be written to: a failed write would be told in a box.
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/Preferences"));
+    controller.applicationManager->userFolder = GrowString((home.path() + "/").toUtf8().constData());
     EXPECT_TRUE(controller.requestClose());
+    EXPECT_TRUE(QFile::exists(home.path() + "/Preferences/tarndata.tnp"));
     for (const std::string& entry : window.log)
         EXPECT_EQ(entry.find("message:"), std::string::npos) << entry;
 }

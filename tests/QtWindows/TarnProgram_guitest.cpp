@@ -300,6 +300,53 @@ TEST_F(TarnProgramTest, FirstStartSeedsShowsTheSceneAndClosesCleanly)
     EXPECT_TRUE(cursor.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
 }
 
+// The settings file: the first start reads the seed's, the close writes the user's own,
+// and the next start reads that one (here with a window size put into it by hand).
+TEST_F(TarnProgramTest, SettingsAreWrittenAtCloseAndReadAtTheNextStart)
+{
+    const QString home = tmp.path() + "/home";
+    const QString settings = home + "/.tarn/2.3-x64/Preferences/tarndata.tnp";
+    start(home, program, {});
+    Window window = mainWindow();
+    ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
+    closeAndExpectCleanExit(window);
+
+    QFile written(settings);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly | QIODevice::Text));
+    QByteArray text = written.readAll();
+    written.close();
+    EXPECT_TRUE(text.startsWith("<preffile>\n"));
+    // The seed's bindings went through: Ctrl+S saves, the wheel zooms.
+    EXPECT_TRUE(text.contains("<item type=\"string\" name=\"KeyCommand 97\" val=\"83 1\"></item>"));
+    EXPECT_TRUE(text.contains("<item type=\"int\" name=\"SU\" val=\"228\"></item>"));
+    EXPECT_TRUE(QFileInfo(home + "/.tarn/2.3-x64/Preferences/windowdata.dat").size() > 0);
+
+    const int width = text.indexOf("name=\"Window Width\" val=\"");
+    const int height = text.indexOf("name=\"Window Height\" val=\"");
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    auto replaceValue = [&](int at, const QByteArray& value) {
+        const int from = text.indexOf("val=\"", at) + 5;
+        text.replace(from, text.indexOf('"', from) - from, value);
+    };
+    replaceValue(width, "900");
+    replaceValue(text.indexOf("name=\"Window Height\" val=\""), "640");
+    replaceValue(text.indexOf("name=\"Window Maximized\" val=\""), "0");
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write(text);
+    written.close();
+
+    start(home, program, {});
+    window = mainWindow();
+    ASSERT_NE(window, 0u);
+    int shownWidth = 0, shownHeight = 0;
+    const bool sized = waitFor(20000, [&] {
+        return x.size(window, &shownWidth, &shownHeight) && shownWidth == 900 && shownHeight == 640;
+    });
+    EXPECT_TRUE(sized) << shownWidth << " x " << shownHeight;
+    closeAndExpectCleanExit(window);
+}
+
 // Started through a link in another folder, or by its bare name through PATH, argv[0] no
 // longer leads to the installation; the program still finds its shared data.
 TEST_F(TarnProgramTest, StartedThroughALinkOrPathFindsTheSameSharedData)

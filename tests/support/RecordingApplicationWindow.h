@@ -5,6 +5,8 @@
 
 #include "Base/TarnApplicationWindow.h"
 
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ public:
     // Runs after a send is logged: a test routes sends back into its dispatcher here, as
     // the program's window does.
     std::function<void(int commandId, const char* text)> onSend;
+    // The file dialogs answer these in turn ("" when none is left: a cancel) and log
+    // "open:title:start path" or "save:title:start path" with the types they were given.
+    std::deque<std::string> fileAnswers;
+    std::vector<std::vector<std::string>> dialogTypes;
+    // The bytes saveLayoutState hands out (none: an empty layout) and the last restored.
+    std::string layout;
+    std::string restoredLayout;
+    int colorSettings = 0;
 
     bool sendCommand(int commandId, const char* text, int sourceKind, int px, int py) override
     {
@@ -30,6 +40,27 @@ public:
         if (onSend)
             onSend(commandId, text);
         return true;
+    }
+    GrowString openFileDialog(const GrowString& title, const GrowString& start, const GrowArray<GrowString>& types) override
+    {
+        return answerDialog("open:", title, start, types);
+    }
+    GrowString saveFileDialog(const GrowString& title, const GrowString& start, const GrowArray<GrowString>& types) override
+    {
+        return answerDialog("save:", title, start, types);
+    }
+    void saveLayoutState(char** bytes, int* length) override
+    {
+        *length = int(layout.size());
+        *bytes = layout.empty() ? nullptr : new char[layout.size()];
+        if (*bytes)
+            std::memcpy(*bytes, layout.data(), layout.size());
+    }
+    void restoreLayoutState(const char* bytes, int length) override { restoredLayout.assign(bytes, size_t(length)); }
+    void setUiColors(const float*, const float*, const float*, const float*, const float*, const float*,
+                     const float*) override
+    {
+        colorSettings++;
     }
     void redrawNow() override
     {
@@ -83,5 +114,21 @@ public:
     void drawViewportText(int x, int y, const GrowString& text, const float*) override
     {
         log.push_back("text:" + std::to_string(x) + "," + std::to_string(y) + ":" + text.cStr());
+    }
+
+private:
+    GrowString answerDialog(const char* kind, const GrowString& title, const GrowString& start,
+                            const GrowArray<GrowString>& types)
+    {
+        log.push_back(std::string(kind) + title.cStr() + ":" + start.cStr());
+        std::vector<std::string> listed;
+        for (const GrowString& type : types)
+            listed.push_back(type.cStr());
+        dialogTypes.push_back(listed);
+        if (fileAnswers.empty())
+            return GrowString("");
+        const std::string answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return GrowString(answer.c_str());
     }
 };

@@ -280,6 +280,38 @@ void selectImage(SceneCommandManager& m, const CommandCall&, int, int)
         d->selectReferenceImage();
 }
 
+void chooseImage(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneDisplayManager* d = display(m))
+        d->chooseReferenceImage();
+}
+
+// ---- Settings files and the settings windows' changes
+
+void saveAllSettings(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->saveAllSettings();
+}
+
+void loadAllSettings(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->loadAllSettings();
+}
+
+void colorSettingsChanged(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->applyColorSettings(false);
+}
+
+void unitSettingsChanged(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->applyUnitSettings();
+}
+
 void deleteImage(SceneCommandManager& m, const CommandCall&, int, int)
 {
     if (SceneDisplayManager* d = display(m))
@@ -476,6 +508,8 @@ std::vector<CommandRow> mainRows()
         windowRow(129, tutorials, 0),
         row(9002, contextMenu),
         row(100116, clearFileHistory),
+        row(237, saveAllSettings),
+        row(238, loadAllSettings),
         // Tool and settings windows.
         windowRow(86, numericalEditor, Redraw),
         windowRow(87, materialEditor, Redraw),
@@ -501,7 +535,9 @@ std::vector<CommandRow> mainRows()
         row(100065, recreate, 107, 100065),
         row(100066, recreate, 109, 100066),
         row(100067, recreate, 107, 100065),
+        row(100070, colorSettingsChanged),
         row(100071, fieldOfView),
+        row(100074, unitSettingsChanged),
         row(100072, lightDefaults),
         row(100110, nullptr, 0, 0, Redraw),
         // Objects.
@@ -606,6 +642,7 @@ std::vector<CommandRow> mainRows()
         toggleRow(36, &SceneDisplayManager::lockCustomLightsToCamera, Redraw),
         toggleRow(196, &Light::globalVisibility, Redraw),
         row(51, makeLightsDefault),
+        row(144, chooseImage),
         row(145, selectImage, 0, 0, Sel),
         row(146, deleteImage, 0, 0, Redraw),
         // On-screen button pages.

@@ -13,6 +13,7 @@
 #include "Base/PrefGroup.h"
 #include "Base/TarnWindow.h"
 #include "Managers/Camera.h"
+#include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
@@ -157,6 +158,22 @@ constexpr Row fieldBool(const char* name, bool SceneApplicationManager::*field)
     return r;
 }
 
+constexpr Row heldColor(const char* name, float r, float g, float b)
+{
+    Row row = item(name, Kind::Color);
+    row.rgb[0] = r;
+    row.rgb[1] = g;
+    row.rgb[2] = b;
+    return row;
+}
+
+constexpr Row mouseBinding(const char* name, int slot)
+{
+    Row r = item(name, Kind::Int);
+    r.mouseSlot = slot;
+    return r;
+}
+
 // An int of the selection manager; held at the value given when there is none to bind to.
 constexpr Row selectionFieldInt(const char* name, int SceneSelectionManager::*field, int fallback)
 {
@@ -175,6 +192,7 @@ const char* const openWindowPlaces[] = {"Docked Left", "Docked Right", "Floating
 // "General Settings".
 const Row generalSettingsItems[] = {
     boundChoice("Open Windows", openWindowPlaces, &TarnWindow::open_position_preference),
+    heldInt("Minutes To Autosave", 15).min(0).stepBy(5),
     boundInt("Undo Level", &UndoManager::maxUndoLevel).min(1).stepBy(1),
     boundInt("Selection Radius", &SceneSelectionManager::highlightRadius).min(1).stepBy(1),
     boundInt("Manipulator Sensitivity", &ManipulatorSettings::mouseSensitivity).min(1).stepBy(1),
@@ -259,6 +277,39 @@ const Row colorSettingsItems[] = {
     boundColor("Window Highlight", SceneApplicationManager::color_highlight),
     boundColor("Window Title Bar", SceneApplicationManager::color_window_titlebar),
     boundColor("Window Title Text", SceneApplicationManager::color_window_titletext),
+    // The default material, copied in and out of Face::defaultMaterial; no field shows them.
+    heldColor("Default Diffuse", 0.8f, 0.8f, 0.8f).hiddenItem(),
+    heldColor("Default Ambient", 0.8f, 0.8f, 0.8f).hiddenItem(),
+    heldColor("Default Specular", 0.0f, 0.0f, 0.0f).hiddenItem(),
+    heldColor("Default Emissive", 0.0f, 0.0f, 0.0f).hiddenItem(),
+    heldFloat("Default Shininess", 1.0).hiddenItem(),
+    fileName("Default Texture Map").hiddenItem(),
+};
+
+// "Mouse Settings": the mouse-binding table, slot by slot. Per button the modifiers run
+// none, Alt, Shift, Ctrl, AltShift, CtrlAlt, CtrlShift, then the double click; the
+// left-and-middle chord has four places and the wheel no double click.
+const Row mouseSettingsItems[] = {
+    mouseBinding("LMB", 0),          mouseBinding("AltLMB", 1),      mouseBinding("ShiftLMB", 2),
+    mouseBinding("CtrlLMB", 3),      mouseBinding("AltShiftLMB", 4), mouseBinding("CtrlAltLMB", 5),
+    mouseBinding("CtrlShiftLMB", 6), mouseBinding("DLMB", 7),        mouseBinding("MMB", 8),
+    mouseBinding("AltMMB", 9),       mouseBinding("ShiftMMB", 10),   mouseBinding("CtrlMMB", 11),
+    mouseBinding("AltShiftMMB", 12), mouseBinding("CtrlAltMMB", 13), mouseBinding("CtrlShiftMMB", 14),
+    mouseBinding("DMMB", 15),        mouseBinding("RMB", 16),        mouseBinding("AltRMB", 17),
+    mouseBinding("ShiftRMB", 18),    mouseBinding("CtrlRMB", 19),    mouseBinding("AltShiftRMB", 20),
+    mouseBinding("CtrlAltRMB", 21),  mouseBinding("CtrlShiftRMB", 22), mouseBinding("DRMB", 23),
+    mouseBinding("LMMB", 24),        mouseBinding("AltLMMB", 25),    mouseBinding("ShiftLMMB", 26),
+    mouseBinding("CtrlLMMB", 27),    mouseBinding("SU", 28),         mouseBinding("AltSU", 29),
+    mouseBinding("ShiftSU", 30),     mouseBinding("CtrlSU", 31),     mouseBinding("AltShiftSU", 32),
+    mouseBinding("CtrlAltSU", 33),   mouseBinding("CtrlShiftSU", 34), mouseBinding("SD", 35),
+    mouseBinding("AltSD", 36),       mouseBinding("ShiftSD", 37),    mouseBinding("CtrlSD", 38),
+    mouseBinding("AltShiftSD", 39),  mouseBinding("CtrlAltSD", 40),  mouseBinding("CtrlShiftSD", 41),
+    mouseBinding("X1", 42),          mouseBinding("AltX1", 43),      mouseBinding("ShiftX1", 44),
+    mouseBinding("CtrlX1", 45),      mouseBinding("AltShiftX1", 46), mouseBinding("CtrlAltX1", 47),
+    mouseBinding("CtrlShiftX1", 48), mouseBinding("DX1", 49),        mouseBinding("X2", 50),
+    mouseBinding("AltX2", 51),       mouseBinding("ShiftX2", 52),    mouseBinding("CtrlX2", 53),
+    mouseBinding("AltShiftX2", 54),  mouseBinding("CtrlAltX2", 55),  mouseBinding("CtrlShiftX2", 56),
+    mouseBinding("DX2", 57),
 };
 
 const char* const textureResolutions[] = {"128", "512", "1024", "2048"};
@@ -714,11 +765,17 @@ const Row fileFormatItems[] = {
     commandChoice("File Format", formatGroupIds, 0),
 };
 
-// The extensions of the scene save types, in their order.
-const char* const renderFormatChoices[] = {"tnb", "tna", "obj", "dxf", "3ds", "fac", "rib", "stl", "pov"};
+// The choices are the extensions of the scene save types (SceneApplicationManager::sceneSaveFilters).
+constexpr Row sceneSaveTypeChoice(const char* name, int index)
+{
+    Row r = item(name, Kind::Choice);
+    r.sceneSaveExtensions = true;
+    r.value = index;
+    return r;
+}
 
 const Row renderExternalItems[] = {
-    heldChoice("File Format", renderFormatChoices, 0),
+    sceneSaveTypeChoice("File Format", 0),
     fileName("Render Command"),
     heldString("Command Line Options", ""),
     commandButton("Render", 190, "Render"),
@@ -776,7 +833,7 @@ const PreferenceGroupRow groupRows[] = {
     group(194, "Light Options", 100072, lightOptionsItems),
     group(114, "Color Settings", 100070, colorSettingsItems),
     group(117, "Display Settings", 100071, displaySettingsItems),
-    group(217, "Mouse Settings", none),
+    group(217, "Mouse Settings", none, mouseSettingsItems),
     group(240, "Topology Tool Options", none, topologyToolItems),
     group(147, "Manipulator Options", 100110, manipulatorItems),
     group(305, "Snap Manipulator Tool Options", none, snapManipulatorItems),
@@ -805,6 +862,13 @@ const PreferenceGroupRow groupRows[] = {
 GrowArray<GrowString> choiceTexts(const Row& row)
 {
     GrowArray<GrowString> texts;
+    if (row.sceneSaveExtensions) {
+        GrowArray<GrowString> types;
+        SceneApplicationManager::sceneSaveFilters(types);
+        for (int i = 0; i < types.count; i += 2)
+            texts.append(types[i]);
+        return texts;
+    }
     for (int i = 0; i < row.choiceCount; i++)
         texts.append(GrowString(row.choices[i]));
     return texts;
@@ -818,6 +882,8 @@ OptionsValue* makeItem(const Row& row, SceneApplicationManager& owner)
         SceneSelectionManager* selection = owner.managers ? owner.managers->selectionManager : nullptr;
         intTarget = selection ? &(selection->*row.selectionIntField) : nullptr;
     }
+    if (row.mouseSlot >= 0 && row.mouseSlot < InputBindings::mouseSlotCount && owner.bindings)
+        intTarget = &owner.bindings->mouseBindings[row.mouseSlot];
     bool* boolTarget = row.boolField ? &(owner.*row.boolField) : row.boolTarget;
     OptionsValue* value = nullptr;
     switch (row.kind) {

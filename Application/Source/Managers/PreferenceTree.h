@@ -24,6 +24,10 @@ struct PreferenceItemRow {
     bool SceneApplicationManager::*boolField = nullptr;
     // A field of the selection manager, reached through the managers' record.
     int SceneSelectionManager::*selectionIntField = nullptr;
+    // An entry of the application manager's mouse-binding table; -1 for none.
+    int mouseSlot = -1;
+    // A choice offering the extensions of the scene save types, in their order.
+    bool sceneSaveExtensions = false;
     // A held number, bool, chosen index or the command of a button.
     double value = 0.0;
     float rgb[3] = {0.0f, 0.0f, 0.0f};

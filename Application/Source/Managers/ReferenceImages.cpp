@@ -4,6 +4,7 @@
 #include "Base/Image.h"
 #include "Base/Material.h"
 #include "Managers/Camera.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/Viewport.h"
@@ -109,6 +110,28 @@ void SceneDisplayManager::setReferenceImage(int kind, const GrowString& fileName
         else
             camera->setReferenceImage(fileName, corners, texCoords);
     }
+}
+
+void SceneDisplayManager::chooseReferenceImage()
+{
+    Viewport* viewport = currentViewport();
+    Camera* camera = viewport ? viewport->camera : nullptr;
+    SceneApplicationManager* application = managers ? managers->applicationManager : nullptr;
+    if (!application)
+        return;
+    // The six standard views only: the UV view has its own background.
+    if (!camera || !camera->isFixedOrtho() || camera->space == 1) {
+        application->showMessage(GrowString("You can only set viewport images for non-UV, fixed ortho cameras"), 0);
+        return;
+    }
+    GrowArray<GrowString> types;
+    SceneApplicationManager::imageOpenFilters(types);
+    const GrowString file = application->askOpenFileName(GrowString("Choose Reference Image"), types, GrowString(""));
+    if (file.isEmpty())
+        return;
+    if (!camera->setReferenceImage(file, nullptr, nullptr))
+        application->showMessage(GrowString("Could not load the image ") + file, 0);
+    redrawRequested = true;
 }
 
 void SceneDisplayManager::deleteReferenceImage()

@@ -122,6 +122,7 @@ void SceneApplicationManager::startUp()
     if (applicationWindow)
         applicationWindow->setWindowGeometry(windowX, windowY, windowWidth, windowHeight, windowMaximized);
     loadPreferences();
+    readWindowLayout(preferencesFolder() + layoutFileName);
 }
 
 void SceneApplicationManager::shutDown()
@@ -134,6 +135,28 @@ void SceneApplicationManager::shutDown()
     redrawRequested = true;
     // A maximised window keeps the last normal geometry beside the flag.
     windowMaximized = applicationWindow && applicationWindow->isMaximized();
+}
+
+// The recent files join these with the file commands.
+void SceneApplicationManager::storePreferences()
+{
+    storeShortcuts();
+    storeButtonPages();
+    storeWindowStates();
+    storeDialogFolders();
+    storeDefaultMaterial();
+    storeUnitSettings();
+}
+
+void SceneApplicationManager::loadPreferences()
+{
+    applyColorSettings(false);
+    loadShortcuts();
+    readButtonPages(GrowString(""));
+    readWindowStates();
+    loadDialogFolders();
+    readDefaultMaterial();
+    applyUnitSettings();
 }
 
 void SceneApplicationManager::refreshOpen(const GrowArray<TarnWindow*>& windows)

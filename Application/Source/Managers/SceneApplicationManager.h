@@ -13,6 +13,8 @@
 
 class OptionsValue;
 class PrefGroup;
+struct PreferenceSource;
+class QByteArray;
 class TarnApplicationWindow;
 class TarnDialog;
 class TarnWindow;
@@ -88,6 +90,12 @@ public:
     void startUp() override;
     // Stores the preferences and the main window's last normal geometry.
     void shutDown() override;
+    // Live state into the tree: shortcuts, button pages, window states, dialog folders,
+    // the default material, the units.
+    void storePreferences() override;
+    // The tree into the live state: colours, shortcuts, button pages, window states,
+    // dialog folders, the default material, the units.
+    void loadPreferences() override;
     // Refreshes, once per frame, the open tool windows whose update was asked for.
     void drawSceneOverlay() override;
 
@@ -196,6 +204,95 @@ public:
     GrowString getChoiceOptionText(int groupId, const char* name);
     int* getIntOptionPointer(int groupId, const char* name);
     float* getFloatOptionPointer(int groupId, const char* name);
+
+    // ==== The preference file and the layout file (PreferenceFile.cpp) ====
+    // The kind code of a file's type word: "int" 0, "bool" 2, "float" 4, "choice" 6,
+    // "string" 8, "point" 16, "color" 10; -1 for any other word (case matters).
+    static int preferenceTypeCode(const GrowString& word);
+    // Writes the groups that hold items, aside and then renamed into place. False (with
+    // the reason when asked) when the file could not be written; the old file stays.
+    bool writePreferenceFile(const GrowArray<PrefGroup*>& groups, const GrowString& path, GrowString* reason = nullptr);
+    // The next element of the source as key and value tokens, two per word; false at the
+    // end (an element the file ends inside is dropped).
+    static bool readPreferenceElement(PreferenceSource& source, GrowArray<GrowString>& tokens);
+    // Reads the file into the tree; only the allowed groups when the list is not empty.
+    // False when the file cannot be opened or is refused (too large, not a regular file).
+    bool readPreferenceFile(const GrowString& path, const GrowArray<PrefGroup*>& allowed);
+    // The whole file, when it can be had: a regular file of at most 16 MB. Anything but a
+    // missing file is told in the status line.
+    bool readPreferenceBytes(const GrowString& path, QByteArray& bytes);
+    // The same on text already in memory (the fuzz entry and the file reader share it).
+    void readPreferenceText(const char* text, int64_t length, const GrowArray<PrefGroup*>& allowed, const GrowString& origin);
+    // Start-up: every mouse slot free, then the settings file. Always true.
+    bool readPreferenceFiles();
+    // Close: the whole tree into the settings file, then the layout file; true when both
+    // were written. A file that could not be written gives false and the reason; a window
+    // without a layout writes no layout file and gives false without a reason.
+    bool writePreferenceFiles(GrowString* reason = nullptr);
+    // The layout file's bytes to the main window; false for a missing or empty file.
+    bool readWindowLayout(const GrowString& path);
+    // The main window's layout bytes, written aside; false for an empty layout.
+    bool writeWindowLayout(const GrowString& path, GrowString* reason = nullptr);
+    // userFolder + "Preferences/".
+    GrowString preferencesFolder() const;
+
+    // ==== Presets (PreferencePresets.cpp) ====
+    void saveKeyboardSettings();
+    void saveButtonSettings();
+    void saveMouseSettings();
+    void saveGroupSettings(int groupId);
+    // Every group but the tool-window states.
+    void saveAllSettings();
+    void loadKeyboardSettingsFile(const GrowString& path);
+    void loadButtonSettingsFile(const GrowString& path);
+    void loadMouseSettingsFile(const GrowString& path);
+    void loadKeyboardSettings();
+    void loadButtonSettings();
+    void loadMouseSettings();
+    bool loadGroupSettings(int groupId);
+    void loadAllSettings();
+
+    // ==== Keyboard shortcuts (KeyboardShortcuts.cpp) ====
+    // The first shortcut of the command; false and nothing written when it has none.
+    bool shortcutOfCommand(int commandId, int* key, int* modifierCode) const;
+    // Gives the command the combination (key -1: removes the command's shortcut), asking
+    // first when the combination is taken or is the command's own.
+    void assignShortcut(int commandId, int key, int modifierCode);
+    // Earlier entries win: no two share a combination, no command has two.
+    void removeDuplicateShortcuts();
+    // The shortcut list into group 116, one "KeyCommand <id>" item each.
+    void storeShortcuts();
+    // The shortcut list from group 116.
+    void loadShortcuts();
+
+    // ==== Interface state kept in the tree (InterfaceState.cpp) ====
+    void storeWindowStates();
+    void readWindowStates();
+    void storeButtonPages();
+    // Image files not found where stored are looked for in baseFolder, then in
+    // "Preferences/Buttons/".
+    void readButtonPages(const GrowString& baseFolder);
+    void storeDefaultMaterial();
+    void readDefaultMaterial();
+    void applyColorSettings(bool materialOnly);
+    void storeUnitSettings();
+    void applyUnitSettings();
+
+    // ==== File dialogs (FileDialogs.cpp) ====
+    // The label of a scene file extension; "Not Found" for any other.
+    static GrowString fileTypeLabel(const GrowString& extension);
+    // Append (extension, label) pairs.
+    static void sceneOpenFilters(GrowArray<GrowString>& list);
+    static void sceneSaveFilters(GrowArray<GrowString>& list);
+    static void imageOpenFilters(GrowArray<GrowString>& list);
+    static void imageSaveFilters(GrowArray<GrowString>& list);
+    // The chosen path, empty when cancelled; without a start folder the dialog starts
+    // where the last one of the same title ended.
+    GrowString askOpenFileName(const GrowString& title, const GrowArray<GrowString>& types, const GrowString& startFolder);
+    GrowString askSaveFileName(const GrowString& title, const GrowArray<GrowString>& types, const GrowString& startFolder,
+                               const GrowString& suggestedName);
+    void storeDialogFolders();
+    void loadDialogFolders();
 
 private:
     // The item of an existing or newly made group; null when the group lacks it.

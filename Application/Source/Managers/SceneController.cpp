@@ -47,6 +47,8 @@ SceneController::SceneController(TarnApplicationWindow* applicationWindow, const
 
 void SceneController::start()
 {
+    // Every manager's start-up sees the stored settings.
+    applicationManager->readPreferenceFiles();
     for (SceneManager* manager : managerList)
         manager->startUp();
     int width = 0, height = 0;
@@ -94,6 +96,11 @@ bool SceneController::requestClose()
     }
     for (SceneManager* manager : managerList)
         manager->shutDown();
+    // The window closes either way; a settings file that could not be written is told
+    // while the old one is still in place.
+    GrowString reason;
+    if (!applicationManager->writePreferenceFiles(&reason) && !reason.isEmpty())
+        applicationManager->messageBox(GrowString("Your settings could not be saved: ") + reason, true);
     return true;
 }
 

@@ -186,6 +186,9 @@ public:
     // ... 9 UV 3D); a perspective camera ignores corners and texCoords, its drawing places
     // the plane. Failures are not reported: the camera keeps what it had.
     void setReferenceImage(int kind, const GrowString& fileName, const float* corners, const float* texCoords);
+    // "Set Viewport Image...": asks for a picture for the current view, which must be one
+    // of the six standard views; otherwise says why not.
+    void chooseReferenceImage();
     // "Delete Viewport Image": the current viewport's camera drops its image.
     void deleteReferenceImage();
     // Every camera drops its image (a new scene).

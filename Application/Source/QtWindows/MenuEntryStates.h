@@ -17,8 +17,8 @@ int toolWindowSlotOfCommand(int comID);
 // (all of those while there is no table).
 void enableMenuEntries(const GrowArray<qnCustomMenu*>& menus, const ToolWindowTable* toolWindows);
 
-// Check marks from the bound variables; shortcut texts cleared, since no shortcut is known
-// to the menus yet.
+// Check marks from the bound variables; shortcut texts cleared (the main window then sets
+// those of the commands that have a shortcut).
 void refreshEntryStates(qnCustomMenu* menu);
 
 // "[ Ctrl+S ]": how an entry shows its command's shortcut.

@@ -9,6 +9,7 @@
 #include "QtWindows/MenuEntryStates.h"
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/RecentFileEntries.h"
+#include "QtWindows/ShortcutKeys.h"
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "QtWindows/qnCustomMenu.h"
 #include "QtWindows/qnMenuAction.h"
@@ -70,6 +71,15 @@ void qtApplicationWindow::menuAboutToShow(qnCustomMenu* which)
     if (!which)
         return;
     refreshEntryStates(which);
+    SceneManagers* shown = sceneController ? sceneController->getManagers() : nullptr;
+    if (SceneApplicationManager* application = shown ? shown->applicationManager : nullptr) {
+        for (QAction* action : which->actionList()) {
+            qnMenuAction* command = qobject_cast<qnMenuAction*>(action);
+            int key = 0, modifiers = 0;
+            if (command && application->shortcutOfCommand(command->commandId, &key, &modifiers))
+                command->shortcutText = menuShortcutText(key, modifiers);
+        }
+    }
     if (which == fileMenu) {
         SceneManagers* managers = sceneController ? sceneController->getManagers() : nullptr;
         if (managers && managers->applicationManager)
@@ -83,11 +93,11 @@ void qtApplicationWindow::assignShortcut(qnCustomMenu* menuFrom, int comID, int 
 {
     // The menu shows its entries' current shortcut texts again, and shows itself again in
     // case a question about the key closed it.
-    Q_UNUSED(comID);
-    Q_UNUSED(key);
-    Q_UNUSED(mod);
     if (!menuFrom)
         return;
+    SceneManagers* managers = sceneController ? sceneController->getManagers() : nullptr;
+    if (managers && managers->applicationManager)
+        managers->applicationManager->assignShortcut(comID, key, key == -1 ? 0 : modifierCodeFromQt(mod));
     menuAboutToShow(menuFrom);
     menuFrom->show();
 }

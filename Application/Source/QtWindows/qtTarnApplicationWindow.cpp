@@ -86,11 +86,15 @@ bool qtTarnApplicationWindow::sendCommand(int commandId, const char* text, int s
     return sceneController->doCommand(commandId, text, sourceKind, x, y) != 0;
 }
 
+std::function<QString(const QString&, const QString&)> qtTarnApplicationWindow::fileDialogAnswer;
+
 GrowString qtTarnApplicationWindow::openFileDialog(const GrowString& title, const GrowString& startPath,
                                                    const GrowArray<GrowString>& filters)
 {
-    const QString chosen = QFileDialog::getOpenFileName(mainWindow, title.toQString(), pathToQString(startPath),
-                                                        openDialogFilter(filters).toQString());
+    const QString chosen = fileDialogAnswer ? fileDialogAnswer(title.toQString(), pathToQString(startPath))
+                                            : QFileDialog::getOpenFileName(mainWindow, title.toQString(),
+                                                                           pathToQString(startPath),
+                                                                           openDialogFilter(filters).toQString());
     return chosen.isEmpty() ? GrowString() : pathFromQString(chosen);
 }
 
@@ -114,8 +118,10 @@ GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, cons
     // one back. Only the file name's last "." counts: a folder may have dots in its name.
     const bool hasExtension = !startPath.fileNamePart().extensionPart().isEmpty();
     const GrowString startName = hasExtension ? startPath.withoutExtension() : startPath;
-    const QString chosen = QFileDialog::getSaveFileName(mainWindow, title.toQString(), pathToQString(startName),
-                                                        entries.join(QStringLiteral(";;")), &selected);
+    const QString chosen = fileDialogAnswer ? fileDialogAnswer(title.toQString(), pathToQString(startName))
+                                            : QFileDialog::getSaveFileName(mainWindow, title.toQString(),
+                                                                           pathToQString(startName),
+                                                                           entries.join(QStringLiteral(";;")), &selected);
     if (chosen.isEmpty())
         return GrowString();
     GrowString path = pathFromQString(chosen);

@@ -13,6 +13,9 @@
 #include "Base/TarnApplicationWindow.h"
 
 #include <QCursor>
+#include <QString>
+
+#include <functional>
 
 class QGLWidget;
 class QMainWindow;
@@ -72,6 +75,10 @@ public:
     // The product title that setTitle puts first: "Tarn" and its version.
     static GrowString productTitle();
     static constexpr int maxLayoutStateBytes = 1 << 20;
+    // Tests answer the file dialogs here instead of a person: when set, it is asked with
+    // the dialog's title and start path and its answer stands for the chosen file (an
+    // empty answer for a cancel); the save dialog still adds the selected type's extension.
+    static std::function<QString(const QString& title, const QString& startPath)> fileDialogAnswer;
 
 private:
     QMainWindow* mainWindow;
