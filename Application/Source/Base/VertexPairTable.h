@@ -28,9 +28,33 @@ public:
         rows.reserveExactly(vertices.count > 0 ? vertices.count : 1);
         for (int i = 0; i < vertices.count; i++)
             rows.append(Row{-1, 0, -1});
-        entryRoom = expectedPairs > 0 && expectedPairs < INT32_MAX / 2 ? 2 * expectedPairs : 2;
-        entries.reset(new Entry[size_t(entryRoom)]);
+        // Callers count a pair per two corners, which misses the sides a single face
+        // holds (an open mesh's border): an eighth more covers usual borders.
+        const int room = expectedPairs > 0 && expectedPairs < INT32_MAX / 3 ? 2 * expectedPairs + expectedPairs / 4 + 8 : 8;
+        // A large table takes the last large table's entries when they are room enough:
+        // memory freed back to the system would be faulted in afresh, page by page, at
+        // every rebuild of a big mesh.
+        SpareEntries& spare = spareEntries();
+        if (room >= SpareFrom && spare.room >= room) {
+            entries = std::move(spare.entries);
+            entryRoom = spare.room;
+            spare.room = 0;
+        } else {
+            entries.reset(new Entry[size_t(room)]);
+            entryRoom = room;
+        }
     }
+
+    ~VertexPairTable()
+    {
+        SpareEntries& spare = spareEntries();
+        if (entryRoom >= SpareFrom && entryRoom > spare.room) {
+            spare.entries = std::move(entries);
+            spare.room = entryRoom;
+        }
+    }
+    VertexPairTable(const VertexPairTable&) = delete;
+    VertexPairTable& operator=(const VertexPairTable&) = delete;
 
     // The pair's edge; null when the pair is not registered.
     Edge* find(Vertex* a, Vertex* b)
@@ -66,6 +90,8 @@ public:
 private:
     // Chains this long are hashed as well.
     static constexpr int LongChain = 32;
+    // Entry tables from this size on (16 MB) are kept for the next table of the thread.
+    static constexpr int SpareFrom = 1 << 20;
 
     struct Row {
         int head;
@@ -79,6 +105,16 @@ private:
         int next;
         Edge* edge;
     };
+
+    struct SpareEntries {
+        std::unique_ptr<Entry[]> entries;
+        int room = 0;
+    };
+    static SpareEntries& spareEntries()
+    {
+        static thread_local SpareEntries spare;
+        return spare;
+    }
 
     void link(int n, int other, Edge* edge)
     {
