@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -269,6 +271,98 @@ TEST(RefreshFaces, AListedFaceMetAsANeighbourFirstStillCounts)
     // Every face is listed, so every vertex is recomputed as a whole refresh would.
     for (Vertex* v : mesh->vertices)
         EXPECT_POINT_NEAR(normalOf(v), expectedVertexNormal(*mesh, v), 1e-5f);
+}
+
+namespace {
+
+// The region refresh as three passes over the region (normals and neighbours, neighbours'
+// corners, sums), which the one-pass refresh must match bit for bit.
+void referenceRegionNormals(const GrowArray<Face*>& list)
+{
+    const int stampA = getUniqueLargeInt();
+    const int stampB = getUniqueLargeInt();
+    std::vector<Face*> neighbours;
+    for (Face* face : list) {
+        face->computeNormal();
+        face->mark = stampA;
+        for (const FaceCorner& c : face->corners) {
+            const Edge* edge = c.edge;
+            if (!edge || edge->faces.count != 2)
+                continue;
+            Face* other = edge->faces.data[0]->mark == stampA ? edge->faces.data[1] : edge->faces.data[0];
+            if (other->mark != stampA && other->mark != stampB) {
+                other->mark = stampB;
+                neighbours.push_back(other);
+            }
+        }
+    }
+    for (Face* face : neighbours)
+        if (face->mark == stampB)
+            for (const FaceCorner& c : face->corners)
+                c.vertex->mark = stampB;
+    std::vector<Vertex*> summed;
+    for (Face* face : list) {
+        for (const FaceCorner& c : face->corners) {
+            Vertex* v = c.vertex;
+            if (v->mark == stampB)
+                continue;
+            if (v->mark != stampA) {
+                v->normal.set(0.0f, 0.0f, 0.0f);
+                v->mark = stampA;
+                summed.push_back(v);
+            }
+            v->normal.x += face->normal.x;
+            v->normal.y += face->normal.y;
+            v->normal.z += face->normal.z;
+        }
+    }
+    for (Vertex* v : summed)
+        v->normal.set(Point3D::normalized(Point3D(v->normal)));
+}
+
+bool sameBits(const FloatTriple& a, const FloatTriple& b)
+{
+    return std::memcmp(&a, &b, sizeof(FloatTriple)) == 0;
+}
+
+} // namespace
+
+TEST(RefreshFaces, OnePassMatchesThreePassesBitForBit)
+{
+    // A bumpy grid with a few quads split into triangles (so faces meet vertices at other
+    // valences), regions in scrambled order with repeats and a listed face met as a
+    // neighbour first, and regions whose border vertices are summed before their outer
+    // neighbour is seen.
+    const int n = 12;
+    std::mt19937 random(48);
+    for (int round = 0; round < 40; round++) {
+        MeshPtr mesh(makeGrid(n, n, [&](int i, int j) { return bumps(i, j) + 0.01f * float((i * j + round) % 7); }));
+        MeshPtr twin(makeGrid(n, n, [&](int i, int j) { return bumps(i, j) + 0.01f * float((i * j + round) % 7); }));
+        for (InnerShape* m : {mesh.get(), twin.get()}) {
+            GrowArray<Face*> some;
+            for (int k = round % 5; k < m->faces.count; k += 5)
+                some.append(m->faces.data[k]);
+            m->triangulateFaces(some);
+            setSentinelNormals(*m);
+        }
+        std::vector<int> picked;
+        const int size = 1 + int(random() % (n * n));
+        for (int k = 0; k < size; k++)
+            picked.push_back(int(random() % unsigned(mesh->faces.count)));
+        GrowArray<Face*> list, twinList;
+        for (int k : picked) {
+            list.append(mesh->faces.data[k]);
+            twinList.append(twin->faces.data[k]);
+        }
+        mesh->refreshFaces(list, true, false, 1);
+        referenceRegionNormals(twinList);
+        for (int i = 0; i < mesh->vertices.count; i++)
+            ASSERT_TRUE(sameBits(mesh->vertices.data[i]->normal, twin->vertices.data[i]->normal))
+                << "round " << round << ", vertex " << i;
+        for (int i = 0; i < mesh->faces.count; i++)
+            ASSERT_TRUE(sameBits(mesh->faces.data[i]->normal, twin->faces.data[i]->normal));
+        EXPECT_MESH_VALID(*mesh);
+    }
 }
 
 TEST(RefreshFaces, TouchesOnlyTheListedFacesAndTheirVertices)

@@ -141,38 +141,40 @@ void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
     dropQuadGroupArrays();
     // A: listed faces and the vertices whose normals are being summed; B: unlisted faces
     // across an edge of the region, and the vertices they hold, which keep their normals.
+    // One pass over the region does both: a vertex summed before an unlisted neighbour
+    // shows it to be B gets its old normal back at the end, so it ends as if it had never
+    // been summed.
     const int stampA = getUniqueLargeInt();
     const int stampB = getUniqueLargeInt();
+    for (Face* face : list)
+        face->mark = stampA;
 
-    PointerArray<Face> neighbours;
+    PointerArray<Vertex> summed;
+    GrowArray<FloatTriple> before;
+    summed.reserve(vertexRoomFor(list.count));
+    before.reserve(vertexRoomFor(list.count));
+    bool restore = false;
     for (Face* face : list) {
         face->computeNormal();
-        face->mark = stampA;
         for (const FaceCorner& c : face->corners) {
             const Edge* edge = c.edge;
             if (!edge || edge->faces.count != 2)
                 continue;
             Face* other = edge->faces.data[0]->mark == stampA ? edge->faces.data[1] : edge->faces.data[0];
-            if (other->mark != stampA && other->mark != stampB) {
-                other->mark = stampB;
-                neighbours.append(other);
+            if (other->mark == stampA || other->mark == stampB)
+                continue;
+            other->mark = stampB;
+            for (const FaceCorner& o : other->corners) {
+                restore = restore || o.vertex->mark == stampA;
+                o.vertex->mark = stampB;
             }
         }
-    }
-    // A listed face met as a neighbour before its own turn carries A by now.
-    for (Face* face : neighbours)
-        if (face->mark == stampB)
-            for (const FaceCorner& c : face->corners)
-                c.vertex->mark = stampB;
-
-    PointerArray<Vertex> summed;
-    summed.reserve(vertexRoomFor(list.count));
-    for (Face* face : list) {
         for (const FaceCorner& c : face->corners) {
             Vertex* v = c.vertex;
             if (v->mark == stampB)
                 continue;
             if (v->mark != stampA) {
+                before.append(v->normal);
                 v->normal.set(0.0f, 0.0f, 0.0f);
                 v->mark = stampA;
                 summed.append(v);
@@ -180,6 +182,11 @@ void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
             addToNormal(v, face->normal);
         }
     }
-    for (Vertex* v : summed)
-        normalizeNormal(v);
+    for (int i = 0; i < summed.count; i++) {
+        Vertex* v = summed.data[i];
+        if (restore && v->mark == stampB)
+            v->normal = before.data[i];
+        else
+            normalizeNormal(v);
+    }
 }

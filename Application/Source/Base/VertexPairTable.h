@@ -12,6 +12,8 @@
 #include "Base/Edge.h"
 #include "Base/GrowArray.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,11 +22,39 @@ class VertexPairTable {
 public:
     VertexPairTable(const PointerArray<Vertex>& meshVertices, int expectedPairs) : vertices(meshVertices)
     {
-        rows.reserve(vertices.count);
+        // Each table sized in one allocation, and the entries left unwritten until used:
+        // growing by doubling would allocate, clear and copy every smaller size first,
+        // which for a million-face mesh costs more than the look-ups.
+        rows.reserveExactly(vertices.count > 0 ? vertices.count : 1);
         for (int i = 0; i < vertices.count; i++)
             rows.append(Row{-1, 0, -1});
-        entries.reserve(expectedPairs > 0 ? 2 * expectedPairs : 2);
+        // Callers count a pair per two corners, which misses the sides a single face
+        // holds (an open mesh's border): an eighth more covers usual borders.
+        const int room = expectedPairs > 0 && expectedPairs < INT32_MAX / 3 ? 2 * expectedPairs + expectedPairs / 4 + 8 : 8;
+        // A large table takes the last large table's entries when they are room enough:
+        // memory freed back to the system would be faulted in afresh, page by page, at
+        // every rebuild of a big mesh.
+        SpareEntries& spare = spareEntries();
+        if (room >= SpareFrom && spare.room >= room) {
+            entries = std::move(spare.entries);
+            entryRoom = spare.room;
+            spare.room = 0;
+        } else {
+            entries.reset(new Entry[size_t(room)]);
+            entryRoom = room;
+        }
     }
+
+    ~VertexPairTable()
+    {
+        SpareEntries& spare = spareEntries();
+        if (entryRoom >= SpareFrom && entryRoom > spare.room) {
+            spare.entries = std::move(entries);
+            spare.room = entryRoom;
+        }
+    }
+    VertexPairTable(const VertexPairTable&) = delete;
+    VertexPairTable& operator=(const VertexPairTable&) = delete;
 
     // The pair's edge; null when the pair is not registered.
     Edge* find(Vertex* a, Vertex* b)
@@ -32,8 +62,8 @@ public:
         const int na = numberOf(a);
         const int nb = numberOf(b);
         if (rows.data[nb].count < rows.data[na].count)
-            return findAt(nb, a);
-        return findAt(na, b);
+            return findAt(nb, na);
+        return findAt(na, nb);
     }
 
     // The caller has checked that the edge's pair is not registered yet.
@@ -41,9 +71,9 @@ public:
     {
         const int n1 = numberOf(edge->end1);
         const int n2 = numberOf(edge->end2);
-        link(n1, edge->end2, edge);
+        link(n1, n2, edge);
         if (n2 != n1)
-            link(n2, edge->end1, edge);
+            link(n2, n1, edge);
     }
 
     // Hands the registered pair of edge's ends to edge, at both of its vertices.
@@ -51,33 +81,48 @@ public:
     {
         const int n1 = numberOf(edge->end1);
         const int n2 = numberOf(edge->end2);
-        if (Entry* e = entryAt(n1, edge->end2))
+        if (Entry* e = entryAt(n1, n2))
             e->edge = edge;
-        if (Entry* e = entryAt(n2, edge->end1))
+        if (Entry* e = entryAt(n2, n1))
             e->edge = edge;
     }
 
 private:
     // Chains this long are hashed as well.
     static constexpr int LongChain = 32;
+    // Entry tables from this size on (16 MB) are kept for the next table of the thread.
+    static constexpr int SpareFrom = 1 << 20;
 
     struct Row {
         int head;
         int count;
         int hashed; // index into hashes, -1 while the chain is short
     };
-    using EntryHash = std::unordered_map<const Vertex*, int>;
+    using EntryHash = std::unordered_map<int, int>;
+    // The other vertex by its number: two ints and a pointer fill 16 bytes.
     struct Entry {
-        Vertex* other;
-        Edge* edge;
+        int other;
         int next;
+        Edge* edge;
     };
 
-    void link(int n, Vertex* other, Edge* edge)
+    struct SpareEntries {
+        std::unique_ptr<Entry[]> entries;
+        int room = 0;
+    };
+    static SpareEntries& spareEntries()
     {
-        entries.append(Entry{other, edge, rows.data[n].head});
+        static thread_local SpareEntries spare;
+        return spare;
+    }
+
+    void link(int n, int other, Edge* edge)
+    {
+        if (entryCount == entryRoom)
+            growEntries();
+        entries[size_t(entryCount)] = Entry{other, rows.data[n].head, edge};
         Row& row = rows.data[n];
-        row.head = entries.count - 1;
+        row.head = entryCount++;
         row.count++;
         if (row.hashed >= 0) {
             (*hashes[size_t(row.hashed)])[other] = row.head;
@@ -87,26 +132,35 @@ private:
             EntryHash& hash = *hashes.back();
             hash.reserve(size_t(2 * LongChain));
             // Walked newest first: an older entry for the same vertex does not replace it.
-            for (int i = row.head; i >= 0; i = entries.data[i].next)
-                hash.emplace(entries.data[i].other, i);
+            for (int i = row.head; i >= 0; i = entries[size_t(i)].next)
+                hash.emplace(entries[size_t(i)].other, i);
         }
     }
 
-    Entry* entryAt(int n, const Vertex* other)
+    void growEntries()
+    {
+        const int room = entryRoom <= INT32_MAX / 2 ? 2 * entryRoom : INT32_MAX;
+        std::unique_ptr<Entry[]> grown(new Entry[size_t(room)]);
+        std::copy(entries.get(), entries.get() + entryCount, grown.get());
+        entries = std::move(grown);
+        entryRoom = room;
+    }
+
+    Entry* entryAt(int n, int other)
     {
         const Row& row = rows.data[n];
         if (row.hashed >= 0) {
             const EntryHash& hash = *hashes[size_t(row.hashed)];
             auto found = hash.find(other);
-            return found == hash.end() ? nullptr : &entries.data[found->second];
+            return found == hash.end() ? nullptr : &entries[size_t(found->second)];
         }
-        for (int i = row.head; i >= 0; i = entries.data[i].next)
-            if (entries.data[i].other == other)
-                return &entries.data[i];
+        for (int i = row.head; i >= 0; i = entries[size_t(i)].next)
+            if (entries[size_t(i)].other == other)
+                return &entries[size_t(i)];
         return nullptr;
     }
 
-    Edge* findAt(int n, const Vertex* other)
+    Edge* findAt(int n, int other)
     {
         const Entry* e = entryAt(n, other);
         return e ? e->edge : nullptr;
@@ -136,7 +190,9 @@ private:
 
     const PointerArray<Vertex>& vertices;
     GrowArray<Row> rows;
-    GrowArray<Entry> entries;
+    std::unique_ptr<Entry[]> entries;
+    int entryCount = 0;
+    int entryRoom = 0;
     PointerArray<Vertex> extras;
     std::vector<std::unique_ptr<EntryHash>> hashes;
     int nullNumber = -1;

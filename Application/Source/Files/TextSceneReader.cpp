@@ -249,6 +249,10 @@ struct Reader {
         int n = 0;
         if (!words.readInt(n))
             return;
+        // Room for a usual ring at once (a face's ring would otherwise grow twice); a
+        // larger count in the file is not trusted for more.
+        if (n > 0 && ring.count == 0)
+            ring.reserveExactly(n < 8 ? n : 8);
         for (int i = 0; i < n; i++) {
             int vertex = 0, edge = 0;
             float u = 0, v = 0;
