@@ -51,6 +51,12 @@ foreach(dir ${TARN_TEST_FOLDERS})
   endif()
 endforeach()
 
+# The exchange formats' tests read the written files back with an outside reader.
+find_package(assimp CONFIG REQUIRED)
+if(TARGET test_Files)
+  target_link_libraries(test_Files PRIVATE assimp::assimp)
+endif()
+
 # Each fuzz/<reader>_fuzz.cpp defines LLVMFuzzerTestOneInput; the replay runs it over
 # fuzz/corpus/<reader>/ with the normal compiler so every test run covers the corpus.
 file(GLOB TARN_FUZZ_ENTRIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)

@@ -7,7 +7,11 @@ packages=(cmake ninja-build ccache g++ pkg-config qtbase5-dev libqt5opengl5-dev
           qt5-image-formats-plugins libglu1-mesa-dev libtiff-dev lib3ds-dev libeigen3-dev
           googletest libgtest-dev libbenchmark-dev xvfb xauth libx11-dev fonts-dejavu-core locales
           # Header-only; only the boolean benchmark compares against its corefinement.
-          libcgal-dev)
+          libcgal-dev
+          # The COLLADA writer builds its document with TinyXML.
+          libtinyxml-dev
+          # Tests only: outside readers of what the exchange writers produce.
+          libassimp-dev povray)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive

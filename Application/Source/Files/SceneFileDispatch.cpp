@@ -2,7 +2,10 @@
 
 #include "Base/FormatString.h"
 #include "Base/SafeFileWrite.h"
+#include "Files/FactFormat.h"
 #include "Files/TextScene.h"
+#include "Files/ThreeDsFormat.h"
+#include "Files/RenderExports.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
 
@@ -12,6 +15,11 @@ GrowArray<SceneWriterRow> makeWriterTable()
 {
     GrowArray<SceneWriterRow> rows;
     rows.append({"tna", saveTextScene});
+    rows.append({"3ds", save3dsFile});
+    rows.append({"fac", saveFactFile});
+    rows.append({"fact", saveFactFile});
+    rows.append({"pov", savePovFile});
+    rows.append({"rib", saveRibFile});
     return rows;
 }
 
@@ -19,6 +27,9 @@ GrowArray<SceneReaderRow> makeReaderTable()
 {
     GrowArray<SceneReaderRow> rows;
     rows.append({"tna", loadTextScene});
+    rows.append({"3ds", load3dsFile});
+    rows.append({"fac", loadFactFile});
+    rows.append({"fact", loadFactFile});
     return rows;
 }
 
