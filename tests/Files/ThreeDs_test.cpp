@@ -180,7 +180,8 @@ TEST_F(ThreeDs, importTakesMaterialsTexelsScaleAndVisibleSidesFromAFileWrittenBy
         {"a hidden diagonal", {{0, 1, 2, 6}, {0, 2, 3, 3}}, 4, 1.0f, 1},
         {"short texel list", {{0, 1, 2, 7}, {0, 2, 3, 7}}, 2, 1.0f, 2},
         {"scale 0", {{0, 1, 2, 7}}, 0, 0.0f, 1},
-        {"an index past the points", {{0, 1, 2, 7}, {0, 2, 65535, 7}}, 0, 1.0f, 1},
+        // lib3ds works out face normals from the points as it reads: the walk refuses it.
+        {"an index past the points", {{0, 1, 2, 7}, {0, 2, 65535, 7}}, 0, 1.0f, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,10 +189,19 @@ TEST_F(ThreeDs, importTakesMaterialsTexelsScaleAndVisibleSidesFromAFileWrittenBy
         DispatchScene loaded;
         loaded.application.buildPreferences();
         setOptions(loaded, false, true, c.scale);
-        ASSERT_EQ(loadSceneFile(path.c_str(), loaded.record).status, SceneReadStatus::Complete);
+        loaded.addCube();
+        const SceneReadResult result = loadSceneFile(path.c_str(), loaded.record);
+        if (c.expectedFaces < 0) {
+            EXPECT_TRUE(result.failed());
+            EXPECT_NE(std::string(result.message.cStr()).find("point"), std::string::npos) << result.message.cStr();
+            EXPECT_EQ(loaded.objects.objects.count, 1);
+            freePreferenceTree(loaded.application);
+            continue;
+        }
+        ASSERT_EQ(result.status, SceneReadStatus::Complete);
         const std::vector<Shape*> shapes = plainShapes(loaded);
-        ASSERT_EQ(shapes.size(), 1u);
-        Shape* shape = shapes[0];
+        ASSERT_EQ(shapes.size(), 2u); // the cube and the file's mesh
+        Shape* shape = shapes[1];
         EXPECT_EQ(checkMeshInvariants(*shape), "");
         EXPECT_EQ(shape->faces.count, c.expectedFaces);
         ASSERT_EQ(loaded.objects.materials.count, 1);

@@ -7,6 +7,7 @@
 #include "Base/Face.h"
 #include "Base/FormatString.h"
 #include "Base/Vertex.h"
+#include "Files/ExportText.h"
 #include "Managers/SceneManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
@@ -18,26 +19,6 @@
 namespace {
 
 const char* const colladaNamespace = "http://www.collada.org/2005/11/COLLADASchema";
-
-// An XML id: letters, digits, "_", "-" and "." only, starting with a letter or "_";
-// a repeat gets "_2", "_3" ...
-GrowString colladaId(const GrowString& name, GrowArray<GrowString>& used)
-{
-    GrowString base;
-    const char* c = name.cStr();
-    if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || *c == '_'))
-        base += '_';
-    for (; *c; c++) {
-        const bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
-                           *c == '_' || *c == '-' || *c == '.';
-        base += plain ? *c : '_';
-    }
-    GrowString id = base;
-    for (int n = 2; used.contains(id); n++)
-        id = base + "_" + n;
-    used.append(id);
-    return id;
-}
 
 TiXmlElement* child(TiXmlNode* parent, const char* name)
 {
@@ -131,7 +112,8 @@ bool saveColladaFile(const GrowString& path, SceneManagers& managers, GrowString
     GrowArray<GrowString> ids;
     if (managers.objectManager)
         for (Shape* object : managers.objectManager->objects) {
-            const GrowString id = colladaId(object->name, ids);
+            // An XML id: letters, digits, "_", "-" and ".", not starting with a digit.
+            const GrowString id = exportIdentifier(object->name, "_", ids, "-.");
             addGeometry(library, *object, id.cStr());
         }
 

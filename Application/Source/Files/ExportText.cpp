@@ -5,6 +5,7 @@
 #include "Files/StreamPrimitives.h"
 
 #include <cmath>
+#include <cstring>
 
 ExportText::~ExportText()
 {
@@ -91,14 +92,16 @@ void ExportText::copyFile(const GrowString& path)
     }
 }
 
-GrowString exportIdentifier(const GrowString& name, const char* prefix, GrowArray<GrowString>& used)
+GrowString exportIdentifier(const GrowString& name, const char* prefix, GrowArray<GrowString>& used,
+                            const char* alsoAllowed)
 {
     GrowString base;
     const char* c = name.cStr();
     if (!(*c >= 'A' && *c <= 'Z') && !(*c >= 'a' && *c <= 'z') && *c != '_')
         base += prefix;
     for (; *c; c++) {
-        const bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_';
+        const bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
+                           *c == '_' || std::strchr(alsoAllowed, *c);
         base += plain ? *c : '_';
     }
     GrowString candidate = base;

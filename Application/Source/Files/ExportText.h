@@ -43,9 +43,11 @@ private:
     void flush();
 };
 
-// A name as an identifier of the output's syntax: every character but [A-Za-z0-9_]
-// becomes "_", a leading digit (or an empty name) gets prefix before it, and a name
-// already in used gets "_2", "_3" ... appended. The result is added to used.
-GrowString exportIdentifier(const GrowString& name, const char* prefix, GrowArray<GrowString>& used);
+// A name as an identifier of the output's syntax: every character but [A-Za-z0-9_] and
+// those of alsoAllowed becomes "_", a name not starting with a letter or "_" gets prefix
+// before it, and a name already in used gets "_2", "_3" ... appended. The result is added
+// to used.
+GrowString exportIdentifier(const GrowString& name, const char* prefix, GrowArray<GrowString>& used,
+                            const char* alsoAllowed = "");
 // The text with every double quote and backslash escaped by a backslash.
 GrowString escapeQuotes(const GrowString& text);

@@ -90,13 +90,39 @@ void writeTypeZero(std::ostream& out, const uint32_t indices[4], int width)
             writeBigEndianByte(out, uint8_t(indices[i] >> (8 * b)));
 }
 
+// The triangles of layout face f as the layout's vertex numbers. The mesh face it stands
+// for is triangulated, in space: the layout's own positions are texture coordinates and
+// may all coincide.
+void triangulate(const TextureProxy& layout, int f, GrowArray<int>& triangles)
+{
+    const Face* face = layout.faces[f];
+    Face* source = f < layout.facePairs.count && layout.facePairs[f].proxyFace == face ? layout.facePairs[f].sourceFace
+                                                                                        : nullptr;
+    bool matching = source && source->corners.count == face->corners.count && source->holes.count == face->holes.count;
+    for (int h = 0; matching && h < face->holes.count; h++)
+        matching = source->holes[h].corners.count == face->holes[h].corners.count;
+    if (!matching) {
+        face->triangleIndices(triangles);
+        return;
+    }
+    auto lend = [](const GrowArray<FaceCorner>& from, GrowArray<FaceCorner>& to) {
+        for (int i = 0; i < from.count; i++)
+            to[i].vertex->mark = from[i].vertex->mark;
+    };
+    lend(face->corners, source->corners);
+    for (int h = 0; h < face->holes.count; h++)
+        lend(face->holes[h].corners, source->holes[h].corners);
+    source->triangleIndices(triangles);
+}
+
 // The ELEM records of the layout's faces; the layout vertices hold their 1-based numbers
 // in their marks. Returns the record count.
 uint32_t writeElements(std::ostream& out, const TextureProxy& layout, bool asTheyAre, int width)
 {
     uint32_t records = 0;
     GrowArray<int> triangles;
-    for (const Face* face : layout.faces) {
+    for (int f = 0; f < layout.faces.count; f++) {
+        const Face* face = layout.faces[f];
         const int n = face->corners.count;
         if (asTheyAre && n <= 4 && face->holes.count == 0) {
             // Corners from the last to the first; the reader reverses them back.
@@ -108,7 +134,7 @@ uint32_t writeElements(std::ostream& out, const TextureProxy& layout, bool asThe
             continue;
         }
         triangles.count = 0;
-        face->triangleIndices(triangles);
+        triangulate(layout, f, triangles);
         for (int t = 0; t + 2 < triangles.count; t += 3) {
             const uint32_t indices[4] = {uint32_t(triangles[t + 2]), uint32_t(triangles[t + 1]),
                                          uint32_t(triangles[t]), 0};
@@ -120,14 +146,13 @@ uint32_t writeElements(std::ostream& out, const TextureProxy& layout, bool asThe
 }
 
 // One GRUP form; false when the object has nothing to write.
-bool writeGroup(std::ostream& out, Shape* object, const ExchangeOptions& options, Totals& totals)
+bool writeGroup(std::ostream& out, const ExportedObject& exported, const ExchangeOptions& options, Totals& totals)
 {
-    const ShapeInstance* instance = object->shapeKind() == 2 ? static_cast<ShapeInstance*>(object) : nullptr;
-    Shape* shape = instance ? instance->master : object;
-    if (!shape)
-        return false;
-    InnerShape* mesh = options.subdivisionMesh ? shape->displayLevelMesh() : shape;
-    if (!mesh || mesh->vertices.count == 0)
+    const ShapeInstance* instance = exported.instance;
+    Shape* shape = exported.shape;
+    Shape* object = exported.object;
+    InnerShape* mesh = exported.mesh;
+    if (mesh->vertices.count == 0)
         return false;
     shape->refresh(true, true, 1);
     Shape* copy = mesh->shapeKind() == 0 ? new Shape(*mesh) : nullptr;
@@ -283,13 +308,10 @@ bool writeFactScene(std::ostream& out, SceneManagers& managers, bool selectedOnl
     patchLength(out, headerLength);
 
     Totals totals;
-    if (managers.objectManager)
-        for (Shape* object : managers.objectManager->objects) {
-            const int kind = object->shapeKind();
-            if ((kind != 1 && kind != 2) || (selectedOnly && !object->isSelected()))
-                continue;
-            writeGroup(out, object, options, totals);
-        }
+    forEachExportedObject(managers, selectedOnly, options.subdivisionMesh, [&](const ExportedObject& o) {
+        writeGroup(out, o, options, totals);
+        return true;
+    });
 
     const std::streampos end = out.tellp();
     out.seekp(summaryAt);

@@ -7,6 +7,7 @@
 #include "Base/Face.h"
 #include "Base/Material.h"
 #include "Base/Vertex.h"
+#include "Files/ExchangeOptions.h"
 #include "Files/ExportText.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneApplicationManager.h"
@@ -325,19 +326,11 @@ bool savePovFile(const GrowString& path, SceneManagers& managers, bool selectedO
             writeDeclaration(out, *materials[i], identifiers[i]);
 
     MeshWriter meshes{out, materials, identifiers};
-    if (scene)
-        for (Shape* object : scene->objects) {
-            const int kind = object->shapeKind();
-            if ((kind != 1 && kind != 2) || (selectedOnly && !object->isSelected()))
-                continue;
-            const ShapeInstance* instance = kind == 2 ? static_cast<ShapeInstance*>(object) : nullptr;
-            Shape* shape = instance ? instance->master : object;
-            if (!shape)
-                continue;
-            InnerShape* mesh = options.subdivisionMesh ? shape->displayLevelMesh() : shape;
-            if (mesh && mesh->faces.count > 0)
-                meshes.write(*mesh, instance);
-        }
+    forEachExportedObject(managers, selectedOnly, options.subdivisionMesh, [&](const ExportedObject& o) {
+        if (o.mesh->faces.count > 0)
+            meshes.write(*o.mesh, o.instance);
+        return true;
+    });
 
     if (options.footer.length() > 0) {
         out.copyFile(options.footer);

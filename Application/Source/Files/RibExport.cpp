@@ -9,6 +9,7 @@
 #include "Base/Material.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Base/Vertex.h"
+#include "Files/ExchangeOptions.h"
 #include "Files/ExportText.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneApplicationManager.h"
@@ -259,19 +260,11 @@ bool saveRibFile(const GrowString& path, SceneManagers& managers, bool selectedO
         writeLights(out, scene, selectedOnly, options.scale);
     out << "\nAttributeBegin\n";
     GeometryWriter geometry{out, options.scale, options.subdivisionMesh};
-    if (scene)
-        for (Shape* object : scene->objects) {
-            const int kind = object->shapeKind();
-            if ((kind != 1 && kind != 2) || (selectedOnly && !object->isSelected()))
-                continue;
-            const ShapeInstance* instance = kind == 2 ? static_cast<ShapeInstance*>(object) : nullptr;
-            Shape* shape = instance ? instance->master : object;
-            if (!shape)
-                continue;
-            InnerShape* mesh = options.subdivisionMesh ? shape->displayLevelMesh() : shape;
-            if (mesh && mesh->faces.count > 0)
-                geometry.write(shape, *mesh, instance);
-        }
+    forEachExportedObject(managers, selectedOnly, options.subdivisionMesh, [&](const ExportedObject& o) {
+        if (o.mesh->faces.count > 0)
+            geometry.write(o.shape, *o.mesh, o.instance);
+        return true;
+    });
     out << "AttributeEnd\nWorldEnd\n";
     if (options.footer.length() > 0) {
         out.copyFile(options.footer);

@@ -8,6 +8,7 @@
 
 #include "Base/FormatString.h"
 
+#include <algorithm>
 #include <cstring>
 #include <lib3ds/chunk.h>
 
@@ -97,12 +98,18 @@ struct Walk {
         return true;
     }
 
+    // The largest point index of the mesh's faces, for triangleObject.
+    int largestPointIndex = -1;
+
     bool faceArray(std::size_t body, std::size_t end)
     {
         uint16_t faces = 0;
         std::size_t after = 0;
         if (!counted(body, end, 8, faces, after))
             return false;
+        for (std::size_t f = 0; f < faces; f++)
+            for (std::size_t c = 0; c < 3; c++)
+                largestPointIndex = std::max<int>(largestPointIndex, word(bytes + body + 2 + 8 * f + 2 * c));
         return children(
             after, end,
             [](uint16_t id) {
@@ -125,9 +132,14 @@ struct Walk {
             });
     }
 
+    // lib3ds works out every face's normal from its points as it reads the mesh: a face
+    // with a point the mesh does not have is refused here.
     bool triangleObject(std::size_t body, std::size_t end)
     {
-        return children(
+        largestPointIndex = -1;
+        int fewestPoints = 0;
+        bool anyPoints = false;
+        const bool walked = children(
             body, end,
             [](uint16_t id) {
                 switch (id) {
@@ -147,7 +159,11 @@ struct Walk {
                 std::size_t after = 0;
                 switch (id) {
                 case LIB3DS_POINT_ARRAY:
-                    return counted(b, e, 12, count, after);
+                    if (!counted(b, e, 12, count, after))
+                        return false;
+                    fewestPoints = anyPoints ? std::min<int>(fewestPoints, count) : count;
+                    anyPoints = true;
+                    return true;
                 case LIB3DS_POINT_FLAG_ARRAY:
                     return counted(b, e, 2, count, after);
                 case LIB3DS_TEX_VERTS:
@@ -156,6 +172,9 @@ struct Walk {
                     return e - b >= 48 ? true : fail("a mesh matrix is cut short", b);
                 }
             });
+        if (walked && largestPointIndex >= fewestPoints)
+            return fail("a face names a point the mesh does not have", body);
+        return walked;
     }
 
     bool material(std::size_t body, std::size_t end)

@@ -70,13 +70,11 @@ bool perVertexTexels(InnerShape& mesh, GrowArray<float>& uv)
 }
 
 // The lib3ds mesh of one object; null with a reason when 3DS cannot hold it.
-Lib3dsMesh* meshFor(Shape* object, const ExchangeOptions& options, GrowString* reason)
+Lib3dsMesh* meshFor(const ExportedObject& exported, const ExchangeOptions& options, GrowString* reason)
 {
-    const ShapeInstance* instance = object->shapeKind() == 2 ? static_cast<ShapeInstance*>(object) : nullptr;
-    Shape* shape = instance ? instance->master : object;
-    if (!shape)
-        return nullptr;
-    InnerShape* mesh = options.subdivisionMesh ? shape->displayLevelMesh() : shape;
+    const ShapeInstance* instance = exported.instance;
+    Shape* shape = exported.shape;
+    InnerShape* mesh = exported.mesh;
     GrowArray<float> uv;
     const bool textured = perVertexTexels(*mesh, uv);
 
@@ -175,22 +173,15 @@ bool write3dsBytes(SceneManagers& managers, bool selectedOnly, std::vector<unsig
             copyName(out->name, m->name);
             lib3ds_file_insert_material(file.get(), out);
         }
-        for (Shape* object : scene->objects) {
-            const int kind = object->shapeKind();
-            if ((kind != 1 && kind != 2) || (selectedOnly && !object->isSelected()))
-                continue;
-            GrowString why;
-            Lib3dsMesh* mesh = meshFor(object, options, &why);
-            if (!mesh) {
-                if (why.isEmpty())
-                    continue;
-                if (reason)
-                    *reason = why;
-                return false;
-            }
-            lib3ds_file_insert_mesh(file.get(), mesh);
-        }
     }
+    const bool walked = forEachExportedObject(managers, selectedOnly, options.subdivisionMesh, [&](const ExportedObject& o) {
+        Lib3dsMesh* mesh = meshFor(o, options, reason);
+        if (mesh)
+            lib3ds_file_insert_mesh(file.get(), mesh);
+        return mesh != nullptr;
+    });
+    if (!walked)
+        return false;
     bytes.clear();
     ThreeDsMemory memory;
     memory.output = &bytes;
