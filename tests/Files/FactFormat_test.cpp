@@ -362,10 +362,12 @@ TEST_F(FactFormat, damagedFilesNeverCrashAndAFailedReadLeavesTheSceneAlone)
     for (std::size_t n = 0; n < good.size(); n += 7)
         cases.push_back({"prefix " + std::to_string(n), good.substr(0, n),
                          n < 12 ? SceneReadStatus::Failed : SceneReadStatus::Partial, -1});
+    // One scene for every case: a scene is costly to make.
+    DispatchScene loaded;
+    loaded.application.buildPreferences();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DispatchScene loaded;
-        loaded.application.buildPreferences();
+        loaded.reset();
         loaded.addCube();
         const SceneReadResult result = readInto(loaded, c.bytes);
         if (c.status == SceneReadStatus::Partial) {
@@ -383,8 +385,8 @@ TEST_F(FactFormat, damagedFilesNeverCrashAndAFailedReadLeavesTheSceneAlone)
         if (c.faces >= 0 && loaded.objects.objects.count == 2) {
             EXPECT_EQ(loaded.objects.objects[1]->faces.count, c.faces);
         }
-        freePreferenceTree(loaded.application);
     }
+    freePreferenceTree(loaded.application);
 }
 
 TEST_F(FactFormat, theDispatcherSavesAndLoadsBothExtensions)

@@ -224,6 +224,49 @@ TEST_F(ThreeDs, importTakesMaterialsTexelsScaleAndVisibleSidesFromAFileWrittenBy
     }
 }
 
+TEST_F(ThreeDs, aFileOfSeveralMeshesAndMaterialsFromLib3dsGivesAShapeEachWithItsMaterials)
+{
+    Lib3dsFilePtr file(lib3ds_file_new());
+    const char* names[] = {"Alpha", "Beta", "Default"};
+    for (const char* name : names) {
+        Lib3dsMaterial* m = lib3ds_material_new();
+        std::strcpy(m->name, name);
+        lib3ds_file_insert_material(file.get(), m);
+    }
+    for (int k = 0; k < 3; k++) {
+        Lib3dsMesh* mesh = lib3ds_mesh_new(("Mesh" + std::to_string(k)).c_str());
+        lib3ds_mesh_new_point_list(mesh, 3);
+        for (int p = 0; p < 3; p++) {
+            mesh->pointL[p].pos[0] = float(k * 10 + (p == 1));
+            mesh->pointL[p].pos[1] = float(p == 2);
+        }
+        lib3ds_mesh_new_face_list(mesh, 1);
+        mesh->faceL[0].points[0] = 0;
+        mesh->faceL[0].points[1] = 1;
+        mesh->faceL[0].points[2] = 2;
+        mesh->faceL[0].flags = 7;
+        std::strcpy(mesh->faceL[0].material, names[k]);
+        lib3ds_file_insert_mesh(file.get(), mesh);
+    }
+    const std::string path = folder.file("several.3ds");
+    ASSERT_TRUE(lib3ds_file_save(file.get(), path.c_str()));
+
+    setOptions(scene, false, true);
+    ASSERT_EQ(loadSceneFile(path.c_str(), scene.record).status, SceneReadStatus::Complete);
+    const std::vector<Shape*> shapes = plainShapes(scene);
+    ASSERT_EQ(shapes.size(), 3u);
+    // "Default" stands for the scene's default material and is not added.
+    ASSERT_EQ(scene.objects.materials.count, 2);
+    std::set<std::string> faceMaterials;
+    for (Shape* shape : shapes) {
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+        ASSERT_EQ(shape->faces.count, 1);
+        const Material* m = shape->faces[0]->material;
+        faceMaterials.insert(m == Face::defaultMaterial ? "default" : m->name.cStr());
+    }
+    EXPECT_EQ(faceMaterials, (std::set<std::string>{"Alpha", "Beta", "default"}));
+}
+
 TEST_F(ThreeDs, convertToYUpWritesYAsMinusZAndRoundTripsWhenOnBothWays)
 {
     Shape* shape = new Shape();
@@ -335,19 +378,21 @@ TEST_F(ThreeDs, damagedFilesAreRefusedWithAReasonAndTheSceneUntouched)
     };
     for (std::size_t n = 0; n < good.size(); n += 3)
         cases.push_back({"prefix " + std::to_string(n), good.substr(0, n)});
+    // One scene for every case: a scene is costly to make.
+    DispatchScene loaded;
+    loaded.application.buildPreferences();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         const std::string path = folder.file("bad.3ds");
         writeFileBytes(path, c.second);
-        DispatchScene loaded;
-        loaded.application.buildPreferences();
+        loaded.reset();
         loaded.addCube();
         const SceneReadResult result = loadSceneFile(path.c_str(), loaded.record);
         EXPECT_TRUE(result.failed());
         EXPECT_GT(result.message.length(), 0);
         EXPECT_EQ(loaded.objects.objects.count, 1);
-        freePreferenceTree(loaded.application);
     }
+    freePreferenceTree(loaded.application);
 }
 
 TEST_F(ThreeDs, assimpReadsTheExportAndTarnReadsAssimpsExport)
