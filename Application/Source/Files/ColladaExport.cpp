@@ -6,6 +6,7 @@
 
 #include "Base/Face.h"
 #include "Base/FormatString.h"
+#include "Base/SafeFileWrite.h"
 #include "Base/Vertex.h"
 #include "Files/ExportText.h"
 #include "Managers/SceneManager.h"
@@ -93,16 +94,10 @@ void addGeometry(TiXmlElement* library, InnerShape& object, const std::string& n
 
 } // namespace
 
-bool saveColladaFile(const GrowString& path, SceneManagers& managers, GrowString* reason)
-{
-    FILE* probe = std::fopen(path.cStr(), "w");
-    if (!probe) {
-        if (reason)
-            *reason = formatString("Could not open %s for writing", path.cStr());
-        return false;
-    }
-    std::fclose(probe);
+namespace {
 
+bool writeColladaDocument(const GrowString& path, SceneManagers& managers, GrowString* reason)
+{
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     TiXmlElement* root = child(&document, "COLLADA");
@@ -139,4 +134,14 @@ bool saveColladaFile(const GrowString& path, SceneManagers& managers, GrowString
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool saveColladaFile(const GrowString& path, SceneManagers& managers, GrowString* reason)
+{
+    // Written aside and renamed into place like every scene file.
+    return writeFileSafely(
+        path, [&](const GrowString& temporary, GrowString* why) { return writeColladaDocument(temporary, managers, why); },
+        reason);
 }

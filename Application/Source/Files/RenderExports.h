@@ -12,5 +12,6 @@ bool savePovFile(const GrowString& path, SceneManagers& managers, bool selectedO
 bool saveRibFile(const GrowString& path, SceneManagers& managers, bool selectedOnly, GrowString* reason);
 
 // Every object's own vertices and faces as a COLLADA 1.4.1 document, with one scene node
-// per geometry so that importers find them. Reached by no command.
+// per geometry so that importers find them, written aside and renamed into place; false
+// with a reason when that failed. Reached by no command.
 bool saveColladaFile(const GrowString& path, SceneManagers& managers, GrowString* reason = nullptr);
