@@ -344,8 +344,15 @@ TEST_F(ThreeDs, texelsComeFromFacesWithCoordinatesAndInstancesAreWrittenInWorldS
 
 TEST_F(ThreeDs, aMeshTooLargeForSixteenBitIndicesFailsTheSaveNamingItAndLongNamesAreCut)
 {
-    Shape* big = addShape(makeGridShape(256, 256)); // 66049 points
+    // One triangle among 65536 points.
+    Shape* big = new Shape();
+    for (int i = 0; i <= max3dsElements; i++)
+        addVertex(*big, float(i), float(i % 7), 0);
+    addFace(*big, {big->vertices[0], big->vertices[1], big->vertices[2]});
+    big->rebuildEdges(true);
+    big->refresh(true, true, -1);
     big->name = "Big";
+    addShape(big);
     const std::string path = folder.file("big.3ds");
     writeFileBytes(path, "old");
     GrowString reason;
