@@ -8,9 +8,11 @@ packages=(cmake ninja-build ccache g++ pkg-config qtbase5-dev libqt5opengl5-dev
           googletest libgtest-dev libbenchmark-dev xvfb xauth libx11-dev fonts-dejavu-core locales
           # Header-only; only the boolean benchmark compares against its corefinement.
           libcgal-dev
-          # The exchange tests read Tarn's OBJ, STL and DXF back with an independent reader;
-          # the OBJ benchmark compares with a parse-only reader.
-          libassimp-dev libtinyobjloader-dev)
+          # The exchange tests read Tarn's files back with independent readers (assimp, and
+          # povray for the POV export); the OBJ benchmark compares with a parse-only reader.
+          libassimp-dev libtinyobjloader-dev povray
+          # The COLLADA writer builds its document with TinyXML.
+          libtinyxml-dev)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive

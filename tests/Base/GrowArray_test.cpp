@@ -85,6 +85,47 @@ TEST(GrowArray, CompactKeepsOrder)
     EXPECT_EQ(got, (std::vector<int>{1, 2, 4, 5, 7, 8}));
 }
 
+TEST(GrowArray, InsertAtShiftsLaterElementsAndDoubles)
+{
+    struct Case {
+        std::vector<int> start;
+        int index;
+        std::vector<int> expected;
+    } cases[] = {
+        {{}, 0, {9}},
+        {{1, 2}, 0, {9, 1, 2}}, // full: the buffer doubles
+        {{1, 2, 3}, 1, {1, 9, 2, 3}},
+        {{1, 2, 3}, 3, {1, 2, 3, 9}}, // at the end
+        {{1, 2, 3}, 7, {1, 2, 3, 9}}, // past the end appends
+        {{1, 2, 3}, -4, {9, 1, 2, 3}}, // below 0 counts as 0
+    };
+    for (const Case& c : cases) {
+        GrowArray<int> a;
+        for (int v : c.start)
+            a.append(v);
+        EXPECT_EQ(a.insertAt(c.index, 9), int(c.expected.size()));
+        std::vector<int> got(a.begin(), a.end());
+        EXPECT_EQ(got, c.expected) << "at " << c.index;
+        EXPECT_GE(a.capacity, a.count);
+    }
+    GrowArray<int> doubling;
+    const int expectedCapacity[] = {2, 2, 4, 4, 8};
+    for (int i = 0; i < 5; i++) {
+        doubling.insertAt(0, i);
+        EXPECT_EQ(doubling.capacity, expectedCapacity[i]);
+    }
+    EXPECT_EQ(std::vector<int>(doubling.begin(), doubling.end()), (std::vector<int>{4, 3, 2, 1, 0}));
+}
+
+TEST(GrowArray, InsertAtOfOwnElementSurvivesGrowth)
+{
+    GrowArray<std::string> a;
+    a.append("first");
+    a.append("second");
+    a.insertAt(0, a[1]); // buffer moves and shifts during this insert
+    EXPECT_EQ(std::vector<std::string>(a.begin(), a.end()), (std::vector<std::string>{"second", "first", "second"}));
+}
+
 namespace {
 struct Tagged : Geometry {
     explicit Tagged(int t) { tag = t; }

@@ -87,6 +87,24 @@ public:
         return ++count;
     }
 
+    // Puts x at index, shifting the later elements up; an index below 0 counts as 0 and
+    // one past the end appends. Returns the new count.
+    int insertAt(int index, const T& x)
+    {
+        if (index < 0)
+            index = 0;
+        if (index >= count)
+            return append(x);
+        // x may live in our own buffer: copy it before anything moves.
+        T copy(x);
+        if (count >= room())
+            grow();
+        for (int i = count; i > index; i--)
+            data[i] = std::move(data[i - 1]);
+        data[index] = std::move(copy);
+        return ++count;
+    }
+
     // Doubles the capacity (2 for an empty array), copying the old elements.
     void grow()
     {

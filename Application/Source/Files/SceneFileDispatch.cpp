@@ -5,7 +5,10 @@
 #include "Files/DxfFile.h"
 #include "Files/ObjFile.h"
 #include "Files/StlFile.h"
+#include "Files/FactFormat.h"
 #include "Files/TextScene.h"
+#include "Files/ThreeDsFormat.h"
+#include "Files/RenderExports.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
 
@@ -18,6 +21,11 @@ GrowArray<SceneWriterRow> makeWriterTable()
     rows.append({"obj", nullptr, saveObjFile});
     rows.append({"dxf", saveDxfFile});
     rows.append({"stl", saveStlFile});
+    rows.append({"3ds", save3dsFile});
+    rows.append({"fac", saveFactFile});
+    rows.append({"fact", saveFactFile});
+    rows.append({"pov", savePovFile});
+    rows.append({"rib", saveRibFile});
     return rows;
 }
 
@@ -28,6 +36,9 @@ GrowArray<SceneReaderRow> makeReaderTable()
     rows.append({"obj", loadObjFile});
     rows.append({"dxf", loadDxfFile});
     rows.append({"stl", loadStlFile});
+    rows.append({"3ds", load3dsFile});
+    rows.append({"fac", loadFactFile});
+    rows.append({"fact", loadFactFile});
     return rows;
 }
 

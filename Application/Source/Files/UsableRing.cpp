@@ -1,21 +1,15 @@
 #include "Files/UsableRing.h"
 
-#include <utility>
-
 bool keepUsableRing(GrowArray<FaceCorner>& ring)
 {
-    bool repeats = false;
-    for (int i = 0; i < ring.count && !repeats; i++)
-        repeats = ring[i].vertex == ring[(i + 1) % ring.count].vertex;
-    if (repeats) {
-        GrowArray<FaceCorner> kept;
-        for (int i = 0; i < ring.count; i++)
-            if (kept.count == 0 || kept.last().vertex != ring[i].vertex)
-                kept.append(ring[i]);
-        while (kept.count > 1 && kept.last().vertex == kept[0].vertex)
-            kept.count--;
-        ring = std::move(kept);
-    }
+    const Vertex* previous = nullptr;
+    ring.compact([&previous](const FaceCorner& c) {
+        const bool keep = c.vertex != previous;
+        previous = c.vertex;
+        return keep;
+    });
+    while (ring.count > 1 && ring.last().vertex == ring[0].vertex)
+        ring.count--;
     if (ring.count < 3)
         return false;
     // Three distinct vertices: the first, the first other one, the first of a third.

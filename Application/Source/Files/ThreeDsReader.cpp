@@ -1,0 +1,206 @@
+// Importing a 3DS file: lib3ds reads the (checked) bytes, then every lib3ds material
+// becomes a Material and every mesh a "Generic" shape whose triangles keep their hidden
+// sides, so that the polygons they were split from can be joined again.
+#include "Files/ThreeDsFormat.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/FormatString.h"
+#include "Base/Material.h"
+#include "Base/PathHelpers.h"
+#include "Base/Vertex.h"
+#include "Files/ExchangeOptions.h"
+#include "Files/SceneFileDispatch.h"
+#include "Files/SceneFileInput.h"
+#include "Files/ThreeDsMemoryIo.h"
+#include "Files/UsableRing.h"
+#include "Managers/URChangeGeometry.h"
+#include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
+
+#include <cstring>
+#include <lib3ds/file.h>
+#include <lib3ds/io.h>
+#include <lib3ds/material.h>
+#include <lib3ds/mesh.h>
+#include <memory>
+
+namespace {
+
+constexpr int threeDsGroup = 100001;
+
+// The texture as named, then in the file's folder; a name that loads under neither is
+// kept (as the folder's file when that exists) so that a later save does not lose it.
+void attachTexture(Material* material, const char* name, const GrowString& folder)
+{
+    const GrowString given(name);
+    if (given.isEmpty() || material->loadTexture(given))
+        return;
+    const GrowString beside = folder + given;
+    if (material->loadTexture(beside))
+        return;
+    material->textureFileName = folder.length() > 0 && fileExists(beside) ? beside : given;
+}
+
+Material* materialFrom(const Lib3dsMaterial& m, const GrowString& folder)
+{
+    Material* material = new Material(m.diffuse[0], m.diffuse[1], m.diffuse[2], m.diffuse[3]);
+    material->setAmbient(m.ambient);
+    material->setShininess(m.shininess);
+    material->name = GrowString(m.name, int(strnlen(m.name, sizeof m.name)));
+    attachTexture(material, m.texture1_map.name, folder);
+    return material;
+}
+
+Material* materialNamed(const GrowArray<Material*>& materials, const char* name)
+{
+    const GrowString wanted(name, int(strnlen(name, 64)));
+    // The file's name for the scene's default material leaves the face on it.
+    if (isDefaultMaterialName(wanted))
+        return Face::defaultMaterial;
+    for (Material* m : materials)
+        if (m->name == wanted)
+            return m;
+    return Face::defaultMaterial;
+}
+
+// Joins the triangles again across the hidden sides. The record only drives the dissolve
+// the way the editing commands do; it never reaches the undo stack.
+void joinHiddenSides(Shape* shape, const GrowArray<FaceCorner*>& hiddenSides)
+{
+    shape->fillEdgeMarks(0);
+    GrowArray<Edge*> edges;
+    for (const FaceCorner* side : hiddenSides) {
+        Edge* edge = side->edge;
+        if (edge && edge->mark == 0 && edge->faces.count == 2) {
+            edge->mark = 1;
+            edges.append(edge);
+        }
+    }
+    if (edges.isEmpty())
+        return;
+    URChangeGeometry* record = new URChangeGeometry(shape, true);
+    shape->dissolveEdges(edges);
+    record->commit();
+    delete record;
+    shape->rebuildEdges(true);
+    shape->refresh(true, true, -1);
+    shape->resetAxes();
+}
+
+Shape* shapeFrom(const Lib3dsMesh& mesh, const GrowArray<Material*>& materials, const ExchangeOptions& options)
+{
+    Shape* shape = new Shape();
+    const float s = options.importScale;
+    shape->vertices.reserve(int32_t(mesh.points));
+    for (Lib3dsDword k = 0; k < mesh.points; k++) {
+        const float* p = mesh.pointL[k].pos;
+        Vertex* v = new Vertex(p[0] * s, p[1] * s, p[2] * s);
+        if (options.convertToYUp)
+            v->set(v->x, v->z, -v->y);
+        shape->vertices.append(v);
+    }
+    // Hidden sides are remembered by face and corner until the edges exist.
+    struct Side {
+        Face* face;
+        int corner;
+    };
+    GrowArray<Side> hidden;
+    shape->faces.reserve(int32_t(mesh.faces));
+    for (Lib3dsDword f = 0; f < mesh.faces; f++) {
+        const Lib3dsFace& source = mesh.faceL[f];
+        if (source.points[0] >= mesh.points || source.points[1] >= mesh.points || source.points[2] >= mesh.points)
+            continue; // a corner the mesh does not have
+        Face* face = new Face();
+        face->material = materialNamed(materials, source.material);
+        for (int c = 0; c < 3; c++) {
+            const Lib3dsWord index = source.points[c];
+            FaceCorner corner;
+            corner.vertex = shape->vertices[index];
+            if (index < mesh.texels) {
+                corner.u = mesh.texelL[index][0];
+                corner.v = mesh.texelL[index][1];
+            }
+            face->corners.append(corner);
+        }
+        if (!keepUsableRing(face->corners)) {
+            face->recycle();
+            continue;
+        }
+        shape->faces.append(face);
+        // Bit 4: first to second, 2: second to third, 1: third to first.
+        static const int sideBits[3] = {4, 2, 1};
+        for (int c = 0; c < 3; c++)
+            if (!(source.flags & sideBits[c]))
+                hidden.append({face, c});
+    }
+    shape->rebuildEdges(true);
+    shape->refresh(true, true, -1);
+    shape->resetAxes();
+    if (options.deTriangulate && hidden.count > 0) {
+        GrowArray<FaceCorner*> sides;
+        for (const Side& side : hidden)
+            sides.append(&side.face->corners[side.corner]);
+        joinHiddenSides(shape, sides);
+    }
+    return shape;
+}
+
+struct FileDeleter {
+    void operator()(Lib3dsFile* file) const { lib3ds_file_free(file); }
+};
+struct IoDeleter {
+    void operator()(Lib3dsIo* io) const { lib3ds_io_free(io); }
+};
+
+} // namespace
+
+SceneReadResult read3dsBytes(const unsigned char* input, std::size_t size, const GrowString& folder,
+                             SceneManagers& managers, SceneAdditions& additions)
+{
+    // The walk renames the chunks lib3ds is to skip, so it works on a copy.
+    std::vector<unsigned char> bytes(input, input + size);
+    GrowString reason;
+    if (!check3dsChunks(bytes.data(), bytes.size(), &reason))
+        return SceneReadResult::failure(reason);
+    ThreeDsMemory memory;
+    memory.input = bytes.data();
+    memory.inputSize = bytes.size();
+    std::unique_ptr<Lib3dsIo, IoDeleter> io(newThreeDsMemoryIo(memory));
+    std::unique_ptr<Lib3dsFile, FileDeleter> file(lib3ds_file_new());
+    if (!io || !file || !lib3ds_file_read(file.get(), io.get()))
+        return SceneReadResult::failure("lib3ds could not read the 3DS file");
+
+    const ExchangeOptions options = readExchangeOptions(managers, threeDsGroup);
+    for (const Lib3dsMaterial* m = file->materials; m; m = m->next)
+        additions.materials.append(materialFrom(*m, folder));
+    GrowArray<Shape*> shapes;
+    for (const Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
+        Shape* shape = shapeFrom(*mesh, additions.materials, options);
+        shapes.append(shape);
+        additions.objects.append(shape);
+    }
+    // A layout for every new shape, from the corners' coordinates; none for a faceless one.
+    for (Shape* shape : shapes) {
+        TextureProxy* layout = new TextureProxy(shape, ProxyFromSourceUVs, nullptr);
+        if (layout->faces.count == 0)
+            layout->recycle();
+        else
+            additions.objects.append(layout);
+    }
+    SceneReadResult result;
+    result.status = SceneReadStatus::Complete;
+    return result;
+}
+
+SceneReadResult load3dsFile(const GrowString& path, SceneManagers& managers, SceneAdditions& additions)
+{
+    SceneInputFile file;
+    GrowString reason;
+    if (!openSceneFileForReading(path, maxSceneFileBytes, file, &reason))
+        return SceneReadResult::failure(reason);
+    std::vector<unsigned char> bytes(std::size_t(file.size()));
+    if (!bytes.empty() && !file.stream().read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        return SceneReadResult::failure(formatString("Could not read %s", path.cStr()));
+    return read3dsBytes(bytes.data(), bytes.size(), path.directoryPart(), managers, additions);
+}
