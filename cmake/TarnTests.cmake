@@ -82,6 +82,10 @@ endif()
 if(TARGET replay_createoptions)
   target_link_libraries(replay_createoptions PRIVATE tarntestsupport)
 endif()
+# And the selection's, with its fixtures.
+if(TARGET replay_selection)
+  target_link_libraries(replay_selection PRIVATE tarntestsupport)
+endif()
 
 # The include layering of Application/Source: over the real tree it must pass; over a tree
 # with planted violations it must fail, naming each one. The Qt widget header names come

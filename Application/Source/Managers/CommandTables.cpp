@@ -336,6 +336,17 @@ void dragStyle(SceneCommandManager& m, const CommandCall&, int style, int)
         s->setDragSelectionStyle(style);
 }
 
+// ---- Soft selection
+
+using SoftSelectionOperation = void (SceneSelectionManager::*)();
+
+template <SoftSelectionOperation operation>
+void softSelection(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneSelectionManager* s = selection(m))
+        (s->*operation)();
+}
+
 // ---- Tools, manipulators and snapping
 
 void frameEditMode(SceneCommandManager& m, const CommandCall&, int, int)
@@ -515,6 +526,14 @@ std::vector<CommandRow> mainRows()
         row(186, dragStyle, 0),
         row(185, dragStyle, 1),
         row(42, dragStyle, 2),
+        // Soft selection.
+        row(160, softSelection<&SceneSelectionManager::toggleSoftSelection>),
+        row(100052, softSelection<&SceneSelectionManager::applySoftSelectionOptions>),
+        row(224, softSelection<&SceneSelectionManager::softSelectionFalloffUp>),
+        row(225, softSelection<&SceneSelectionManager::softSelectionFalloffDown>),
+        row(226, softSelection<&SceneSelectionManager::softSelectionRadiusUp>),
+        row(227, softSelection<&SceneSelectionManager::softSelectionRadiusDown>),
+        row(274, softSelection<&SceneSelectionManager::assignSoftSelectionRadius>),
         // UV mapping.
         toggleRow(262, &TextureProxy::liveUnwrapping, 0),
         // Views and display.
