@@ -300,16 +300,19 @@ TEST(SoftSelectionDistance, TheFrontIsNotStoppedAfterAHundredRings)
 {
     Mesh mesh(new InnerShape);
     buildGrid(*mesh, 400, 400);
-    Vertex* seed = mesh->vertices[200 * 401 + 200];
+    // From a corner, so a quarter of the disc is all the work.
+    Vertex* seed = mesh->vertices[0];
     std::vector<float> D = seededDistances(*mesh, {seed});
     surfaceSoftDistances(*mesh, 300.0f, D);
-    // 150 and 199 rings out along the row, 141 rings out along the diagonal.
-    for (int ring : {150, 199}) {
-        const float d = D[size_t(200 * 401 + 200 + ring)];
+    // 150 and 299 rings out along the first row, 141 rings out along the diagonal.
+    for (int ring : {150, 299}) {
+        const float d = D[size_t(ring)];
         EXPECT_NEAR(d, float(ring), 0.01f * ring) << ring;
     }
-    const float diagonal = D[size_t((200 + 141) * 401 + 200 + 141)];
+    const float diagonal = D[size_t(141 * 401 + 141)];
     EXPECT_NEAR(diagonal, 141.0f * std::sqrt(2.0f), 2.0f);
+    const float atRadius = D[size_t(300 * 401)];
+    EXPECT_FALSE(atRadius >= 0.0f && atRadius < 300.0f) << "300 rings out is at the radius: " << atRadius;
 }
 
 TEST(SoftSelectionDistance, UnfoldedDistanceOnPlainAndDegenerateTriangles)

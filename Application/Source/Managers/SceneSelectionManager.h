@@ -13,6 +13,8 @@
 #include "Base/Point3D.h"
 #include "Managers/SceneManager.h"
 
+#include <vector>
+
 class Edge;
 class Face;
 class Geometry;
@@ -60,6 +62,8 @@ public:
     // The objects soft selection has written weights into since it was switched on; reached
     // only by address against the scene's objects, never read through.
     GrowArray<Shape*> softWeightedShapes;
+    // Scratch of computeSoftSelection: one distance per vertex of the shape being weighed.
+    std::vector<float> softDistances;
 
     // Settings bound to the preferences.
     static int highlightRadius;

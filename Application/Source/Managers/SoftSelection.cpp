@@ -110,7 +110,7 @@ void SceneSelectionManager::computeSoftSelection()
     // The seeds: the selection as it stands, before anything is appended.
     const int seedCount = selectedVertices.count;
     GrowArray<Vertex*> weighted;
-    std::vector<float> D;
+    std::vector<float>& D = softDistances;
     std::unique_ptr<SeedPointTree> tree;
     if (weighs && spherical)
         tree.reset(new SeedPointTree(selectedVertices));
@@ -120,18 +120,20 @@ void SceneSelectionManager::computeSoftSelection()
             selectedVertices[i]->mark = -1;
         const int n = shape->vertices.count;
         D.assign(size_t(n), -1.0f);
+        // Marks and indices both become list positions: the vertices are all D is indexed
+        // by, so their numbering is done here rather than renumbering every element.
         for (int j = 0; j < n; j++) {
             Vertex* v = shape->vertices.data[j];
             v->mark = j;
+            v->index = j;
             // What is left of an earlier soft selection.
             if (v->weight != 1.0f)
                 v->weight = 0.0f;
         }
-        // Only this shape's seeds were renumbered.
+        // Only this shape's seeds were numbered.
         for (int i = 0; i < seedCount; i++)
             if (selectedVertices[i]->mark != -1)
                 D[size_t(selectedVertices[i]->mark)] = 0.0f;
-        shape->renumberElements();
         if (!softWeightedShapes.contains(shape))
             softWeightedShapes.append(shape);
         if (!weighs)

@@ -145,6 +145,12 @@ float SeedPointTree::nearestWithin(const Point3D& p, float limit) const
 {
     if (nodes.empty() || !(limit > 0.0f))
         return -1.0f;
+    // Most vertices of a large mesh lie well away from every seed: one axis tells.
+    const Node& root = nodes[0];
+    const double c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; k++)
+        if (double(root.low[k]) - c[k] >= limit || c[k] - double(root.high[k]) >= limit)
+            return -1.0f;
     float best = limit;
     // Depth stays below 2 log2(seeds) + 2: halves to the leaves, the far sibling of each.
     std::pair<int, float> stack[128];
@@ -200,43 +206,51 @@ void sphericalSoftDistances(const InnerShape& shape, const SeedPointTree& seeds,
 
 namespace {
 
-float longestEdge(const InnerShape& shape)
-{
-    float longest = 0.0f;
-    if (shape.edges.count > 0) {
-        for (const Edge* e : shape.edges)
-            longest = std::max(longest, SceneSelectionManager::pointDistance(*e->end1, *e->end2));
-        return longest;
-    }
-    // Faces without edges yet: their rings' sides.
-    auto ring = [&](const GrowArray<FaceCorner>& corners) {
-        for (int i = 0; i < corners.count; i++)
-            longest = std::max(longest, SceneSelectionManager::pointDistance(
-                                            *corners.data[i].vertex, *corners.data[(i + 1) % corners.count].vertex));
-    };
-    for (const Face* f : shape.faces) {
-        ring(f->corners);
-        for (const Face& hole : f->holes)
-            ring(hole.corners);
-    }
-    return longest;
-}
-
-struct SurfaceFront {
-    InnerShape& shape;
-    std::vector<float>& D;
-    float limit;
+// The front's tables, kept from one call to the next: a large mesh would otherwise fault in
+// tens of megabytes of fresh pages at every selection change.
+struct SurfaceTables {
     // Each face's triangles, made when the front first reaches it: first is -1 until then.
     std::vector<int> first, count;
     GrowArray<int> triangles;
     std::vector<std::pair<float, int>> heap;
-
     // Each vertex's faces: faceAt[start[v]] up to faceAt[start[v + 1]], outer and hole rings.
-    std::vector<int> start, faceAt;
+    std::vector<int> start, next, faceAt;
+    GrowArray<int> reached;
+};
 
-    SurfaceFront(InnerShape& s, std::vector<float>& d, float l)
-        : shape(s), D(d), limit(l), first(size_t(s.faces.count), -1), count(size_t(s.faces.count), 0)
+struct SurfaceFront {
+    InnerShape& shape;
+    std::vector<float>& D;
+    float limit = 0.0f;
+    SurfaceTables& tables;
+    std::vector<int>& first;
+    std::vector<int>& count;
+    GrowArray<int>& triangles;
+    std::vector<std::pair<float, int>>& heap;
+    std::vector<int>& start;
+    std::vector<int>& faceAt;
+    GrowArray<int>& reached;
+    // The longest side of any face ring, found while the face lists are made.
+    float longestSide = 0.0f;
+
+    SurfaceFront(InnerShape& s, std::vector<float>& d, SurfaceTables& t)
+        : shape(s), D(d), tables(t), first(t.first), count(t.count), triangles(t.triangles), heap(t.heap),
+          start(t.start), faceAt(t.faceAt), reached(t.reached)
     {
+        // Every entry is -1 between calls (reached faces are put back at the end), so only
+        // new room is filled.
+        if (first.size() < size_t(s.faces.count)) {
+            first.resize(size_t(s.faces.count), -1);
+            count.resize(size_t(s.faces.count), 0);
+        }
+        triangles.count = 0;
+        heap.clear();
+    }
+    ~SurfaceFront()
+    {
+        for (int i = 0; i < reached.count; i++)
+            first[size_t(reached[i])] = -1;
+        reached.clear();
     }
 
     // The mesh keeps no face list per vertex, so one is made: a count per vertex, then the
@@ -261,11 +275,28 @@ struct SurfaceFront {
                     ring(hole.corners);
             }
         };
-        eachCorner([&](int m, int) { start[size_t(m) + 1]++; });
+        for (const Face* f : shape.faces) {
+            auto ring = [&](const GrowArray<FaceCorner>& corners) {
+                for (int i = 0; i < corners.count; i++) {
+                    const Vertex* v = corners.data[i].vertex;
+                    const Vertex* after = corners.data[(i + 1) % corners.count].vertex;
+                    const int m = v ? v->mark : -1;
+                    if (m >= 0 && m < n && shape.vertices.data[m] == v) {
+                        start[size_t(m) + 1]++;
+                        if (after)
+                            longestSide = std::max(longestSide, SceneSelectionManager::pointDistance(*v, *after));
+                    }
+                }
+            };
+            ring(f->corners);
+            for (const Face& hole : f->holes)
+                ring(hole.corners);
+        }
         for (int i = 0; i < n; i++)
             start[size_t(i) + 1] += start[size_t(i)];
         faceAt.resize(size_t(start[size_t(n)]));
-        std::vector<int> next(start.begin(), start.end() - 1);
+        std::vector<int>& next = tables.next;
+        next.assign(start.begin(), start.end() - 1);
         eachCorner([&](int m, int fi) { faceAt[size_t(next[size_t(m)]++)] = fi; });
     }
 
@@ -328,6 +359,7 @@ struct SurfaceFront {
         triangles.count = start + n;
         first[size_t(fi)] = start;
         count[size_t(fi)] = n / 3;
+        reached.append(fi);
     }
 
     void expand(int u)
@@ -347,9 +379,13 @@ struct SurfaceFront {
         }
     }
 
-    void run()
+    void run(float radius)
     {
         listFacesOfVertices();
+        // A corner at or beyond this distance cannot bring a neighbour below the radius: an
+        // unfolded distance is at least the corner's own less the side between them. (The
+        // sides of the faces are the shape's edges that the front can cross.)
+        limit = radius + longestSide;
         for (int i = 0; i < shape.vertices.count; i++)
             if (D[size_t(i)] == 0.0f)
                 heap.emplace_back(0.0f, i);
@@ -374,9 +410,7 @@ void surfaceSoftDistances(InnerShape& shape, float radius, std::vector<float>& D
         return;
     // The corners' marks become their list positions, which triangleIndices hands back.
     shape.numberVertexMarks();
-    // A corner at or beyond this distance cannot bring a neighbour below the radius: an
-    // unfolded distance is at least the corner's own less the side between them.
-    const float limit = radius + longestEdge(shape);
-    SurfaceFront front(shape, D, limit);
-    front.run();
+    static SurfaceTables tables;
+    SurfaceFront front(shape, D, tables);
+    front.run(radius);
 }
