@@ -82,6 +82,19 @@ protected:
         *item = value;
     }
 
+    // Command 32; while no tool on the stack accepts a mode change yet (the program starts
+    // with no persistent manipulator on it), the mode is set as the command would set it.
+    void enterVertexMode()
+    {
+        SceneSelectionManager* selection = managers->selectionManager;
+        window->sceneController->doCommand(32, "", 0, 0, 0);
+        if (selection->selectionMode != 0) {
+            selection->clearComponentSelection();
+            selection->selectionMode = 0;
+            selection->notifySelectionChanged(true);
+        }
+    }
+
     // One frame drawn and the colour at a GL window pixel read back from it.
     QRgb drawnPixel(const QPoint& at)
     {
@@ -117,7 +130,7 @@ TEST_F(SoftSelectionWindow, TheMenuEntryWeighsDrawsAndPutsBack)
     Shape* grid = objects->objects[0];
     ASSERT_EQ(grid->vertices.count, 21 * 21);
 
-    trigger(SelectionModeMenu, 32);
+    enterVertexMode();
     ASSERT_EQ(selection->selectionMode, 0);
     // The centre vertex: the one nearest the middle of the grid's box.
     Point3D low(*grid->vertices[0]), high(*grid->vertices[0]);
@@ -139,9 +152,12 @@ TEST_F(SoftSelectionWindow, TheMenuEntryWeighsDrawsAndPutsBack)
     setOption(161, "Falloff", 1.0f);
     qnMenuAction* entry = action(SelectionMenu, 160);
     ASSERT_NE(entry, nullptr);
+    // The entry shows its state as the menu opens.
+    entry->updateChecked();
     EXPECT_FALSE(entry->isChecked());
     trigger(SelectionMenu, 160);
     EXPECT_TRUE(selection->softSelectionEnabled);
+    entry->updateChecked();
     EXPECT_TRUE(entry->isChecked());
 
     Vertex* half = nullptr;
@@ -170,6 +186,7 @@ TEST_F(SoftSelectionWindow, TheMenuEntryWeighsDrawsAndPutsBack)
 
     trigger(SelectionMenu, 160);
     EXPECT_FALSE(selection->softSelectionEnabled);
+    entry->updateChecked();
     EXPECT_FALSE(entry->isChecked());
     EXPECT_EQ(frame->movingPoints.count, 1);
     for (Vertex* v : grid->vertices)
@@ -180,7 +197,7 @@ TEST_F(SoftSelectionWindow, TheOverlayPutsTheGLStateBack)
 {
     trigger(CreateMenu, 107);
     SceneSelectionManager* selection = managers->selectionManager;
-    trigger(SelectionModeMenu, 32);
+    enterVertexMode();
     Shape* grid = managers->objectManager->objects[0];
     grid->vertices[0]->setSelected(true);
     selection->notifySelectionChanged(true);

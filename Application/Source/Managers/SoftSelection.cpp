@@ -242,46 +242,40 @@ void SceneSelectionManager::assignSoftSelectionRadius()
     redrawRequested = true;
 }
 
-void SceneSelectionManager::softSelectionFalloffUp()
+namespace {
+
+// Commands 224 to 227: one item of group 161 moved by delta, then announced.
+void stepSoftSelectionItem(SceneSelectionManager& selection, const char* name, float delta)
 {
-    float* falloff = floatItem(managers, "Falloff");
-    if (!softSelectionEnabled || !falloff)
+    float* item = floatItem(selection.managers, name);
+    if (!selection.softSelectionEnabled || !item)
         return;
-    *falloff += 0.05f;
-    updateSoftSelectionCurve();
-    notifySelectionChanged(true);
-    redrawRequested = true;
+    *item += delta;
+    selection.updateSoftSelectionCurve();
+    selection.notifySelectionChanged(true);
+    selection.redrawRequested = true;
 }
 
-void SceneSelectionManager::softSelectionFalloffDown()
+// The radius steps scale with the zoom: 0.05 of the view-scaled step of 20.
+float radiusStep(const SceneManagers* record)
 {
-    float* falloff = floatItem(managers, "Falloff");
-    if (!softSelectionEnabled || !falloff)
-        return;
-    *falloff -= 0.05f;
-    updateSoftSelectionCurve();
-    notifySelectionChanged(true);
-    redrawRequested = true;
+    return record && record->displayManager ? 0.05f * record->displayManager->viewScaledStep(20.0f) : 0.0f;
 }
 
-void SceneSelectionManager::softSelectionRadiusUp()
-{
-    float* radius = floatItem(managers, "Radius");
-    if (!softSelectionEnabled || !radius || !managers->displayManager)
-        return;
-    *radius += 0.05f * managers->displayManager->viewScaledStep(20.0f);
-    notifySelectionChanged(true);
-    redrawRequested = true;
-}
+} // namespace
+
+void SceneSelectionManager::softSelectionFalloffUp() { stepSoftSelectionItem(*this, "Falloff", 0.05f); }
+
+void SceneSelectionManager::softSelectionFalloffDown() { stepSoftSelectionItem(*this, "Falloff", -0.05f); }
+
+void SceneSelectionManager::softSelectionRadiusUp() { stepSoftSelectionItem(*this, "Radius", radiusStep(managers)); }
 
 void SceneSelectionManager::softSelectionRadiusDown()
 {
-    float* radius = floatItem(managers, "Radius");
-    if (!softSelectionEnabled || !radius || !managers->displayManager)
-        return;
-    *radius = std::max(0.0f, *radius - 0.05f * managers->displayManager->viewScaledStep(20.0f));
-    notifySelectionChanged(true);
-    redrawRequested = true;
+    // Not below 0: the step is cut to what is left.
+    const float* radius = floatItem(managers, "Radius");
+    const float step = radiusStep(managers);
+    stepSoftSelectionItem(*this, "Radius", radius && *radius - step < 0.0f ? -*radius : -step);
 }
 
 void SceneSelectionManager::applySoftSelectionOptions()
