@@ -91,10 +91,12 @@ endif()
 if(TARGET replay_createoptions)
   target_link_libraries(replay_createoptions PRIVATE tarntestsupport)
 endif()
-# And the selection's, with its mesh fixtures.
-if(TARGET replay_selection)
-  target_link_libraries(replay_selection PRIVATE tarntestsupport)
-endif()
+# And the selection's and soft selection's, with their mesh fixtures.
+foreach(replay replay_selection replay_softselection)
+  if(TARGET ${replay})
+    target_link_libraries(${replay} PRIVATE tarntestsupport)
+  endif()
+endforeach()
 
 # The include layering of Application/Source: over the real tree it must pass; over a tree
 # with planted violations it must fail, naming each one. The Qt widget header names come

@@ -12,7 +12,9 @@ packages=(cmake ninja-build ccache g++ pkg-config qtbase5-dev libqt5opengl5-dev
           # povray for the POV export); the OBJ benchmark compares with a parse-only reader.
           libassimp-dev libtinyobjloader-dev povray
           # The COLLADA writer builds its document with TinyXML.
-          libtinyxml-dev)
+          libtinyxml-dev
+          # Header-only; only the soft-selection benchmark compares against them.
+          libnanoflann-dev libboost-graph-dev)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive

@@ -605,6 +605,14 @@ std::vector<CommandRow> mainRows()
         row(9008, selectAtPoint, 3, 0, Sel),
         row(9009, selectAtPoint, 2, 0, Sel),
         row(9010, selectAtPoint, 1, 0, Sel),
+        // Soft selection.
+        row(160, selectionCommand<&SceneSelectionManager::toggleSoftSelection>),
+        row(100052, selectionCommand<&SceneSelectionManager::applySoftSelectionOptions>),
+        row(224, selectionCommand<&SceneSelectionManager::softSelectionFalloffUp>),
+        row(225, selectionCommand<&SceneSelectionManager::softSelectionFalloffDown>),
+        row(226, selectionCommand<&SceneSelectionManager::softSelectionRadiusUp>),
+        row(227, selectionCommand<&SceneSelectionManager::softSelectionRadiusDown>),
+        row(274, selectionCommand<&SceneSelectionManager::assignSoftSelectionRadius>),
         // UV mapping.
         toggleRow(262, &TextureProxy::liveUnwrapping, 0),
         // Views and display.

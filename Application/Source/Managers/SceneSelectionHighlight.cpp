@@ -188,22 +188,22 @@ Point3D SceneSelectionManager::selectionNormal() const
 
 void SceneSelectionManager::drawSceneOverlay()
 {
-    if (!highlightEnabled)
-        return;
-    // A highlighted vertex or edge shows through the surface in front of it.
-    bool depthOff = !highlightFace;
-    glDisable(GL_LIGHTING);
-    if (depthOff)
-        glDisable(GL_DEPTH_TEST);
-    if (highlightShape && showHighlighting) {
-        Geometry* element = highlightFace ? static_cast<Geometry*>(highlightFace)
-                                          : highlightEdge ? static_cast<Geometry*>(highlightEdge)
-                                                          : static_cast<Geometry*>(highlightVertex);
-        if (element)
-            highlightShape->drawHighlight(element, -1);
+    if (highlightEnabled) {
+        // A highlighted vertex or edge shows through the surface in front of it.
+        bool depthOff = !highlightFace;
+        glDisable(GL_LIGHTING);
+        if (depthOff)
+            glDisable(GL_DEPTH_TEST);
+        if (highlightShape && showHighlighting) {
+            Geometry* element = highlightFace ? static_cast<Geometry*>(highlightFace)
+                                              : highlightEdge ? static_cast<Geometry*>(highlightEdge)
+                                                              : static_cast<Geometry*>(highlightVertex);
+            if (element)
+                highlightShape->drawHighlight(element, -1);
+        }
+        glEnable(GL_LIGHTING);
+        if (depthOff)
+            glEnable(GL_DEPTH_TEST);
     }
-    glEnable(GL_LIGHTING);
-    if (depthOff)
-        glEnable(GL_DEPTH_TEST);
-    // (The soft-selection points follow here once soft selection is built.)
+    drawSoftSelection();
 }

@@ -150,8 +150,10 @@ void SceneSelectionManager::showMessage(const char* text)
 
 void SceneSelectionManager::startUp()
 {
-    // (The "Enabled" item of the soft-selection options is written back by the
-    // application manager's preference tree.)
+    // Whatever the preference file held, soft selection starts off.
+    if (managers && managers->applicationManager)
+        if (bool* enabled = managers->applicationManager->getBoolOptionPointer(161, "Enabled"))
+            *enabled = false;
     softSelectionEnabled = false;
 }
 
@@ -221,6 +223,8 @@ void SceneSelectionManager::notifySelectionChanged(bool reposition)
         else
             tools->objectSelectionChanged(selectedObjects, selectedVertices, selectedObjects, reposition);
     }
+    if (softSelectionEnabled && mode != ObjectMode)
+        computeSoftSelection();
     if (managers && managers->applicationManager)
         managers->applicationManager->requestSelectionWindowsUpdate();
 }
@@ -259,6 +263,10 @@ void SceneSelectionManager::clearComponentSelection()
 
 void SceneSelectionManager::refreshSelectionLists()
 {
+    // The vertices soft selection appended last time lose their weight, reached through
+    // their shapes: an edit since may have recycled the listed ones.
+    if (softSelectionEnabled && selectionMode == VertexMode)
+        zeroSoftSelectionWeights();
     rebuildSelectionLists();
     collectSelectionVertices();
 }

@@ -14,6 +14,8 @@
 #include "Managers/SceneManager.h"
 #include "Managers/SelectionPicker.h"
 
+#include <vector>
+
 class Edge;
 class Face;
 class Geometry;
@@ -62,6 +64,11 @@ public:
     // Where the mouse selection picks: this one when set (not owned), else the display
     // manager's picks.
     SelectionPicker* picker = nullptr;
+    // The objects soft selection has written weights into since it was switched on; reached
+    // only by address against the scene's objects, never read through.
+    GrowArray<Shape*> softWeightedShapes;
+    // Scratch of computeSoftSelection: one distance per vertex of the shape being weighed.
+    std::vector<float> softDistances;
 
     // Settings bound to the preferences.
     static int highlightRadius;
@@ -207,6 +214,37 @@ public:
     static int expandFacePathFront(const GrowArray<Face*>& front, GrowArray<Face*>& next,
                                    GrowArray<Face*>& predecessors);
 
+    // ==== Soft selection (SoftSelection.cpp) ====
+
+    // The falloff curve's control points from "Falloff" of group 161.
+    void updateSoftSelectionCurve();
+    // Weighs the vertices around the first selectedVertices.count entries (the seeds) in
+    // every editable shape, appends the weighted ones and hands them to the tool manager.
+    void computeSoftSelection();
+    // Appends the listed vertices not yet in selectedVertices (their selected bits stay
+    // clear) and hands the whole list to the tool manager.
+    void appendSoftSelection(const GrowArray<Vertex*>& weighted);
+    // Command 274: "Radius" from the distance between two selected or highlighted elements.
+    void assignSoftSelectionRadius();
+    // Commands 224 to 227: each does nothing while soft selection is off.
+    void softSelectionFalloffUp();
+    void softSelectionFalloffDown();
+    void softSelectionRadiusUp();
+    void softSelectionRadiusDown();
+    // Command 100052: takes "Enabled" and the other items of group 161 and announces.
+    void applySoftSelectionOptions();
+    // Command 160: inverts "Enabled" and sends 100052.
+    void toggleSoftSelection();
+    // The weights as coloured points (the second half of the scene overlay).
+    void drawSoftSelection();
+
+    // The distance at w of a source seen at distances ds from s and dg from g, unfolded
+    // into the plane of the triangle s, g, w (sides e = |s - g|, a = |s - w|, o = |g - w|);
+    // min(a + ds, o + dg) where no such unfolding exists. Finite for finite input.
+    static float unfoldedDistance(float e, float a, float ds, float o, float dg);
+    // Euclidean distance, summed in double.
+    static float pointDistance(const Point3D& p, const Point3D& q);
+
 private:
     GrowArray<Shape*> currentObjects() const;
     DisplaySelectionPicker displayPicker;
@@ -216,4 +254,10 @@ private:
     int highlightAllowance() const;
     // The status line, when there is an application manager.
     void showMessage(const char* text);
+    // The listed shapes that are still among the scene's objects, each once.
+    GrowArray<Shape*> softWeightedShapesInScene() const;
+    // Step one of the list refresh: last time's soft weights become 0.
+    void zeroSoftSelectionWeights();
+    // Soft selection switched off: every weight it wrote becomes 1.0 again.
+    void restoreSoftSelectionWeights();
 };

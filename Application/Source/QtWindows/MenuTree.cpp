@@ -1,5 +1,6 @@
 #include "QtWindows/MenuTree.h"
 
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Shapes/Light.h"
@@ -322,8 +323,9 @@ MenuBindings MenuBindings::ofManagers(const SceneManagers& managers)
     if (SceneDisplayManager* display = managers.displayManager)
         b.ints[LayoutNumberBinding] = &display->currentLayoutId;
     b.ints[SnappingStyleBinding] = &SceneToolManager::snappingStyle;
-    // SoftSelectionBinding stays unbound until the preference tree has the "Enabled" item
-    // of "Soft Selection Options" (161).
+    // Soft selection's switch is the "Enabled" item of its options group (161).
+    if (SceneApplicationManager* application = managers.applicationManager)
+        b.bools[SoftSelectionBinding] = application->getBoolOptionPointer(161, "Enabled");
     b.bools[ManipulatorEditModeBinding] = &ShapeAdjuster::editMode;
     b.bools[LiveUnwrappingBinding] = &TextureProxy::liveUnwrapping;
     b.bools[SceneLightsBinding] = &SceneDisplayManager::useCustomLighting;

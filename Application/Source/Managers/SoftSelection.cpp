@@ -1,0 +1,331 @@
+// Soft selection: the vertices around the selection follow its moves by a weight that falls
+// off with their distance from it, through space or along the surface.
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/SoftSelectionDistance.h"
+#include "Shapes/Shape.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <GL/gl.h>
+
+namespace {
+
+constexpr int softSelectionGroup = 161;
+constexpr int softSelectionOptionsCommand = 100052;
+constexpr int objectMode = 4;
+
+// Group 161 as the weights read it; without an application manager, its defaults.
+struct SoftSettings {
+    int type = 1;
+    float radius = 2.0f;
+    float falloff = 1.0f;
+};
+
+SceneApplicationManager* applicationOf(const SceneManagers* record)
+{
+    return record ? record->applicationManager : nullptr;
+}
+
+SoftSettings readSettings(const SceneManagers* record)
+{
+    SoftSettings s;
+    if (SceneApplicationManager* app = applicationOf(record)) {
+        s.type = app->getIntOption(softSelectionGroup, "Type");
+        s.radius = app->getFloatOption(softSelectionGroup, "Radius");
+        s.falloff = app->getFloatOption(softSelectionGroup, "Falloff");
+    }
+    return s;
+}
+
+float* floatItem(const SceneManagers* record, const char* name)
+{
+    SceneApplicationManager* app = applicationOf(record);
+    return app ? app->getFloatOptionPointer(softSelectionGroup, name) : nullptr;
+}
+
+bool isSelectable(const Vertex* v) { return !v->isHidden() && !(v->flags2 & GeomLocked); }
+
+bool tableIsFinite(const FalloffCurve& curve)
+{
+    for (float value : curve.table)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---- The curve and the weights
+
+void SceneSelectionManager::updateSoftSelectionCurve()
+{
+    const float f = readSettings(managers).falloff;
+    GrowArray<Point3D>& p = softSelectionCurve.controlPoints();
+    while (p.count < 4)
+        p.append(Point3D());
+    p[0].set(0.0f, 0.0f, 0.0f);
+    p[3].set(1.0f, 1.0f, 0.0f);
+    if (f >= 0.0f && f <= 1.0f) {
+        p[1].set(0.5f, 0.5f - 0.5f * f, 0.0f);
+        p[2].set(0.5f, 0.5f + 0.5f * f, 0.0f);
+    } else if (f > 1.0f) {
+        const float c = f - 1.0f;
+        p[1].set(0.5f + 0.75f * c, 0.0f, 0.0f);
+        p[2].set(0.5f + 0.25f * c, 1.0f, 0.0f);
+    } else {
+        // Below 0, or not a number: the straight line.
+        p[1].set(0.5f, 0.5f, 0.0f);
+        p[2].set(0.5f, 0.5f, 0.0f);
+    }
+    softSelectionCurve.rebuildTable();
+    // A falloff so large that the samples overflow: the straight line too.
+    if (!tableIsFinite(softSelectionCurve)) {
+        p[1].set(0.5f, 0.5f, 0.0f);
+        p[2].set(0.5f, 0.5f, 0.0f);
+        softSelectionCurve.rebuildTable();
+    }
+}
+
+void SceneSelectionManager::computeSoftSelection()
+{
+    updateSoftSelectionCurve();
+    const SoftSettings settings = readSettings(managers);
+    const float r = settings.radius;
+    // A radius that is negative, 0 or not finite weighs nothing.
+    const bool weighs = r > 0.0f && std::isfinite(r);
+    const bool spherical = settings.type == 0;
+    // The seeds: the selection as it stands, before anything is appended.
+    const int seedCount = selectedVertices.count;
+    GrowArray<Vertex*> weighted;
+    std::vector<float>& D = softDistances;
+    std::unique_ptr<SeedPointTree> tree;
+    if (weighs && spherical)
+        tree.reset(new SeedPointTree(selectedVertices));
+
+    for (Shape* shape : editableShapes) {
+        for (int i = 0; i < seedCount; i++)
+            selectedVertices[i]->mark = -1;
+        const int n = shape->vertices.count;
+        D.assign(size_t(n), -1.0f);
+        // Marks and indices both become list positions: the vertices are all D is indexed
+        // by, so their numbering is done here rather than renumbering every element.
+        for (int j = 0; j < n; j++) {
+            Vertex* v = shape->vertices.data[j];
+            v->mark = j;
+            v->index = j;
+            // What is left of an earlier soft selection.
+            if (v->weight != 1.0f)
+                v->weight = 0.0f;
+        }
+        // Only this shape's seeds were numbered.
+        for (int i = 0; i < seedCount; i++)
+            if (selectedVertices[i]->mark != -1)
+                D[size_t(selectedVertices[i]->mark)] = 0.0f;
+        if (!softWeightedShapes.contains(shape))
+            softWeightedShapes.append(shape);
+        if (!weighs)
+            continue;
+        if (spherical)
+            sphericalSoftDistances(*shape, *tree, r, D);
+        else
+            surfaceSoftDistances(*shape, r, D);
+        for (int j = 0; j < n; j++) {
+            const float d = D[size_t(j)];
+            Vertex* v = shape->vertices.data[j];
+            if (d >= 0.0f && d < r && isSelectable(v)) {
+                v->weight = softSelectionCurve.value(d / r);
+                weighted.append(v);
+            }
+        }
+    }
+    appendSoftSelection(weighted);
+    redrawRequested = true;
+}
+
+void SceneSelectionManager::appendSoftSelection(const GrowArray<Vertex*>& weighted)
+{
+    for (Vertex* v : weighted)
+        v->mark = 0;
+    for (Vertex* v : selectedVertices)
+        v->mark = 1;
+    for (Vertex* v : weighted)
+        if (v->mark == 0) {
+            v->mark = 1;
+            selectedVertices.append(v);
+        }
+    if (managers && managers->toolManager)
+        managers->toolManager->addSoftSelectedPoints(weighted);
+}
+
+// ---- Weights left behind
+
+GrowArray<Shape*> SceneSelectionManager::softWeightedShapesInScene() const
+{
+    GrowArray<Shape*> live;
+    if (softWeightedShapes.count == 0 || !managers || !managers->objectManager)
+        return live;
+    // Matched by address: a listed shape may have been deleted since.
+    std::unordered_set<const void*> listed(softWeightedShapes.begin(), softWeightedShapes.end());
+    for (Shape* shape : managers->objectManager->allShapes)
+        if (listed.erase(shape))
+            live.append(shape);
+    return live;
+}
+
+void SceneSelectionManager::zeroSoftSelectionWeights()
+{
+    softWeightedShapes = softWeightedShapesInScene();
+    for (Shape* shape : softWeightedShapes)
+        for (Vertex* v : shape->vertices)
+            if (v->weight != 1.0f)
+                v->weight = 0.0f;
+}
+
+void SceneSelectionManager::restoreSoftSelectionWeights()
+{
+    for (Shape* shape : softWeightedShapesInScene())
+        for (Vertex* v : shape->vertices)
+            v->weight = 1.0f;
+    softWeightedShapes.clear();
+}
+
+// ---- Commands
+
+void SceneSelectionManager::assignSoftSelectionRadius()
+{
+    float d = 0.0f;
+    auto faceCentres = [](const Face* a, const Face* b) {
+        Point3D ca, cb;
+        setToFaceCenter(ca, a);
+        setToFaceCenter(cb, b);
+        return pointDistance(ca, cb);
+    };
+    auto midpoints = [](const Edge* a, const Edge* b) {
+        const Point3D ma = (*a->end1 + *a->end2) * 0.5f;
+        const Point3D mb = (*b->end1 + *b->end2) * 0.5f;
+        return pointDistance(ma, mb);
+    };
+    if (selectedFaces.count == 1 && highlightFace)
+        d = faceCentres(highlightFace, selectedFaces[0]);
+    else if (selectedFaces.count == 2)
+        d = faceCentres(selectedFaces[0], selectedFaces[1]);
+    if (d == 0.0f && selectedEdges.count == 1 && highlightEdge)
+        d = midpoints(highlightEdge, selectedEdges[0]);
+    if (d == 0.0f && selectedEdges.count == 2)
+        d = midpoints(selectedEdges[0], selectedEdges[1]);
+    // The frame's own vertex selection: the points soft selection added are not in it.
+    if (d == 0.0f && managers && managers->toolManager && managers->toolManager->shapeAdjuster) {
+        const GrowArray<Vertex*>& frameVertices = managers->toolManager->shapeAdjuster->selectedVertices;
+        if (frameVertices.count == 1 && highlightVertex)
+            d = pointDistance(*frameVertices[0], *highlightVertex);
+        else if (frameVertices.count == 2)
+            d = pointDistance(*frameVertices[0], *frameVertices[1]);
+    }
+    float* radius = floatItem(managers, "Radius");
+    if (d > 0.0f && std::isfinite(d) && radius) {
+        *radius = d;
+        notifySelectionChanged(true);
+    }
+    redrawRequested = true;
+}
+
+namespace {
+
+// Commands 224 to 227: one item of group 161 moved by delta, then announced.
+void stepSoftSelectionItem(SceneSelectionManager& selection, const char* name, float delta)
+{
+    float* item = floatItem(selection.managers, name);
+    if (!selection.softSelectionEnabled || !item)
+        return;
+    *item += delta;
+    selection.updateSoftSelectionCurve();
+    selection.notifySelectionChanged(true);
+    selection.redrawRequested = true;
+}
+
+// The radius steps scale with the zoom: 0.05 of the view-scaled step of 20.
+float radiusStep(const SceneManagers* record)
+{
+    return record && record->displayManager ? 0.05f * record->displayManager->viewScaledStep(20.0f) : 0.0f;
+}
+
+} // namespace
+
+void SceneSelectionManager::softSelectionFalloffUp() { stepSoftSelectionItem(*this, "Falloff", 0.05f); }
+
+void SceneSelectionManager::softSelectionFalloffDown() { stepSoftSelectionItem(*this, "Falloff", -0.05f); }
+
+void SceneSelectionManager::softSelectionRadiusUp() { stepSoftSelectionItem(*this, "Radius", radiusStep(managers)); }
+
+void SceneSelectionManager::softSelectionRadiusDown()
+{
+    // Not below 0: the step is cut to what is left.
+    const float* radius = floatItem(managers, "Radius");
+    const float step = radiusStep(managers);
+    stepSoftSelectionItem(*this, "Radius", radius && *radius - step < 0.0f ? -*radius : -step);
+}
+
+void SceneSelectionManager::applySoftSelectionOptions()
+{
+    SceneApplicationManager* app = applicationOf(managers);
+    softSelectionEnabled = app && app->getBoolOption(softSelectionGroup, "Enabled");
+    // Switched off: the fractional weights would go on scaling moves and sculpting.
+    if (!softSelectionEnabled)
+        restoreSoftSelectionWeights();
+    updateSoftSelectionCurve();
+    notifySelectionChanged(false);
+    if (app)
+        app->refreshScene();
+}
+
+void SceneSelectionManager::toggleSoftSelection()
+{
+    SceneApplicationManager* app = applicationOf(managers);
+    bool* enabled = app ? app->getBoolOptionPointer(softSelectionGroup, "Enabled") : nullptr;
+    if (!enabled) {
+        if (app)
+            app->showMessage("Soft selection has no options group to switch", 0);
+        return;
+    }
+    *enabled = !*enabled;
+    app->sendCommand(softSelectionOptionsCommand, "", 0, 0, 0);
+}
+
+// ---- Drawing
+
+void SceneSelectionManager::drawSoftSelection()
+{
+    if (!softSelectionEnabled || selectionMode == objectMode)
+        return;
+    // A fresh stamp, so no mark another pass left behind is taken for a weighted vertex.
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* v : selectedVertices)
+        v->mark = stamp;
+    GLint depthFunction = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    const GLboolean lighting = glIsEnabled(GL_LIGHTING);
+    GLfloat pointSize = 1.0f;
+    glGetFloatv(GL_POINT_SIZE, &pointSize);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_LIGHTING);
+    glPointSize(InnerShape::sel_point_size);
+    for (Shape* shape : editableShapes)
+        shape->drawSoftSelection(stamp);
+    glPointSize(pointSize);
+    if (lighting)
+        glEnable(GL_LIGHTING);
+    glDepthFunc(GLenum(depthFunction));
+}

@@ -1,0 +1,355 @@
+// Soft selection through the dispatcher on all six managers and the preference tree's own
+// group 161: the weights, the commands 160, 100052, 224-227 and 274, the weights the frame
+// moves by, and settings a preference file may hold.
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+#include "Shapes/Shape.h"
+#include "Tools/ShapeAdjuster.h"
+
+#include "support/DispatchScene.h"
+#include "support/DispatchTestHelpers.h"
+#include "support/MeshFixtures.h"
+#include "support/MeshInvariants.h"
+#include "support/SceneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+class SoftSelection : public ::testing::Test {
+protected:
+    DispatchScene scene;
+    SceneSelectionManager& sel = scene.selection;
+
+    void SetUp() override
+    {
+        scene.application.buildPreferences();
+        scene.window.onSend = [this](int id, const char* text) { scene.commands.commandDispatch(id, text, 0, 0, 0); };
+    }
+    void TearDown() override
+    {
+        scene.window.onSend = nullptr;
+        scene.reset();
+        freePreferenceTree(scene.application);
+    }
+
+    void run(int id) { scene.commands.commandDispatch(id, "", 0, 0, 0); }
+    bool& enabled() { return *scene.application.getBoolOptionPointer(161, "Enabled"); }
+    float& radius() { return *scene.application.getFloatOptionPointer(161, "Radius"); }
+    float& falloff() { return *scene.application.getFloatOptionPointer(161, "Falloff"); }
+    int& type() { return *scene.application.getIntOptionPointer(161, "Type"); }
+
+    // A cols x rows grid of unit quads in the scene, in vertex mode.
+    Shape* grid(int cols, int rows)
+    {
+        Shape* g = makeGridShape(cols, rows);
+        scene.objects.addShape(g);
+        sel.setSelectionMode(0);
+        return g;
+    }
+    void selectVertices(std::initializer_list<Vertex*> vertices)
+    {
+        for (Vertex* v : vertices)
+            v->setSelected(true);
+        sel.notifySelectionChanged(true);
+    }
+    void switchOn(int softType, float r, float f)
+    {
+        type() = softType;
+        radius() = r;
+        falloff() = f;
+        if (!sel.softSelectionEnabled)
+            run(160);
+        ASSERT_TRUE(sel.softSelectionEnabled);
+    }
+    bool isMoving(Vertex* v) const
+    {
+        for (Vertex* p : scene.tools.shapeAdjuster->movingPoints)
+            if (p == v)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(SoftSelection, TheWeightsOfTheEdgeCases)
+{
+    struct Case {
+        const char* what;
+        int type;
+        float radius, falloff;
+        // Grid offsets from the seed and the weight each should get; -1 not weighted.
+        std::vector<std::pair<int, float>> expected;
+    };
+    const float atSeed = 1.0f - 1.0f / 300.0f; // the straight line's value at distance 0
+    const Case cases[] = {
+        {"spherical, radius 2, falloff 0", 0, 2.0f, 0.0f, {{0, atSeed}, {1, 0.5f}, {2, -1}, {3, -1}}},
+        {"surface, radius 2, falloff 0", 1, 2.0f, 0.0f, {{0, atSeed}, {1, 0.5f}, {2, -1}}},
+        {"radius 0 weighs nothing, the seed keeps 1", 0, 0.0f, 1.0f, {{0, 1.0f}, {1, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shape* g = grid(10, 10);
+        switchOn(c.type, c.radius, c.falloff);
+        Vertex* seed = g->vertices[5 * 11 + 5];
+        selectVertices({seed});
+        for (const auto& [offset, weight] : c.expected) {
+            Vertex* v = g->vertices[5 * 11 + 5 + offset];
+            if (weight < 0.0f) {
+                // Never weighted, so never written: a fresh grid's 1.0.
+                EXPECT_EQ(v->weight, 1.0f) << offset;
+                EXPECT_FALSE(sel.selectedVertices.contains(v)) << offset;
+                EXPECT_FALSE(isMoving(v)) << offset;
+            } else {
+                EXPECT_NEAR(v->weight, weight, 0.01f) << offset;
+                EXPECT_TRUE(sel.selectedVertices.contains(v)) << offset;
+                EXPECT_TRUE(isMoving(v)) << offset;
+            }
+            EXPECT_FALSE(v->isSelected() && v != seed) << "soft points keep their selected bit clear";
+        }
+        if (c.radius > 0.0f) {
+            EXPECT_NE(seed->weight, 1.0f) << "a seed reads the curve at 0, close to 1";
+        }
+        EXPECT_EQ(checkMeshInvariants(*g), "");
+        scene.reset();
+    }
+}
+
+TEST_F(SoftSelection, HiddenAndLockedVerticesAreNeverWeighted)
+{
+    Shape* g = grid(6, 6);
+    Vertex* hidden = g->vertices[3 * 7 + 4];
+    Vertex* locked = g->vertices[4 * 7 + 3];
+    hidden->setHidden(true);
+    locked->setFlag2(GeomLocked, true);
+    for (int t : {0, 1}) {
+        switchOn(t, 3.0f, 1.0f);
+        selectVertices({g->vertices[3 * 7 + 3]});
+        EXPECT_EQ(hidden->weight, 1.0f) << t;
+        EXPECT_EQ(locked->weight, 1.0f) << t;
+        EXPECT_FALSE(isMoving(hidden));
+        EXPECT_FALSE(isMoving(locked));
+        // Their neighbours beyond them are still reached.
+        EXPECT_GT(g->vertices[3 * 7 + 5]->weight, 0.0f) << t;
+    }
+}
+
+TEST_F(SoftSelection, OnTheUStripSurfaceLeavesTheOtherArmAlone)
+{
+    Shape* u = new Shape;
+    // Two arms 0.2 apart joined at their feet (see the distance tests).
+    const float xs[4] = {0.0f, 1.0f, 1.2f, 2.2f};
+    Vertex* at[4][7];
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 7; j++)
+            at[i][j] = addVertex(*u, xs[i], float(j - 1), 0.0f);
+    for (int i = 0; i < 3; i++)
+        addFace(*u, {at[i][0], at[i + 1][0], at[i + 1][1], at[i][1]});
+    for (int j = 1; j < 6; j++) {
+        addFace(*u, {at[0][j], at[1][j], at[1][j + 1], at[0][j + 1]});
+        addFace(*u, {at[2][j], at[3][j], at[3][j + 1], at[2][j + 1]});
+    }
+    u->finishTopology();
+    u->refresh(true, true, -1);
+    scene.objects.addShape(u);
+    sel.setSelectionMode(0);
+
+    switchOn(0, 1.0f, 1.0f);
+    selectVertices({at[1][6]});
+    EXPECT_GT(at[2][6]->weight, 0.0f) << "spherical: 0.2 away";
+    type() = 1;
+    run(100052);
+    EXPECT_EQ(at[2][6]->weight, 0.0f) << "surface: the way round is the U's length";
+    EXPECT_GT(at[1][5]->weight, 0.0f);
+}
+
+TEST_F(SoftSelection, ObjectModeComputesNothing)
+{
+    Shape* g = grid(4, 4);
+    switchOn(0, 2.0f, 1.0f);
+    sel.setSelectionMode(4);
+    g->setSelected(true);
+    sel.notifySelectionChanged(true);
+    for (Vertex* v : g->vertices)
+        EXPECT_EQ(v->weight, 1.0f);
+    EXPECT_EQ(sel.selectedVertices.count, g->vertices.count);
+}
+
+TEST_F(SoftSelection, TheStepCommands)
+{
+    Shape* g = grid(4, 4);
+    selectVertices({g->vertices[12]});
+    // Off: nothing changes.
+    falloff() = 0.5f;
+    radius() = 2.0f;
+    for (int id : {224, 225, 226, 227})
+        run(id);
+    EXPECT_EQ(falloff(), 0.5f);
+    EXPECT_EQ(radius(), 2.0f);
+
+    switchOn(0, 2.0f, 0.02f);
+    run(225);
+    EXPECT_NEAR(falloff(), -0.03f, 1e-6f);
+    // Below 0: the straight line.
+    for (int i = 0; i < FalloffCurve::tableSize; i++)
+        EXPECT_NEAR(sel.softSelectionCurve.table[i], float(FalloffCurve::tableSize - 1 - i) / 300.0f, 2e-3f) << i;
+    run(224);
+    run(224);
+    EXPECT_NEAR(falloff(), 0.07f, 1e-6f);
+    falloff() = 1.98f;
+    run(224);
+    EXPECT_NEAR(falloff(), 2.03f, 1e-6f) << "not clamped";
+
+    const float s = scene.display->viewScaledStep(20.0f);
+    ASSERT_GT(s, 0.0f);
+    run(226);
+    EXPECT_NEAR(radius(), 2.0f + 0.05f * s, 1e-5f);
+    radius() = 1e6f;
+    run(226);
+    EXPECT_GT(radius(), 1e6f) << "no maximum";
+    radius() = 0.05f * s * 0.5f;
+    run(227);
+    EXPECT_EQ(radius(), 0.0f);
+    run(227);
+    EXPECT_EQ(radius(), 0.0f);
+    EXPECT_TRUE(sel.needsRedraw());
+}
+
+TEST_F(SoftSelection, AssignRadiusFromTwoFacesOrNothing)
+{
+    Shape* g = grid(4, 1);
+    radius() = 2.0f;
+    sel.setSelectionMode(2);
+    g->faces[0]->setSelected(true);
+    g->faces[3]->setSelected(true);
+    sel.notifySelectionChanged(true);
+    run(274);
+    EXPECT_FLOAT_EQ(radius(), 3.0f);
+
+    radius() = 2.0f;
+    g->faces[3]->setSelected(false);
+    sel.notifySelectionChanged(true);
+    sel.highlightShape = g;
+    sel.highlightFace = g->faces[0];
+    run(274);
+    EXPECT_EQ(radius(), 2.0f) << "the selected face highlighted: distance 0";
+    sel.highlightFace = g->faces[1];
+    run(274);
+    EXPECT_FLOAT_EQ(radius(), 1.0f);
+    sel.clearHighlight();
+
+    // Two vertices of the frame's own selection.
+    sel.setSelectionMode(0);
+    selectVertices({g->vertices[0], g->vertices[4]});
+    run(274);
+    EXPECT_FLOAT_EQ(radius(), 4.0f);
+}
+
+TEST_F(SoftSelection, ToggleTwicePutsEveryWeightBack)
+{
+    Shape* g = grid(8, 8);
+    selectVertices({g->vertices[4 * 9 + 4]});
+    type() = 1;
+    radius() = 3.0f;
+    run(160);
+    EXPECT_TRUE(enabled());
+    EXPECT_TRUE(sel.softSelectionEnabled);
+    int fractional = 0;
+    for (Vertex* v : g->vertices)
+        fractional += v->weight > 0.0f && v->weight < 1.0f;
+    EXPECT_GT(fractional, 8);
+    EXPECT_GT(scene.tools.shapeAdjuster->movingPoints.count, 9);
+
+    run(160);
+    EXPECT_FALSE(enabled());
+    EXPECT_FALSE(sel.softSelectionEnabled);
+    for (Vertex* v : g->vertices)
+        EXPECT_EQ(v->weight, 1.0f);
+    EXPECT_EQ(scene.tools.shapeAdjuster->movingPoints.count, 1);
+    EXPECT_EQ(sel.selectedVertices.count, 1);
+}
+
+TEST_F(SoftSelection, TheFrameMovesEachPointByItsWeight)
+{
+    Shape* g = grid(10, 10);
+    switchOn(0, 2.0f, 0.0f);
+    Vertex* seed = g->vertices[5 * 11 + 5];
+    Vertex* neighbour = g->vertices[5 * 11 + 6];
+    Vertex* far = g->vertices[5 * 11 + 8];
+    selectVertices({seed});
+    const float w = neighbour->weight;
+    ASSERT_NEAR(w, 0.5f, 0.01f);
+    scene.tools.shapeAdjuster->translate(Point3D(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(seed->z, seed->weight, 1e-6f);
+    EXPECT_NEAR(neighbour->z, w, 1e-6f);
+    EXPECT_EQ(far->z, 0.0f);
+    EXPECT_EQ(checkMeshInvariants(*g), "");
+}
+
+TEST_F(SoftSelection, ADeletedShapesSoftPointsAreNotWrittenThrough)
+{
+    // The pools poison what they take back: a write through last time's list would fail.
+    Shape* a = grid(6, 6);
+    switchOn(1, 3.0f, 1.0f);
+    selectVertices({a->vertices[3 * 7 + 3]});
+    ASSERT_GT(sel.selectedVertices.count, 1);
+    Shape* b = makeGridShape(3, 3);
+    scene.objects.addShape(b);
+    GrowArray<Shape*> gone;
+    gone.append(a);
+    scene.objects.removeShapes(gone, true);
+    sel.setSelectionMode(0);
+    b->setSelected(true);
+    b->vertices[5]->setSelected(true);
+    sel.notifySelectionChanged(true);
+    EXPECT_FALSE(sel.softWeightedShapes.contains(a));
+    EXPECT_GT(b->vertices[6]->weight, 0.0f);
+    EXPECT_LT(b->vertices[6]->weight, 1.0f);
+    EXPECT_EQ(checkMeshInvariants(*b), "");
+}
+
+TEST_F(SoftSelection, SettingsFromAPreferenceFileGiveWeightsInRangeOrNone)
+{
+    struct Case {
+        float radius, falloff;
+        int type;
+    };
+    const Case cases[] = {{notANumber, 1.0f, 0},    {-1.0f, 1.0f, 1},  {1e30f, 1.0f, 0}, {1e30f, 1.0f, 1},
+                          {2.0f, notANumber, 0},    {2.0f, -5.0f, 1},  {2.0f, 1.0f, 7},  {2.0f, 3e38f, 0},
+                          {INFINITY, 1.0f, 1}, {2.0f, INFINITY, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.radius << " " << c.falloff << " " << c.type);
+        Shape* g = grid(6, 6);
+        switchOn(c.type, c.radius, c.falloff);
+        selectVertices({g->vertices[3 * 7 + 3]});
+        for (Vertex* v : g->vertices) {
+            EXPECT_TRUE(v->weight >= 0.0f && v->weight <= 1.0f) << v->weight;
+        }
+        const bool none = !(c.radius > 0.0f) || !std::isfinite(c.radius);
+        if (none) {
+            EXPECT_EQ(sel.selectedVertices.count, 1);
+        }
+        if (!std::isnan(c.falloff) && c.falloff < 0.0f) {
+            const float w = g->vertices[3 * 7 + 4]->weight;
+            EXPECT_NEAR(w, 0.5f, 0.01f) << "the straight line";
+        }
+        scene.reset();
+    }
+}
+
+TEST_F(SoftSelection, EveryRunStartsWithSoftSelectionOff)
+{
+    enabled() = true;
+    sel.softSelectionEnabled = true;
+    sel.startUp();
+    EXPECT_FALSE(enabled());
+    EXPECT_FALSE(sel.softSelectionEnabled);
+}
