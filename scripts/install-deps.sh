@@ -7,7 +7,9 @@ packages=(cmake ninja-build ccache g++ pkg-config qtbase5-dev libqt5opengl5-dev
           qt5-image-formats-plugins libglu1-mesa-dev libtiff-dev lib3ds-dev libeigen3-dev
           googletest libgtest-dev libbenchmark-dev xvfb xauth libx11-dev fonts-dejavu-core locales
           # Header-only; only the boolean benchmark compares against its corefinement.
-          libcgal-dev)
+          libcgal-dev
+          # The binary scene benchmark's reference: tinyobjloader's parse of the same mesh.
+          libtinyobjloader-dev)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive

@@ -2,6 +2,7 @@
 
 #include "Base/FormatString.h"
 #include "Base/SafeFileWrite.h"
+#include "Files/BinaryScene.h"
 #include "Files/TextScene.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
@@ -12,6 +13,7 @@ GrowArray<SceneWriterRow> makeWriterTable()
 {
     GrowArray<SceneWriterRow> rows;
     rows.append({"tna", saveTextScene});
+    rows.append({"tnb", saveBinaryScene});
     return rows;
 }
 
@@ -19,6 +21,7 @@ GrowArray<SceneReaderRow> makeReaderTable()
 {
     GrowArray<SceneReaderRow> rows;
     rows.append({"tna", loadTextScene});
+    rows.append({"tnb", loadBinaryScene});
     return rows;
 }
 

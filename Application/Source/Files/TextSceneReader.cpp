@@ -14,6 +14,7 @@
 #include "Files/SceneFileDispatch.h"
 #include "Files/SceneFileInput.h"
 #include "Files/StreamPrimitives.h"
+#include "Files/UsableRing.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
 #include "Shapes/Light.h"
@@ -264,38 +265,6 @@ struct Reader {
         }
     }
 
-    // A ring the edges can be built on: consecutive repeats dropped, then at least three
-    // distinct corners.
-    static bool usableRing(GrowArray<FaceCorner>& ring)
-    {
-        bool repeats = false;
-        for (int i = 0; i < ring.count && !repeats; i++)
-            repeats = ring[i].vertex == ring[(i + 1) % ring.count].vertex;
-        if (repeats) {
-            GrowArray<FaceCorner> kept;
-            for (int i = 0; i < ring.count; i++)
-                if (kept.count == 0 || kept.last().vertex != ring[i].vertex)
-                    kept.append(ring[i]);
-            while (kept.count > 1 && kept.last().vertex == kept[0].vertex)
-                kept.count--;
-            ring = std::move(kept);
-        }
-        if (ring.count < 3)
-            return false;
-        // Three distinct vertices: the first, the first other one, the first of a third.
-        const Vertex* a = ring[0].vertex;
-        const Vertex* b = nullptr;
-        bool third = false;
-        for (int i = 1; i < ring.count && !third; i++) {
-            const Vertex* v = ring[i].vertex;
-            if (!b && v != a)
-                b = v;
-            else if (b && v != a && v != b)
-                third = true;
-        }
-        return third;
-    }
-
     template <class Element, class Mark>
     void readElementList(const PointerArray<Element>& list, Mark mark)
     {
@@ -358,7 +327,7 @@ struct Reader {
             Face* face = new Face();
             face->material = currentMaterial;
             readCorners(shape, face->corners);
-            if (usableRing(face->corners)) {
+            if (keepUsableRing(face->corners)) {
                 shape->faces.append(face);
                 s.lastFace = face;
             } else {
@@ -370,7 +339,7 @@ struct Reader {
         } else if (words.is("-hole")) {
             Face ring;
             readCorners(shape, ring.corners);
-            if (s.lastFace && usableRing(ring.corners))
+            if (s.lastFace && keepUsableRing(ring.corners))
                 s.lastFace->holes.append(ring);
         } else if (words.is("-mfac")) {
             if (words.readInt(a) && words.readInt(b) && a >= 0 && b >= 0 && a < shape->faces.count &&
