@@ -4,19 +4,14 @@
 // untimed load, with the pools warm. Where tinyobjloader is installed, the parse of the
 // same mesh as an OBJ file (positions, texture coordinates and quads) runs beside them as
 // the reference a load is held against.
-#include "Files/SceneFileDispatch.h"
+#include "SceneFileBench.h"
+
 #include "Shapes/Shape.h"
-#include "support/DispatchScene.h"
 #include "support/TorusFixture.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <malloc.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef TARN_HAVE_TINYOBJ
@@ -24,14 +19,6 @@
 #endif
 
 namespace {
-
-double heapInUse() { return double(mallinfo2().uordblks + mallinfo2().hblkhd); }
-
-double fileBytes(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
-}
 
 std::string benchPath(const char* extension)
 {
@@ -61,15 +48,7 @@ void BM_SaveBinaryScene(benchmark::State& state)
 {
     DispatchScene scene;
     addTorus(scene, int(state.range(0)));
-    const std::string path = benchPath("tnb");
-    for (auto _ : state)
-        if (!saveSceneFile(path.c_str(), scene.record, false))
-            state.SkipWithError("save failed");
-    const double bytes = fileBytes(path);
-    state.counters["fileMB"] = bytes / 1e6;
-    state.counters["MBperSecond"] =
-        benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
-    std::remove(path.c_str());
+    runSceneSave(state, scene, benchPath("tnb"));
 }
 
 void BM_LoadBinaryScene(benchmark::State& state)
@@ -83,27 +62,7 @@ void BM_LoadBinaryScene(benchmark::State& state)
             return;
         }
     }
-    DispatchScene scene;
-    // One load first, so that every size is timed with the pools holding their objects.
-    loadSceneFile(path.c_str(), scene.record);
-    scene.objects.clearScene();
-    double held = 0;
-    for (auto _ : state) {
-        const double before = heapInUse();
-        const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-        if (result.status != SceneReadStatus::Complete)
-            state.SkipWithError("load failed");
-        held = heapInUse() - before;
-        state.PauseTiming();
-        scene.objects.clearScene();
-        state.ResumeTiming();
-    }
-    const double bytes = fileBytes(path);
-    state.counters["fileMB"] = bytes / 1e6;
-    state.counters["MBperSecond"] =
-        benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["heapBytesPerQuad"] = held / double(state.range(0));
-    std::remove(path.c_str());
+    runSceneLoad(state, path);
 }
 
 #ifdef TARN_HAVE_TINYOBJ

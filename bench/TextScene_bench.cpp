@@ -4,37 +4,16 @@
 // each load case gives the peak resident size of the process so far. Loads are timed
 // after one untimed load, with the pools warm. The cost of 1M quads should stay within 12
 // times that of 100k.
-#include "Files/SceneFileDispatch.h"
+#include "SceneFileBench.h"
+
 #include "Shapes/Shape.h"
-#include "support/DispatchScene.h"
 #include "support/MeshFixtures.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <cstdio>
-#include <malloc.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-double heapInUse() { return double(mallinfo2().uordblks + mallinfo2().hblkhd); }
-
-double maxResidentMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-double fileBytes(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
-}
 
 std::string benchPath()
 {
@@ -56,14 +35,7 @@ void BM_SaveTextScene(benchmark::State& state)
 {
     DispatchScene scene;
     addGrid(scene, int(state.range(0)));
-    const std::string path = benchPath();
-    for (auto _ : state)
-        if (!saveSceneFile(path.c_str(), scene.record, false))
-            state.SkipWithError("save failed");
-    const double bytes = fileBytes(path);
-    state.counters["fileMB"] = bytes / 1e6;
-    state.counters["MBperSecond"] = benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
-    std::remove(path.c_str());
+    runSceneSave(state, scene, benchPath());
 }
 
 void BM_LoadTextScene(benchmark::State& state)
@@ -77,27 +49,7 @@ void BM_LoadTextScene(benchmark::State& state)
             return;
         }
     }
-    DispatchScene scene;
-    // One load first, so that every size is timed with the pools holding their objects.
-    loadSceneFile(path.c_str(), scene.record);
-    scene.objects.clearScene();
-    double held = 0;
-    for (auto _ : state) {
-        const double before = heapInUse();
-        const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-        if (result.status != SceneReadStatus::Complete)
-            state.SkipWithError("load failed");
-        held = heapInUse() - before;
-        state.PauseTiming();
-        scene.objects.clearScene();
-        state.ResumeTiming();
-    }
-    const double bytes = fileBytes(path);
-    state.counters["fileMB"] = bytes / 1e6;
-    state.counters["MBperSecond"] = benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["heapBytesPerQuad"] = held / double(state.range(0));
-    state.counters["peakResidentMB"] = maxResidentMB();
-    std::remove(path.c_str());
+    runSceneLoad(state, path);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // read must end with a result, a failed read must hold nothing, a failed or partial read
 // must say why, and every shape it made must hold only corners on its own vertices and
 // edges.
-#include "Base/Face.h"
+#include "SceneShapeChecks.h"
+
 #include "Files/BinaryScene.h"
 #include "Files/SceneAdditions.h"
 #include "Managers/SceneManager.h"
@@ -13,28 +14,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <unordered_set>
-
-namespace {
-
-bool cornersStayInTheirShape(Shape* shape)
-{
-    const std::unordered_set<const Vertex*> vertices(shape->vertices.begin(), shape->vertices.end());
-    const std::unordered_set<const Edge*> edges(shape->edges.begin(), shape->edges.end());
-    for (const Face* face : shape->faces) {
-        if (face->corners.count < 3)
-            return false;
-        for (const FaceCorner& c : face->corners)
-            if (!vertices.count(c.vertex) || !edges.count(c.edge))
-                return false;
-    }
-    for (const Edge* edge : shape->edges)
-        if (!vertices.count(edge->end1) || !vertices.count(edge->end2))
-            return false;
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

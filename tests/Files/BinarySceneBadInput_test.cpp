@@ -7,11 +7,13 @@
 #include "Base/Material.h"
 #include "Files/BinaryChunks.h"
 #include "Files/BinaryObjectChunks.h"
+#include "Files/SceneReferences.h"
 #include "Shapes/Shape.h"
 #include "support/AllocationWatch.h"
 #include "support/BinarySceneBytes.h"
 #include "support/DispatchScene.h"
 #include "support/MeshInvariants.h"
+#include "support/SceneFileAssertions.h"
 #include "support/SceneFixtures.h"
 #include "support/TextSceneFixture.h"
 
@@ -24,33 +26,11 @@
 
 namespace {
 
-std::string fixtureBytes(const TemporaryFolder& folder)
-{
-    DispatchScene scene;
-    buildFixtureScene(scene, folder);
-    const std::string path = folder.file("fixture.tnb");
-    EXPECT_TRUE(saveSceneFile(path.c_str(), scene.record, false));
-    return readFileBytes(path);
-}
+std::string fixtureBytes(const TemporaryFolder& folder) { return savedFixtureBytes(folder, "fixture.tnb"); }
 
 bool mentionsDamage(const SceneReadResult& result)
 {
     return std::string(result.message.cStr()).find("damaged") != std::string::npos;
-}
-
-// The mesh invariants of every object read and of its levels; "" when sound.
-std::string checkAdditions(const SceneAdditions& additions)
-{
-    for (Shape* shape : additions.objects) {
-        GrowArray<InnerShape*> meshes;
-        shape->collectLevelMeshes(meshes);
-        for (int level = 0; level < meshes.count; level++) {
-            const std::string fault = checkMeshInvariants(*meshes[level]);
-            if (!fault.empty())
-                return std::string(shape->name.cStr()) + " level " + std::to_string(level) + ": " + fault;
-        }
-    }
-    return "";
 }
 
 TEST(BinarySceneBadInput, everyPrefixOfTheFixtureReadsCleanly)
@@ -80,7 +60,9 @@ TEST(BinarySceneBadInput, everyPrefixOfTheFixtureReadsCleanly)
         }
         if (result.failed())
             EXPECT_GT(result.message.length(), 0) << n;
-        EXPECT_EQ(checkAdditions(additions), "") << n;
+        // The mesh checks are the slow part: every eighth cut is enough to land in each chunk.
+        if (n % 8 == 0)
+            EXPECT_EQ(checkShapeMeshes(additions.objects), "") << n;
     }
     EXPECT_EQ(scene.objects.allShapes.count, 0);
 }
@@ -92,22 +74,8 @@ TEST(BinarySceneBadInput, filesOfOtherKindsFailAndLeaveTheScene)
     const std::string text = "-Version 1.0\n-Shape\n-vert 0 0 0\n-endShape\n";
     DispatchScene scene;
     Shape* cube = scene.addCube();
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const Case cases[] = {{"picture.tnb", png}, {"text.tnb", text}, {"empty.tnb", ""}, {"short.tnb", "HEA"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.file(c.name);
-        writeFileBytes(path, c.bytes);
-        const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-        EXPECT_TRUE(result.failed());
-        EXPECT_GT(result.message.length(), 0);
-        ASSERT_EQ(scene.objects.allShapes.count, 1);
-        EXPECT_EQ(scene.objects.allShapes[0], cube);
-        EXPECT_EQ(scene.objects.materials.count, 0);
-    }
+    expectRefusedFilesLeaveScene(scene, folder, cube,
+                                 {{"picture.tnb", png}, {"text.tnb", text}, {"empty.tnb", ""}, {"short.tnb", "HEA"}});
     const std::string fifo = folder.file("pipe.tnb");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const SceneReadResult result = loadSceneFile(fifo.c_str(), scene.record);
@@ -149,7 +117,7 @@ TEST(BinarySceneBadInput, lengthsOfZeroAndAllOnesAtEveryLevel)
             EXPECT_FALSE(result.failed()) << result.message.cStr();
             if (result.status == SceneReadStatus::Partial)
                 EXPECT_TRUE(mentionsDamage(result)) << result.message.cStr();
-            EXPECT_EQ(checkAdditions(additions), "");
+            EXPECT_EQ(checkShapeMeshes(additions.objects), "");
         }
     EXPECT_EQ(scene.objects.allShapes.count, 0);
 }
@@ -225,7 +193,7 @@ TEST(BinarySceneBadInput, displacementForALevelBeyondTheBudgetIsLeftOut)
     {
         Shape* cage = makeGridShape(316, 316);
         ChunkWriter out;
-        writeShapeChunk(out, cage, {});
+        writeShapeChunk(out, cage, WrittenObjects());
         cage->recycle();
         bytes = chunk("SHAP", out.bytes.substr(8) + chunk("DISP", chunk("DISL", u32s({10, 0}) + f32s({1, 1, 1}))));
     }

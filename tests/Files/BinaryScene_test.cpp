@@ -4,6 +4,7 @@
 #include "Base/Face.h"
 #include "Base/Group.h"
 #include "Base/Material.h"
+#include "Managers/Camera.h"
 #include "Shapes/BoxGrid.h"
 #include "Shapes/Light.h"
 #include "Shapes/ShapeInstance.h"
@@ -12,31 +13,17 @@
 #include "support/DispatchScene.h"
 #include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
+#include "support/SceneFileAssertions.h"
 #include "support/SceneFixtures.h"
 #include "support/TextSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace {
-
-Shape* objectNamed(DispatchScene& scene, const char* name)
-{
-    for (Shape* shape : scene.objects.allShapes)
-        if (shape->name == GrowString(name))
-            return shape;
-    return nullptr;
-}
-
-int countFlagged(const PointerArray<Edge>& edges, bool (Edge::*test)() const)
-{
-    int n = 0;
-    for (const Edge* e : edges)
-        n += (e->*test)() ? 1 : 0;
-    return n;
-}
 
 int warnings(const DispatchScene& scene)
 {
@@ -209,56 +196,16 @@ TEST(BinaryScene, fixtureRoundTripsIntoAnEmptySceneAndResavesByteForByte)
     DispatchScene loaded;
     const SceneReadResult result = loadSceneFile(first.c_str(), loaded.record);
     ASSERT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
-    EXPECT_EQ(checkSceneMeshes(loaded), "");
-
-    SceneObjectManager& objects = loaded.objects;
-    ASSERT_EQ(objects.materials.count, 2);
-    EXPECT_EQ(objects.materials[0]->shininess, 127.0f);
-    EXPECT_STREQ(objects.materials[1]->name.cStr(), "Wood grain");
-    EXPECT_EQ(objects.materials[1]->specular[2], 0.125f);
-    EXPECT_STREQ(objects.materials[1]->textureFileName.cStr(), folder.file("wood.png").c_str());
-    EXPECT_EQ(objects.textureProxies.count, 1);
-    EXPECT_EQ(objects.lights.count, 1);
-    EXPECT_EQ(objects.groups.count, 4);
-
+    expectFixtureModel(loaded, folder, seams);
+    // The whole-number shininess of this format, the light's name, and element members
+    // in the group's own order.
+    EXPECT_EQ(loaded.objects.materials[0]->shininess, 127.0f);
     Shape* cube = objectNamed(loaded, "Marked cube");
     ASSERT_NE(cube, nullptr);
-    EXPECT_EQ(cube->vertices.count, 12);
-    EXPECT_EQ(cube->faces.count, 6);
-    EXPECT_EQ(countFlagged(cube->edges, &Edge::isCreased), 1);
-    EXPECT_EQ(countFlagged(cube->edges, &Edge::isSeam), seams);
-    EXPECT_EQ(cube->faces[0]->holes.count, 1);
-    EXPECT_EQ(cube->faces[0]->material, objects.materials[0]);
-    EXPECT_EQ(cube->faces[2]->material, Face::defaultMaterial);
-    EXPECT_EQ(cube->faces[4]->material, objects.materials[1]);
-    EXPECT_NE(cube->vertices[0]->partner, nullptr);
-    EXPECT_NE(cube->faces[0]->partner, nullptr);
-    EXPECT_TRUE(cube->isSymmetryOn());
-    EXPECT_EQ(cube->shadingMode(), int(ShadingSmooth));
-    TextureProxy* proxy = static_cast<TextureProxy*>(objects.textureProxies[0]);
-    EXPECT_EQ(proxy->source, cube);
-    EXPECT_EQ(proxy->facePairs.count, 6);
-
-    Shape* sculpted = objectNamed(loaded, "Sculpted");
-    ASSERT_NE(sculpted, nullptr);
-    EXPECT_EQ(sculpted->displayLevel(), 2);
-    const FloatTriple* d = sculpted->levelMesh(2)->vertices[6]->displacement;
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->x, 0.25f);
-    ShapeInstance* instance = static_cast<ShapeInstance*>(objectNamed(loaded, "Copy"));
-    ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(instance->master, sculpted);
-    EXPECT_EQ(instance->pivot().x, 3.0f);
-    Light* light = static_cast<Light*>(objects.lights[0]);
-    EXPECT_EQ(light->type, LightSpot);
-    EXPECT_EQ(light->spotCutoff, 30.0f);
-    EXPECT_EQ(light->pivot().z, 3.0f);
-    EXPECT_STREQ(light->name.cStr(), "Key light");
-    EXPECT_STREQ(objects.groups[3]->name.cStr(), "Cube and light");
-    EXPECT_EQ(objects.groups[3]->members.count, 2);
-    // Element members come back in the group's own order.
-    EXPECT_EQ(objects.groups[0]->members[0], cube->vertices[2]);
-    EXPECT_EQ(objects.groups[0]->members[1], cube->vertices[0]);
+    EXPECT_EQ(cube->faces[4]->material, loaded.objects.materials[1]);
+    EXPECT_STREQ(loaded.objects.lights[0]->name.cStr(), "Key light");
+    EXPECT_EQ(loaded.objects.groups[0]->members[0], cube->vertices[2]);
+    EXPECT_EQ(loaded.objects.groups[0]->members[1], cube->vertices[0]);
 
     GrowString reason;
     ASSERT_TRUE(saveSceneFile(second.c_str(), loaded.record, false, &reason)) << reason.cStr();
@@ -453,6 +400,67 @@ TEST(BinaryScene, cornerCasesOfTheFormat)
         c.check(scene);
         EXPECT_EQ(checkSceneMeshes(scene), "");
     }
+}
+
+// A plane of one four-cornered face on four vertices, as a view's reference image has.
+Shape* imagePlane(int vertexCount)
+{
+    Shape* plane = new Shape();
+    Face* face = new Face();
+    for (int i = 0; i < vertexCount; i++) {
+        Vertex* v = addVertex(*plane, float(i), float(i % 2), 0.5f);
+        if (i < 4) {
+            face->appendVertex(v);
+            face->corners[i].u = 0.25f * i;
+            face->corners[i].v = 1.0f - 0.25f * i;
+        }
+    }
+    plane->faces.append(face);
+    plane->rebuildEdges(false);
+    return plane;
+}
+
+TEST(BinaryScene, referenceImagesOfTheFixedOrthographicViews)
+{
+    TemporaryFolder folder;
+    writeFileBytes(folder.file("front.png"), "picture");
+    DispatchScene scene;
+    Camera* front = scene.display->frontCamera;
+    Camera* top = scene.display->topCamera;
+    Camera* perspective = scene.display->perspectiveCamera;
+    ASSERT_TRUE(front->isFixedOrtho());
+    ASSERT_FALSE(perspective->isFixedOrtho());
+    Camera* cameras[3] = {front, top, perspective};
+    for (Camera* camera : cameras) {
+        camera->referenceMaterial = new Material();
+        camera->referenceMaterial->textureFileName = folder.file("front.png").c_str();
+        // The top view's plane was edited: five vertices.
+        camera->referencePlane = imagePlane(camera == top ? 5 : 4);
+    }
+    const std::string bytes = binarySceneBytes(scene, false, folder.path + "/");
+    for (Camera* camera : cameras) {
+        delete camera->referenceMaterial;
+        camera->referenceMaterial = nullptr;
+        camera->referencePlane->recycle();
+        camera->referencePlane = nullptr;
+    }
+    const std::vector<RawChunk> top_level = splitChunks(bytes);
+    ASSERT_NE(findChunk(top_level, "CIMG"), nullptr);
+    EXPECT_EQ(findChunk(top_level, "CIMG", 1), nullptr);
+    EXPECT_EQ(findChunk(top_level, "CIMG")->body,
+              u32s({2}) + countedString("front.png") +
+                  f32s({0, 0, 0.5f, 1, 1, 0.5f, 2, 0, 0.5f, 3, 1, 0.5f, 0, 1, 0.25f, 0.75f, 0.5f, 0.5f, 0.75f, 0.25f}));
+
+    std::istringstream in(bytes);
+    SceneAdditions additions;
+    const SceneReadResult result = readBinaryScene(in, int64_t(bytes.size()), GrowString((folder.path + "/").c_str()),
+                                                   scene.record, additions);
+    EXPECT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+    ASSERT_EQ(additions.referenceImages.count, 1);
+    EXPECT_EQ(additions.referenceImages[0].viewKind, 2);
+    EXPECT_STREQ(additions.referenceImages[0].path.cStr(), folder.file("front.png").c_str());
+    EXPECT_EQ(additions.referenceImages[0].corners[3], 1.0f);
+    EXPECT_EQ(additions.referenceImages[0].texCoords[7], 0.25f);
 }
 
 TEST(BinaryScene, theDispatcherTakesTheExtension)

@@ -5,19 +5,19 @@
 
 #include "Files/BinaryChunks.h"
 #include "Files/BinaryObjectChunks.h"
+#include "Files/SceneReferences.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneManager.h"
 #include "Managers/SceneObjectManager.h"
-#include "QtWindows/qnCustomFilesMenu.h"
 #include "Shapes/BoxGrid.h"
-#include "support/FreshHomeWindow.h"
+#include "support/CustomPrimitivesFixture.h"
 #include "support/MeshInvariants.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStatusBar>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -31,44 +31,24 @@ QByteArray twoCubesFile()
     for (int i = 0; i < 2; i++) {
         Shape* cube = new Box(1, 1, 1, 1.0f, 1.0f, 1.0f);
         cube->name = i == 0 ? "Cube" : "Second";
-        writeShapeChunk(out, cube, {});
+        writeShapeChunk(out, cube, WrittenObjects());
         cube->recycle();
     }
     return QByteArray(out.bytes.data(), int(out.bytes.size()));
 }
 
-class CustomPrimitivesBinaryTest : public FreshHomeWindowTest {
+class CustomPrimitivesBinaryTest : public CustomPrimitivesFixture {
 protected:
-    void SetUp() override
+    void writePrimitives(const QString& folder) override
     {
-        FreshHomeWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const QString primitives = managers->applicationManager->userFolder.toQString() + "Primitives/";
-        ASSERT_TRUE(QDir().mkpath(primitives));
         const QByteArray whole = twoCubesFile();
         // The first cube's chunk ends 12 + 8 + its body length bytes in.
         quint32 firstLength = 0;
         std::memcpy(&firstLength, whole.constData() + 16, 4);
         const int firstEnd = 12 + 8 + int(firstLength);
-        writeFile(primitives + "cube.tnb", whole.left(firstEnd));
-        writeFile(primitives + "cut.tnb", whole.left(firstEnd + 100));
-        window->customPrimitivesMenu->rebuild();
+        writeFile(folder + "cube.tnb", whole.left(firstEnd));
+        writeFile(folder + "cut.tnb", whole.left(firstEnd + 100));
     }
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    int entryFor(const char* fileName) const
-    {
-        for (int id = 200000; id < 200010; id++)
-            if (window->customPrimitivesMenu->fileNameForId(id).fileNamePart() == GrowString(fileName))
-                return id;
-        return -1;
-    }
-    int shapeCount() const { return managers->objectManager->allShapes.count; }
 };
 
 TEST_F(CustomPrimitivesBinaryTest, anEntryAddsTheCube)

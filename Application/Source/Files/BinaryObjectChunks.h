@@ -8,21 +8,17 @@
 #include "Base/GrowArray.h"
 #include "Files/BinaryChunks.h"
 
-#include <unordered_map>
-
 class Material;
 class Shape;
 class ShapeInstance;
+class WrittenObjects;
 struct SceneReadResult;
-
-// The number each written object has in the file.
-using BinaryObjectNumbers = std::unordered_map<const Shape*, int>;
 
 // SHAP for a shape (kind 1), TEXP for a UV layout (kind 4), nothing for other kinds.
 // Material numbers are the materials' indices (-1 for the default material).
-void writeShapeChunk(ChunkWriter& out, Shape* shape, const BinaryObjectNumbers& numbers);
+void writeShapeChunk(ChunkWriter& out, Shape* shape, const WrittenObjects& numbers);
 // INST, naming the master by its number.
-void writeInstanceChunk(ChunkWriter& out, ShapeInstance* instance, const BinaryObjectNumbers& numbers);
+void writeInstanceChunk(ChunkWriter& out, ShapeInstance* instance, const WrittenObjects& numbers);
 
 // Reads a SHAP or TEXP body into an empty shape or an empty layout without source, then
 // finishes it (edges linked, refreshed). shapesRead are the SHAP shapes read so far and

@@ -4,18 +4,13 @@
 
 #include "Base/Face.h"
 #include "Base/Material.h"
+#include "Files/SceneReferences.h"
 #include "Files/StreamPrimitives.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
 
 namespace {
-
-int numberOf(const BinaryObjectNumbers& numbers, const Shape* shape)
-{
-    auto it = numbers.find(shape);
-    return it == numbers.end() ? -1 : it->second;
-}
 
 int materialNumber(const Face* face) { return face->material ? face->material->index : -1; }
 
@@ -168,10 +163,10 @@ void writeMesh(ChunkWriter& out, Shape* shape, bool layout)
     }
 }
 
-void writeLayoutLinks(ChunkWriter& out, TextureProxy* layout, const BinaryObjectNumbers& numbers)
+void writeLayoutLinks(ChunkWriter& out, TextureProxy* layout, const WrittenObjects& numbers)
 {
     Shape* source = layout->source;
-    const int sourceNumber = numberOf(numbers, source);
+    const int sourceNumber = numbers.numberOf(source);
     if (!source || sourceNumber < 0)
         return;
     // The source was renumbered when its own chunk was written.
@@ -217,7 +212,7 @@ void writeDisplacement(ChunkWriter& out, Shape* shape)
 
 } // namespace
 
-void writeShapeChunk(ChunkWriter& out, Shape* shape, const BinaryObjectNumbers& numbers)
+void writeShapeChunk(ChunkWriter& out, Shape* shape, const WrittenObjects& numbers)
 {
     const int kind = shape->shapeKind();
     if (kind != 1 && kind != 4)
@@ -248,12 +243,12 @@ void writeShapeChunk(ChunkWriter& out, Shape* shape, const BinaryObjectNumbers& 
     out.end(chunk);
 }
 
-void writeInstanceChunk(ChunkWriter& out, ShapeInstance* instance, const BinaryObjectNumbers& numbers)
+void writeInstanceChunk(ChunkWriter& out, ShapeInstance* instance, const WrittenObjects& numbers)
 {
     const size_t chunk = out.begin("INST");
     writeName(out, instance);
     size_t at = out.begin("INSI");
-    out.i32(numberOf(numbers, instance->master));
+    out.i32(numbers.numberOf(instance->master));
     out.end(at);
     writeDisplayInfo(out, instance);
     at = out.begin("SMTX");

@@ -11,8 +11,8 @@
 #include "Base/Material.h"
 #include "Base/PathHelpers.h"
 #include "Files/BinaryObjectChunks.h"
-#include "Files/SceneFileDispatch.h"
-#include "Files/SceneFileInput.h"
+#include "Files/SceneFileStreams.h"
+#include "Files/SceneReferences.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
 #include "Shapes/Light.h"
@@ -123,15 +123,11 @@ SceneReadResult Reader::read()
         return SceneReadResult::failure(GrowString("The file holds no Tarn scene"));
     }
     if (damage.found) {
-        result.status = SceneReadStatus::Partial;
-        GrowString why = damage.endsEarly
-                             ? formatString("The file is damaged: it ends early at byte %lld; what came before was read",
-                                            (long long)damage.offset)
-                             : formatString("The file is damaged at byte %lld; what could be read was kept",
-                                            (long long)damage.offset);
-        if (result.message.length() > 0)
-            why += formatString(" (%s)", result.message.cStr());
-        result.message = why;
+        result.markPartial(damage.endsEarly
+                               ? formatString("The file is damaged: it ends early at byte %lld; what came before was read",
+                                              (long long)damage.offset)
+                               : formatString("The file is damaged at byte %lld; what could be read was kept",
+                                              (long long)damage.offset));
     } else {
         result.status = SceneReadStatus::Complete;
     }
@@ -186,11 +182,7 @@ void Reader::readMaterial(ChunkReader& body)
     m->name = name;
     if (!body.countedString(stored) || stored.length() == 0)
         return;
-    const GrowString path = findExistingFile(stored, folder);
-    // The texture reference outlives a picture that cannot load now (a missing file, no
-    // GL context): a later save must not lose it.
-    if (path.length() == 0 || !m->loadTexture(path))
-        m->textureFileName = path.length() > 0 ? path : stored;
+    loadStoredTexture(m, stored, folder);
 }
 
 void Reader::readShape(ChunkReader& body)
@@ -324,17 +316,7 @@ bool Reader::readGroupRecord(const char* tag, ChunkReader& members, ChunkReader&
             }
             continue;
         }
-        const int32_t e = members.i32();
-        if (!object || e < 0)
-            continue;
-        Geometry* member = nullptr;
-        if (type == GroupVertices && e < object->vertices.count)
-            member = object->vertices[e];
-        else if (type == GroupEdges && e < object->edges.count)
-            member = object->edges[e];
-        else if (type == GroupFaces && e < object->faces.count)
-            member = object->faces[e];
-        if (member) {
+        if (Geometry* member = groupElementAt(object, type, members.i32())) {
             found.append(member);
             own(object);
         }
@@ -385,9 +367,7 @@ SceneReadResult readBinaryScene(std::istream& in, int64_t size, const GrowString
 
 SceneReadResult loadBinaryScene(const GrowString& path, SceneManagers& managers, SceneAdditions& additions)
 {
-    SceneInputFile file;
-    GrowString reason;
-    if (!openSceneFileForReading(path, maxSceneFileBytes, file, &reason))
-        return SceneReadResult::failure(reason);
-    return readBinaryScene(file.stream(), file.size(), path.directoryPart(), managers, additions);
+    return readSceneStream(path, [&](std::istream& in, int64_t size, const GrowString& folder) {
+        return readBinaryScene(in, size, folder, managers, additions);
+    });
 }

@@ -5,10 +5,11 @@
 #include "Files/BinaryScene.h"
 
 #include "Base/Face.h"
-#include "Base/FormatString.h"
 #include "Base/Group.h"
 #include "Base/Material.h"
 #include "Files/BinaryObjectChunks.h"
+#include "Files/SceneFileStreams.h"
+#include "Files/SceneReferences.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneManager.h"
@@ -18,7 +19,6 @@
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
 
-#include <fstream>
 
 namespace {
 
@@ -41,25 +41,10 @@ struct Writer {
     SceneManagers& managers;
     bool selectedOnly;
     ChunkWriter chunk;
-    BinaryObjectNumbers numbers;
-    GrowArray<Shape*> written;
+    WrittenObjects numbers;
 
-    GrowString storedPath(const GrowString& path) const
-    {
-        return folder.length() > 0 ? path.relativeTo(folder.cStr()) : path;
-    }
-
-    int numberOf(const Shape* shape) const
-    {
-        auto it = numbers.find(shape);
-        return it == numbers.end() ? -1 : it->second;
-    }
-
-    void take(Shape* shape)
-    {
-        numbers[shape] = written.count;
-        written.append(shape);
-    }
+    GrowString storedPath(const GrowString& path) const { return storedScenePath(path, folder); }
+    int numberOf(const Shape* shape) const { return numbers.numberOf(shape); }
 
     // Hands the chunk built so far to the stream; false when the stream failed.
     bool flush()
@@ -113,7 +98,7 @@ struct Writer {
         const GrowArray<Shape*> all = scene->collectAllShapes(true, true);
         for (Shape* shape : all)
             if (shape->shapeKind() == 1 && passes(shape)) {
-                take(shape);
+                numbers.take(shape);
                 writeShapeChunk(chunk, shape, numbers);
                 if (!flush())
                     return false;
@@ -124,14 +109,14 @@ struct Writer {
                 // An instance whose master is not in the file could not be read back.
                 if (numberOf(instance->master) < 0)
                     continue;
-                take(shape);
+                numbers.take(shape);
                 writeInstanceChunk(chunk, instance, numbers);
                 if (!flush())
                     return false;
             }
         for (Shape* shape : scene->collectShapesOfKind(3, true, true))
             if (passes(shape)) {
-                take(shape);
+                numbers.take(shape);
                 writeLight(static_cast<Light*>(shape));
                 if (!flush())
                     return false;
@@ -143,7 +128,7 @@ struct Writer {
             const Shape* source = static_cast<TextureProxy*>(shape)->source;
             if (selectedOnly && (!source || !source->isSelected()))
                 continue;
-            take(shape);
+            numbers.take(shape);
             writeShapeChunk(chunk, shape, numbers);
             if (!flush())
                 return false;
@@ -182,6 +167,7 @@ struct Writer {
     // its list position in its index, so that a member finds its pair in constant time.
     void markWrittenElements()
     {
+        const GrowArray<Shape*>& written = numbers.list();
         for (int n = 0; n < written.count; n++) {
             Shape* object = written[n];
             object->renumberElements();
@@ -203,9 +189,9 @@ struct Writer {
         const Element* element = static_cast<const Element*>(member);
         object = element->mark;
         index = element->index;
-        if (object < 0 || object >= written.count)
+        if (object < 0 || object >= numbers.list().count)
             return false;
-        const PointerArray<Element>& elements = written[object]->*list;
+        const PointerArray<Element>& elements = numbers.list()[object]->*list;
         return index >= 0 && index < elements.count && elements[index] == element;
     }
 
@@ -301,26 +287,13 @@ struct Writer {
 
 bool writeBinaryScene(std::ostream& out, const GrowString& folder, SceneManagers& managers, bool selectedOnly)
 {
-    Writer writer{out, folder, managers, selectedOnly, {}, {}, {}};
+    Writer writer{out, folder, managers, selectedOnly, {}, {}};
     return writer.write();
 }
 
 bool saveBinaryScene(const GrowString& path, SceneManagers& managers, bool selectedOnly, GrowString* reason)
 {
-    std::ofstream file(path.cStr(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        if (reason)
-            *reason = formatString("Could not open %s for writing", path.cStr());
-        return false;
-    }
-    // Paths are written relative to the folder of the file being saved; the temporary file
-    // lies in the same folder as the target.
-    const bool written = writeBinaryScene(file, path.directoryPart(), managers, selectedOnly);
-    file.close();
-    if (!written || file.fail()) {
-        if (reason)
-            *reason = formatString("Could not write %s", path.cStr());
-        return false;
-    }
-    return true;
+    return writeSceneStream(path, reason, [&](std::ostream& out, const GrowString& folder) {
+        return writeBinaryScene(out, folder, managers, selectedOnly);
+    });
 }
