@@ -6,11 +6,14 @@
 // the reference a load is held against.
 #include "SceneFileBench.h"
 
+#include "Files/BinaryScene.h"
 #include "Shapes/Shape.h"
 #include "support/TorusFixture.h"
 
 #include <cmath>
 #include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <unistd.h>
 
@@ -49,6 +52,41 @@ void BM_SaveBinaryScene(benchmark::State& state)
     DispatchScene scene;
     addTorus(scene, int(state.range(0)));
     runSceneSave(state, scene, benchPath("tnb"));
+}
+
+// A stream that only counts what it is given.
+class CountingBuffer : public std::streambuf {
+public:
+    std::streamsize bytes = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        bytes += n;
+        return n;
+    }
+    int overflow(int c) override
+    {
+        bytes++;
+        return c;
+    }
+};
+
+// The writer alone, without the file: what building the chunks costs.
+void BM_FormatBinaryScene(benchmark::State& state)
+{
+    DispatchScene scene;
+    addTorus(scene, int(state.range(0)));
+    std::streamsize bytes = 0;
+    for (auto _ : state) {
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
+        if (!writeBinaryScene(out, GrowString("/tmp/"), scene.record, false))
+            state.SkipWithError("write failed");
+        bytes = buffer.bytes;
+    }
+    state.counters["MBperSecond"] =
+        benchmark::Counter(double(bytes) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_LoadBinaryScene(benchmark::State& state)
@@ -117,6 +155,7 @@ void BM_TinyObjParseReference(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SaveBinaryScene)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatBinaryScene)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinaryScene)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #ifdef TARN_HAVE_TINYOBJ
 BENCHMARK(BM_TinyObjParseReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -195,7 +195,7 @@ TEST(BinarySceneBadInput, displacementForALevelBeyondTheBudgetIsLeftOut)
         ChunkWriter out;
         writeShapeChunk(out, cage, WrittenObjects());
         cage->recycle();
-        bytes = chunk("SHAP", out.bytes.substr(8) + chunk("DISP", chunk("DISL", u32s({10, 0}) + f32s({1, 1, 1}))));
+        bytes = chunk("SHAP", out.str().substr(8) + chunk("DISP", chunk("DISL", u32s({10, 0}) + f32s({1, 1, 1}))));
     }
     DispatchScene scene;
     const SceneReadResult result = loadBinary(scene, bytes);

@@ -389,6 +389,17 @@ TEST(BinaryScene, cornerCasesOfTheFormat)
              EXPECT_EQ(s.objects.materials.count, 0);
              EXPECT_EQ(s.objects.allShapes[0]->faces[0]->material, Face::defaultMaterial);
          }},
+        {"elements after the displacement are refused",
+         chunk("SHAP", quad + chunk("DISP", chunk("DISL", u32s({1, 0}) + f32s({0, 0, 0.5f}))) +
+                           chunk("VRTS", f32s({5, 5, 5, 6, 5, 5, 6, 6, 5})) + chunk("FACS", u32s({3, 4, 5, 6})) +
+                           chunk("EDGS", u32s({0, 2}))),
+         SceneReadStatus::Partial,
+         [](DispatchScene& s) {
+             Shape* shape = s.objects.allShapes[0];
+             EXPECT_EQ(shape->displayLevel(), 1);
+             EXPECT_EQ(shape->vertices.count, 4);
+             EXPECT_EQ(shape->faces.count, 1);
+         }},
         {"unknown chunks are skipped", chunk("ZZZZ", "abc") + triangleChunk(chunk("QQQQ", "x")),
          SceneReadStatus::Complete, [](DispatchScene& s) { EXPECT_EQ(s.objects.allShapes[0]->faces.count, 1); }},
     };

@@ -34,7 +34,7 @@ QByteArray twoCubesFile()
         writeShapeChunk(out, cube, WrittenObjects());
         cube->recycle();
     }
-    return QByteArray(out.bytes.data(), int(out.bytes.size()));
+    return QByteArray(out.data(), int(out.size()));
 }
 
 class CustomPrimitivesBinaryTest : public CustomPrimitivesFixture {

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+void ChunkWriter::grow(size_t n)
+{
+    const size_t wanted = std::max(used + n, room * 2);
+    std::unique_ptr<char[]> larger(new char[wanted]);
+    if (used > 0)
+        std::memcpy(larger.get(), buffer.get(), used);
+    buffer = std::move(larger);
+    room = wanted;
+}
+
 void ChunkWriter::string16(const GrowString& text)
 {
     const int n = text.length();
     const char* c = text.cStr();
-    const size_t at = bytes.size();
-    bytes.resize(at + size_t(n) * 2);
     for (int i = 0; i < n; i++) {
         const int16_t unit = int16_t(static_cast<signed char>(c[i]));
-        std::memcpy(&bytes[at + size_t(i) * 2], &unit, 2);
+        append(&unit, 2);
     }
 }
 

@@ -10,42 +10,104 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the format stores values in the machine's order");
 
-class ChunkWriter {
+// Writes values at a place in a ChunkWriter's buffer that was set aside for them.
+class ChunkCursor {
 public:
-    std::string bytes;
-
-    void tag(const char* text) { bytes.append(text, 4); }
-    void u32(uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
-    void i32(int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+    explicit ChunkCursor(char* at) : at(at) {}
+    void u32(uint32_t v) { put(&v); }
+    void i32(int32_t v) { put(&v); }
     // A NaN is written as 0.
     void f32(float v)
     {
         if (v != v)
             v = 0.0f;
-        bytes.append(reinterpret_cast<const char*>(&v), 4);
+        put(&v);
+    }
+
+private:
+    void put(const void* value)
+    {
+        std::memcpy(at, value, 4);
+        at += 4;
+    }
+    char* at;
+};
+
+class ChunkWriter {
+public:
+    ChunkWriter() = default;
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    const char* data() const { return buffer.get(); }
+    size_t size() const { return used; }
+    std::string str() const { return std::string(buffer.get(), used); }
+    // Empties the buffer and keeps its room.
+    void clear() { used = 0; }
+    // Room for n more bytes, so that the buffer does not move while they are written.
+    void reserve(size_t n)
+    {
+        if (n > room - used)
+            grow(n);
+    }
+
+    void append(const void* bytes, size_t n)
+    {
+        if (n == 0)
+            return;
+        reserve(n);
+        std::memcpy(buffer.get() + used, bytes, n);
+        used += n;
+    }
+    void append(const ChunkWriter& other) { append(other.data(), other.size()); }
+    void tag(const char* text) { append(text, 4); }
+    void u32(uint32_t v) { append(&v, 4); }
+    void i32(int32_t v) { append(&v, 4); }
+    // A NaN is written as 0.
+    void f32(float v)
+    {
+        if (v != v)
+            v = 0.0f;
+        append(&v, 4);
     }
     void flag(bool on) { i32(on ? 1 : 0); }
+    // Sets n bytes aside and gives a cursor at their start; the caller fills all of them
+    // before the buffer grows again.
+    ChunkCursor setAside(size_t n)
+    {
+        reserve(n == 0 ? 1 : n);
+        char* at = buffer.get() + used;
+        used += n;
+        return ChunkCursor(at);
+    }
     // Tag and length placeholder; the position goes to end().
     size_t begin(const char* chunkTag)
     {
         tag(chunkTag);
-        const size_t at = bytes.size();
+        const size_t at = used;
         u32(0);
         return at;
     }
     void end(size_t placeholder)
     {
-        const uint32_t length = uint32_t(bytes.size() - placeholder - 4);
-        std::memcpy(&bytes[placeholder], &length, 4);
+        const uint32_t length = uint32_t(used - placeholder - 4);
+        std::memcpy(buffer.get() + placeholder, &length, 4);
     }
     // One 16-bit unit per character: the byte sign-extended.
     void string16(const GrowString& text);
     // The byte count (two per character), then the units.
     void countedString(const GrowString& text);
+
+private:
+    void grow(size_t n);
+    std::unique_ptr<char[]> buffer;
+    size_t used = 0;
+    size_t room = 0;
 };
 
 // The first damage met anywhere in one file.

@@ -115,14 +115,25 @@ private:
     SceneReadResult& notes;
     CommonInfo common;
     bool edgesPending = false; // edges, faces or rings added since the edges were last linked
-    bool refreshedForLevels = false;
+    bool levelsMade = false; // a DISL has subdivided: the mesh may not change after it
     bool symmetry = false;
     int instanceMirrorAxis = -1;
+
+    static bool changesTopology(const char* tag)
+    {
+        return isTag(tag, "VRTS") || isTag(tag, "EDGS") || isTag(tag, "FACS") || isTag(tag, "FAHS");
+    }
 
     void readSubChunk(const char* tag, ChunkReader& body)
     {
         if (common.read(tag, body))
             return;
+        // The levels are built on the mesh as it stood: elements after DISP would leave
+        // them describing another mesh. This writer puts DISP last.
+        if (levelsMade && changesTopology(tag)) {
+            body.markDamage();
+            return;
+        }
         if (isTag(tag, "MIRP"))
             readMirrorPlane(body);
         else if (isTag(tag, "IMRP"))
@@ -435,10 +446,10 @@ private:
     // budget stops short of it.
     bool reachLevel(int level)
     {
-        if (!refreshedForLevels) {
+        if (!levelsMade) {
             linkEdges();
             shape->refresh(true, true, -1);
-            refreshedForLevels = true;
+            levelsMade = true;
         }
         shape->setDisplayLevel(level);
         return shape->displayLevel() == level;

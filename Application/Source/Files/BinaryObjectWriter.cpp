@@ -14,7 +14,8 @@ namespace {
 
 int materialNumber(const Face* face) { return face->material ? face->material->index : -1; }
 
-void writePoint(ChunkWriter& out, const Point3D& p)
+template <class Out>
+void writePoint(Out& out, const Point3D& p)
 {
     out.f32(p.x);
     out.f32(p.y);
@@ -60,107 +61,128 @@ const Element* listedPartner(const Element* partner, const PointerArray<Element>
     return partner;
 }
 
-template <class Test>
-void writeEdgeIndices(ChunkWriter& out, const char* tag, const PointerArray<Edge>& edges, Test test)
-{
-    const size_t at = out.begin(tag);
-    for (int i = 0; i < edges.count; i++)
-        if (test(edges[i]))
-            out.u32(uint32_t(i));
-    out.end(at);
-}
-
-void writeRing(ChunkWriter& out, const GrowArray<FaceCorner>& ring)
+template <class Out>
+void writeRing(Out& out, const GrowArray<FaceCorner>& ring)
 {
     out.u32(uint32_t(ring.count));
     for (const FaceCorner& c : ring)
         out.u32(uint32_t(c.vertex->index));
 }
 
+// A sub-chunk whose body was built on its own.
+void appendSubChunk(ChunkWriter& out, const char* tag, const ChunkWriter& body)
+{
+    out.tag(tag);
+    out.u32(uint32_t(body.size()));
+    out.append(body);
+}
+
+// A sub-chunk of a known length, its body set aside for a cursor to fill.
+ChunkCursor setAsideSubChunk(ChunkWriter& out, const char* tag, size_t length)
+{
+    out.tag(tag);
+    out.u32(uint32_t(length));
+    return out.setAside(length);
+}
+
+// Each element list is walked once for all the sub-chunks that read it (the large bodies
+// are filled in place, the small ones gathered aside), so that a large mesh is not pulled
+// through the caches once per sub-chunk.
 void writeMesh(ChunkWriter& out, Shape* shape, bool layout)
 {
-    size_t at = out.begin("VRTS");
-    for (const Vertex* v : shape->vertices)
-        writePoint(out, layout ? uvToPlanePoint(*v) : Point3D(v->x, v->y, v->z));
-    out.end(at);
-
-    at = out.begin("VMIR");
-    for (int i = 0; i < shape->vertices.count; i++)
-        if (const Vertex* p = listedPartner(shape->vertices[i]->partner, shape->vertices)) {
-            out.i32(i);
-            out.i32(p->index);
+    const PointerArray<Vertex>& vertices = shape->vertices;
+    const PointerArray<Edge>& edges = shape->edges;
+    const PointerArray<Face>& faces = shape->faces;
+    size_t ringBytes = 0, holeBytes = 0, coordinateBytes = 0;
+    for (const Face* f : faces) {
+        ringBytes += 4 + size_t(f->corners.count) * 4;
+        size_t corners = size_t(f->corners.count);
+        for (const Face& hole : f->holes) {
+            corners += size_t(hole.corners.count);
+            if (hole.corners.count >= 3)
+                holeBytes += 8 + size_t(hole.corners.count) * 4;
         }
-    out.end(at);
-
-    at = out.begin("EDGS");
-    for (const Edge* e : shape->edges) {
-        out.u32(uint32_t(e->end1->index));
-        out.u32(uint32_t(e->end2->index));
+        coordinateBytes += 8 + corners * 8;
     }
-    out.end(at);
-    writeEdgeIndices(out, "ECRS", shape->edges, [](const Edge* e) { return e->isCreased(); });
-    writeEdgeIndices(out, "TXSM", shape->edges, [](const Edge* e) { return e->isSeam(); });
+    // Room for the most the mesh's sub-chunks can take, taken once: a large buffer that
+    // grew step by step would be copied and faulted in again each time. Room never
+    // written costs no memory.
+    out.reserve(256 + size_t(vertices.count) * 24 + size_t(edges.count) * 16 + ringBytes + holeBytes +
+                coordinateBytes + size_t(faces.count) * 24);
+    ChunkCursor positions = setAsideSubChunk(out, "VRTS", size_t(vertices.count) * 12);
+    ChunkWriter vertexPartners;
+    for (int i = 0; i < vertices.count; i++) {
+        const Vertex* v = vertices[i];
+        writePoint(positions, layout ? uvToPlanePoint(*v) : Point3D(v->x, v->y, v->z));
+        if (const Vertex* p = listedPartner(v->partner, vertices)) {
+            vertexPartners.i32(i);
+            vertexPartners.i32(p->index);
+        }
+    }
+    appendSubChunk(out, "VMIR", vertexPartners);
 
-    at = out.begin("FACS");
-    for (const Face* f : shape->faces)
-        writeRing(out, f->corners);
-    out.end(at);
+    out.reserve(16 + size_t(edges.count) * 8);
+    ChunkCursor ends = setAsideSubChunk(out, "EDGS", size_t(edges.count) * 8);
+    ChunkWriter creases, seams;
+    for (int i = 0; i < edges.count; i++) {
+        const Edge* e = edges[i];
+        ends.u32(uint32_t(e->end1->index));
+        ends.u32(uint32_t(e->end2->index));
+        if (e->isCreased())
+            creases.u32(uint32_t(i));
+        if (e->isSeam())
+            seams.u32(uint32_t(i));
+    }
+    appendSubChunk(out, "ECRS", creases);
+    appendSubChunk(out, "TXSM", seams);
 
-    at = out.begin("FAHS");
-    for (int i = 0; i < shape->faces.count; i++)
-        for (const Face& hole : shape->faces[i]->holes)
+    out.reserve(24 + ringBytes + holeBytes + (layout ? 0 : coordinateBytes));
+    ChunkCursor rings = setAsideSubChunk(out, "FACS", ringBytes);
+    ChunkCursor holes = setAsideSubChunk(out, "FAHS", holeBytes);
+    // Every corner's coordinates, outer ring first, then each hole ring (also one of fewer
+    // than three corners, which FAHS leaves out). A layout has none.
+    ChunkCursor coordinates = layout ? ChunkCursor(nullptr) : setAsideSubChunk(out, "FTVS", coordinateBytes);
+    ChunkWriter facePartners, materials;
+    int previousMaterial = -2;
+    for (int i = 0; i < faces.count; i++) {
+        const Face* f = faces[i];
+        writeRing(rings, f->corners);
+        for (const Face& hole : f->holes)
             if (hole.corners.count >= 3) {
-                out.u32(uint32_t(i));
-                writeRing(out, hole.corners);
+                holes.u32(uint32_t(i));
+                writeRing(holes, hole.corners);
             }
-    out.end(at);
-
-    if (!layout) {
-        // Every corner's coordinates, outer ring first, then each hole ring (also one of
-        // fewer than three corners, which FAHS leaves out).
-        at = out.begin("FTVS");
-        for (int i = 0; i < shape->faces.count; i++) {
-            const Face* f = shape->faces[i];
+        if (!layout) {
             int total = f->corners.count;
             for (const Face& hole : f->holes)
                 total += hole.corners.count;
-            out.u32(uint32_t(i));
-            out.u32(uint32_t(total));
+            coordinates.u32(uint32_t(i));
+            coordinates.u32(uint32_t(total));
             for (const FaceCorner& c : f->corners) {
-                out.f32(c.u);
-                out.f32(c.v);
+                coordinates.f32(c.u);
+                coordinates.f32(c.v);
             }
             for (const Face& hole : f->holes)
                 for (const FaceCorner& c : hole.corners) {
-                    out.f32(c.u);
-                    out.f32(c.v);
+                    coordinates.f32(c.u);
+                    coordinates.f32(c.v);
                 }
         }
-        out.end(at);
-    }
-
-    at = out.begin("FMIR");
-    for (int i = 0; i < shape->faces.count; i++)
-        if (const Face* p = listedPartner(shape->faces[i]->partner, shape->faces)) {
-            out.i32(i);
-            out.i32(p->index);
+        if (const Face* p = listedPartner(f->partner, faces)) {
+            facePartners.i32(i);
+            facePartners.i32(p->index);
         }
-    out.end(at);
-
-    if (shape->faces.count > 0) {
         // Runs: the first face of each stretch of faces with one material.
-        at = out.begin("FAMA");
-        int previous = -2;
-        for (int i = 0; i < shape->faces.count; i++) {
-            const int number = materialNumber(shape->faces[i]);
-            if (number != previous) {
-                out.u32(uint32_t(i));
-                out.i32(number);
-            }
-            previous = number;
+        const int number = materialNumber(f);
+        if (number != previousMaterial) {
+            materials.u32(uint32_t(i));
+            materials.i32(number);
         }
-        out.end(at);
+        previousMaterial = number;
     }
+    appendSubChunk(out, "FMIR", facePartners);
+    if (faces.count > 0)
+        appendSubChunk(out, "FAMA", materials);
 }
 
 void writeLayoutLinks(ChunkWriter& out, TextureProxy* layout, const WrittenObjects& numbers)
@@ -219,8 +241,6 @@ void writeShapeChunk(ChunkWriter& out, Shape* shape, const WrittenObjects& numbe
         return;
     shape->renumberElements();
     const bool layout = kind == 4;
-    out.bytes.reserve(out.bytes.size() + 256 + size_t(shape->vertices.count) * 20 + size_t(shape->edges.count) * 8 +
-                      size_t(shape->faces.count) * (layout ? 24 : 64));
     const size_t chunk = out.begin(layout ? "TEXP" : "SHAP");
     writeDisplayInfo(out, shape);
     writeName(out, shape);

@@ -49,8 +49,8 @@ struct Writer {
     // Hands the chunk built so far to the stream; false when the stream failed.
     bool flush()
     {
-        out.write(chunk.bytes.data(), std::streamsize(chunk.bytes.size()));
-        chunk.bytes.clear();
+        out.write(chunk.data(), std::streamsize(chunk.size()));
+        chunk.clear();
         return bool(out);
     }
 
