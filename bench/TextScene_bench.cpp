@@ -6,31 +6,14 @@
 // times that of 100k.
 #include "SceneFileBench.h"
 
-#include "Files/SceneFileDispatch.h"
 #include "Shapes/Shape.h"
-#include "support/DispatchScene.h"
 #include "support/MeshFixtures.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <cstdio>
-#include <malloc.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-double heapInUse() { return double(mallinfo2().uordblks + mallinfo2().hblkhd); }
-
-double maxResidentMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 std::string benchPath()
 {
@@ -52,7 +35,7 @@ void BM_SaveTextScene(benchmark::State& state)
 {
     DispatchScene scene;
     addGrid(scene, int(state.range(0)));
-    timeSaves(state, scene.record, benchPath());
+    runSceneSave(state, scene, benchPath());
 }
 
 void BM_LoadTextScene(benchmark::State& state)
@@ -66,27 +49,7 @@ void BM_LoadTextScene(benchmark::State& state)
             return;
         }
     }
-    DispatchScene scene;
-    // One load first, so that every size is timed with the pools holding their objects.
-    loadSceneFile(path.c_str(), scene.record);
-    scene.objects.clearScene();
-    double held = 0;
-    for (auto _ : state) {
-        const double before = heapInUse();
-        const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-        if (result.status != SceneReadStatus::Complete)
-            state.SkipWithError("load failed");
-        held = heapInUse() - before;
-        state.PauseTiming();
-        scene.objects.clearScene();
-        state.ResumeTiming();
-    }
-    const double bytes = fileBytes(path);
-    state.counters["fileMB"] = bytes / 1e6;
-    state.counters["MBperSecond"] = benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["heapBytesPerQuad"] = held / double(state.range(0));
-    state.counters["peakResidentMB"] = maxResidentMB();
-    std::remove(path.c_str());
+    runSceneLoad(state, path);
 }
 
 } // namespace

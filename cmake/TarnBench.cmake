@@ -16,4 +16,13 @@ if(TARN_BENCH_SOURCES)
   else()
     message(STATUS "CGAL not found: the boolean benchmark runs without its reference")
   endif()
+  # The binary scene load is held against tinyobjloader's parse of the same mesh
+  # (libtinyobjloader-dev); without it that reference is left out.
+  find_package(tinyobjloader QUIET)
+  if(tinyobjloader_FOUND)
+    target_compile_definitions(tarnbench PRIVATE TARN_HAVE_TINYOBJ)
+    target_link_libraries(tarnbench PRIVATE tinyobjloader::tinyobjloader)
+  else()
+    message(STATUS "tinyobjloader not found: the binary scene benchmark runs without its reference")
+  endif()
 endif()

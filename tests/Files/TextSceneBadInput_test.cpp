@@ -5,6 +5,7 @@
 
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
+#include "support/SceneFileAssertions.h"
 #include "support/TextSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,7 @@
 
 namespace {
 
-std::string fixtureText(const TemporaryFolder& folder)
-{
-    DispatchScene scene;
-    buildFixtureScene(scene, folder);
-    const std::string path = folder.file("fixture.tna");
-    EXPECT_TRUE(saveSceneFile(path.c_str(), scene.record, false));
-    return readFileBytes(path);
-}
+std::string fixtureText(const TemporaryFolder& folder) { return savedFixtureBytes(folder, "fixture.tna"); }
 
 TEST(TextSceneBadInput, everyPrefixOfTheFixtureReadsCleanly)
 {
@@ -60,22 +54,7 @@ TEST(TextSceneBadInput, filesOfOtherKindsFailAndLeaveTheScene)
     const std::string binary = std::string("TNBS\x10\0\0\0VERS\x04\0\0\0\x01\0\0\0", 20);
     DispatchScene scene;
     Shape* cube = scene.addCube();
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const Case cases[] = {{"picture.tna", png}, {"binary.tna", binary}, {"empty.tna", ""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.file(c.name);
-        writeFileBytes(path, c.bytes);
-        const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-        EXPECT_TRUE(result.failed());
-        EXPECT_GT(result.message.length(), 0);
-        ASSERT_EQ(scene.objects.allShapes.count, 1);
-        EXPECT_EQ(scene.objects.allShapes[0], cube);
-        EXPECT_EQ(scene.objects.materials.count, 0);
-    }
+    expectRefusedFilesLeaveScene(scene, folder, cube, {{"picture.tna", png}, {"binary.tna", binary}, {"empty.tna", ""}});
 }
 
 TEST(TextSceneBadInput, specialAndMissingFilesAreRefusedWithoutWaiting)

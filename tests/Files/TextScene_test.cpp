@@ -11,6 +11,7 @@
 #include "Shapes/TextureProxy.h"
 #include "support/DispatchScene.h"
 #include "support/MeshInvariants.h"
+#include "support/SceneFileAssertions.h"
 #include "support/TextSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,6 @@
 #include <string>
 
 namespace {
-
-Shape* objectNamed(DispatchScene& scene, const char* name)
-{
-    for (Shape* shape : scene.objects.allShapes)
-        if (shape->name == GrowString(name))
-            return shape;
-    return nullptr;
-}
-
-int countFlagged(const PointerArray<Edge>& edges, bool (Edge::*test)() const)
-{
-    int n = 0;
-    for (const Edge* e : edges)
-        n += (e->*test)() ? 1 : 0;
-    return n;
-}
 
 TEST(TextScene, fixtureRoundTripsIntoAnEmptySceneAndResavesByteForByte)
 {
@@ -60,59 +45,18 @@ TEST(TextScene, fixtureRoundTripsIntoAnEmptySceneAndResavesByteForByte)
     DispatchScene loaded;
     const SceneReadResult result = loadSceneFile(first.c_str(), loaded.record);
     ASSERT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
-    EXPECT_EQ(checkSceneMeshes(loaded), "");
-
-    SceneObjectManager& objects = loaded.objects;
-    ASSERT_EQ(objects.materials.count, 2);
-    EXPECT_STREQ(objects.materials[1]->name.cStr(), "Wood grain");
-    EXPECT_EQ(objects.materials[1]->specular[2], 0.125f);
-    EXPECT_STREQ(objects.materials[1]->textureFileName.cStr(), folder.file("wood.png").c_str());
-    EXPECT_EQ(objects.textureProxies.count, 1);
-    EXPECT_EQ(objects.lights.count, 1);
-    EXPECT_EQ(objects.groups.count, 4);
-
+    expectFixtureModel(loaded, folder, seams);
+    // What only the text format keeps.
     Shape* cube = objectNamed(loaded, "Marked cube");
     ASSERT_NE(cube, nullptr);
-    EXPECT_EQ(cube->vertices.count, 12);
-    EXPECT_EQ(cube->faces.count, 6);
-    EXPECT_EQ(countFlagged(cube->edges, &Edge::isCreased), 1);
-    EXPECT_EQ(countFlagged(cube->edges, &Edge::isSeam), seams);
     EXPECT_EQ(countFlagged(cube->edges, &Edge::hasSubdivisionMark), 1);
-    EXPECT_EQ(cube->faces[0]->holes.count, 1);
     EXPECT_TRUE(cube->faces[2]->isHidden());
     EXPECT_TRUE(cube->faces[3]->hasSubdivisionMark());
-    EXPECT_EQ(cube->faces[0]->material, objects.materials[0]);
-    EXPECT_EQ(cube->faces[2]->material, Face::defaultMaterial);
-    EXPECT_NE(cube->vertices[0]->partner, nullptr);
-    EXPECT_NE(cube->faces[0]->partner, nullptr);
-    EXPECT_TRUE(cube->isSymmetryOn());
-    EXPECT_EQ(cube->shadingMode(), int(ShadingSmooth));
     // Partial-subdivision marks keep the shape at its cage.
     EXPECT_EQ(cube->displayLevel(), 0);
-    TextureProxy* proxy = static_cast<TextureProxy*>(objects.textureProxies[0]);
-    EXPECT_EQ(proxy->source, cube);
-    EXPECT_EQ(proxy->facePairs.count, 6);
-
-    Shape* sculpted = objectNamed(loaded, "Sculpted");
-    ASSERT_NE(sculpted, nullptr);
-    EXPECT_EQ(sculpted->displayLevel(), 2);
-    EXPECT_TRUE(sculpted->hasDisplacement());
-    const FloatTriple* d = sculpted->levelMesh(2)->vertices[6]->displacement;
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->x, 0.25f);
-    ShapeInstance* instance = static_cast<ShapeInstance*>(objectNamed(loaded, "Copy"));
-    ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(instance->master, sculpted);
-    EXPECT_EQ(instance->pivot().x, 3.0f);
-    Light* light = static_cast<Light*>(objects.lights[0]);
-    EXPECT_EQ(light->type, LightSpot);
-    EXPECT_EQ(light->spotCutoff, 30.0f);
-    EXPECT_EQ(light->pivot().z, 3.0f);
-    EXPECT_STREQ(objects.groups[3]->name.cStr(), "Cube and light");
-    EXPECT_EQ(objects.groups[3]->members.count, 2);
     // Element members come back in list order.
-    EXPECT_EQ(objects.groups[0]->members[0], cube->vertices[0]);
-    EXPECT_EQ(objects.groups[0]->members[1], cube->vertices[2]);
+    EXPECT_EQ(loaded.objects.groups[0]->members[0], cube->vertices[0]);
+    EXPECT_EQ(loaded.objects.groups[0]->members[1], cube->vertices[2]);
 
     GrowString reason;
     ASSERT_TRUE(saveSceneFile(second.c_str(), loaded.record, false, &reason)) << reason.cStr();

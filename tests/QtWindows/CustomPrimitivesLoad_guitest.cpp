@@ -10,7 +10,7 @@
 #include "Managers/SceneObjectManager.h"
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "Shapes/Shape.h"
-#include "support/FreshHomeWindow.h"
+#include "support/CustomPrimitivesFixture.h"
 #include "support/MeshInvariants.h"
 
 #include <QApplication>
@@ -37,35 +37,13 @@ const char* cubeFile = "-Version 1.0\n-Shape\n-snam \"Cube\"\n"
                        "-face 4 1 1 0 0 2 10 1 0 6 5 1 1 5 9 0 1 \n"
                        "-endShape\n";
 
-class CustomPrimitivesTest : public FreshHomeWindowTest {
+class CustomPrimitivesTest : public CustomPrimitivesFixture {
 protected:
-    void SetUp() override
+    void writePrimitives(const QString& folder) override
     {
-        FreshHomeWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const QString primitives = managers->applicationManager->userFolder.toQString() + "Primitives/";
-        ASSERT_TRUE(QDir().mkpath(primitives));
-        writeFile(primitives + "cube.tna", QByteArray(cubeFile));
-        writeFile(primitives + "damaged.tna", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-        window->customPrimitivesMenu->rebuild();
+        writeFile(folder + "cube.tna", QByteArray(cubeFile));
+        writeFile(folder + "damaged.tna", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     }
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    // The command id of the entry for the file name; -1 when the menu has none.
-    int entryFor(const char* fileName) const
-    {
-        for (int id = 200000; id < 200010; id++)
-            if (window->customPrimitivesMenu->fileNameForId(id).fileNamePart() == GrowString(fileName))
-                return id;
-        return -1;
-    }
-    int shapeCount() const { return managers->objectManager->allShapes.count; }
-
 };
 
 TEST_F(CustomPrimitivesTest, anEntryAddsItsFileAsOneUndoableStep)

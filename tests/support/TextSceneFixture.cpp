@@ -156,9 +156,19 @@ void buildFixtureScene(DispatchScene& scene, const TemporaryFolder& folder)
     objects.groups.last()->name = "Cube and light";
 }
 
-std::string checkSceneMeshes(DispatchScene& scene)
+std::string savedFixtureBytes(const TemporaryFolder& folder, const char* fileName)
 {
-    for (Shape* shape : scene.objects.allShapes) {
+    DispatchScene scene;
+    buildFixtureScene(scene, folder);
+    const std::string path = folder.file(fileName);
+    if (!saveSceneFile(path.c_str(), scene.record, false))
+        return "";
+    return readFileBytes(path);
+}
+
+std::string checkShapeMeshes(const GrowArray<Shape*>& shapes)
+{
+    for (Shape* shape : shapes) {
         GrowArray<InnerShape*> meshes;
         shape->collectLevelMeshes(meshes);
         for (int level = 0; level < meshes.count; level++) {
@@ -168,6 +178,24 @@ std::string checkSceneMeshes(DispatchScene& scene)
         }
     }
     return "";
+}
+
+std::string checkSceneMeshes(DispatchScene& scene) { return checkShapeMeshes(scene.objects.allShapes); }
+
+Shape* objectNamed(DispatchScene& scene, const char* name)
+{
+    for (Shape* shape : scene.objects.allShapes)
+        if (shape->name == GrowString(name))
+            return shape;
+    return nullptr;
+}
+
+int countFlagged(const PointerArray<Edge>& edges, bool (Edge::*test)() const)
+{
+    int n = 0;
+    for (const Edge* e : edges)
+        n += (e->*test)() ? 1 : 0;
+    return n;
 }
 
 SceneReadResult loadText(DispatchScene& scene, const std::string& text, const std::string& folder)

@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "Base/Edge.h"
+#include "Base/GrowArray.h"
+
 struct DispatchScene;
 class Shape;
 
@@ -20,8 +23,17 @@ struct TemporaryFolder {
 
 // Fills the scene; the texture file is made in folder.
 void buildFixtureScene(DispatchScene& scene, const TemporaryFolder& folder);
+// The fixture scene saved through the file dispatcher as folder/fileName (the extension
+// picks the format), and the file's bytes.
+std::string savedFixtureBytes(const TemporaryFolder& folder, const char* fileName);
 // The mesh invariants of every shape of the scene and of its levels; "" when sound.
 std::string checkSceneMeshes(DispatchScene& scene);
+// The same for a list of shapes (such as additions not yet committed).
+std::string checkShapeMeshes(const GrowArray<Shape*>& shapes);
+// The first shape of the scene with the name; null when none has it.
+Shape* objectNamed(DispatchScene& scene, const char* name);
+// How many of the edges pass the test (Edge::isCreased, Edge::isSeam, ...).
+int countFlagged(const PointerArray<Edge>& edges, bool (Edge::*test)() const);
 // Reads text (paths looked for in folder), committing unless the read failed.
 SceneReadResult loadText(DispatchScene& scene, const std::string& text, const std::string& folder = "/tmp/");
 std::string readFileBytes(const std::string& path);

@@ -20,6 +20,18 @@ void SceneReadResult::addNote(const GrowString& note)
     message += note;
 }
 
+void SceneReadResult::markPartial(const GrowString& why)
+{
+    status = SceneReadStatus::Partial;
+    GrowString text = why;
+    if (message.length() > 0) {
+        text += " (";
+        text += message;
+        text += ")";
+    }
+    message = text;
+}
+
 SceneReadResult SceneReadResult::failure(const GrowString& why)
 {
     SceneReadResult result;

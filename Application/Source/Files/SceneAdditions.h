@@ -27,6 +27,8 @@ struct SceneReadResult {
     bool failed() const { return status == SceneReadStatus::Failed; }
     // A reader's notes are joined with "; ".
     void addNote(const GrowString& note);
+    // Partial, the reason first and the notes so far after it in parentheses.
+    void markPartial(const GrowString& why);
     static SceneReadResult failure(const GrowString& why);
 };
 

@@ -2,6 +2,7 @@
 
 #include "Base/FormatString.h"
 #include "Base/SafeFileWrite.h"
+#include "Files/BinaryScene.h"
 #include "Files/DxfFile.h"
 #include "Files/ObjFile.h"
 #include "Files/StlFile.h"
@@ -18,6 +19,7 @@ GrowArray<SceneWriterRow> makeWriterTable()
 {
     GrowArray<SceneWriterRow> rows;
     rows.append({"tna", saveTextScene});
+    rows.append({"tnb", saveBinaryScene});
     rows.append({"obj", nullptr, saveObjFile});
     rows.append({"dxf", saveDxfFile});
     rows.append({"stl", saveStlFile});
@@ -33,6 +35,7 @@ GrowArray<SceneReaderRow> makeReaderTable()
 {
     GrowArray<SceneReaderRow> rows;
     rows.append({"tna", loadTextScene});
+    rows.append({"tnb", loadBinaryScene});
     rows.append({"obj", loadObjFile});
     rows.append({"dxf", loadDxfFile});
     rows.append({"stl", loadStlFile});

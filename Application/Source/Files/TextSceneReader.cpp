@@ -12,7 +12,8 @@
 #include "Base/Material.h"
 #include "Base/PathHelpers.h"
 #include "Files/SceneFileDispatch.h"
-#include "Files/SceneFileInput.h"
+#include "Files/SceneFileStreams.h"
+#include "Files/SceneReferences.h"
 #include "Files/StreamPrimitives.h"
 #include "Files/UsableRing.h"
 #include "Managers/SceneApplicationManager.h"
@@ -222,12 +223,7 @@ struct Reader {
             } else if (words.is("-name")) {
                 m->name = words.quoted();
             } else if (words.is("-tex")) {
-                const GrowString stored = words.quoted();
-                const GrowString path = resolvedPath(stored);
-                // The texture reference outlives a picture that cannot load now (a missing
-                // file, no GL context): a later save must not lose it.
-                if (path.length() == 0 || !m->loadTexture(path))
-                    m->textureFileName = path.length() > 0 ? path : stored;
+                loadStoredTexture(m, words.quoted(), folder);
             }
         }
     }
@@ -655,16 +651,9 @@ struct Reader {
                     }
                     continue;
                 }
-                if (!words.readInt(b) || !object || b < 0)
+                if (!words.readInt(b))
                     continue;
-                Geometry* member = nullptr;
-                if (type == GroupVertices && b < object->vertices.count)
-                    member = object->vertices[b];
-                else if (type == GroupEdges && b < object->edges.count)
-                    member = object->edges[b];
-                else if (type == GroupFaces && b < object->faces.count)
-                    member = object->faces[b];
-                if (member) {
+                if (Geometry* member = groupElementAt(object, type, b)) {
                     group->addMember(member);
                     addOwner(group, object);
                 }
@@ -742,12 +731,8 @@ struct Reader {
             return failed;
         }
         if (words.hasFailed() || cutShort) {
-            result.status = SceneReadStatus::Partial;
-            GrowString why(words.hasFailed() ? "The file is damaged; only what came before the damage was read"
-                                             : "The file ends early; only what came before its end was read");
-            if (result.message.length() > 0)
-                why += formatString(" (%s)", result.message.cStr());
-            result.message = why;
+            result.markPartial(GrowString(words.hasFailed() ? "The file is damaged; only what came before the damage was read"
+                                                            : "The file ends early; only what came before its end was read"));
         } else {
             result.status = SceneReadStatus::Complete;
         }
@@ -796,9 +781,7 @@ SceneReadResult readTextScene(std::istream& in, const GrowString& folder, SceneM
 
 SceneReadResult loadTextScene(const GrowString& path, SceneManagers& managers, SceneAdditions& additions)
 {
-    SceneInputFile file;
-    GrowString reason;
-    if (!openSceneFileForReading(path, maxSceneFileBytes, file, &reason))
-        return SceneReadResult::failure(reason);
-    return readTextScene(file.stream(), path.directoryPart(), managers, additions);
+    return readSceneStream(path, [&](std::istream& in, int64_t, const GrowString& folder) {
+        return readTextScene(in, folder, managers, additions);
+    });
 }

@@ -4,9 +4,10 @@
 #include "Files/TextScene.h"
 
 #include "Base/Face.h"
-#include "Base/FormatString.h"
 #include "Base/Group.h"
 #include "Base/Material.h"
+#include "Files/SceneFileStreams.h"
+#include "Files/SceneReferences.h"
 #include "Files/StreamPrimitives.h"
 #include "Managers/Camera.h"
 #include "Managers/SceneDisplayManager.h"
@@ -18,7 +19,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -112,25 +112,11 @@ struct Writer {
     GrowString folder;
     SceneManagers& managers;
     bool selectedOnly;
-    std::unordered_map<const Shape*, int> numbers;
-    GrowArray<Shape*> written;
+    WrittenObjects written;
 
-    GrowString storedPath(const GrowString& path) const
-    {
-        return folder.length() > 0 ? path.relativeTo(folder.cStr()) : path;
-    }
-
-    int numberOf(const Shape* shape) const
-    {
-        auto it = numbers.find(shape);
-        return it == numbers.end() ? -1 : it->second;
-    }
-
-    void take(Shape* shape)
-    {
-        numbers[shape] = written.count;
-        written.append(shape);
-    }
+    GrowString storedPath(const GrowString& path) const { return storedScenePath(path, folder); }
+    int numberOf(const Shape* shape) const { return written.numberOf(shape); }
+    void take(Shape* shape) { written.take(shape); }
 
     void writeReferenceImages()
     {
@@ -387,8 +373,8 @@ struct Writer {
             }
         } else {
             const std::unordered_set<const Geometry*> members(group->members.begin(), group->members.end());
-            for (int n = 0; n < written.count; n++) {
-                Shape* object = written[n];
+            for (int n = 0; n < written.list().count; n++) {
+                Shape* object = written.list()[n];
                 if (type == GroupVertices)
                     writeMembersOf(members, n, object->vertices);
                 else if (type == GroupEdges)
@@ -466,26 +452,13 @@ struct Writer {
 bool writeTextScene(std::ostream& out, const GrowString& folder, SceneManagers& managers, bool selectedOnly)
 {
     TextOut text(out);
-    Writer writer{text, folder, managers, selectedOnly, {}, {}};
+    Writer writer{text, folder, managers, selectedOnly, {}};
     return writer.write();
 }
 
 bool saveTextScene(const GrowString& path, SceneManagers& managers, bool selectedOnly, GrowString* reason)
 {
-    std::ofstream file(path.cStr(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        if (reason)
-            *reason = formatString("Could not open %s for writing", path.cStr());
-        return false;
-    }
-    // Paths are written relative to the folder of the file being saved; the temporary file
-    // lies in the same folder as the target.
-    const bool written = writeTextScene(file, path.directoryPart(), managers, selectedOnly);
-    file.close();
-    if (!written || file.fail()) {
-        if (reason)
-            *reason = formatString("Could not write %s", path.cStr());
-        return false;
-    }
-    return true;
+    return writeSceneStream(path, reason, [&](std::ostream& out, const GrowString& folder) {
+        return writeTextScene(out, folder, managers, selectedOnly);
+    });
 }

@@ -1,0 +1,43 @@
+#include "Files/SceneReferences.h"
+
+#include "Base/Group.h"
+#include "Base/Material.h"
+#include "Base/PathHelpers.h"
+#include "Shapes/Shape.h"
+
+int WrittenObjects::numberOf(const Shape* shape) const
+{
+    auto it = numbers.find(shape);
+    return it == numbers.end() ? -1 : it->second;
+}
+
+void WrittenObjects::take(Shape* shape)
+{
+    numbers[shape] = written.count;
+    written.append(shape);
+}
+
+GrowString storedScenePath(const GrowString& path, const GrowString& folder)
+{
+    return folder.length() > 0 ? path.relativeTo(folder.cStr()) : path;
+}
+
+void loadStoredTexture(Material* material, const GrowString& stored, const GrowString& folder)
+{
+    const GrowString path = findExistingFile(stored, folder);
+    if (path.length() == 0 || !material->loadTexture(path))
+        material->textureFileName = path.length() > 0 ? path : stored;
+}
+
+Geometry* groupElementAt(Shape* object, int groupType, int position)
+{
+    if (!object || position < 0)
+        return nullptr;
+    if (groupType == GroupVertices && position < object->vertices.count)
+        return object->vertices[position];
+    if (groupType == GroupEdges && position < object->edges.count)
+        return object->edges[position];
+    if (groupType == GroupFaces && position < object->faces.count)
+        return object->faces[position];
+    return nullptr;
+}

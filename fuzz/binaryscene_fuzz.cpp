@@ -1,0 +1,38 @@
+// Feeds bytes to the binary scene reader as an in-memory file. Whatever the bytes, the
+// read must end with a result, a failed read must hold nothing, a failed or partial read
+// must say why, and every shape it made must hold only corners on its own vertices and
+// edges.
+#include "ShapeChecks.h"
+
+#include "Files/BinaryScene.h"
+#include "Files/SceneAdditions.h"
+#include "Managers/SceneManager.h"
+#include "Shapes/Shape.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Subdivision asked for by a file stays small here.
+    Shape::levelFaceLimit = 20000;
+    // Reading touches no manager: the record may stay empty.
+    static SceneManagers managers;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    SceneAdditions additions;
+    const SceneReadResult result =
+        readBinaryScene(in, int64_t(size), GrowString("/nonexistent-folder/"), managers, additions);
+    if (result.failed() && !additions.isEmpty())
+        std::abort();
+    if (result.status != SceneReadStatus::Complete && result.message.length() == 0)
+        std::abort();
+    for (Shape* shape : additions.objects)
+        if ((shape->shapeKind() == 1 || shape->shapeKind() == 4) && !cornersStayInTheirShape(shape)) {
+            std::fprintf(stderr, "a shape holds a corner outside itself\n");
+            std::abort();
+        }
+    return 0;
+}
