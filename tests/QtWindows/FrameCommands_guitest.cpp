@@ -4,6 +4,7 @@
 #include "QtWindows/qtApplicationWindow.h"
 
 #include "Base/Vertex.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneManager.h"
 #include "Managers/SceneObjectManager.h"
@@ -14,24 +15,12 @@
 #include "Tools/SceneToolManager.h"
 #include "support/FreshHomeWindow.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QWindow>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cmath>
 #include <vector>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class FrameCommandsWindow : public FreshHomeWindowTest {
 protected:
@@ -41,12 +30,7 @@ protected:
         if (HasFatalFailure())
             return;
         savedStyle = SceneToolManager::snappingStyle;
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(waitUntil([&] {
-            QWindow* view = window->glWidget->windowHandle();
-            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
-        }));
+        ASSERT_TRUE(showExposed(900, 700));
     }
     void TearDown() override
     {
@@ -96,7 +80,7 @@ TEST_F(FrameCommandsWindow, RecenteringAMovedCubePutsPivotAndFrameInItsMiddleAnd
     // As the numerical window moves the selection.
     tools->pushMovePointsUndo(false, false);
     tools->moveSelectionTo(Point3D(2.0f, 0.0f, 0.0f), false);
-    window->sceneController->refresh();
+    managers->applicationManager->refreshManagers();
 
     trigger(SelectionMenu, 232);
     float lo = 1e9f, hi = -1e9f;

@@ -34,17 +34,6 @@
 
 namespace {
 
-// Events are processed until done answers true, at most five seconds: the window system
-// maps, exposes and shows frames in its own time.
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 class ObjectCreationWindow : public FreshHomeWindowTest {
 protected:
     void SetUp() override
@@ -52,12 +41,7 @@ protected:
         FreshHomeWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(waitUntil([&] {
-            QWindow* view = window->glWidget->windowHandle();
-            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
-        }));
+        ASSERT_TRUE(showExposed(900, 700));
         savedLights = Light::globalVisibility;
     }
     void TearDown() override

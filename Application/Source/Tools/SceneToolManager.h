@@ -331,8 +331,12 @@ private:
     void recordMoveUndo();
     // The default applied after its move undo, unless it is 0 or not a number.
     void applyDefaultWithUndo(float amount);
-    // Component snapping's lookup: the element near (x, y) unless none or excluded; the
-    // picked mesh's vertices marked 0, the moving points 1.
+    // The amount applied when it is a number and the slot's tool is on the stack (a slot
+    // not filled yet holds none); a redraw either way.
+    void applyWhileOnStack(const void* slot, float amount);
+    // Component snapping's lookup, after clearing the snap highlight: the element near
+    // (x, y) unless none or excluded; the picked mesh's vertices marked 0, the moving
+    // points 1.
     bool pickSnapTarget(int x, int y, Geometry** element, InnerShape** mesh);
     // The view ray at pixel (px, py) meets the plane of the face's first three corners.
     bool rayHitOnFacePlane(Viewport* viewport, int px, int py, Geometry* face, Point3D& hit) const;

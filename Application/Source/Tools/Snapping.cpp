@@ -154,6 +154,8 @@ void SceneToolManager::applySnapping(Tool* tool, int x, int y)
 
 bool SceneToolManager::pickSnapTarget(int x, int y, Geometry** element, InnerShape** mesh)
 {
+    snapHighlightElement = nullptr;
+    snapHighlightMesh = nullptr;
     *element = nullptr;
     *mesh = nullptr;
     if (!snapBuffer->pickNear(x, y, componentSnapRadius, element, mesh, 0) || !*element || !*mesh)
@@ -169,8 +171,6 @@ bool SceneToolManager::pickSnapTarget(int x, int y, Geometry** element, InnerSha
 
 void SceneToolManager::snapToComponent(int x, int y, const Point3D& direction)
 {
-    snapHighlightElement = nullptr;
-    snapHighlightMesh = nullptr;
     Geometry* element = nullptr;
     InnerShape* mesh = nullptr;
     if (!pickSnapTarget(x, y, &element, &mesh))
@@ -348,8 +348,6 @@ void SceneToolManager::snapToSurfaceUnderCursor(int x, int y)
 
 void SceneToolManager::snapRotationToEdge(int x, int y, int handle)
 {
-    snapHighlightElement = nullptr;
-    snapHighlightMesh = nullptr;
     Geometry* element = nullptr;
     InnerShape* mesh = nullptr;
     if (!pickSnapTarget(x, y, &element, &mesh))

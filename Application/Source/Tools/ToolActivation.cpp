@@ -241,55 +241,30 @@ void SceneToolManager::extrude()
 
 namespace {
 
+// An amount read from a damaged preference file must not scatter the points.
 bool usable(float amount) { return std::isfinite(amount); }
 
 } // namespace
 
-void SceneToolManager::applyBevelAmount(float amount)
+void SceneToolManager::applyWhileOnStack(const void* slot, float amount)
 {
-    if (usable(amount) && slotOnStack(bevelManipulator))
+    if (usable(amount) && slotOnStack(slot))
         shapeAdjuster->setValue(amount);
     redrawRequested = true;
 }
 
+void SceneToolManager::applyBevelAmount(float amount) { applyWhileOnStack(bevelManipulator, amount); }
+void SceneToolManager::applyInsetAmount(float amount) { applyWhileOnStack(insetManipulator, amount); }
+void SceneToolManager::applyLocalMoveAmount(float amount) { applyWhileOnStack(normalMoveManipulator, amount); }
+void SceneToolManager::applyLocalScaleAmount(float amount) { applyWhileOnStack(normalScaleManipulator, amount); }
+void SceneToolManager::applyShellAmount(float amount) { applyWhileOnStack(shellManipulator, amount); }
+void SceneToolManager::applySlideAmount(float amount) { applyWhileOnStack(slideManipulator, amount); }
+
+// The extrusion's drag runs as a local move: the amount goes to the frame whatever stands
+// on the stack.
 void SceneToolManager::applyExtrudeAmount(float amount)
 {
     if (usable(amount))
-        shapeAdjuster->setValue(amount);
-    redrawRequested = true;
-}
-
-void SceneToolManager::applyLocalMoveAmount(float amount)
-{
-    if (usable(amount) && slotOnStack(normalMoveManipulator))
-        shapeAdjuster->setValue(amount);
-    redrawRequested = true;
-}
-
-void SceneToolManager::applyInsetAmount(float amount)
-{
-    if (usable(amount) && slotOnStack(insetManipulator))
-        shapeAdjuster->setValue(amount);
-    redrawRequested = true;
-}
-
-void SceneToolManager::applyLocalScaleAmount(float amount)
-{
-    if (usable(amount) && slotOnStack(normalScaleManipulator))
-        shapeAdjuster->setValue(amount);
-    redrawRequested = true;
-}
-
-void SceneToolManager::applyShellAmount(float amount)
-{
-    if (usable(amount) && slotOnStack(shellManipulator))
-        shapeAdjuster->setValue(amount);
-    redrawRequested = true;
-}
-
-void SceneToolManager::applySlideAmount(float amount)
-{
-    if (usable(amount) && slotOnStack(slideManipulator))
         shapeAdjuster->setValue(amount);
     redrawRequested = true;
 }
