@@ -41,12 +41,7 @@ protected:
         FreshHomeWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(waitUntil([&] {
-            QWindow* view = window->glWidget->windowHandle();
-            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
-        }));
+        ASSERT_TRUE(showExposed(900, 700));
         savedLights = Light::globalVisibility;
     }
     void TearDown() override

@@ -3,12 +3,17 @@
 // its defaults and writes nothing into the user's own folder. The home is given back after.
 #include "Managers/SceneController.h"
 #include "QtWindows/qtApplicationWindow.h"
+#include "QtWindows/qtTarnGLWidget.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class FreshHomeWindowTest : public ::testing::Test {
@@ -26,6 +31,27 @@ protected:
     {
         window.reset();
         qputenv("HOME", savedHome);
+    }
+
+    // Events are processed until done answers true, at most five seconds: the window system
+    // maps, exposes and shows frames in its own time.
+    static bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    // Shows the window at that size; true once it and its view are exposed.
+    bool showExposed(int width, int height)
+    {
+        window->resize(width, height);
+        window->show();
+        return waitUntil([&] {
+            QWindow* view = window->glWidget->windowHandle();
+            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
+        });
     }
 
     static inline char programName[] = "tarn";

@@ -64,6 +64,20 @@ void RecordingTool::setActiveHandle(int handle) { answer("setActiveHandle", join
 void RecordingTool::selectionChanged() { answer("selectionChanged", ""); }
 void RecordingTool::holdKeyReleased() { answer("holdKeyReleased", ""); }
 
+bool RecordingTool::collectSnapPoints(GrowArray<Vertex*>& points)
+{
+    answer("collectSnapPoints", "");
+    for (Vertex* v : snapPoints)
+        points.append(v);
+    return !snapPoints.empty();
+}
+
+bool RecordingTool::begin()
+{
+    answer("begin", "");
+    return acceptsBegin;
+}
+
 void RecordingTool::end()
 {
     ended++;

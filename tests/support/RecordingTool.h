@@ -25,6 +25,16 @@ public:
     bool suspendsRefresh = false;
     // Return keeps the default: ending the tools that are not persistent.
     bool endsOnReturn = true;
+    // begin answers this (after logging).
+    bool acceptsBegin = true;
+    // The snapping queries' answers.
+    bool snapsDragging = false;
+    bool usesTargets = false;
+    bool asksForVertices = false;
+    bool asksForEdges = false;
+    Point3D snapDirection{0.0f, 0.0f, 0.0f};
+    // What collectSnapPoints appends; it answers whether there were any.
+    std::vector<Vertex*> snapPoints;
     // Run after the end is logged.
     std::function<void()> onEnd;
     // How often end ran.
@@ -59,6 +69,13 @@ public:
     bool isOverHandle() override { return overHandle; }
     bool isPersistent() override { return persistent; }
     void holdKeyReleased() override;
+    bool snapsWhileDragging() override { return snapsDragging; }
+    bool usesSnapTargets() override { return usesTargets; }
+    bool snapToVertices() override { return asksForVertices; }
+    bool snapToEdges() override { return asksForEdges; }
+    Point3D snapPosition() override { return snapDirection; }
+    bool collectSnapPoints(GrowArray<Vertex*>& points) override;
+    bool begin() override;
     void end() override;
 
     // The entries of one operation, in order, across every tool of the log.

@@ -233,12 +233,11 @@ void zoomOut(SceneCommandManager& m, const CommandCall&, int, int)
         d->zoomViewOut();
 }
 
-// Where the view turns about: the manipulation frame's origin. (A sculpting brush, once
-// there is one, takes its place while it is on the tool stack.)
+// Where the view turns, pans and zooms about: the tool manager decides.
 Point3D navigationCenter(SceneCommandManager& m)
 {
     SceneToolManager* t = tools(m);
-    return t && t->shapeAdjuster ? t->shapeAdjuster->origin() : Point3D(0.0f, 0.0f, 0.0f);
+    return t ? t->navigationCenter() : Point3D(0.0f, 0.0f, 0.0f);
 }
 
 // a: 0 pan, 1 zoom, 2 rotate.
@@ -419,6 +418,62 @@ void snapping(SceneCommandManager&, const CommandCall&, int style, int)
     SceneToolManager::snappingStyle = (style != 0 && SceneToolManager::snappingStyle == style) ? 0 : style;
 }
 
+// The tool manager's operations that take no argument.
+using ToolOperation = void (SceneToolManager::*)();
+
+template <ToolOperation operation>
+void toolCommand(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneToolManager* t = tools(m))
+        (t->*operation)();
+}
+
+// a: 0 standard, 1 world, 2 object, 3 normal.
+void orientFrame(SceneCommandManager& m, const CommandCall&, int kind, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->orientManipulator(kind);
+}
+
+// a: the auto-orient mode to store; the frame follows at the next selection change.
+void autoOrient(SceneCommandManager& m, const CommandCall&, int mode, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->setAutoOrientMode(mode);
+}
+
+// a: the mode turned on (1 world, 3 normal); asked for again, the other one takes over.
+// Either way the frame is oriented at once.
+void toggleAutoOrient(SceneCommandManager& m, const CommandCall&, int mode, int)
+{
+    SceneToolManager* t = tools(m);
+    if (!t)
+        return;
+    const int next = t->autoOrientMode() == mode ? 4 - mode : mode;
+    t->setAutoOrientMode(next);
+    t->orientManipulator(next);
+}
+
+// a: the handle the drag is held to (0-2 axes, 3 free, 4-6 planes).
+void constrain(SceneCommandManager& m, const CommandCall&, int handle, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->setActiveHandle(handle);
+}
+
+// The option groups' change commands: the running operation takes the edited amount,
+// and the view shows it at once.
+using AmountOperation = void (SceneToolManager::*)(float);
+
+template <AmountOperation operation, float* amount>
+void applyAmount(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneToolManager* t = tools(m))
+        (t->*operation)(*amount);
+    if (SceneApplicationManager* app = application(m))
+        app->refreshScene();
+}
+
 // ---- The ends of drags, repeats and held keys
 
 void endTools(SceneCommandManager& m, const CommandCall&, int, int)
@@ -571,6 +626,38 @@ std::vector<CommandRow> mainRows()
         row(247, snapping, 1, 0, Changed | Redraw),
         row(184, snapping, 2, 0, Changed | Redraw),
         row(148, snapping, 3, 0, Changed | Redraw),
+        row(308, toolCommand<&SceneToolManager::startTestTool>),
+        CommandRow{37, toolCommand<&SceneToolManager::extrude>, 0, 0, 0, 218, nullptr, nullptr},
+        row(100053, applyAmount<&SceneToolManager::applyBevelAmount, &SceneToolManager::defaultBevelAmount>),
+        row(100054, applyAmount<&SceneToolManager::applyExtrudeAmount, &SceneToolManager::defaultExtrudeAmount>),
+        row(100055,
+            applyAmount<&SceneToolManager::applyLocalMoveAmount, &SceneToolManager::defaultLocalMoveAmount>),
+        row(100056, applyAmount<&SceneToolManager::applyInsetAmount, &SceneToolManager::defaultInsetAmount>),
+        row(100057,
+            applyAmount<&SceneToolManager::applyLocalScaleAmount, &SceneToolManager::defaultLocalScaleAmount>),
+        row(100058, applyAmount<&SceneToolManager::applyShellAmount, &SceneToolManager::defaultShellAmount>),
+        row(100059, applyAmount<&SceneToolManager::applySlideAmount, &SceneToolManager::defaultSlideAmount>),
+        // The constrain commands: axes, planes, free, and the screen plane.
+        row(206, constrain, 0),
+        row(207, constrain, 1),
+        row(208, constrain, 2),
+        row(209, constrain, 4),
+        row(210, constrain, 5),
+        row(211, constrain, 6),
+        row(212, constrain, 3),
+        row(213, toolCommand<&SceneToolManager::grabFreeHandle>),
+        // The frame's orientation and the objects' axes.
+        row(77, orientFrame, 1),
+        row(79, orientFrame, 3),
+        row(203, orientFrame, 2),
+        row(198, toggleAutoOrient, 1),
+        row(200, toggleAutoOrient, 3),
+        row(199, autoOrient, 2),
+        row(201, autoOrient, 4),
+        row(202, autoOrient, 0),
+        row(78, toolCommand<&SceneToolManager::orientSelectionToWorld>),
+        row(65, toolCommand<&SceneToolManager::setObjectAxis>),
+        row(232, toolCommand<&SceneToolManager::recenterObjectAxis>),
         // Selection.
         row(32, selectionMode, 0, 0, Sel),
         row(33, selectionMode, 1, 0, Sel),
@@ -689,6 +776,9 @@ std::vector<CommandRow> dragEndRows()
         rows.push_back(row(id, snappingOff, 0, 0, Changed));
     for (int id = 206; id <= 213; id++)
         rows.push_back(row(id, releaseConstraint));
+    // A manipulator binding dragged: back to the manipulator in use before.
+    for (int id : {52, 53, 54, 55, 265, 304})
+        rows.push_back(row(id, toolCommand<&SceneToolManager::resetToDefaultManipulator>));
     return rows;
 }
 

@@ -28,13 +28,7 @@ void SceneCommandManager::nudgeSelection(int dx, int dy)
     const Point3D target =
         viewport->screenToWorld(centre, saturatingInt(double(dx) + window.x), saturatingInt(double(dy) + window.y));
 
-    // The frame edits meshes; the history restores whole shapes' points (level meshes are
-    // rebuilt from them).
-    GrowArray<Shape*> shapes;
-    for (InnerShape* mesh : adjuster->editedShapes)
-        if (Shape* shape = dynamic_cast<Shape*>(mesh))
-            shapes.append(shape);
-    addMovePointsUndo(adjuster->movingPoints, shapes, true, false);
+    addMovePointsUndo(adjuster->movingPoints, adjuster->editedObjects(), true, false);
     adjuster->translate(target - centre);
     redrawRequested = true;
 }

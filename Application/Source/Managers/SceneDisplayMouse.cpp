@@ -11,7 +11,6 @@
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
 #include "Tools/SceneToolManager.h"
-#include "Tools/ShapeAdjuster.h"
 
 #include <cmath>
 
@@ -44,8 +43,8 @@ bool listed(const GrowArray<float*>& cells, const float* cell)
 
 Point3D SceneDisplayManager::frameOrigin() const
 {
-    if (managers && managers->toolManager && managers->toolManager->shapeAdjuster)
-        return managers->toolManager->shapeAdjuster->origin();
+    if (managers && managers->toolManager)
+        return managers->toolManager->frameOrigin();
     return Point3D(0.0f, 0.0f, 0.0f);
 }
 

@@ -22,17 +22,21 @@ float SceneToolManager::defaultLocalScaleAmount = 0.1f;
 float SceneToolManager::defaultShellAmount = 0.2f;
 float SceneToolManager::defaultSlideAmount = 0.2f;
 
-namespace {
-
-// Whether a tool on the stack is the object in a typed slot. Every tool class derives
-// from Tool alone, so its Tool part starts at the object's own address; comparing
-// addresses lets the stack be matched against slots whose classes are only declared here.
-bool isSlot(const Tool* tool, const void* slot)
+// Every tool class derives from Tool alone, so its Tool part starts at the object's own
+// address; comparing addresses lets the stack be matched against slots whose classes are
+// only declared here.
+bool SceneToolManager::isSlot(const Tool* tool, const void* slot)
 {
     return slot && static_cast<const void*>(tool) == slot;
 }
 
-} // namespace
+bool SceneToolManager::slotOnStack(const void* slot) const
+{
+    for (int i = 0; i < toolStack.count; i++)
+        if (isSlot(toolStack[i], slot))
+            return true;
+    return false;
+}
 
 SceneToolManager::SceneToolManager()
 {
@@ -116,8 +120,10 @@ bool SceneToolManager::mousePressFirst(int x, int y, int buttonCode, int modifie
     Viewport* viewport = currentViewport();
     for (int i = 0; i < toolStack.count; i++) {
         Tool* tool = toolStack[i];
-        if (tool->takesPressFirst() && tool->mousePress(x, y, buttonCode, modifierCode, boundCommand, viewport))
+        if (tool->takesPressFirst() && tool->mousePress(x, y, buttonCode, modifierCode, boundCommand, viewport)) {
+            applySnapping(tool, x, y);
             return true;
+        }
     }
     return false;
 }
@@ -144,6 +150,7 @@ bool SceneToolManager::mousePress(int x, int y, int buttonCode, int modifierCode
         if (!tool->takesPressFirst() && tool->mousePress(x, y, buttonCode, modifierCode, boundCommand, viewport)) {
             // The accepted press starts a drag at the same point, offered to the whole stack.
             mouseDrag(x, y);
+            applySnapping(tool, x, y);
             return true;
         }
     }
@@ -153,7 +160,14 @@ bool SceneToolManager::mousePress(int x, int y, int buttonCode, int modifierCode
 bool SceneToolManager::mouseDrag(int x, int y)
 {
     Viewport* viewport = currentViewport();
-    return firstToolAnswers([&](Tool* tool) { return tool->mouseDrag(x, y, viewport); });
+    for (int i = 0; i < toolStack.count; i++) {
+        Tool* tool = toolStack[i];
+        if (tool->mouseDrag(x, y, viewport)) {
+            applySnapping(tool, x, y);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SceneToolManager::mouseMove(int x, int y)

@@ -10,7 +10,10 @@
 // tools remove the very tool they ended.
 
 #include "Base/GrowArray.h"
+#include "Base/Point3D.h"
 #include "Managers/SceneManager.h"
+
+#include <functional>
 
 class AppendEdgesTool;
 class AppendPolygonTool;
@@ -77,7 +80,9 @@ public:
     SnappingManipulator* snappingManipulator = nullptr;
     ScaleManipulator* scaleManipulator = nullptr;
     UniversalManipulator* universalManipulator = nullptr;
-    OrientManipulator* orientManipulator = nullptr;
+    // The orient manipulator's slot; its name differs from the operation that orients the
+    // frame (orientManipulator (kind)), which C++ cannot give the same name.
+    OrientManipulator* orientManipulatorTool = nullptr;
     MultiManipulator* multiManipulator = nullptr;
     BevelManipulator* bevelManipulator = nullptr;
     SlideManipulator* slideManipulator = nullptr;
@@ -96,6 +101,9 @@ public:
     InnerShape* snapHighlightMesh = nullptr;
     // Faces that move with the selection and are never snap targets.
     GrowArray<Face*> snapExcludedFaces;
+    // Consecutive edge snaps of snapRotationToEdge; a held edge snap flips the axis every
+    // 15 of them.
+    int edgeRotationSnapCount = 0;
 
     // Persistent manipulators are drawn and their handles found under the cursor.
     static bool showingManips;
@@ -196,6 +204,103 @@ public:
     // an emptied stack, clears the snap highlight and announces the selection.
     void endActiveTools();
 
+    // ---- Activation (ToolActivation.cpp)
+    // The inert tool replaces the stack; returnManipulator stays.
+    void startTestTool();
+    // Switches the persistent manipulator (0 translate, 1 scale, 2 rotate, 3 universal,
+    // 4 snapping, 5 none); a tool that is not persistent stays, ahead of the new one.
+    void selectManipulator(int kind);
+    // The stack becomes the remembered manipulator alone; manipulatorKind stays.
+    void resetToDefaultManipulator();
+    // The start steps the value operations share; each named start passes its own
+    // manipulator and default. All answer whether the tool's begin accepted.
+    //
+    // Stack replaced by tool, begin called afterwards (its answer unused).
+    void replaceStackWith(Tool* tool);
+    // Orient, local scale, local move, inset: begin on the old stack, the URinitTool marker,
+    // the tool alone on the stack; then, with a default (null for orient) that is not 0,
+    // the move undo and the default applied.
+    bool startWithUndoMarker(Tool* manipulator, const float* defaultAmount);
+    // Shell and bevel, whose begin pushes the marker: the default applied even at 0,
+    // without a move undo.
+    bool startWithOwnMarker(Tool* manipulator, float defaultAmount);
+    // Slide: the marker after the push; the default (when asked for and not 0) with its
+    // move undo. accepted runs right after an accepting begin (the slide's split flag).
+    bool startWithMarkerAfterPush(Tool* manipulator, float defaultAmount, bool applyDefault,
+                                  const std::function<void()>& accepted = {});
+    // Local rotate: a highlighted element standing in for the selection becomes the frame's
+    // selection, then the tool replaces the stack (begin after, no marker).
+    void startOnHighlightedTarget(Tool* manipulator);
+    // Extrudes the target faces (one undo group, started by a marker) or else the target
+    // edges (one group, the new edges selected); with neither, a message. The tools end.
+    void extrude();
+    // Change commands of the option groups: the running operation takes the amount.
+    void applyBevelAmount(float amount);
+    void applyExtrudeAmount(float amount);
+    void applyLocalMoveAmount(float amount);
+    void applyInsetAmount(float amount);
+    void applyLocalScaleAmount(float amount);
+    void applyShellAmount(float amount);
+    void applySlideAmount(float amount);
+
+    // ---- Snapping (Snapping.cpp). What moves is the frame origin; the moving points follow.
+    // Rebuilds the snapping buffer for the style or the tool that asks for one.
+    void handleSceneChange() override;
+    // After tool handled a press or a drag at (x, y).
+    void applySnapping(Tool* tool, int x, int y);
+    // Onto the vertex, edge midpoint or face centre near (x, y); along direction only
+    // when it is not zero.
+    void snapToComponent(int x, int y, const Point3D& direction);
+    // Onto the planes of the current view's grid within Tool::snap_screen_tolerance pixels.
+    void snapToGrid(const Point3D& direction);
+    void snapPointsToSurface(const GrowArray<Vertex*>& points);
+    // Onto the plane of the face under the point's pixel, along the view ray.
+    void snapPointToSurface(Vertex* point);
+    void snapToolPointsToSurface(Tool* tool);
+    void snapToSurfaceUnderCursor(int x, int y);
+    // Turns the frame so that the handle's axis (0 X, 1 Y, 2 Z) points toward the
+    // component near (x, y).
+    void snapRotationToEdge(int x, int y, int handle);
+
+    // ---- Frame and numeric operations (FrameOperations.cpp). Copies of the frame.
+    Point3D frameOrigin() const;
+    Point3D frameXAxis() const;
+    Point3D frameYAxis() const;
+    Point3D frameZAxis() const;
+    // Where the view turns, pans and zooms about.
+    Point3D navigationCenter() const;
+    // 0 standard, 1 world, 2 object, 3 normal, 4 off.
+    int autoOrientMode() const;
+    // Stored only: the frame follows it at the next selection change.
+    void setAutoOrientMode(int mode);
+    // Orients the frame now: 0 standard, 1 world, 2 object, 3 normal; the mode stays.
+    void orientManipulator(int kind);
+    // Turns the selection with the frame until the frame lies on the world axes (one undo
+    // group).
+    void orientSelectionToWorld();
+    // The degrees about Z, then Y, then X that bring the frame onto the world axes; an
+    // undefined angle is 0.
+    static void frameAnglesToWorld(const Point3D& xAxis, const Point3D& yAxis, const Point3D& zAxis, float* a1,
+                                   float* a2, float* a3);
+    // The selected (or edited) objects take the frame as pivot and axes.
+    void setObjectAxis();
+    // Their pivots to their boxes' middles, axes to the world's; the frame follows.
+    void recenterObjectAxis();
+    // Before an edit of the numerical window or a drag: the direction and moving points
+    // recorded as one undo group; the frame's start state captured.
+    void pushMovePointsUndo(bool recordLinked, bool keepDisplacement);
+    float selectionSize(const Point3D& axis);
+    // Answers the size reached.
+    float setSelectionSize(const Point3D& centre, const Point3D& axis, float size);
+    void scaleSelection(const Point3D& centre, const Point3D& axis, float factor);
+    void rotateSelection(const Point3D& axis, float degrees);
+    // local: the position is given along the frame's axes from its start.
+    void moveSelectionTo(const Point3D& position, bool local);
+    float selectionAngle();
+    void setSelectionAngle(float degrees);
+    float selectionDistance();
+    void setSelectionDistance(float distance);
+
 private:
     // The routed walks: tools may change the stack while answering, so the bounds are read
     // again at every step. The first asks until a tool answers true.
@@ -218,6 +323,23 @@ private:
     GrowArray<Tool*> endingTools;
 
     Viewport* currentViewport() const;
+    // Whether a stack entry is the object in a typed slot (null slots match nothing), and
+    // whether such an entry is on the stack.
+    static bool isSlot(const Tool* tool, const void* slot);
+    bool slotOnStack(const void* slot) const;
+    // The frame's moving points recorded for undo (linked elements, no displacement).
+    void recordMoveUndo();
+    // The default applied after its move undo, unless it is 0 or not a number.
+    void applyDefaultWithUndo(float amount);
+    // The amount applied when it is a number and the slot's tool is on the stack (a slot
+    // not filled yet holds none); a redraw either way.
+    void applyWhileOnStack(const void* slot, float amount);
+    // Component snapping's lookup, after clearing the snap highlight: the element near
+    // (x, y) unless none or excluded; the picked mesh's vertices marked 0, the moving
+    // points 1.
+    bool pickSnapTarget(int x, int y, Geometry** element, InnerShape** mesh);
+    // The view ray at pixel (px, py) meets the plane of the face's first three corners.
+    bool rayHitOnFacePlane(Viewport* viewport, int px, int py, Geometry* face, Point3D& hit) const;
     // Ends tool (unless its end is already running) and takes it off the stack, wherever
     // the end left it.
     void endAndRemove(Tool* tool);

@@ -72,6 +72,15 @@ void ShapeAdjuster::setAxes(const Point3D& x, const Point3D& y, const Point3D& z
         zAxisPoint->set(z);
 }
 
+GrowArray<Shape*> ShapeAdjuster::editedObjects() const
+{
+    GrowArray<Shape*> shapes;
+    for (InnerShape* mesh : editedShapes)
+        if (Shape* shape = dynamic_cast<Shape*>(mesh))
+            shapes.append(shape);
+    return shapes;
+}
+
 void ShapeAdjuster::getAxes(Point3D& x, Point3D& y, Point3D& z) const
 {
     x = xAxis();

@@ -117,6 +117,9 @@ public:
     void getAxes(Point3D& x, Point3D& y, Point3D& z) const;
     Point3D startOrigin() const { return startOriginPoint; }
     bool hasMovingPoints() const { return movingPoints.count > 0; }
+    // The edited meshes that are whole shapes, for the undo records, which restore a
+    // shape's points and rebuild its levels from them.
+    GrowArray<Shape*> editedObjects() const;
 
     // ---- Handing over a selection (ShapeAdjuster.cpp). Each of the first five resets
     // first; reposition runs repositionOrigin and orientByMode; each ends with

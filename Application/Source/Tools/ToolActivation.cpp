@@ -1,0 +1,270 @@
+// What stands on the tool stack: starting a tool, switching the persistent manipulator,
+// the start steps the value operations share, extruding, and the option groups' live
+// amounts. Ending the tools is in SceneToolManager.cpp.
+#include "Tools/SceneToolManager.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Geometry.h"
+#include "Base/GrowString.h"
+#include "Base/Vertex.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneCommandManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/URChangeGeometry.h"
+#include "Managers/URmovePoints.h"
+#include "Managers/UndoManager.h"
+#include "Shapes/Shape.h"
+#include "Tools/ShapeAdjuster.h"
+#include "Tools/Tool.h"
+#include "Tools/URinitTool.h"
+
+#include <cmath>
+
+// ---- Replacing the stack
+
+void SceneToolManager::replaceStackWith(Tool* tool)
+{
+    clearStack();
+    toolStack.append(tool);
+    tool->begin();
+}
+
+void SceneToolManager::startTestTool()
+{
+    replaceStackWith(testTool);
+}
+
+// ---- Persistent manipulators
+
+void SceneToolManager::selectManipulator(int kind)
+{
+    const bool singlePersistent = toolStack.count == 1 && toolStack[0]->isPersistent();
+    rememberPersistent();
+    if (toolStack.count == 1) {
+        clearStack();
+    } else {
+        // A running tool stays where it is; only the manipulators leave, without an end.
+        for (const Manipulator* manipulator : persistentManipulators)
+            for (int i = toolStack.count - 1; i >= 0; i--)
+                if (isSlot(toolStack[i], manipulator))
+                    toolStack.removeAt(i);
+    }
+    // Appending the manipulator of the kind comes with the manipulator classes; until then
+    // no slot holds one, and nothing is appended.
+    static_cast<void>(kind);
+    updateManipulatorKind();
+    if (!singlePersistent && managers && managers->selectionManager)
+        managers->selectionManager->notifySelectionChanged(false);
+    redrawRequested = true;
+}
+
+void SceneToolManager::resetToDefaultManipulator()
+{
+    clearStack();
+    if (returnManipulator)
+        toolStack.append(returnManipulator);
+    redrawRequested = true;
+}
+
+// ---- The value operations' start steps
+
+void SceneToolManager::recordMoveUndo()
+{
+    if (managers && managers->commandManager)
+        managers->commandManager->addMovePointsUndo(shapeAdjuster->movingPoints, shapeAdjuster->editedObjects(), true,
+                                                    false);
+}
+
+void SceneToolManager::applyDefaultWithUndo(float amount)
+{
+    // A default read from a damaged preference file must not scatter the points.
+    if (amount == 0.0f || !std::isfinite(amount))
+        return;
+    recordMoveUndo();
+    shapeAdjuster->setValue(amount);
+}
+
+bool SceneToolManager::startWithUndoMarker(Tool* manipulator, const float* defaultAmount)
+{
+    if (!manipulator->begin()) {
+        redrawRequested = true;
+        return false;
+    }
+    if (managers && managers->commandManager)
+        managers->commandManager->addUndo(new URinitTool(this));
+    rememberPersistent();
+    clearStack();
+    toolStack.append(manipulator);
+    if (defaultAmount)
+        applyDefaultWithUndo(*defaultAmount);
+    redrawRequested = true;
+    return true;
+}
+
+bool SceneToolManager::startWithOwnMarker(Tool* manipulator, float defaultAmount)
+{
+    if (!manipulator->begin()) {
+        redrawRequested = true;
+        return false;
+    }
+    rememberPersistent();
+    clearStack();
+    toolStack.append(manipulator);
+    // Applied even at 0: the operation's geometry is built at its default width.
+    if (std::isfinite(defaultAmount))
+        shapeAdjuster->setValue(defaultAmount);
+    redrawRequested = true;
+    return true;
+}
+
+bool SceneToolManager::startWithMarkerAfterPush(Tool* manipulator, float defaultAmount, bool applyDefault,
+                                                const std::function<void()>& accepted)
+{
+    if (!manipulator->begin()) {
+        redrawRequested = true;
+        return false;
+    }
+    if (accepted)
+        accepted();
+    rememberPersistent();
+    clearStack();
+    toolStack.append(manipulator);
+    if (managers && managers->commandManager)
+        managers->commandManager->addUndo(new URinitTool(this));
+    if (applyDefault)
+        applyDefaultWithUndo(defaultAmount);
+    redrawRequested = true;
+    return true;
+}
+
+void SceneToolManager::startOnHighlightedTarget(Tool* manipulator)
+{
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    if (Geometry* target = selection ? selection->highlightedTarget() : nullptr)
+        if (managers->objectManager)
+            shapeAdjuster->setElementSelection(target, managers->objectManager->collectObjects(false, false), true);
+    rememberPersistent();
+    clearStack();
+    toolStack.append(manipulator);
+    manipulator->begin();
+    redrawRequested = true;
+}
+
+// ---- Extrude
+
+namespace {
+
+// Each vertex once, in order of first appearance.
+GrowArray<Vertex*> cornerVertices(const GrowArray<Face*>& faces)
+{
+    GrowArray<Vertex*> out;
+    for (Face* face : faces)
+        for (const FaceCorner& corner : face->corners)
+            corner.vertex->mark = 0;
+    for (Face* face : faces)
+        for (const FaceCorner& corner : face->corners)
+            if (corner.vertex->mark == 0) {
+                corner.vertex->mark = 1;
+                out.append(corner.vertex);
+            }
+    return out;
+}
+
+bool selectable(const Edge* edge)
+{
+    return !edge->isHidden() && !(edge->flags2 & GeomLocked);
+}
+
+} // namespace
+
+void SceneToolManager::extrude()
+{
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    SceneCommandManager* commands = managers ? managers->commandManager : nullptr;
+    if (!selection || !commands) {
+        endActiveTools();
+        return;
+    }
+    const GrowArray<Face*> faces = selection->targetFaces();
+    const GrowArray<Edge*> edges = selection->targetEdges();
+    const GrowArray<Shape*> shapes = selection->targetShapes();
+    UndoManager* history = commands->editHistory;
+
+    if (faces.count > 0) {
+        history->beginGroup();
+        commands->addUndo(new URinitTool(this));
+        commands->addMovePointsUndo(cornerVertices(faces), shapes, true, false);
+        for (Shape* shape : shapes) {
+            URChangeGeometry* record = new URChangeGeometry(shape, true);
+            if (extrudeFacesStayTogether)
+                shape->extrudeFacesTogether(faces);
+            else
+                shape->extrudeFacesSeparately(faces);
+            commands->addUndo(record);
+        }
+        history->endGroup();
+        selection->notifySelectionChanged(true);
+        // The drag of the new faces' distance (the local move started on them with
+        // defaultExtrudeAmount) comes with the value manipulators; until it can start,
+        // the tools end as after a refused start.
+        endActiveTools();
+    } else if (edges.count > 0) {
+        history->beginGroup();
+        GrowArray<Edge*> made;
+        for (Shape* shape : shapes) {
+            URChangeGeometry* record = new URChangeGeometry(shape, true);
+            GrowArray<Edge*> newEdges;
+            shape->extrudeEdges(edges, newEdges);
+            commands->addUndo(record);
+            for (Edge* edge : newEdges)
+                made.append(edge);
+        }
+        for (Edge* edge : edges)
+            edge->flags &= ~GeomSelected;
+        for (Edge* edge : made)
+            if (selectable(edge))
+                edge->flags |= GeomSelected;
+        history->endGroup();
+        endActiveTools();
+    } else {
+        if (managers->applicationManager)
+            managers->applicationManager->showMessage(
+                GrowString("You must select edges or faces to perform an extrude"), 0);
+        endActiveTools();
+    }
+    redrawRequested = true;
+}
+
+// ---- Live amounts of the option groups
+
+namespace {
+
+// An amount read from a damaged preference file must not scatter the points.
+bool usable(float amount) { return std::isfinite(amount); }
+
+} // namespace
+
+void SceneToolManager::applyWhileOnStack(const void* slot, float amount)
+{
+    if (usable(amount) && slotOnStack(slot))
+        shapeAdjuster->setValue(amount);
+    redrawRequested = true;
+}
+
+void SceneToolManager::applyBevelAmount(float amount) { applyWhileOnStack(bevelManipulator, amount); }
+void SceneToolManager::applyInsetAmount(float amount) { applyWhileOnStack(insetManipulator, amount); }
+void SceneToolManager::applyLocalMoveAmount(float amount) { applyWhileOnStack(normalMoveManipulator, amount); }
+void SceneToolManager::applyLocalScaleAmount(float amount) { applyWhileOnStack(normalScaleManipulator, amount); }
+void SceneToolManager::applyShellAmount(float amount) { applyWhileOnStack(shellManipulator, amount); }
+void SceneToolManager::applySlideAmount(float amount) { applyWhileOnStack(slideManipulator, amount); }
+
+// The extrusion's drag runs as a local move: the amount goes to the frame whatever stands
+// on the stack.
+void SceneToolManager::applyExtrudeAmount(float amount)
+{
+    if (usable(amount))
+        shapeAdjuster->setValue(amount);
+    redrawRequested = true;
+}
