@@ -4,10 +4,10 @@
 #include "Managers/SceneController.h"
 #include "QtWindows/qtApplicationWindow.h"
 #include "QtWindows/qtTarnGLWidget.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -33,16 +33,6 @@ protected:
         qputenv("HOME", savedHome);
     }
 
-    // Events are processed until done answers true, at most five seconds: the window system
-    // maps, exposes and shows frames in its own time.
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
     // Shows the window at that size; true once it and its view are exposed.
     bool showExposed(int width, int height)
     {
