@@ -23,7 +23,9 @@ trap 'exit 130' INT TERM
 # The display number arrives through a pipe: the read returns when Xvfb has written it, or
 # empty when Xvfb ended without one.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: an X server resets when its last client leaves and refuses connections while it
+# does; with tests starting and ending in parallel, a test starting just then lost its display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 display=""
 read -r display <"$work/display" || true

@@ -23,7 +23,6 @@
 #include "support/RecordingTool.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -36,15 +35,6 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 class MouseSelectionWindow : public FreshHomeWindowTest {
 protected:
     void SetUp() override
@@ -52,12 +42,7 @@ protected:
         FreshHomeWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(waitUntil([&] {
-            QWindow* view = window->glWidget->windowHandle();
-            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
-        }));
+        ASSERT_TRUE(showExposed(900, 700));
         // The left press, no modifier, sends Select Visible New.
         InputBindings* bindings = managers->applicationManager->inputBindings();
         ASSERT_NE(bindings, nullptr);
@@ -83,25 +68,6 @@ protected:
     }
 
     RecordingTool restingTool{"resting", nullptr};
-
-    void trigger(int menuRef, int commandId)
-    {
-        qnMenuAction* action = menuActionWithId(window->allMenus[menuRef], commandId);
-        ASSERT_NE(action, nullptr) << commandId;
-        ASSERT_TRUE(action->isEnabled()) << commandId;
-        window->menuTriggered(action);
-    }
-
-    QRgb drawnPixel(const QPoint& at)
-    {
-        window->glWidget->makeCurrent();
-        window->sceneController->drawScene();
-        glReadBuffer(GL_BACK);
-        glFinish();
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return qRgb(p[0], p[1], p[2]);
-    }
 
     Viewport* view() { return managers->displayManager->currentLayout->current; }
     Point3D screenOf(const Point3D& p) { return view()->worldToScreen(p); }

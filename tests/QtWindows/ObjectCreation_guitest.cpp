@@ -50,36 +50,6 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
-    void trigger(int menuRef, int commandId)
-    {
-        qnMenuAction* action = menuActionWithId(window->allMenus[menuRef], commandId);
-        ASSERT_NE(action, nullptr) << commandId;
-        ASSERT_TRUE(action->isEnabled()) << commandId;
-        window->menuTriggered(action);
-    }
-
-    // The colour a frame draws at a GL window pixel, read back from the buffer it was drawn
-    // into: other windows on the display cannot cover it.
-    QRgb drawnPixel(const QPoint& at)
-    {
-        window->glWidget->makeCurrent();
-        window->sceneController->drawScene();
-        glReadBuffer(GL_BACK);
-        glFinish();
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return qRgb(p[0], p[1], p[2]);
-    }
-
-    // Where a world point lands in GL window pixels (bottom row first), through the
-    // current viewport.
-    QPoint pixelOf(const Point3D& p)
-    {
-        Viewport* view = managers->displayManager->currentLayout->current;
-        Point3D s = view->worldToScreen(p);
-        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
-    }
-
     bool savedLights = false;
 };
 

@@ -23,7 +23,6 @@
 #include "support/FreshHomeWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -34,15 +33,6 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 class SoftSelectionWindow : public FreshHomeWindowTest {
 protected:
     void SetUp() override
@@ -50,24 +40,12 @@ protected:
         FreshHomeWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(waitUntil([&] {
-            QWindow* view = window->glWidget->windowHandle();
-            return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
-        }));
+        ASSERT_TRUE(showExposed(900, 700));
     }
 
     qnMenuAction* action(int menuRef, int commandId)
     {
         return menuActionWithId(window->allMenus[menuRef], commandId);
-    }
-    void trigger(int menuRef, int commandId)
-    {
-        qnMenuAction* a = action(menuRef, commandId);
-        ASSERT_NE(a, nullptr) << commandId;
-        ASSERT_TRUE(a->isEnabled()) << commandId;
-        window->menuTriggered(a);
     }
     void setOption(int group, const char* name, float value)
     {
@@ -95,23 +73,6 @@ protected:
         }
     }
 
-    // One frame drawn and the colour at a GL window pixel read back from it.
-    QRgb drawnPixel(const QPoint& at)
-    {
-        window->glWidget->makeCurrent();
-        window->sceneController->drawScene();
-        glReadBuffer(GL_BACK);
-        glFinish();
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return qRgb(p[0], p[1], p[2]);
-    }
-    QPoint pixelOf(const Point3D& p)
-    {
-        Viewport* view = managers->displayManager->currentLayout->current;
-        Point3D s = view->worldToScreen(p);
-        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
-    }
 };
 
 } // namespace

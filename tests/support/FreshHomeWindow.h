@@ -2,6 +2,11 @@
 // A real main window under a fresh home and a program folder without data, so it starts on
 // its defaults and writes nothing into the user's own folder. The home is given back after.
 #include "Managers/SceneController.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/Viewport.h"
+#include "Managers/ViewportLayout.h"
+#include "QtWindows/MenuTree.h"
+#include "QtWindows/qnMenuAction.h"
 #include "QtWindows/qtApplicationWindow.h"
 #include "QtWindows/qtTarnGLWidget.h"
 #include "support/WaitUntil.h"
@@ -13,6 +18,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -42,6 +50,38 @@ protected:
             QWindow* view = window->glWidget->windowHandle();
             return window->windowHandle() && window->windowHandle()->isExposed() && view && view->isExposed();
         });
+    }
+
+    // Runs the entry of commandId in the menu, as a click on it would; it must be there and
+    // enabled.
+    void trigger(int menuRef, int commandId)
+    {
+        qnMenuAction* action = menuActionWithId(window->allMenus[menuRef], commandId);
+        ASSERT_NE(action, nullptr) << commandId;
+        ASSERT_TRUE(action->isEnabled()) << commandId;
+        window->menuTriggered(action);
+    }
+
+    // The colour a frame draws at a GL window pixel, read back from the buffer it was drawn
+    // into: other windows on the display cannot cover it.
+    QRgb drawnPixel(const QPoint& at)
+    {
+        window->glWidget->makeCurrent();
+        window->sceneController->drawScene();
+        glReadBuffer(GL_BACK);
+        glFinish();
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return qRgb(p[0], p[1], p[2]);
+    }
+
+    // Where a world point lands in GL window pixels (bottom row first), through the
+    // current viewport.
+    QPoint pixelOf(const Point3D& p)
+    {
+        Viewport* view = managers->displayManager->currentLayout->current;
+        Point3D s = view->worldToScreen(p);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
     }
 
     static inline char programName[] = "tarn";
