@@ -23,9 +23,9 @@ test-build: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Every run has a virtual display of its own, so no run loses its display to another. The
-# leak checker is on in every test (its suppressions, tests/lsan.supp, are built in). Now and
-# then the leak checker's own thread stop faults at the exit of a GL test, after the test has
-# passed; such a test gets one more try, and a real fault fails both.
+# leak checker is on in every test (its suppressions, tests/lsan.supp, are built in). A test
+# that fails gets one more try, so a rare fault of the test machine alone does not fail the
+# run; a real fault fails both.
 test: test-build
 	cd $(TEST_DIR) && $(CURDIR)/scripts/with-xvfb.sh ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
