@@ -2,44 +2,27 @@
 
 #include "Base/FormatString.h"
 #include "Files/SceneFileInput.h"
-#include "Files/StreamPrimitives.h"
 
 #include <cmath>
 #include <cstring>
 
-ExportText::~ExportText()
-{
-    if (file)
-        std::fclose(file);
-}
-
 bool ExportText::open(const GrowString& path, GrowString* reason)
 {
-    file = std::fopen(path.cStr(), "w");
-    if (!file && reason)
-        *reason = formatString("Could not open %s for writing", path.cStr());
     text.reserve(1 << 17);
-    return file != nullptr;
+    return out.open(path, reason);
 }
 
 void ExportText::flush()
 {
-    if (!text.empty() && file && !writeBytes(file, text.data(), text.size()))
-        failed = true;
+    if (!text.empty())
+        out.text(text.data(), text.size());
     text.clear();
 }
 
-bool ExportText::finish(const GrowString& path, GrowString* reason)
+bool ExportText::finish(const GrowString&, GrowString* reason)
 {
     flush();
-    const bool closed = file && std::fclose(file) == 0;
-    file = nullptr;
-    if (failed || !closed) {
-        if (reason)
-            *reason = formatString("Could not write %s", path.cStr());
-        return false;
-    }
-    return true;
+    return out.close(reason);
 }
 
 ExportText& ExportText::operator<<(const char* piece)

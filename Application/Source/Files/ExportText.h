@@ -1,10 +1,11 @@
 #pragma once
-// The text output of the renderer exports: pieces collected in a buffer and written to a
-// stdio file in large blocks, every write and the close checked; numbers without the
+// The text output of the renderer exports: pieces collected in a buffer and handed in large
+// blocks to the exchange writers' checked file (every write and the close checked); numbers without the
 // locale, floating-point ones in the shortest general form with six significant digits
 // (as printf's %g writes them).
 #include "Base/GrowArray.h"
 #include "Base/GrowString.h"
+#include "Files/ExchangeFileOut.h"
 
 #include <cstdio>
 #include <string>
@@ -14,8 +15,6 @@ public:
     ExportText() = default;
     ExportText(const ExportText&) = delete;
     ExportText& operator=(const ExportText&) = delete;
-    // Closes a file that finish did not.
-    ~ExportText();
 
     // Truncates or creates the file; false with a reason when it cannot be opened.
     bool open(const GrowString& path, GrowString* reason);
@@ -37,9 +36,8 @@ public:
     const std::string& pending() const { return text; }
 
 private:
-    FILE* file = nullptr;
+    ExchangeFileOut out;
     std::string text;
-    bool failed = false;
     void flush();
 };
 
