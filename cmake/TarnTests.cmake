@@ -8,6 +8,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/TarnTestUnity.cmake)
 # The leak checker runs in every test executable, with the suppressions of tests/lsan.supp
 # built in (tarnlsan).
 
+set(TARN_TEST_SHARDS 8 CACHE STRING "Shards each core test executable is run in")
+
 file(GLOB TARN_TEST_FOLDERS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${TARN_TEST_FOLDERS})
   if(NOT IS_DIRECTORY ${dir})
@@ -33,9 +35,15 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_link_libraries(test_${name} PRIVATE assimp::assimp)
       target_compile_definitions(test_${name} PRIVATE TARN_TEST_DATA="${dir}/data")
     endif()
-    # The managers read and write the settings under HOME: never the real user's.
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/no-home")
+    # Starting an instrumented executable costs about a second, more than most core tests
+    # take, so the core tests run in a few shards per executable rather than a process
+    # each. The managers read and write the settings under HOME: never the real user's.
+    foreach(shard RANGE 1 ${TARN_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${name}_shard_${shard} COMMAND test_${name})
+      set_tests_properties(${name}_shard_${shard} PROPERTIES ENVIRONMENT
+        "HOME=${CMAKE_BINARY_DIR}/no-home;GTEST_TOTAL_SHARDS=${TARN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endif()
   file(GLOB_RECURSE gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)
   if(gui_tests)

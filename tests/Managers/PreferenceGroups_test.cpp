@@ -673,8 +673,9 @@ void checkDefault(const Listed& row, OptionsValue* item)
     } else if (row.kind == "colour") {
         const std::vector<std::string> rgb = split(row.value, ' ');
         ASSERT_EQ(rgb.size(), 3u);
+        // A colour that went through a settings file earlier in the process keeps six decimals.
         for (int c = 0; c < 3; c++)
-            EXPECT_FLOAT_EQ(item->colorPtr()[c], number(rgb[c])) << "channel " << c;
+            EXPECT_NEAR(item->colorPtr()[c], number(rgb[c]), 1e-6) << "channel " << c;
     }
 }
 
@@ -861,8 +862,9 @@ TEST_F(PreferenceGroups, StartsWithTheDocumentedValues)
     EXPECT_EQ(UndoManager::maxUndoLevel, 10);
     const float centre[3] = {247.0f / 255.0f, 171.0f / 255.0f, 13.0f / 255.0f};
     float* shown = app.getOption(114, "Manipulator Center")->colorPtr();
+    // Six decimals, as a settings file read earlier in the process keeps them.
     for (int c = 0; c < 3; c++)
-        EXPECT_FLOAT_EQ(shown[c], centre[c]);
+        EXPECT_NEAR(shown[c], centre[c], 1e-6);
     // The topology tool's options show the values its brush starts with.
     EXPECT_EQ(app.getIntOption(240, "Maximum Face Size"), 3);
     EXPECT_FALSE(app.getBoolOption(240, "Use Auto Tolerance"));
