@@ -2,7 +2,6 @@
 # executable of its *_test.cpp files and, for GL and widget tests, one of its *_guitest.cpp
 # files, labelled gui. Fuzz entry points get a replay test over their seed corpus.
 find_package(GTest REQUIRED)
-include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/TarnTestUnity.cmake)
 
 # The leak checker runs in every test executable, with the suppressions of tests/lsan.supp
@@ -64,7 +63,13 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_compile_definitions(guitest_${name} PRIVATE TARN_PROGRAM="$<TARGET_FILE:tarn>")
       target_link_libraries(guitest_${name} PRIVATE X11::X11)
     endif()
-    gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
+    # Shards too: a GL test's process start (display, context) costs more than the test.
+    foreach(shard RANGE 1 ${TARN_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME gui_${name}_shard_${shard} COMMAND guitest_${name})
+      set_tests_properties(gui_${name}_shard_${shard} PROPERTIES LABELS gui ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${TARN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endif()
 endforeach()
 

@@ -39,7 +39,10 @@ QImage blankImage(int w, int h)
 // The colour lines are global: every test leaves them white, as at start-up.
 class StyleTest : public ::testing::Test {
 protected:
-    void TearDown() override
+    // Windows made by earlier tests of the process may have recoloured the lines.
+    void SetUp() override { whiteLines(); }
+    void TearDown() override { whiteLines(); }
+    static void whiteLines()
     {
         std::strcpy(qnTarnStyle::dock_window_xpm_color, "# c #FFFFFF");
         std::strcpy(qnTarnStyle::button_text_xpm_color, "# c #FFFFFF");
