@@ -48,6 +48,10 @@ foreach(dir ${TARN_TEST_FOLDERS})
       # Some window tests receive Qt signals and slots of their own.
       set_target_properties(guitest_${name} PROPERTIES AUTOMOC ON)
     endif()
+    # The file commands are also tested through the real main window's File menu.
+    if(name STREQUAL "Files" AND TARGET tarnwindows)
+      target_link_libraries(guitest_${name} PRIVATE tarnwindows)
+    endif()
     # The program's own smoke test starts the built program (beside its data) and drives
     # its window through Xlib.
     if(name STREQUAL "QtWindows" AND TARGET tarn)
