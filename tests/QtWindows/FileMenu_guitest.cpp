@@ -11,7 +11,9 @@
 #include "support/FreshHomeWindow.h"
 #include "support/MeshInvariants.h"
 
+#include <QDir>
 #include <QFileOpenEvent>
+#include <QImage>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -27,6 +29,8 @@ protected:
     void SetUp() override
     {
         FreshHomeWindowTest::SetUp();
+        // Where the close writes the settings (the program folder has no seed to copy).
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/.tarn/2.3-x64/Preferences"));
         ASSERT_TRUE(showExposed(800, 600));
         qtTarnApplicationWindow::fileDialogAnswer = [this](const QString& title, const QString&) {
             titles << title;
@@ -64,8 +68,9 @@ protected:
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 asked = true;
+                // A notice (one "OK") is acknowledged, so nothing waits for a person.
                 for (qnComIDButton* button : modal->findChildren<qnComIDButton*>())
-                    if (button->text() == answer)
+                    if (button->text() == answer || button->text() == "OK")
                         button->click();
             }
         });
@@ -130,6 +135,24 @@ TEST_F(FileMenuWindow, OpenSaveRecentAndACloseThatSaves)
     const SceneReadResult reread = readSceneFile(savedFile.toUtf8().constData(), *managers, additions);
     EXPECT_EQ(reread.status, SceneReadStatus::Complete);
     EXPECT_EQ(additions.objects.count, 2);
+}
+
+// Save Screenshot writes the view as an image of the chosen type; a file that cannot be
+// written is told in the status line.
+TEST_F(FileMenuWindow, SaveScreenshotWritesTheViewOrSaysWhyNot)
+{
+    const QString shot = home.path() + "/view.png";
+    triggerAnswering(FileMenu, 128, shot);
+    EXPECT_EQ(titles.last(), "Save Screenshot");
+    QImage image(shot);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 100);
+
+    const QString nowhere = home.path() + "/no such folder/view.png";
+    triggerAnswering(FileMenu, 128, nowhere);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Could not save the screenshot"))
+        << window->statusBar()->currentMessage().toStdString();
 }
 
 // The desktop's request to open a file reaches Open Scene whatever object it was sent to.
