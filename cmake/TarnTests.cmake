@@ -2,11 +2,12 @@
 # executable of its *_test.cpp files and, for GL and widget tests, one of its *_guitest.cpp
 # files, labelled gui. Fuzz entry points get a replay test over their seed corpus.
 find_package(GTest REQUIRED)
-include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/TarnTestUnity.cmake)
 
 # The leak checker runs in every test executable, with the suppressions of tests/lsan.supp
 # built in (tarnlsan).
+
+set(TARN_TEST_SHARDS 8 CACHE STRING "Shards each core test executable is run in")
 
 file(GLOB TARN_TEST_FOLDERS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${TARN_TEST_FOLDERS})
@@ -33,9 +34,15 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_link_libraries(test_${name} PRIVATE assimp::assimp)
       target_compile_definitions(test_${name} PRIVATE TARN_TEST_DATA="${dir}/data")
     endif()
-    # The managers read and write the settings under HOME: never the real user's.
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/no-home")
+    # Starting an instrumented executable costs about a second, more than most core tests
+    # take, so the core tests run in a few shards per executable rather than a process
+    # each. The managers read and write the settings under HOME: never the real user's.
+    foreach(shard RANGE 1 ${TARN_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${name}_shard_${shard} COMMAND test_${name})
+      set_tests_properties(${name}_shard_${shard} PROPERTIES ENVIRONMENT
+        "HOME=${CMAKE_BINARY_DIR}/no-home;GTEST_TOTAL_SHARDS=${TARN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endif()
   file(GLOB_RECURSE gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)
   if(gui_tests)
@@ -48,10 +55,6 @@ foreach(dir ${TARN_TEST_FOLDERS})
       # Some window tests receive Qt signals and slots of their own.
       set_target_properties(guitest_${name} PROPERTIES AUTOMOC ON)
     endif()
-    # The file commands are also tested through the real main window's File menu.
-    if(name STREQUAL "Files" AND TARGET tarnwindows)
-      target_link_libraries(guitest_${name} PRIVATE tarnwindows)
-    endif()
     # The program's own smoke test starts the built program (beside its data) and drives
     # its window through Xlib.
     if(name STREQUAL "QtWindows" AND TARGET tarn)
@@ -60,7 +63,13 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_compile_definitions(guitest_${name} PRIVATE TARN_PROGRAM="$<TARGET_FILE:tarn>")
       target_link_libraries(guitest_${name} PRIVATE X11::X11)
     endif()
-    gtest_discover_tests(guitest_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
+    # Shards too: a GL test's process start (display, context) costs more than the test.
+    foreach(shard RANGE 1 ${TARN_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME gui_${name}_shard_${shard} COMMAND guitest_${name})
+      set_tests_properties(gui_${name}_shard_${shard} PROPERTIES LABELS gui ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${TARN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endif()
 endforeach()
 
