@@ -495,14 +495,29 @@ TEST_F(Controller, ModifiedSceneAsksAndOnlyNoCloses)
     EXPECT_GE(window.redraws, 1); // the scene was drawn before the question
     EXPECT_EQ(controller.applicationManager->windowWidth, widthBefore); // no shutdown ran
 
-    window.answer = 1; // Yes: no save yet, so the window stays
+    window.answer = 1; // Yes, but the save dialog is cancelled: the window stays
     EXPECT_FALSE(controller.requestClose());
+    EXPECT_EQ(window.log.back(), "save:Save Scene:Scene");
     EXPECT_EQ(controller.applicationManager->windowWidth, widthBefore);
 
     window.answer = 0; // No
     EXPECT_TRUE(controller.requestClose());
     // The application manager's shutdown kept the window's last size.
     EXPECT_EQ(controller.applicationManager->windowWidth, 640);
+}
+
+TEST_F(Controller, YesSavesTheSceneAndThenCloses)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/Preferences"));
+    controller.applicationManager->userFolder = GrowString((home.path() + "/").toUtf8().constData());
+    controller.commandManager->editUndoManager()->modificationCount = 1;
+    const QString saved = home.path() + "/closing.tna";
+    window.fileAnswers.push_back(saved.toStdString());
+    window.answer = 1;
+    EXPECT_TRUE(controller.requestClose());
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(controller.commandManager->isModified());
 }
 
 // ---- Forwarding to the application manager

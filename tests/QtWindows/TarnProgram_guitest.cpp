@@ -1,6 +1,9 @@
 // The built program itself, started as a user would start it, on the test's X display: it
 // seeds a fresh home, shows its window with the scene drawn, and closes on the window
 // manager's request. Its window is found and driven through Xlib.
+#include "Files/SceneFileDispatch.h"
+#include "support/DispatchScene.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -345,6 +348,33 @@ TEST_F(TarnProgramTest, SettingsAreWrittenAtCloseAndReadAtTheNextStart)
     });
     EXPECT_TRUE(sized) << shownWidth << " x " << shownHeight;
     closeAndExpectCleanExit(window);
+}
+
+// Started with one argument, the program opens that scene: its name is in the title, the
+// unmodified scene closes without a question, and the file is the first recent file.
+TEST_F(TarnProgramTest, OneSceneArgumentOpensThatScene)
+{
+    const QString scenePath = tmp.path() + "/argument cube.tna";
+    {
+        DispatchScene scene;
+        scene.addCube();
+        ASSERT_TRUE(saveSceneFile(scenePath.toUtf8().constData(), scene.record, false));
+    }
+    const QString home = tmp.path() + "/home";
+    start(home, program, {scenePath});
+    const Window window = mainWindow();
+    ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
+    QString title;
+    const bool named = waitFor(20000, [&] {
+        title = x.windowTitle(window);
+        return title.endsWith(" - argument cube.tna");
+    });
+    EXPECT_TRUE(named) << title.toStdString();
+    closeAndExpectCleanExit(window);
+    QFile settings(home + "/.tarn/2.3-x64/Preferences/tarndata.tnp");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_TRUE(settings.readAll().contains(
+        QString("<item type=\"string\" name=\"RecentFile 0\" val=\"%1\"></item>").arg(scenePath).toUtf8()));
 }
 
 // Started through a link in another folder, or by its bare name through PATH, argv[0] no

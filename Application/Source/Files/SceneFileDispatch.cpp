@@ -142,3 +142,9 @@ SceneReadResult loadSceneFile(const char* path, SceneManagers& managers)
     removeDegenerateFaces(managers);
     return result;
 }
+
+GrowString sceneSaveFailureText(const GrowString& path, const GrowString& reason)
+{
+    return formatString("Could not save %s: %s", path.cStr(),
+                        reason.isEmpty() ? "the file could not be written" : reason.cStr());
+}

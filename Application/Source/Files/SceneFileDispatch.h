@@ -48,6 +48,9 @@ const SceneReaderRow* findSceneReader(const GrowString& path);
 // target is untouched and reason (when given) says why.
 bool saveSceneFile(const char* path, SceneManagers& managers, bool selectedOnly, GrowString* reason = nullptr);
 
+// The status text of a failed save: "Could not save <path>: <reason>".
+GrowString sceneSaveFailureText(const GrowString& path, const GrowString& reason);
+
 // Reads path into additions without touching the scene. An extension without a reader
 // gives Failed; a failed read leaves the additions empty.
 SceneReadResult readSceneFile(const char* path, SceneManagers& managers, SceneAdditions& additions);

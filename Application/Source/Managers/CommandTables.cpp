@@ -140,6 +140,30 @@ void clearFileHistory(SceneCommandManager& m, const CommandCall&, int, int)
         app->recentFiles.clear();
 }
 
+// ---- The File menu: a is 1 for Export Scene..., b the recent file's index.
+
+template <auto command>
+void fileCommand(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        (app->*command)();
+}
+
+void openSceneAsking(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->openScene(GrowString(""), true);
+}
+
+void saveSceneAsking(SceneCommandManager& m, const CommandCall&, int exportOnly, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->saveSceneAs(GrowString(""), !exportOnly, !exportOnly, false, exportOnly != 0, GrowString("Scene"));
+}
+
+void openRecent(SceneCommandManager& m, const CommandCall&, int, int index) { m.openRecentFile(index); }
+void renderExternal(SceneCommandManager& m, const CommandCall&, int, int) { m.renderExternal(); }
+
 // The options windows show a group afresh: its items are dropped, so the window builds
 // them again from the tool's settings. a: the group (253 or 254), which is also the
 // window's command.
@@ -563,6 +587,19 @@ std::vector<CommandRow> mainRows()
         windowRow(129, tutorials, 0),
         row(9002, contextMenu),
         row(100116, clearFileHistory),
+        // Files.
+        row(95, fileCommand<&SceneApplicationManager::newScene>),
+        row(96, openSceneAsking),
+        row(97, fileCommand<&SceneApplicationManager::saveScene>),
+        row(98, saveSceneAsking, 0),
+        row(303, saveSceneAsking, 1),
+        // The loaded objects are one undoable step, so the scene counts as modified.
+        row(99, fileCommand<&SceneApplicationManager::loadIntoScene>, 0, 0, AddShapes),
+        row(101, fileCommand<&SceneApplicationManager::saveSelection>),
+        row(122, fileCommand<&SceneApplicationManager::revertToAutosave>),
+        row(128, fileCommand<&SceneApplicationManager::saveScreenshot>),
+        row(272, fileCommand<&SceneApplicationManager::saveIncremental>),
+        row(190, renderExternal),
         row(237, saveAllSettings),
         row(238, loadAllSettings),
         // Tool and settings windows.
@@ -756,6 +793,9 @@ std::vector<CommandRow> mainRows()
         rows.push_back(row(id, toolOptions, 0, 0, id == 214 ? Redraw : 0));
     for (int id : createGroups)
         rows.push_back(row(id, createOptions));
+    // The five recent files.
+    for (int i = 0; i < 5; i++)
+        rows.push_back(row(100010 + i, openRecent, 0, i));
     // "Button Page 1" ... "Button Page 9".
     for (int id = 151; id <= 159; id++)
         rows.push_back(row(id, buttonPage, id - 151));

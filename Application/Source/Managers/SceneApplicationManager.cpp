@@ -60,7 +60,7 @@ SceneApplicationManager::SceneApplicationManager(TarnApplicationWindow* window, 
 {
     startUpFolder = startFolder;
     Face::createTessellator();
-    lastAutosaveTime = std::time(nullptr);
+    lastAutosaveTime = autosaveClock();
     currentFileName = "";
     objectWindowsNeedUpdate = false;
     numericalWindowNeedsUpdate = false;
@@ -137,9 +137,9 @@ void SceneApplicationManager::shutDown()
     windowMaximized = applicationWindow && applicationWindow->isMaximized();
 }
 
-// The recent files join these with the file commands.
 void SceneApplicationManager::storePreferences()
 {
+    storeRecentFiles();
     storeShortcuts();
     storeButtonPages();
     storeWindowStates();
@@ -151,6 +151,7 @@ void SceneApplicationManager::storePreferences()
 void SceneApplicationManager::loadPreferences()
 {
     applyColorSettings(false);
+    loadRecentFiles();
     loadShortcuts();
     readButtonPages(GrowString(""));
     readWindowStates();

@@ -127,6 +127,46 @@ public:
     // Every shape of the scene (hidden, locked, instances, lights and texture shapes
     // included) loses its faces of fewer than three corners. Always true.
     bool removeDegenerateFaces();
+    // ==== File commands (Files/OpenScene.cpp, Files/SaveScene.cpp, Files/RecentFiles.cpp)
+    // True when the scene may be given up: unmodified, No, or Yes and a save that worked.
+    bool askSaveChanges();
+    void newScene();
+    // An empty path asks for one. The file is read aside first: a failed read leaves the
+    // scene, the file name and the recent files as they were. A damaged file opens
+    // untitled and modified. True when the whole file was opened and made current.
+    bool openScene(const GrowString& path, bool addToRecentFiles);
+    // Writes the current file in place; without one, or when that fails, the "Save Scene"
+    // dialog. True when the scene is saved.
+    bool saveScene();
+    // An empty path asks for one ("Export Scene" for an export). A failure is told in the
+    // status line and changes nothing; lastSaveFailure keeps the text.
+    bool saveSceneAs(const GrowString& path, bool addToRecentFiles, bool makeCurrent, bool selectedOnly,
+                     bool exportOnly, const GrowString& suggestedName);
+    // Adds a chosen file's objects to the scene; the caller records them for undo.
+    bool loadIntoScene();
+    bool saveSelection();
+    // Opens the newest autosave, untitled and modified, so a Save asks for a name.
+    void revertToAutosave();
+    void saveScreenshot();
+    // Removes the entries equal to path, then puts it first.
+    void addRecentFile(const GrowString& path);
+    // The first five recent files into group 100010 and back.
+    void storeRecentFiles();
+    void loadRecentFiles();
+    // The status text of the last failed saveSceneAs.
+    GrowString lastSaveFailure;
+
+    // ==== Autosave and incremental save (Files/Autosave.cpp, Files/IncrementalSave.cpp)
+    // The clock autosave reads, in seconds; std::time unless a test sets its own.
+    static std::time_t (*autosaveClock)();
+    // Runs the autosave test after every command.
+    void commandExecuted(int commandId, int commandType) override;
+    // Writes save0.tnb in the user folder's "Autosaves/" when more than the set minutes
+    // have passed since the last attempt; the older ones shift up, ten are kept.
+    void autosaveIfDue();
+    // Saves beside the current file under the next free number and makes that current.
+    bool saveIncremental();
+
     // An entry of a file-list menu: the file is added to the scene as one undoable step;
     // a failed or damaged read is told in the status line. (Built with the scene files.)
     void loadFileIntoScene(const GrowString& path);

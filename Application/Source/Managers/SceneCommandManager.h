@@ -108,9 +108,12 @@ public:
     // Moves the selection by (dx, dy) pixels of the current viewport, y upwards.
     void nudgeSelection(int dx, int dy);
     // Saves the scene as "RenderScene." + the chosen format and, when the save succeeded,
-    // runs the render program on it. Defined together with the scene saving it calls; the
-    // two halves around the save are the next two.
+    // runs the render program on it; a failed save is told and runs nothing. Defined
+    // together with the scene saving it calls; the two halves around the save are the next
+    // ones.
     void renderExternal();
+    // Opens recent file number index (0 newest) when the list has it; nothing otherwise.
+    void openRecentFile(int index);
     // "RenderScene." + the "File Format" chosen in the Render External options: a path
     // relative to the working folder.
     GrowString renderSceneFileName();

@@ -87,10 +87,12 @@ bool SceneController::requestClose()
         // The question covers the view: show the scene as it stands first.
         applicationManager->refreshScene();
         int answer = applicationManager->messageBox(GrowString("Save current file before closing?"), false);
-        if (answer != 0) {
-            // Cancel or a closed box keeps the window. Yes would save first; saving comes
-            // with the file commands, and until then Yes keeps the window open, as a
-            // failed save does.
+        // Cancel or a closed box keeps the window; so does a save that failed or whose
+        // dialog was cancelled.
+        if (answer == 1) {
+            if (!applicationManager->saveScene())
+                return false;
+        } else if (answer != 0) {
             return false;
         }
     }

@@ -9,12 +9,14 @@
 #include "Managers/SceneController.h"
 #include "Managers/SceneManager.h"
 #include "Managers/ToolWindowTable.h"
+#include "QtWindows/OpenFileEventFilter.h"
 #include "QtWindows/StatusLine.h"
 #include "QtWindows/qnCustomMenuBar.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
 #include "QtWindows/qtTarnGLWidget.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLayout>
 #include <QStatusBar>
@@ -44,10 +46,6 @@ private:
 qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& programFolderPath)
     : QMainWindow(nullptr), programFolder(programFolderPath)
 {
-    // The scene named on the command line is opened once a scene reader exists.
-    (void)argc;
-    (void)argv;
-
     // Docking and toolbar moves are not animated.
     setAnimated(false);
     // One loader for the program's life: a second window (as in the tests) reuses it
@@ -71,6 +69,8 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     platformWindow->setSceneController(sceneController);
     glWidget->setSceneController(sceneController);
     SceneApplicationManager* application = sceneController->getManagers()->applicationManager;
+    if (QCoreApplication* running = QCoreApplication::instance())
+        running->installEventFilter(new OpenFileEventFilter(sceneController->getManagers(), this));
 
     setContentsMargins(1, 0, 1, 3);
 
@@ -104,6 +104,10 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     statusBar()->setSizeGripEnabled(false);
     if (seeding.failed())
         showStatusLine(statusBar(), seeding.failure);
+
+    // Exactly one argument: the scene to open.
+    if (argc == 2 && argv && argv[1])
+        application->openScene(GrowString(argv[1]), true);
 }
 
 qtApplicationWindow::~qtApplicationWindow()

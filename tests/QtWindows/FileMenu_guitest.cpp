@@ -1,0 +1,170 @@
+// The File menu of the real main window: Load Into Scene, Save Scene As, New Scene, Open
+// Scene, the first recent entry, and a close that asks and saves. The file dialogs are
+// answered through the window's dialog seam, the close question by pressing its button.
+#include "Files/SceneFileDispatch.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneCommandManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "QtWindows/qnComIDButton.h"
+#include "QtWindows/qtTarnApplicationWindow.h"
+#include "Shapes/Shape.h"
+#include "support/FreshHomeWindow.h"
+#include "support/MeshInvariants.h"
+
+#include <QDir>
+#include <QFileOpenEvent>
+#include <QImage>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+class FileMenuWindow : public FreshHomeWindowTest {
+protected:
+    QString cubeFile, savedFile;
+    // What the next file dialog answers, and the titles asked.
+    QString nextAnswer;
+    QStringList titles;
+
+    void SetUp() override
+    {
+        FreshHomeWindowTest::SetUp();
+        // Where the close writes the settings (the program folder has no seed to copy).
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/.tarn/2.3-x64/Preferences"));
+        ASSERT_TRUE(showExposed(800, 600));
+        qtTarnApplicationWindow::fileDialogAnswer = [this](const QString& title, const QString&) {
+            titles << title;
+            const QString answer = nextAnswer;
+            nextAnswer.clear();
+            return answer;
+        };
+        // The fixture file: a cube, written by the window's own managers, then the scene
+        // emptied again.
+        cubeFile = home.path() + "/cube.tna";
+        savedFile = home.path() + "/both.tnb";
+        trigger(CreateMenu, 108);
+        ASSERT_TRUE(saveSceneFile(cubeFile.toUtf8().constData(), *managers, false));
+        managers->objectManager->clearScene();
+        managers->applicationManager->updateWindowTitle();
+        ASSERT_FALSE(title().endsWith("*"));
+    }
+    void TearDown() override
+    {
+        qtTarnApplicationWindow::fileDialogAnswer = nullptr;
+        FreshHomeWindowTest::TearDown();
+    }
+
+    void triggerAnswering(int menuRef, int commandId, const QString& answer)
+    {
+        nextAnswer = answer;
+        trigger(menuRef, commandId);
+    }
+    // Runs action, pressing the button labelled answer on a question that comes up; true
+    // when one came up.
+    static bool answeringQuestion(const QString& answer, const std::function<void()>& action)
+    {
+        bool asked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                asked = true;
+                // A notice (one "OK") is acknowledged, so nothing waits for a person.
+                for (qnComIDButton* button : modal->findChildren<qnComIDButton*>())
+                    if (button->text() == answer || button->text() == "OK")
+                        button->click();
+            }
+        });
+        poll.start(20);
+        action();
+        poll.stop();
+        return asked;
+    }
+    int objectCount() { return managers->objectManager->objects.count; }
+    // Every object is the unit cube: 8 corners, 12 edges, 6 faces, a sound mesh.
+    void expectCubes(int count)
+    {
+        ASSERT_EQ(objectCount(), count);
+        for (Shape* shape : managers->objectManager->objects) {
+            EXPECT_EQ(shape->vertices.count, 8);
+            EXPECT_EQ(shape->edges.count, 12);
+            EXPECT_EQ(shape->faces.count, 6);
+            EXPECT_EQ(checkMeshInvariants(*shape), "");
+        }
+    }
+    QString title() { return window->windowTitle(); }
+};
+
+TEST_F(FileMenuWindow, OpenSaveRecentAndACloseThatSaves)
+{
+    triggerAnswering(FileMenu, 99, cubeFile);
+    EXPECT_EQ(titles.last(), "Load Into Scene");
+    expectCubes(1);
+    EXPECT_TRUE(title().endsWith("*")) << title().toStdString();
+
+    triggerAnswering(FileMenu, 98, savedFile);
+    EXPECT_EQ(titles.last(), "Save Scene");
+    EXPECT_TRUE(QFileInfo::exists(savedFile));
+    EXPECT_FALSE(title().endsWith("*")) << title().toStdString();
+    EXPECT_TRUE(title().contains("both.tnb")) << title().toStdString();
+
+    EXPECT_FALSE(answeringQuestion("Cancel", [&] { trigger(FileMenu, 95); }));
+    EXPECT_EQ(objectCount(), 0);
+
+    triggerAnswering(FileMenu, 96, savedFile);
+    EXPECT_EQ(titles.last(), "Open Scene");
+    expectCubes(1);
+    EXPECT_FALSE(title().endsWith("*"));
+
+    // The recent entries are made when the menu opens.
+    trigger(FileMenu, 95);
+    EXPECT_EQ(objectCount(), 0);
+    window->menuAboutToShow(window->fileMenu);
+    trigger(FileMenu, 100010);
+    expectCubes(1);
+    EXPECT_TRUE(title().contains("both.tnb"));
+
+    // A second cube, then a close: the question comes, Yes saves, the window closes.
+    triggerAnswering(FileMenu, 99, cubeFile);
+    expectCubes(2);
+    bool closed = false;
+    EXPECT_TRUE(answeringQuestion("Yes", [&] { closed = window->close(); }));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(managers->commandManager->isModified());
+
+    SceneAdditions additions;
+    const SceneReadResult reread = readSceneFile(savedFile.toUtf8().constData(), *managers, additions);
+    EXPECT_EQ(reread.status, SceneReadStatus::Complete);
+    EXPECT_EQ(additions.objects.count, 2);
+}
+
+// Save Screenshot writes the view as an image of the chosen type; a file that cannot be
+// written is told in the status line.
+TEST_F(FileMenuWindow, SaveScreenshotWritesTheViewOrSaysWhyNot)
+{
+    const QString shot = home.path() + "/view.png";
+    triggerAnswering(FileMenu, 128, shot);
+    EXPECT_EQ(titles.last(), "Save Screenshot");
+    QImage image(shot);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 100);
+
+    const QString nowhere = home.path() + "/no such folder/view.png";
+    triggerAnswering(FileMenu, 128, nowhere);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Could not save the screenshot"))
+        << window->statusBar()->currentMessage().toStdString();
+}
+
+// The desktop's request to open a file reaches Open Scene whatever object it was sent to.
+TEST_F(FileMenuWindow, AFileOpenEventOpensTheScene)
+{
+    QFileOpenEvent event(cubeFile);
+    QCoreApplication::sendEvent(window->statusBar(), &event);
+    expectCubes(1);
+    EXPECT_TRUE(title().contains("cube.tna")) << title().toStdString();
+    SceneApplicationManager* application = managers->applicationManager;
+    ASSERT_EQ(application->recentFiles.count, 1);
+    EXPECT_EQ(application->recentFiles[0].toQString(), cubeFile);
+}
+
+} // namespace
