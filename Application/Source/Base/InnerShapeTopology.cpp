@@ -23,6 +23,18 @@ Edge* newEdge(Vertex* a, Vertex* b)
     return e;
 }
 
+// The edge registered for the pair; when there is none, a new one, listed and registered.
+Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, Vertex* b)
+{
+    Edge* e = table.find(a, b);
+    if (!e) {
+        e = newEdge(a, b);
+        edges.append(e);
+        table.add(e);
+    }
+    return e;
+}
+
 int countCorners(const GrowArray<Face*>& faces)
 {
     int n = 0;
@@ -117,12 +129,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             for (int k = 0; k < ring.count; k++) {
                 FaceCorner& c = ring.data[k];
                 Vertex* next = ring.data[(k + 1) % ring.count].vertex;
-                Edge* e = table.find(c.vertex, next);
-                if (!e) {
-                    e = newEdge(c.vertex, next);
-                    edges.append(e);
-                    table.add(e);
-                }
+                Edge* e = edgeForPair(table, edges, c.vertex, next);
                 e->faces.append(owner);
                 c.edge = e;
             }
@@ -141,14 +148,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             FaceCorner& c = ring.data[k];
             if (c.edge)
                 continue;
-            Vertex* next = ring.data[(k + 1) % ring.count].vertex;
-            Edge* e = table.find(c.vertex, next);
-            if (!e) {
-                e = newEdge(c.vertex, next);
-                edges.append(e);
-                table.add(e);
-            }
-            c.edge = e;
+            c.edge = edgeForPair(table, edges, c.vertex, ring.data[(k + 1) % ring.count].vertex);
         }
     });
 
@@ -217,12 +217,7 @@ void InnerShape::finishTopology()
             FaceCorner& c = ring.data[k];
             Vertex* a = c.vertex;
             Vertex* b = ring.data[(k + 1) % ring.count].vertex;
-            Edge* e = table.find(a, b);
-            if (!e) {
-                e = newEdge(a, b);
-                table.add(e);
-                edges.append(e);
-            }
+            Edge* e = edgeForPair(table, edges, a, b);
             e->faces.append(owner);
             c.edge = e;
         }
