@@ -1,4 +1,6 @@
 #include "Files/BinaryScene.h"
+#include "Files/BinaryObjectChunks.h"
+#include "Files/SceneReferences.h"
 #include "Files/SceneFileDispatch.h"
 
 #include "Base/Face.h"
@@ -429,6 +431,66 @@ Shape* imagePlane(int vertexCount)
     plane->faces.append(face);
     plane->rebuildEdges(false);
     return plane;
+}
+
+// A stream that takes bytes up to a limit and then fails, as a full disk does.
+class LimitedBuffer : public std::stringbuf {
+public:
+    explicit LimitedBuffer(std::streamsize limit) : limit(limit) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (taken + n > limit)
+            return 0;
+        taken += n;
+        return std::stringbuf::xsputn(s, n);
+    }
+    int overflow(int c) override { return taken < limit ? (taken++, std::stringbuf::overflow(c)) : traits_type::eof(); }
+
+private:
+    std::streamsize limit;
+    std::streamsize taken = 0;
+};
+
+// A mesh of several of the writer's blocks, with partners, creases and seams, goes
+// to the stream in pieces: the bytes are those of the chunk built whole in memory, and a
+// stream that fails part way is reported.
+TEST(BinaryScene, aMeshLargerThanTheWritersBlockStreamsTheBytesItWouldBuildWhole)
+{
+    DispatchScene scene;
+    Shape* grid = makeGridShape(150, 130);
+    for (int i = 0; i < grid->edges.count; i += 5)
+        grid->edges[i]->setCreased(true);
+    for (int i = 0; i < grid->edges.count; i += 9)
+        grid->edges[i]->setSeam(true);
+    grid->vertices[3]->partner = grid->vertices[7];
+    grid->faces[10]->partner = grid->faces[11];
+    EXPECT_EQ(checkMeshInvariants(*grid), "");
+    scene.objects.addShape(grid);
+
+    const std::string streamed = binarySceneBytes(scene);
+    ASSERT_GT(streamed.size(), size_t(3) << 19);
+    ChunkWriter whole;
+    writeShapeChunk(whole, grid, WrittenObjects());
+    EXPECT_EQ(streamed.substr(0, 12), std::string("HEAD\x04\0\0\0\x01\0\0\0", 12));
+    EXPECT_TRUE(streamed.substr(12) == whole.str());
+    const std::vector<RawChunk> top = splitChunks(streamed);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[1].body.size(), streamed.size() - 20);
+
+    DispatchScene loaded;
+    ASSERT_EQ(loadBinary(loaded, streamed).status, SceneReadStatus::Complete);
+    ASSERT_EQ(loaded.objects.allShapes.count, 1);
+    EXPECT_EQ(loaded.objects.allShapes[0]->faces.count, grid->faces.count);
+    EXPECT_EQ(checkMeshInvariants(*loaded.objects.allShapes[0]), "");
+    EXPECT_EQ(binarySceneBytes(loaded), streamed);
+
+    for (std::streamsize limit : {std::streamsize(100), std::streamsize(streamed.size() - 1)}) {
+        LimitedBuffer buffer(limit);
+        std::ostream out(&buffer);
+        EXPECT_FALSE(writeBinaryScene(out, GrowString("/tmp/"), scene.record, false)) << limit;
+    }
 }
 
 TEST(BinaryScene, referenceImagesOfTheFixedOrthographicViews)

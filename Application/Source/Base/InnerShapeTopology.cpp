@@ -23,6 +23,18 @@ Edge* newEdge(Vertex* a, Vertex* b)
     return e;
 }
 
+// The edge registered for the pair; when there is none, a new one, listed and registered.
+Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, Vertex* b)
+{
+    Edge* e = table.find(a, b);
+    if (!e) {
+        e = newEdge(a, b);
+        edges.append(e);
+        table.add(e);
+    }
+    return e;
+}
+
 int countCorners(const GrowArray<Face*>& faces)
 {
     int n = 0;
@@ -34,10 +46,48 @@ int countCorners(const GrowArray<Face*>& faces)
     return n;
 }
 
+bool ringHoldsNoEdge(const GrowArray<FaceCorner>& ring)
+{
+    for (const FaceCorner& c : ring)
+        if (c.edge)
+            return false;
+    return true;
+}
+
+bool noCornerHoldsAnEdge(const GrowArray<Face*>& faces)
+{
+    for (const Face* f : faces) {
+        if (!ringHoldsNoEdge(f->corners))
+            return false;
+        for (const Face& hole : f->holes)
+            if (!ringHoldsNoEdge(hole.corners))
+                return false;
+    }
+    return true;
+}
+
 void setBoundaryBits(GrowArray<Edge*>& edges)
 {
     for (Edge* e : edges)
         e->setBoundary(e->faces.count <= 1);
+}
+
+// The end of a rebuild: boundary bits, the dropped edges, the numbering.
+void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycleDuplicates)
+{
+    // The bit says "at most one face", both ways: an edge that gained its second face
+    // (a hole closed) loses it.
+    setBoundaryBits(mesh.edges);
+
+    // Each duplicate once (all are collected before any goes back to the pool). The kept
+    // edges are never among them. Only the caller knows whether something else (an undo
+    // record) still holds the dropped edges, so they are recycled only when it asks.
+    removeRepeatedElements(duplicates);
+    if (recycleDuplicates)
+        for (Edge* d : duplicates)
+            d->recycle();
+
+    mesh.renumberElements();
 }
 
 } // namespace
@@ -54,20 +104,39 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     const int corners = countCorners(faces);
     VertexPairTable table(vertices, edges.count > corners / 2 ? edges.count : corners / 2);
     PointerArray<Edge> duplicates;
-    PointerArray<Edge> kept;
-    kept.reserve(edges.count);
-    for (Edge* e : edges) {
+    // The kept edges close up in place: a second list of a large mesh's size would be
+    // fresh memory, faulted in page by page.
+    int kept = 0;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
         Edge* registered = table.find(e->end1, e->end2);
         if (!registered) {
             e->faces.count = 0; // refilled below; the buffer is reused
             table.add(e);
-            kept.append(e);
+            edges.data[kept++] = e;
         } else if (registered != e) {
             e->faces.clear();
             duplicates.append(e);
         }
     }
-    edges = std::move(kept);
+    edges.count = kept;
+
+    // Corners that hold no edge at all (a mesh just read or assembled): one pass gives
+    // each the edge of its pair, made when missing, and fills the face lists. The two
+    // passes below come to the same edges, in the same order, with the same face lists.
+    if (noCornerHoldsAnEdge(faces)) {
+        forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
+            for (int k = 0; k < ring.count; k++) {
+                FaceCorner& c = ring.data[k];
+                Vertex* next = ring.data[(k + 1) % ring.count].vertex;
+                Edge* e = edgeForPair(table, edges, c.vertex, next);
+                e->faces.append(owner);
+                c.edge = e;
+            }
+        });
+        finishRebuild(*this, duplicates, recycleDuplicates);
+        return;
+    }
 
     // Missing edges: a corner without an edge takes the edge its pair already has, or else a
     // new one, in face, ring and corner order. This keeps the same edges, in the same order,
@@ -79,14 +148,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
             FaceCorner& c = ring.data[k];
             if (c.edge)
                 continue;
-            Vertex* next = ring.data[(k + 1) % ring.count].vertex;
-            Edge* e = table.find(c.vertex, next);
-            if (!e) {
-                e = newEdge(c.vertex, next);
-                edges.append(e);
-                table.add(e);
-            }
-            c.edge = e;
+            c.edge = edgeForPair(table, edges, c.vertex, ring.data[(k + 1) % ring.count].vertex);
         }
     });
 
@@ -120,20 +182,9 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
         }
     });
 
-    // The bit says "at most one face", both ways: an edge that gained its second face
-    // (a hole closed) loses it.
-    setBoundaryBits(edges);
-
-    // Each duplicate once (all are collected before any goes back to the pool). The kept
-    // edges are never among them. Only the caller knows whether something else (an undo
-    // record) still holds the dropped edges, so they are recycled only when it asks.
-    removeRepeatedElements(duplicates);
-    if (recycleDuplicates)
-        for (Edge* d : duplicates)
-            d->recycle();
-
-    renumberElements();
+    finishRebuild(*this, duplicates, recycleDuplicates);
 }
+
 
 void InnerShape::finishTopology()
 {
@@ -166,12 +217,7 @@ void InnerShape::finishTopology()
             FaceCorner& c = ring.data[k];
             Vertex* a = c.vertex;
             Vertex* b = ring.data[(k + 1) % ring.count].vertex;
-            Edge* e = table.find(a, b);
-            if (!e) {
-                e = newEdge(a, b);
-                table.add(e);
-                edges.append(e);
-            }
+            Edge* e = edgeForPair(table, edges, a, b);
             e->faces.append(owner);
             c.edge = e;
         }

@@ -12,6 +12,18 @@ void ChunkWriter::grow(size_t n)
     room = wanted;
 }
 
+bool ChunkWriter::drain()
+{
+    if (!sink || open > 0)
+        return sinkSound;
+    if (used > 0 && sinkSound) {
+        sink->write(buffer.get(), std::streamsize(used));
+        sinkSound = bool(*sink);
+    }
+    used = 0;
+    return sinkSound;
+}
+
 void ChunkWriter::string16(const GrowString& text)
 {
     const int n = text.length();

@@ -1,7 +1,9 @@
 #pragma once
 // In-memory framing of the binary scene format. ChunkWriter builds a chunk's bytes in a
-// buffer (tags, little-endian values, lengths filled in when a chunk closes), so a whole
-// object goes to the file in one write; the bytes are those the stream primitives write.
+// buffer (tags, little-endian values, lengths filled in when a chunk closes); the bytes are
+// those the stream primitives write. A writer given a stream hands it the buffer in blocks
+// whenever no chunk is open, so a large object is never held whole: its lengths are
+// worked out ahead instead.
 // ChunkReader parses a body held in memory: every read is checked against the bytes the
 // body holds, a length or count beyond them is clamped or refused, and the first damage
 // of the file (its byte offset, and whether the file simply ends there) is recorded once
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the format stores values in the machine's order");
@@ -41,6 +44,8 @@ private:
 class ChunkWriter {
 public:
     ChunkWriter() = default;
+    // Bytes go on to sink in blocks (see settle); without a sink they gather here.
+    explicit ChunkWriter(std::ostream& sink) : sink(&sink) {}
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
@@ -85,29 +90,49 @@ public:
         used += n;
         return ChunkCursor(at);
     }
-    // Tag and length placeholder; the position goes to end().
+    // Tag and length placeholder; the position goes to end(). Nothing goes to the sink
+    // until every chunk begun has ended.
     size_t begin(const char* chunkTag)
     {
         tag(chunkTag);
         const size_t at = used;
         u32(0);
+        open++;
         return at;
     }
     void end(size_t placeholder)
     {
         const uint32_t length = uint32_t(used - placeholder - 4);
         std::memcpy(buffer.get() + placeholder, &length, 4);
+        open--;
     }
+    // Tag and a length known ahead: the chunk needs no end().
+    void header(const char* chunkTag, size_t length)
+    {
+        tag(chunkTag);
+        u32(uint32_t(length));
+    }
+    // With a sink and no chunk open, hands a full block on; false once the sink failed.
+    bool settle() { return sink && used >= blockBytes ? drain() : sinkSound; }
+    // With a sink and no chunk open, hands everything gathered on; false once the sink
+    // failed. Without a sink, true.
+    bool drain();
     // One 16-bit unit per character: the byte sign-extended.
     void string16(const GrowString& text);
     // The byte count (two per character), then the units.
     void countedString(const GrowString& text);
 
 private:
+    // Small enough to stay in the caches and be reused, large enough that the writes
+    // cost little.
+    static constexpr size_t blockBytes = size_t(1) << 20;
     void grow(size_t n);
     std::unique_ptr<char[]> buffer;
     size_t used = 0;
     size_t room = 0;
+    std::ostream* sink = nullptr;
+    int open = 0;
+    bool sinkSound = true;
 };
 
 // The first damage met anywhere in one file.

@@ -16,6 +16,20 @@
 
 namespace {
 
+// Room for up to more elements: taken at once for an empty list (doubling would clear and
+// copy every smaller size first, fresh memory each time), as append would otherwise.
+template <class Element>
+void makeRoom(PointerArray<Element>& list, size_t more)
+{
+    const size_t wanted = size_t(list.count) + more;
+    if (wanted > size_t(INT32_MAX))
+        return;
+    if (list.count == 0)
+        list.reserveExactly(int(wanted));
+    else
+        list.reserve(int(wanted));
+}
+
 // True when another record of the given size follows; a stub too short for one is damage.
 bool nextRecord(ChunkReader& body, size_t bytes)
 {
@@ -198,7 +212,7 @@ private:
 
     void readVertices(ChunkReader& body)
     {
-        shape->vertices.reserve(shape->vertices.count + int(body.left() / 12));
+        makeRoom(shape->vertices, body.left() / 12);
         while (nextRecord(body, 12)) {
             float p[3];
             body.floats(p, 3);
@@ -227,7 +241,7 @@ private:
 
     void readEdges(ChunkReader& body)
     {
-        shape->edges.reserve(shape->edges.count + int(body.left() / 8));
+        makeRoom(shape->edges, body.left() / 8);
         while (nextRecord(body, 8)) {
             Vertex* a = vertexAt(body.u32());
             Vertex* b = vertexAt(body.u32());
@@ -268,7 +282,8 @@ private:
 
     void readFaces(ChunkReader& body)
     {
-        shape->faces.reserve(shape->faces.count + int(body.left() / 16));
+        // A usable ring has three corners at least: 16 bytes.
+        makeRoom(shape->faces, body.left() / 16);
         while (nextRecord(body, 4)) {
             Face* face = new Face();
             if (readRing(body, face->corners) && keepUsableRing(face->corners)) {

@@ -1,5 +1,6 @@
-// Writing the SHAP, TEXP and INST chunks of the binary scene format. Each chunk is built
-// in memory and handed to the file in one piece by the scene writer.
+// Writing the SHAP, TEXP and INST chunks of the binary scene format. A shape's mesh is
+// planned first (its lengths and small bodies), then written element by element into the
+// blocks the scene writer hands to the file.
 #include "Files/BinaryObjectChunks.h"
 
 #include "Base/Face.h"
@@ -72,117 +73,144 @@ void writeRing(Out& out, const GrowArray<FaceCorner>& ring)
 // A sub-chunk whose body was built on its own.
 void appendSubChunk(ChunkWriter& out, const char* tag, const ChunkWriter& body)
 {
-    out.tag(tag);
-    out.u32(uint32_t(body.size()));
+    out.header(tag, body.size());
     out.append(body);
 }
 
-// A sub-chunk of a known length, its body set aside for a cursor to fill.
-ChunkCursor setAsideSubChunk(ChunkWriter& out, const char* tag, size_t length)
-{
-    out.tag(tag);
-    out.u32(uint32_t(length));
-    return out.setAside(length);
-}
+// The lengths of a mesh's sub-chunks, worked out before any is written so that the object
+// chunk's own length comes first and the large bodies can go to the file as they are made.
+// The small bodies (partners, creases, seams, material runs) are gathered here whole.
+struct MeshPlan {
+    size_t ringBytes = 0, holeBytes = 0, coordinateBytes = 0;
+    ChunkWriter vertexPartners, creases, seams, facePartners, materials;
 
-// Each element list is walked once for all the sub-chunks that read it (the large bodies
-// are filled in place, the small ones gathered aside), so that a large mesh is not pulled
-// through the caches once per sub-chunk.
-void writeMesh(ChunkWriter& out, Shape* shape, bool layout)
+    MeshPlan(const Shape* shape, bool layout)
+    {
+        const PointerArray<Vertex>& vertices = shape->vertices;
+        for (int i = 0; i < vertices.count; i++)
+            if (const Vertex* p = listedPartner(vertices[i]->partner, vertices)) {
+                vertexPartners.i32(i);
+                vertexPartners.i32(p->index);
+            }
+        const PointerArray<Edge>& edges = shape->edges;
+        for (int i = 0; i < edges.count; i++) {
+            if (edges[i]->isCreased())
+                creases.u32(uint32_t(i));
+            if (edges[i]->isSeam())
+                seams.u32(uint32_t(i));
+        }
+        const PointerArray<Face>& faces = shape->faces;
+        int previousMaterial = -2;
+        for (int i = 0; i < faces.count; i++) {
+            const Face* f = faces[i];
+            ringBytes += 4 + size_t(f->corners.count) * 4;
+            size_t corners = size_t(f->corners.count);
+            for (const Face& hole : f->holes) {
+                corners += size_t(hole.corners.count);
+                if (hole.corners.count >= 3)
+                    holeBytes += 8 + size_t(hole.corners.count) * 4;
+            }
+            coordinateBytes += 8 + corners * 8;
+            if (const Face* p = listedPartner(f->partner, faces)) {
+                facePartners.i32(i);
+                facePartners.i32(p->index);
+            }
+            // Runs: the first face of each stretch of faces with one material.
+            const int number = materialNumber(f);
+            if (number != previousMaterial) {
+                materials.u32(uint32_t(i));
+                materials.i32(number);
+            }
+            previousMaterial = number;
+        }
+        if (layout)
+            coordinateBytes = 0;
+    }
+
+    // Every mesh sub-chunk, headers included.
+    size_t bytes(const Shape* shape, bool layout) const
+    {
+        // VRTS, VMIR, EDGS, ECRS, TXSM, FACS, FAHS and FMIR are always there.
+        size_t total = 8 * 8 + size_t(shape->vertices.count) * 12 + vertexPartners.size() +
+                       size_t(shape->edges.count) * 8 + creases.size() + seams.size() + ringBytes + holeBytes +
+                       facePartners.size();
+        if (!layout)
+            total += 8 + coordinateBytes;
+        if (shape->faces.count > 0)
+            total += 8 + materials.size();
+        return total;
+    }
+};
+
+// VRTS, VMIR, EDGS, ECRS, TXSM, FACS, FAHS, FTVS (not for a layout), FMIR, FAMA (when there
+// are faces); the large bodies are written element by element into the blocks the writer
+// hands on.
+void writeMesh(ChunkWriter& out, Shape* shape, bool layout, const MeshPlan& plan)
 {
     const PointerArray<Vertex>& vertices = shape->vertices;
     const PointerArray<Edge>& edges = shape->edges;
     const PointerArray<Face>& faces = shape->faces;
-    size_t ringBytes = 0, holeBytes = 0, coordinateBytes = 0;
+    out.header("VRTS", size_t(vertices.count) * 12);
+    for (const Vertex* v : vertices) {
+        ChunkCursor at = out.setAside(12);
+        writePoint(at, layout ? uvToPlanePoint(*v) : Point3D(v->x, v->y, v->z));
+        out.settle();
+    }
+    appendSubChunk(out, "VMIR", plan.vertexPartners);
+
+    out.header("EDGS", size_t(edges.count) * 8);
+    for (const Edge* e : edges) {
+        ChunkCursor at = out.setAside(8);
+        at.u32(uint32_t(e->end1->index));
+        at.u32(uint32_t(e->end2->index));
+        out.settle();
+    }
+    appendSubChunk(out, "ECRS", plan.creases);
+    appendSubChunk(out, "TXSM", plan.seams);
+
+    out.header("FACS", plan.ringBytes);
     for (const Face* f : faces) {
-        ringBytes += 4 + size_t(f->corners.count) * 4;
-        size_t corners = size_t(f->corners.count);
-        for (const Face& hole : f->holes) {
-            corners += size_t(hole.corners.count);
-            if (hole.corners.count >= 3)
-                holeBytes += 8 + size_t(hole.corners.count) * 4;
-        }
-        coordinateBytes += 8 + corners * 8;
+        ChunkCursor at = out.setAside(4 + size_t(f->corners.count) * 4);
+        writeRing(at, f->corners);
+        out.settle();
     }
-    // Room for the most the mesh's sub-chunks can take, taken once: a large buffer that
-    // grew step by step would be copied and faulted in again each time. Room never
-    // written costs no memory.
-    out.reserve(256 + size_t(vertices.count) * 24 + size_t(edges.count) * 16 + ringBytes + holeBytes +
-                coordinateBytes + size_t(faces.count) * 24);
-    ChunkCursor positions = setAsideSubChunk(out, "VRTS", size_t(vertices.count) * 12);
-    ChunkWriter vertexPartners;
-    for (int i = 0; i < vertices.count; i++) {
-        const Vertex* v = vertices[i];
-        writePoint(positions, layout ? uvToPlanePoint(*v) : Point3D(v->x, v->y, v->z));
-        if (const Vertex* p = listedPartner(v->partner, vertices)) {
-            vertexPartners.i32(i);
-            vertexPartners.i32(p->index);
-        }
-    }
-    appendSubChunk(out, "VMIR", vertexPartners);
-
-    out.reserve(16 + size_t(edges.count) * 8);
-    ChunkCursor ends = setAsideSubChunk(out, "EDGS", size_t(edges.count) * 8);
-    ChunkWriter creases, seams;
-    for (int i = 0; i < edges.count; i++) {
-        const Edge* e = edges[i];
-        ends.u32(uint32_t(e->end1->index));
-        ends.u32(uint32_t(e->end2->index));
-        if (e->isCreased())
-            creases.u32(uint32_t(i));
-        if (e->isSeam())
-            seams.u32(uint32_t(i));
-    }
-    appendSubChunk(out, "ECRS", creases);
-    appendSubChunk(out, "TXSM", seams);
-
-    out.reserve(24 + ringBytes + holeBytes + (layout ? 0 : coordinateBytes));
-    ChunkCursor rings = setAsideSubChunk(out, "FACS", ringBytes);
-    ChunkCursor holes = setAsideSubChunk(out, "FAHS", holeBytes);
+    out.header("FAHS", plan.holeBytes);
+    if (plan.holeBytes > 0)
+        for (int i = 0; i < faces.count; i++)
+            for (const Face& hole : faces[i]->holes)
+                if (hole.corners.count >= 3) {
+                    ChunkCursor at = out.setAside(8 + size_t(hole.corners.count) * 4);
+                    at.u32(uint32_t(i));
+                    writeRing(at, hole.corners);
+                    out.settle();
+                }
     // Every corner's coordinates, outer ring first, then each hole ring (also one of fewer
     // than three corners, which FAHS leaves out). A layout has none.
-    ChunkCursor coordinates = layout ? ChunkCursor(nullptr) : setAsideSubChunk(out, "FTVS", coordinateBytes);
-    ChunkWriter facePartners, materials;
-    int previousMaterial = -2;
-    for (int i = 0; i < faces.count; i++) {
-        const Face* f = faces[i];
-        writeRing(rings, f->corners);
-        for (const Face& hole : f->holes)
-            if (hole.corners.count >= 3) {
-                holes.u32(uint32_t(i));
-                writeRing(holes, hole.corners);
-            }
-        if (!layout) {
+    if (!layout) {
+        out.header("FTVS", plan.coordinateBytes);
+        for (int i = 0; i < faces.count; i++) {
+            const Face* f = faces[i];
             int total = f->corners.count;
             for (const Face& hole : f->holes)
                 total += hole.corners.count;
-            coordinates.u32(uint32_t(i));
-            coordinates.u32(uint32_t(total));
+            ChunkCursor at = out.setAside(8 + size_t(total) * 8);
+            at.u32(uint32_t(i));
+            at.u32(uint32_t(total));
             for (const FaceCorner& c : f->corners) {
-                coordinates.f32(c.u);
-                coordinates.f32(c.v);
+                at.f32(c.u);
+                at.f32(c.v);
             }
             for (const Face& hole : f->holes)
                 for (const FaceCorner& c : hole.corners) {
-                    coordinates.f32(c.u);
-                    coordinates.f32(c.v);
+                    at.f32(c.u);
+                    at.f32(c.v);
                 }
+            out.settle();
         }
-        if (const Face* p = listedPartner(f->partner, faces)) {
-            facePartners.i32(i);
-            facePartners.i32(p->index);
-        }
-        // Runs: the first face of each stretch of faces with one material.
-        const int number = materialNumber(f);
-        if (number != previousMaterial) {
-            materials.u32(uint32_t(i));
-            materials.i32(number);
-        }
-        previousMaterial = number;
     }
-    appendSubChunk(out, "FMIR", facePartners);
+    appendSubChunk(out, "FMIR", plan.facePartners);
     if (faces.count > 0)
-        appendSubChunk(out, "FAMA", materials);
+        appendSubChunk(out, "FAMA", plan.materials);
 }
 
 void writeLayoutLinks(ChunkWriter& out, TextureProxy* layout, const WrittenObjects& numbers)
@@ -241,26 +269,35 @@ void writeShapeChunk(ChunkWriter& out, Shape* shape, const WrittenObjects& numbe
         return;
     shape->renumberElements();
     const bool layout = kind == 4;
-    const size_t chunk = out.begin(layout ? "TEXP" : "SHAP");
-    writeDisplayInfo(out, shape);
-    writeName(out, shape);
+    // What comes before the mesh and after it is small and built aside; the mesh is
+    // planned, so the chunk's length is known before its first byte.
+    ChunkWriter front;
+    writeDisplayInfo(front, shape);
+    writeName(front, shape);
+    size_t at = front.begin("MIRP");
+    writePoint(front, shape->mirror.point);
+    writePoint(front, shape->mirror.normal);
+    front.flag(shape->isSymmetryOn());
+    front.end(at);
+    at = front.begin("IMRP");
+    front.i32(shape->instanceMirrorAxis);
+    front.flag(shape->instanceMirror != nullptr);
+    front.end(at);
 
-    size_t at = out.begin("MIRP");
-    writePoint(out, shape->mirror.point);
-    writePoint(out, shape->mirror.normal);
-    out.flag(shape->isSymmetryOn());
-    out.end(at);
-    at = out.begin("IMRP");
-    out.i32(shape->instanceMirrorAxis);
-    out.flag(shape->instanceMirror != nullptr);
-    out.end(at);
-
-    writeMesh(out, shape, layout);
+    ChunkWriter back;
     if (layout)
-        writeLayoutLinks(out, static_cast<TextureProxy*>(shape), numbers);
-    if (shape->hasDisplacement())
-        writeDisplacement(out, shape);
-    out.end(chunk);
+        writeLayoutLinks(back, static_cast<TextureProxy*>(shape), numbers);
+    if (shape->hasDisplacement()) {
+        writeDisplacement(back, shape);
+        // Rebuilding the levels may have numbered the cage's elements for itself.
+        shape->renumberElements();
+    }
+    const MeshPlan plan(shape, layout);
+
+    out.header(layout ? "TEXP" : "SHAP", front.size() + plan.bytes(shape, layout) + back.size());
+    out.append(front);
+    writeMesh(out, shape, layout, plan);
+    out.append(back);
 }
 
 void writeInstanceChunk(ChunkWriter& out, ShapeInstance* instance, const WrittenObjects& numbers)

@@ -1,7 +1,7 @@
 // Writing the binary scene format: HEAD, the materials, the shapes, instances, lights and
 // UV layouts (each object numbered in writing order), the groups and the reference images
-// of the orthographic views. Each chunk is built in memory and written in one piece; the
-// stream is checked after every chunk.
+// of the orthographic views. The chunks go to the stream in blocks as they are built (a
+// large mesh never sits whole in memory); the stream is checked after every chunk.
 #include "Files/BinaryScene.h"
 
 #include "Base/Face.h"
@@ -36,7 +36,11 @@ private:
 };
 
 struct Writer {
-    std::ostream& out;
+    Writer(std::ostream& out, const GrowString& folder, SceneManagers& managers, bool selectedOnly)
+        : folder(folder), managers(managers), selectedOnly(selectedOnly), chunk(out)
+    {
+    }
+
     GrowString folder;
     SceneManagers& managers;
     bool selectedOnly;
@@ -47,12 +51,7 @@ struct Writer {
     int numberOf(const Shape* shape) const { return numbers.numberOf(shape); }
 
     // Hands the chunk built so far to the stream; false when the stream failed.
-    bool flush()
-    {
-        out.write(chunk.data(), std::streamsize(chunk.size()));
-        chunk.clear();
-        return bool(out);
-    }
+    bool flush() { return chunk.drain(); }
 
     void writeHead()
     {
@@ -287,7 +286,7 @@ struct Writer {
 
 bool writeBinaryScene(std::ostream& out, const GrowString& folder, SceneManagers& managers, bool selectedOnly)
 {
-    Writer writer{out, folder, managers, selectedOnly, {}, {}};
+    Writer writer(out, folder, managers, selectedOnly);
     return writer.write();
 }
 

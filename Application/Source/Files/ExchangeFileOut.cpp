@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -68,6 +69,44 @@ void ExchangeFileOut::integer(long long value)
     char digits[24];
     const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
     text(digits, std::size_t(r.ptr - digits));
+}
+
+std::size_t fixed6Quick(double value, char* out)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e9))
+        return 0;
+    // The product is off the exact one by at most half a unit in its last place; only a
+    // fraction that close to one half could round the other way (or be a tie, which
+    // printf rounds to even).
+    const double scaled = magnitude * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-51 + 0x1p-60)
+        return 0;
+    const uint64_t rounded = uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+    char* at = out;
+    if (std::signbit(value))
+        *at++ = '-';
+    at = std::to_chars(at, out + 24, rounded / 1000000).ptr;
+    *at++ = '.';
+    uint64_t decimals = rounded % 1000000;
+    for (int i = 5; i >= 0; i--) {
+        at[i] = char('0' + decimals % 10);
+        decimals /= 10;
+    }
+    return std::size_t(at + 6 - out);
+}
+
+void ExchangeFileOut::fixed6(double value)
+{
+    value = finiteOrZero(value);
+    char digits[32];
+    const std::size_t length = fixed6Quick(value, digits);
+    if (length == 0)
+        number(value, std::chars_format::fixed);
+    else
+        text(digits, length);
 }
 
 // As printf's "%f" and "%g" write them (to_chars with a precision follows printf in the

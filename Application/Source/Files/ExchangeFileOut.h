@@ -28,7 +28,7 @@ public:
     // "%i".
     void integer(long long value);
     // "%f": six decimals.
-    void fixed6(double value) { number(value, std::chars_format::fixed); }
+    void fixed6(double value);
     // "%g": six significant digits, shortest form.
     void general6(double value) { number(value, std::chars_format::general); }
     // Flushes and closes; false with a reason when any write or the close failed.
@@ -48,3 +48,8 @@ private:
 
 // A value as the writers store it: non-finite becomes 0.
 inline double finiteOrZero(double v) { return v - v == 0.0 ? v : 0.0; }
+
+// "%f" of value (six decimals, printf's rounding) into out, which holds at least 32
+// characters: the length, or 0 when the value is too large or lies too close to a
+// rounding tie for the quick way to be sure; the caller then takes the general one.
+std::size_t fixed6Quick(double value, char* out);

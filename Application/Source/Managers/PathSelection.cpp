@@ -58,7 +58,7 @@ struct VertexPathSearch {
         for (int v = 0; v < vertexCount; v++)
             start[size_t(v) + 1] += start[size_t(v)];
         std::vector<int> fill(start.begin(), start.end() - 1);
-        std::vector<int> incident(size_t(start[size_t(vertexCount)]));
+        std::vector<int> incident(static_cast<size_t>(start[size_t(vertexCount)]));
         for (int e = 0; e < edges.count; e++) {
             const int a = ends[size_t(2 * e)], b = ends[size_t(2 * e + 1)];
             if (a < 0)
