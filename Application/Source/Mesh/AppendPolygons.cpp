@@ -7,6 +7,7 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/InnerShapeNormals.h"
 
 #include <unordered_map>
 #include <utility>
@@ -148,19 +149,7 @@ void orientAppendedFace(InnerShape& mesh, Face* q)
     for (Face* p : near)
         forEachFaceAcrossEdges(p, [](Face* g) { g->mark = 0; });
     q->mark = 1;
-    for (int r = 0; r <= q->holes.count && q->mark == 1; r++) {
-        const Face& ring = r == 0 ? *q : q->holes.data[r - 1];
-        for (int i = 0; i < ring.corners.count && q->mark == 1; i++) {
-            Edge* e = ring.corners.data[i].edge;
-            if (!e)
-                continue;
-            for (int j = 0; j < e->faces.count && q->mark == 1; j++) {
-                Face* p = e->faces.data[j];
-                if (p->mark == 0)
-                    mesh.orientNeighbourFaces(p);
-            }
-        }
-    }
+    orientFromFixedNeighbours(mesh, q);
 }
 
 } // namespace
