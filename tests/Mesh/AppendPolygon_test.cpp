@@ -1,5 +1,6 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/AppendPolygons.h"
 
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
@@ -9,6 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,4 +191,193 @@ TEST(AppendPolygon, QuadStraddlingTheMirrorPlaneIsOneFace)
     EXPECT_EQ(mesh.faces[0]->partner, mesh.faces[0]);
     EXPECT_EQ(a->partner, b);
     EXPECT_EQ(c->partner, d);
+}
+
+namespace {
+
+// Everything appending leaves on a mesh but scratch marks, tags and change counts, with
+// elements named by list position, so two meshes built alike can be compared.
+std::string meshState(const InnerShape& mesh)
+{
+    std::map<const void*, int> at;
+    for (int i = 0; i < mesh.vertices.count; i++)
+        at[mesh.vertices[i]] = i;
+    for (int i = 0; i < mesh.edges.count; i++)
+        at[mesh.edges[i]] = i;
+    for (int i = 0; i < mesh.faces.count; i++)
+        at[mesh.faces[i]] = i;
+    auto name = [&](const void* p) { return p ? (at.count(p) ? std::to_string(at[p]) : std::string("?")) : "-"; };
+    std::ostringstream out;
+    out.precision(9);
+    for (const Vertex* v : mesh.vertices)
+        out << "v" << v->index << " " << v->x << " " << v->y << " " << v->z << " n " << v->normal.x << " "
+            << v->normal.y << " " << v->normal.z << " f " << int(v->flags) << " " << int(v->flags2) << " p "
+            << name(v->partner) << "\n";
+    for (const Edge* e : mesh.edges) {
+        out << "e" << e->index << " " << name(e->end1) << " " << name(e->end2) << " f " << int(e->flags) << " "
+            << int(e->flags2) << " :";
+        for (const Face* f : e->faces)
+            out << " " << name(f);
+        out << "\n";
+    }
+    auto ring = [&](const Face& f) {
+        for (const FaceCorner& c : f.corners)
+            out << " (" << name(c.vertex) << " " << name(c.edge) << " " << c.u << " " << c.v << " " << c.w << ")";
+    };
+    for (const Face* f : mesh.faces) {
+        out << "f" << f->index << " n " << f->normal.x << " " << f->normal.y << " " << f->normal.z << " f "
+            << int(f->flags) << " p " << name(f->partner) << " :";
+        ring(*f);
+        for (const Face& hole : f->holes) {
+            out << " hole";
+            ring(hole);
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A fixture: a mesh and the polygons to append to it (vertices of the mesh, or new ones
+// the polygon brings). Built twice, once per way of appending.
+struct BatchCase {
+    const char* name;
+    std::function<std::vector<std::vector<Vertex*>>(InnerShape&)> build;
+};
+
+// The quads of a band between two rows of vertices, quad k on a[k], a[k + 1], b[k + 1], b[k]
+// (every other one turned round when mixed, so orientation has work to do).
+std::vector<std::vector<Vertex*>> band(const std::vector<Vertex*>& a, const std::vector<Vertex*>& b, bool closed,
+                                       bool mixed)
+{
+    std::vector<std::vector<Vertex*>> quads;
+    const size_t n = closed ? a.size() : a.size() - 1;
+    for (size_t k = 0; k < n; k++) {
+        const size_t j = (k + 1) % a.size();
+        if (mixed && k % 2 == 1)
+            quads.push_back({b[k], b[j], a[j], a[k]});
+        else
+            quads.push_back({a[k], a[j], b[j], b[k]});
+    }
+    return quads;
+}
+
+std::vector<Vertex*> ringAt(InnerShape& mesh, int n, float z, float radius)
+{
+    std::vector<Vertex*> ring;
+    for (int k = 0; k < n; k++) {
+        const double angle = 2.0 * std::acos(-1.0) * k / n;
+        ring.push_back(addVertex(mesh, float(radius * std::cos(angle)), float(radius * std::sin(angle)), z));
+    }
+    return ring;
+}
+
+} // namespace
+
+// Appending a batch is appending the polygons one by one, element for element: order of the
+// lists, corner edges, edge face lists and bits, normals, texture coordinates, what is left
+// out (spanned, too short, broken lists).
+TEST(AppendPolygon, ABatchGivesWhatAppendingOneByOneGives)
+{
+    const BatchCase cases[] = {
+        {"band between two wire loops, shuffled",
+         [](InnerShape& mesh) {
+             std::vector<Vertex*> a = ringAt(mesh, 12, 0.0f, 1.0f), b = ringAt(mesh, 12, 1.0f, 1.2f);
+             for (size_t k = 0; k < a.size(); k++) {
+                 addEdge(mesh, a[k], a[(k + 1) % a.size()]);
+                 addEdge(mesh, b[k], b[(k + 1) % b.size()]);
+             }
+             std::vector<std::vector<Vertex*>> quads = band(a, b, true, true);
+             std::mt19937 random(48);
+             std::shuffle(quads.begin(), quads.end(), random);
+             return quads;
+         }},
+        {"band between the rims of two tubes, mixed windings, smooth",
+         [](InnerShape& mesh) {
+             mesh.setShadingMode(ShadingSmooth);
+             buildCylinderStrip(mesh, 8, 1, false);
+             const int second = mesh.vertices.count;
+             buildCylinderStrip(mesh, 8, 1, false);
+             for (int k = second; k < mesh.vertices.count; k++)
+                 mesh.vertices[k]->z += 3.0f;
+             mesh.finishTopology();
+             mesh.setQuadUnitTextureCoordinates();
+             std::vector<Vertex*> top, bottom;
+             for (int k = 0; k < 8; k++) {
+                 top.push_back(mesh.vertices[8 + k]);
+                 bottom.push_back(mesh.vertices[second + k]);
+             }
+             return band(top, bottom, true, true);
+         }},
+        {"quads on a face with a hole, new vertices, repeats and bad lists",
+         [](InnerShape& mesh) {
+             buildQuadWithHole(mesh);
+             mesh.faces[0]->computeNormal();
+             std::vector<Vertex*> outer = {mesh.vertices[0], mesh.vertices[1], mesh.vertices[2], mesh.vertices[3]};
+             std::vector<Vertex*> far;
+             for (Vertex* v : outer)
+                 far.push_back(new Vertex(v->x * 1.5f - 0.75f, v->y * 1.5f - 0.75f, 0.5f));
+             std::vector<std::vector<Vertex*>> quads = band(outer, far, true, true);
+             quads.insert(quads.begin() + 2, quads[0]);                          // spanned by the first
+             quads.push_back({far[0], far[1]});                                  // too short
+             quads.push_back({far[0], nullptr, far[2]});                         // broken
+             quads.push_back({outer[0], outer[1], outer[2], outer[3]});          // spans the holed face
+             quads.push_back({far[3], far[2], far[1], far[0]});                  // the cap
+             quads.push_back({far[0], far[0], far[2], new Vertex(9, 9, 9)});      // a repeated vertex
+             return quads;
+         }},
+        {"fan of triangles round one new vertex on a grid",
+         [](InnerShape& mesh) {
+             buildGrid(mesh, 3, 3);
+             mesh.setQuadUnitTextureCoordinates();
+             Vertex* apex = new Vertex(1.5f, 1.5f, 2.0f);
+             std::vector<Vertex*> rim = {mesh.vertices[0], mesh.vertices[3], mesh.vertices[15], mesh.vertices[12]};
+             std::vector<std::vector<Vertex*>> fan;
+             for (size_t k = 0; k < rim.size(); k++)
+                 fan.push_back(k % 2 ? std::vector<Vertex*>{rim[(k + 1) % 4], rim[k], apex}
+                                     : std::vector<Vertex*>{rim[k], rim[(k + 1) % 4], apex});
+             return fan;
+         }},
+        {"under live symmetry",
+         [](InnerShape& mesh) {
+             buildMirroredGrid(mesh, 4, 2);
+             std::vector<Vertex*> row = {mesh.vertices[10], mesh.vertices[11], mesh.vertices[12]};
+             std::vector<Vertex*> lifted;
+             for (Vertex* v : row)
+                 lifted.push_back(new Vertex(v->x, v->y + 1.0f, 0.5f));
+             return band(row, lifted, false, true);
+         }},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string states[2];
+        for (int way = 0; way < 2; way++) {
+            InnerShape mesh;
+            std::vector<std::vector<Vertex*>> polygons = c.build(mesh);
+            std::set<Vertex*> brought;
+            for (const auto& p : polygons)
+                for (Vertex* v : p)
+                    if (v)
+                        brought.insert(v);
+            for (Vertex* v : mesh.vertices)
+                brought.erase(v);
+            GrowArray<GrowArray<Vertex*>> lists;
+            for (const auto& p : polygons)
+                lists.append(listOfVertices(p));
+            if (way == 0) {
+                for (const GrowArray<Vertex*>& list : lists) {
+                    mesh.appendPolygon(list);
+                    ASSERT_MESH_VALID(mesh);
+                }
+            } else {
+                appendPolygons(mesh, lists);
+                ASSERT_MESH_VALID(mesh);
+            }
+            states[way] = meshState(mesh);
+            for (Vertex* v : mesh.vertices)
+                brought.erase(v);
+            for (Vertex* v : brought) // left out with its polygon
+                v->recycle();
+        }
+        EXPECT_EQ(states[0], states[1]);
+    }
 }

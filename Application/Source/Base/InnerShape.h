@@ -671,7 +671,7 @@ public:
     // ==== Mesh operations: bridging, faces from an edge network and boolean operands (Mesh/) ====
 
     // bridgeEdges (declared with the virtual operations): joins the first two connected
-    // groups of the listed edges of this mesh by a band of quads, one appendPolygon per quad;
+    // groups of the listed edges of this mesh by a band of quads, each as appendPolygon adds it;
     // false, with nothing built, when there are not two groups. Afterwards no edge of the
     // mesh is selected; every vertex's mark and tag and every edge's mark are overwritten.
 

@@ -2,6 +2,7 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/InnerShapeNormals.h"
 
 #include <cmath>
 
@@ -215,6 +216,23 @@ void InnerShape::orientNeighbourFaces(Face* start)
     }
 }
 
+void orientFromFixedNeighbours(InnerShape& mesh, Face* q)
+{
+    for (int r = 0; r <= q->holes.count && q->mark == 1; r++) {
+        const Face& ring = r == 0 ? *q : q->holes.data[r - 1];
+        for (int i = 0; i < ring.corners.count && q->mark == 1; i++) {
+            Edge* e = ring.corners.data[i].edge;
+            if (!e)
+                continue;
+            for (int j = 0; j < e->faces.count && q->mark == 1; j++) {
+                Face* p = e->faces.data[j];
+                if (p->mark == 0)
+                    mesh.orientNeighbourFaces(p);
+            }
+        }
+    }
+}
+
 void InnerShape::unifyNormals(const GrowArray<Face*>& list)
 {
     bumpChangeCount();
@@ -245,23 +263,8 @@ void InnerShape::unifyNormals(const GrowArray<Face*>& list)
     if (listed == faces.count)
         faces.data[0]->mark = 0;
 
-    for (Face* q : work) {
-        if (q->mark != 1)
-            continue;
-        for (int r = 0; r <= q->holes.count && q->mark == 1; r++) {
-            Face& ring = r == 0 ? *q : q->holes.data[r - 1];
-            for (int i = 0; i < ring.corners.count && q->mark == 1; i++) {
-                Edge* e = ring.corners.data[i].edge;
-                if (!e)
-                    continue;
-                for (int j = 0; j < e->faces.count && q->mark == 1; j++) {
-                    Face* p = e->faces.data[j];
-                    if (p->mark == 0)
-                        orientNeighbourFaces(p);
-                }
-            }
-        }
-    }
+    for (Face* q : work)
+        orientFromFixedNeighbours(*this, q);
     refresh(true, false, -1);
 }
 

@@ -2,9 +2,9 @@
 //
 // The edges are split into two connected groups; the pair of edges that face each other
 // best once group A is moved onto group B's centroid starts the band, and the band then
-// grows one edge of each group at a time along the two sides of the first quad. Every quad
-// is handed to appendPolygon, which settles orientation, texture coordinates and symmetry,
-// only after all marking is done.
+// grows one edge of each group at a time along the two sides of the first quad. The quads
+// are appended in order as appendPolygon appends one (orientation, texture coordinates,
+// symmetry), only after all marking is done, and without a pass over the whole mesh each.
 //
 //   A:  a1 ---- a0 ---- ...        first quad (closed bridge): a1, a0, b0, b1
 //       |7      |8                 vertex marks 7 and 8 name the two sides along
@@ -15,6 +15,7 @@
 // positions and a tree of midpoints, giving what the plain scans give.
 
 #include "Base/InnerShape.h"
+#include "Mesh/AppendPolygons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,7 +423,6 @@ bool InnerShape::bridgeEdges(const GrowArray<Edge*>& list)
         quads.append(quadOf(q, p, pNext, qNext));
     }
 
-    for (const GrowArray<Vertex*>& quad : quads)
-        appendPolygon(quad);
+    appendPolygons(*this, quads);
     return true;
 }

@@ -68,11 +68,10 @@ bool appendDirectTriangles(const Face* face, GrowArray<int>& triangles)
     return true;
 }
 
-// The triangles of the face as corner-number triples in the face's winding.
+// The triangles of a face appendDirectTriangles leaves, as corner-number triples in the
+// face's winding.
 void triangleCornerNumbers(const Face* face, const GrowArray<FaceCorner>& corners, GrowArray<int>& triangles)
 {
-    if (appendDirectTriangles(face, triangles))
-        return;
     for (int i = 0; i < corners.count; i++)
         corners.data[i].vertex->mark = i;
     GrowArray<int> recording;
@@ -93,16 +92,23 @@ void triangleCornerNumbers(const Face* face, const GrowArray<FaceCorner>& corner
 
 void InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>& made)
 {
-    GrowArray<FaceCorner> corners;
-    collectNumberedCorners(face, corners);
+    // Without holes the numbered corners are the outer ring itself: a triangle or convex
+    // quad (most faces of a mesh) needs no copy of it and no tessellation.
     GrowArray<int> triangles;
-    triangleCornerNumbers(face, corners, triangles);
+    GrowArray<FaceCorner> numbered;
+    const GrowArray<FaceCorner>* corners = &face->corners;
+    if (!appendDirectTriangles(face, triangles)) {
+        collectNumberedCorners(face, numbered);
+        triangleCornerNumbers(face, numbered, triangles);
+        corners = &numbered;
+    }
 
     for (int t = 0; t + 2 < triangles.count; t += 3) {
         const int a = triangles.data[t], b = triangles.data[t + 1], c = triangles.data[t + 2];
-        if (a < 0 || b < 0 || c < 0 || a >= corners.count || b >= corners.count || c >= corners.count)
+        const int n = corners->count;
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n)
             continue;
-        const FaceCorner* from[3] = {&corners.data[a], &corners.data[b], &corners.data[c]};
+        const FaceCorner* from[3] = {&corners->data[a], &corners->data[b], &corners->data[c]};
         Face* tri = new Face(from[0]->vertex, from[1]->vertex, from[2]->vertex);
         tri->material = face->material;
         for (int k = 0; k < 3; k++) {
