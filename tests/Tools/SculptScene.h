@@ -7,6 +7,7 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/SelectionPicker.h"
+#include "Managers/UndoManager.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
 #include "Tools/DisplacementBrush.h"
