@@ -32,9 +32,9 @@ void mirrorAboutX(Shape* grid)
 
 int fixedRandom()
 {
-    static int n = 0;
-    n = (n * 1103515245 + 12345) & 0x7fffffff;
-    return n;
+    static unsigned n = 0;
+    n = (n * 1103515245u + 12345u) & 0x7fffffffu;
+    return int(n);
 }
 
 TEST(DisplacementFunctions, EveryOperationWithAndWithoutSymmetry)
@@ -187,7 +187,9 @@ TEST(DisplacementFunctions, MoveAlongTheNormalPicksItsSense)
         move.prepare();
         d.apply(move, Point3D(0, 0, 0), Point3D(), true);
         d.apply(move, c.to, Point3D(), true);
-        EXPECT_NEAR(c.z, v->z, 1e-3f) << c.to.x << " " << c.to.y;
+        // The length of the whole offset, along the normal.
+        const float length = std::sqrt(0.5f * 0.5f + 0.1f * 0.1f);
+        EXPECT_NEAR(c.z > 0.0f ? length : -length, v->z, 1e-5f) << c.to.x << " " << c.to.y;
         EXPECT_EQ(0.0f, v->x);
     }
 }
@@ -244,8 +246,9 @@ TEST(StrokeSampling, SymmetryListsPartnersAndPartnerFaces)
     s.tool->mousePress(x, y, 0, 0, 0, s.view());
     EXPECT_GT(s.tool->partnerVertices.count, 0);
     EXPECT_EQ(s.tool->partnerVertices.count, s.tool->partnerWeights.count);
+    // The mirror side's vertices, and plane vertices as their own partners.
     for (Vertex* p : s.tool->partnerVertices)
-        EXPECT_LT(p->x, 0.0f);
+        EXPECT_TRUE(p->x < 0.0f || p->partner == p) << p->x;
     int mirrored = 0;
     for (Face* f : s.tool->visitedFaces) {
         Point3D c;
