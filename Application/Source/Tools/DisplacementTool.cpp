@@ -15,6 +15,7 @@
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionBuffer.h"
 #include "Managers/URmovePoints.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
@@ -271,8 +272,13 @@ void DisplacementTool::refreshPickBuffer()
     pickBufferStale = false;
     if (!display)
         return;
-    display->renderPickBuffer(sculptedShapes, GrowArray<Shape*>(), 2, display->currentViewport());
+    // The displayed levels themselves: a stroke works on their faces, not on the cages'.
+    GrowArray<InnerShape*> meshes;
+    for (Shape* shape : sculptedShapes)
+        meshes.append(shape->displayLevelMesh());
     pickViewport = display->currentViewport();
+    if (display->pickBuffer)
+        display->pickBuffer->render(meshes, GrowArray<InnerShape*>(), 2, pickViewport);
 }
 
 bool DisplacementTool::pickFace(int x, int y, Face** face, InnerShape** mesh)
