@@ -3,6 +3,7 @@
 // the fast redraw in BrushCursor.cpp.
 #include "Tools/DisplacementTool.h"
 
+#include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/FormatString.h"
 #include "Base/Geometry.h"
@@ -303,9 +304,59 @@ bool DisplacementTool::pickFace(int x, int y, Face** face, InnerShape** mesh)
     }
     if (!element || !shape || element->geometryType() != GeometryFace)
         return false;
-    *face = static_cast<Face*>(element);
+    *face = nearestFaceUnder(static_cast<Face*>(element), x, y);
     *mesh = shape;
     return true;
+}
+
+// A stroke moves vertices but changes no face, so the buffer rendered before it still
+// names live faces, only where they were: from the face it names, the walk crosses to the
+// neighbour whose projected centre lies nearer the pixel until the face's own picture
+// holds the pixel. Release therefore need not render the buffer again.
+Face* DisplacementTool::nearestFaceUnder(Face* face, int x, int y) const
+{
+    const Viewport* viewport = pickViewport;
+    if (!viewport)
+        return face;
+    const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+    auto distance = [&](const Face* f) {
+        Point3D c;
+        setToFaceCenter(c, f);
+        const Point3D s = viewport->worldToScreen(c);
+        return (s.x - px) * (s.x - px) + (s.y - py) * (s.y - py);
+    };
+    auto holds = [&](const Face* f) {
+        bool in = false;
+        const int n = f->corners.count;
+        for (int i = 0, j = n - 1; i < n; j = i++) {
+            const Point3D a = viewport->worldToScreen(*f->corners[i].vertex);
+            const Point3D b = viewport->worldToScreen(*f->corners[j].vertex);
+            if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)
+                in = !in;
+        }
+        return in;
+    };
+    for (int step = 0; step < 16 && !holds(face); step++) {
+        Face* best = nullptr;
+        float bestDistance = distance(face);
+        for (const FaceCorner& corner : face->corners) {
+            if (!corner.edge)
+                continue;
+            for (Face* next : corner.edge->faces) {
+                if (next == face || next->isHidden())
+                    continue;
+                const float d = distance(next);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = next;
+                }
+            }
+        }
+        if (!best)
+            break;
+        face = best;
+    }
+    return face;
 }
 
 // ---- Events
@@ -510,6 +561,7 @@ void DisplacementTool::adjustingStep(int x, int y, Viewport* viewport)
 
 bool DisplacementTool::mouseRelease(int x, int y, Viewport*)
 {
+    const bool strokeMoved = stroking && strokeVertices.count > 0;
     if (stroking) {
         needsRedraw = true;
         if (strokeVertices.count > 0 && strokeVertices.count == savedValues.count && managers &&
@@ -526,9 +578,11 @@ bool DisplacementTool::mouseRelease(int x, int y, Viewport*)
         emptyStrokeRecord();
         startPositions.clear();
     }
-    if (!adjusting) {
+    if (!adjusting && !strokeMoved) {
         pickBufferStale = true;
         refreshPickBuffer();
+    } else if (!adjusting) {
+        // The faces only moved: picks find them from where the buffer shows them.
     } else {
         if (pickBufferStale)
             refreshPickBuffer();

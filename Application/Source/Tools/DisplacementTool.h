@@ -133,6 +133,8 @@ private:
     void adjustingStep(int x, int y, Viewport* viewport);
     bool strokeSample(int x, int y, Viewport* viewport);
     void refreshBrushWindow();
+    // From the face the pick buffer named to the face whose picture holds the pixel now.
+    Face* nearestFaceUnder(Face* face, int x, int y) const;
     // The stroke-start position of a vertex the stroke recorded, else its position.
     Point3D referencePosition(const Vertex* v) const;
     void recordVertex(Vertex* v, bool levelMesh);
