@@ -105,7 +105,7 @@ if(TARGET replay_createoptions)
   target_link_libraries(replay_createoptions PRIVATE tarntestsupport)
 endif()
 # And the selection's and soft selection's, with their mesh fixtures.
-foreach(replay replay_selection replay_softselection)
+foreach(replay replay_selection replay_softselection replay_brushes)
   if(TARGET ${replay})
     target_link_libraries(${replay} PRIVATE tarntestsupport)
   endif()

@@ -2,9 +2,13 @@
 // Reads a fuzz input front to back; past its end every byte reads as 0, so an entry point
 // can take what it needs without checking the length at every step.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 class FuzzBytes {
@@ -42,3 +46,22 @@ private:
     size_t size;
     size_t at = 0;
 };
+
+// A float that is mostly small and plain, sometimes an extreme (NaN, infinities, signed
+// zeros, huge, subnormal), and after a 0xff byte any bit pattern.
+inline float takeFuzzFloat(FuzzBytes& in)
+{
+    static const float extremes[8] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 0.0f, -0.0f,
+                                      1e30f, 3.4e38f, 1e-40f};
+    const uint8_t b = in.next();
+    if (b == 0xff)
+        return in.nextFloat();
+    return (b & 0x80) ? ((b & 0x40) ? -extremes[b & 7] : extremes[b & 7]) : float(int(b) - 32) / 16.0f;
+}
+
+// A broken requirement: what and why on stderr, then abort, so the fuzzer keeps the input.
+[[noreturn]] inline void fuzzFail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+    std::abort();
+}

@@ -25,21 +25,9 @@
 
 namespace {
 
-void fail(const char* what, const std::string& detail)
-{
-    std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-    std::abort();
-}
+void fail(const char* what, const std::string& detail) { fuzzFail(what, detail); }
 
-float takeFloat(FuzzBytes& in)
-{
-    static const float extremes[8] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 0.0f, -0.0f,
-                                      1e30f, 3.4e38f, 1e-40f};
-    const uint8_t b = in.next();
-    if (b == 0xff)
-        return in.nextFloat();
-    return (b & 0x80) ? ((b & 0x40) ? -extremes[b & 7] : extremes[b & 7]) : float(int(b) - 32) / 16.0f;
-}
+float takeFloat(FuzzBytes& in) { return takeFuzzFloat(in); }
 
 struct FuzzScene {
     DispatchScene scene;

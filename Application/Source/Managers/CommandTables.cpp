@@ -614,7 +614,8 @@ std::vector<CommandRow> mainRows()
         windowRow(193, objectProperties, Redraw),
         windowRow(217, mouseSettings, Redraw),
         windowRow(252, sceneEditor, Redraw),
-        windowRow(251, brushEditor, Redraw),
+        // The brush window, then the sculpting tool on or off.
+        CommandRow{251, toolCommand<&SceneToolManager::toggleDisplacementTool>, 0, 0, Redraw, 0, brushEditor, nullptr},
         row(253, reopenOptionsWindow, 253, 0, Redraw),
         row(254, reopenOptionsWindow, 254, 0, Redraw),
         // Option changes.
@@ -664,6 +665,7 @@ std::vector<CommandRow> mainRows()
         row(184, snapping, 2, 0, Changed | Redraw),
         row(148, snapping, 3, 0, Changed | Redraw),
         row(308, toolCommand<&SceneToolManager::startTestTool>),
+        row(250, toolCommand<&SceneToolManager::toggleDisplacementTool>, 0, 0, Redraw),
         CommandRow{37, toolCommand<&SceneToolManager::extrude>, 0, 0, 0, 218, nullptr, nullptr},
         row(100053, applyAmount<&SceneToolManager::applyBevelAmount, &SceneToolManager::defaultBevelAmount>),
         row(100054, applyAmount<&SceneToolManager::applyExtrudeAmount, &SceneToolManager::defaultExtrudeAmount>),

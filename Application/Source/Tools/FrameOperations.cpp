@@ -11,6 +11,7 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Tools/DisplacementTool.h"
 #include "Tools/ShapeAdjuster.h"
 
 #include <cmath>
@@ -61,7 +62,13 @@ Point3D SceneToolManager::frameZAxis() const { return shapeAdjuster->zAxis(); }
 
 // The sculpting tool's brush takes the frame's place while that tool is on the stack; it
 // joins with the tool's class.
-Point3D SceneToolManager::navigationCenter() const { return frameOrigin(); }
+Point3D SceneToolManager::navigationCenter() const
+{
+    // While sculpting the view turns about the brush.
+    if (slotOnStack(displacementTool))
+        return displacementTool->brushPosition();
+    return frameOrigin();
+}
 
 // ---- Orientation
 

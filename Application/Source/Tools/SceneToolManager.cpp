@@ -6,6 +6,7 @@
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/SelectionBuffer.h"
+#include "Tools/DisplacementTool.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/Tool.h"
 
@@ -44,6 +45,7 @@ SceneToolManager::SceneToolManager()
     shapeAdjuster = new ShapeAdjuster(Point3D(1.0f, 0.0f, 0.0f), Point3D(0.0f, 1.0f, 0.0f),
                                       Point3D(0.0f, 0.0f, 1.0f), Point3D(0.0f, 0.0f, 0.0f));
     testTool = new TestTool;
+    displacementTool = new DisplacementTool;
     penPressure = 0.0f;
     // The resting manipulator joins the stack (and becomes the return manipulator) with
     // its class; until then the stack starts empty.
@@ -53,7 +55,11 @@ SceneToolManager::SceneToolManager()
     updateManipulatorKind();
 }
 
-SceneToolManager::~SceneToolManager() = default;
+SceneToolManager::~SceneToolManager()
+{
+    // It holds what its strokes and brushes allocated since.
+    delete displacementTool;
+}
 
 void SceneToolManager::startUp()
 {
@@ -66,10 +72,9 @@ void SceneToolManager::shutDown()
     storePreferences();
 }
 
-// The sculpt brushes are the tool manager's only preferences; they come with the brush
-// settings.
-void SceneToolManager::storePreferences() {}
-void SceneToolManager::loadPreferences() {}
+// The sculpt brushes are the tool manager's only preferences.
+void SceneToolManager::storePreferences() { storeBrushes(); }
+void SceneToolManager::loadPreferences() { loadBrushes(true); }
 
 Viewport* SceneToolManager::currentViewport() const
 {

@@ -120,8 +120,8 @@ public:
     static float defaultSlideAmount;
 
     SceneToolManager();
-    // Frees the list buffers only: the tools, the frame and the snapping buffer live until
-    // the process ends.
+    // Frees the list buffers and the sculpting tool with its brushes: the other tools, the
+    // frame and the snapping buffer live until the process ends.
     ~SceneToolManager() override;
 
     void startUp() override;
@@ -207,6 +207,8 @@ public:
     // ---- Activation (ToolActivation.cpp)
     // The inert tool replaces the stack; returnManipulator stays.
     void startTestTool();
+    // Ends the sculpting tool when it is on the stack; otherwise it replaces the stack.
+    void toggleDisplacementTool();
     // Switches the persistent manipulator (0 translate, 1 scale, 2 rotate, 3 universal,
     // 4 snapping, 5 none); a tool that is not persistent stays, ahead of the new one.
     void selectManipulator(int kind);
@@ -261,6 +263,12 @@ public:
     // Turns the frame so that the handle's axis (0 X, 1 Y, 2 Z) points toward the
     // component near (x, y).
     void snapRotationToEdge(int x, int y, int handle);
+
+    // ---- The sculpt brushes in their preference group (BrushSettings.cpp)
+    // Rewrites the group from the sculpting tool's brush list (one brush at least).
+    void storeBrushes();
+    // Reads the group's brushes into the list; replace deletes the old ones first.
+    void loadBrushes(bool replace);
 
     // ---- Frame and numeric operations (FrameOperations.cpp). Copies of the frame.
     Point3D frameOrigin() const;

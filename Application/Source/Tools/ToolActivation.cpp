@@ -16,6 +16,7 @@
 #include "Managers/URmovePoints.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Tools/DisplacementTool.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/Tool.h"
 #include "Tools/URinitTool.h"
@@ -34,6 +35,15 @@ void SceneToolManager::replaceStackWith(Tool* tool)
 void SceneToolManager::startTestTool()
 {
     replaceStackWith(testTool);
+}
+
+void SceneToolManager::toggleDisplacementTool()
+{
+    if (slotOnStack(displacementTool)) {
+        endActiveTools();
+        return;
+    }
+    replaceStackWith(displacementTool);
 }
 
 // ---- Persistent manipulators

@@ -1,0 +1,195 @@
+// The brush outline in the front buffer, and the sculpting tool's fast redraw of the
+// faces a sample changed: both draw between frames instead of redrawing the scene.
+#include "Tools/BrushCursor.h"
+
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Material.h"
+#include "Base/StatusReporter.h"
+#include "Base/TarnApplicationWindow.h"
+#include "Managers/Viewport.h"
+#include "Tools/DisplacementTool.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+float BrushCursor::color_activeBrush[4] = {0.75f, 0.0f, 0.0f, 0.3f};
+float BrushCursor::color_inactiveBrush[4] = {0.1f, 0.1f, 0.1f, 0.1f};
+
+namespace {
+
+constexpr int bufferSide = 1020;
+
+// Identity matrices and a pixel projection over the whole window, into the front buffer.
+void beginWindowPixels(int width, int height)
+{
+    glDrawBuffer(GL_FRONT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0.0, double(width), 0.0, double(height), -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void endWindowPixels()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glDrawBuffer(GL_BACK);
+}
+
+} // namespace
+
+BrushCursor::BrushCursor() : pixels(new unsigned char[bufferSide * bufferSide * 3]) {}
+
+BrushCursor::~BrushCursor() { delete[] pixels; }
+
+void BrushCursor::placeSquare(int x, int y, int diameter, int width, int height)
+{
+    windowWidth = width;
+    windowHeight = height;
+    const int x0 = std::max(0, x - (diameter / 2 + margin));
+    const int y0 = std::max(0, y - (diameter / 2 + margin));
+    int side = diameter + 2 * margin;
+    side = side - side % 8 + 8;
+    side = std::min(side, largestSquare);
+    savedX = x0;
+    savedY = y0;
+    savedWidth = savedHeight = side;
+}
+
+void BrushCursor::saveUnder(int x, int y, int diameter, int width, int height)
+{
+    placeSquare(x, y, diameter, width, height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glReadBuffer(GL_FRONT);
+    glReadPixels(savedX, savedY, savedWidth, savedHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glReadBuffer(GL_BACK);
+}
+
+void BrushCursor::restore()
+{
+    if (savedX < 0 || savedY < 0 || savedWidth <= 0 || savedHeight <= 0)
+        return;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDisable(GL_DEPTH_TEST);
+    beginWindowPixels(windowWidth, windowHeight);
+    glRasterPos2i(savedX, savedY);
+    glDrawPixels(savedWidth, savedHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    endWindowPixels();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void BrushCursor::forget(bool restoreFirst)
+{
+    if (restoreFirst && drawsIntoFrontBuffer)
+        restore();
+    savedX = savedY = savedWidth = savedHeight = -1;
+}
+
+void BrushCursor::drawUnitCircle()
+{
+    glBegin(GL_LINE_LOOP);
+    for (int k = 0; k < 30; k++) {
+        const double a = double(k) * 12.0 * M_PI / 180.0;
+        glVertex3f(float(std::cos(a)), float(std::sin(a)), 0.0f);
+    }
+    glEnd();
+}
+
+void BrushCursor::draw(int x, int y, int radius, const GrowString& label, int width, int height)
+{
+    if (!drawsIntoFrontBuffer) {
+        // Without a readable front buffer the outline comes with the next full frame.
+        repaintRequested = true;
+        return;
+    }
+    const int r = std::min(largestSquare / 2, radius);
+    restore();
+    saveUnder(x, y, 2 * r, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_LINE_STIPPLE);
+    glDisable(GL_LIGHTING);
+    beginWindowPixels(width, height);
+    glLineWidth(2.0f);
+    glDisable(GL_BLEND);
+    if (!label.isEmpty())
+        if (TarnApplicationWindow* window = StatusReporter::applicationWindow) {
+            static const float white[3] = {1.0f, 1.0f, 1.0f};
+            window->drawViewportText(x - 20, y, label, white);
+        }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTranslatef(float(x), float(y), 0.0f);
+    glScalef(float(r), float(r), float(r));
+    glColor4fv(active ? color_activeBrush : color_inactiveBrush);
+    drawUnitCircle();
+    endWindowPixels();
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glLineWidth(1.0f);
+    glFlush();
+}
+
+// ---- Fast redraw of changed faces
+
+void DisplacementTool::redrawFaces(const GrowArray<Face*>& faces, Viewport* viewport)
+{
+    if (faces.count == 0 || !viewport)
+        return;
+    if (!cursor.drawsIntoFrontBuffer) {
+        needsRedraw = true;
+        return;
+    }
+    const bool culling = glIsEnabled(GL_CULL_FACE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDrawBuffer(GL_FRONT);
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    viewport->apply();
+    Material* material = faces[0]->material ? faces[0]->material : Face::defaultMaterial;
+    if (material)
+        material->applyGL();
+    const bool smooth = hitMesh && hitMesh->shadingMode() != 0;
+    auto drawAll = [&]() {
+        for (int i = faces.count - 1; i >= 0; i--) {
+            if (smooth)
+                faces[i]->drawSmooth();
+            else
+                faces[i]->draw();
+        }
+    };
+    // The depth under the faces goes to the far plane first, so their new shape is drawn
+    // whole even where it moved behind its old depth.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    glDepthRange(1.0, 1.0);
+    drawAll();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthRange(0.0, 1.0);
+    drawAll();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glDrawBuffer(GL_BACK);
+    glFlush();
+    if (!culling)
+        glDisable(GL_CULL_FACE);
+}
