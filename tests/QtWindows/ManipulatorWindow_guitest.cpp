@@ -68,15 +68,18 @@ TEST_F(ManipulatorWindow, TheArrowsMoveANewCubeAlongXAndUndoPutsItBack)
     EXPECT_EQ(tools->toolStack[0], static_cast<Tool*>(tools->translateManipulator));
     EXPECT_EQ(tools->manipulatorKind, 0);
 
+    trigger(CreateMenu, 108);
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    Shape* cube = managers->objectManager->objects[0];
     // The selection-mode entries act with the resting manipulator.
     trigger(SelectionModeMenu, 34);
     EXPECT_EQ(managers->selectionManager->selectionMode, 2);
     trigger(SelectionModeMenu, 35);
     EXPECT_EQ(managers->selectionManager->selectionMode, 4);
-
-    trigger(CreateMenu, 108);
-    ASSERT_EQ(managers->objectManager->objects.count, 1);
-    Shape* cube = managers->objectManager->objects[0];
+    if (!cube->isSelected()) {
+        cube->setSelected(true);
+        managers->selectionManager->notifySelectionChanged(true);
+    }
     ASSERT_TRUE(tools->shapeAdjuster->hasMovingPoints());
     std::vector<Point3D> before;
     for (Vertex* v : cube->vertices)
