@@ -190,6 +190,22 @@ bool Manipulator::recordUndoOnFirstMove(int x, int y, bool keepDisplacement)
     return true;
 }
 
+const float* Manipulator::colourOf(bool active, const float* idle, bool editShows) const
+{
+    return active || (editShows && ShapeAdjuster::editMode) ? color_manipEdit : idle;
+}
+
+HandlePiece handlePiece(HandlePiece::Kind kind, float size, int name, const float* colour, const Matrix4D& transform)
+{
+    HandlePiece piece;
+    piece.kind = kind;
+    piece.size = size;
+    piece.name = name;
+    piece.colour = colour;
+    piece.transform = transform;
+    return piece;
+}
+
 // ---- The frame
 
 Point3D Manipulator::drawnOrigin() const
@@ -719,4 +735,20 @@ bool dragPlaneHit(const Viewport* viewport, int x, int y, const Point3D& a, cons
         return false;
     hit.set(found);
     return true;
+}
+
+Matrix4D ontoAxis(int axis)
+{
+    if (axis == 0)
+        return pieceRotation(90.0f, 0.0f, 1.0f, 0.0f);
+    if (axis == 1)
+        return pieceRotation(-90.0f, 1.0f, 0.0f, 0.0f);
+    return pieceRotation(-90.0f, 0.0f, 0.0f, 1.0f);
+}
+
+HandlePiece axisLine(int axis, float length, int name, const float* colour)
+{
+    HandlePiece line = handlePiece(HandlePiece::Line, 0.0f, name, colour, ontoAxis(axis));
+    line.to.set(0.0f, 0.0f, length);
+    return line;
 }

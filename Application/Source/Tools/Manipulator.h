@@ -125,11 +125,44 @@ protected:
     // the same point). Armed at the set-up; answers whether the event may move anything.
     void armDragUndo(int x, int y);
     bool recordUndoOnFirstMove(int x, int y, bool keepDisplacement);
+    // One event of a handle drag: the armed drag's first event sets up (and moves nothing),
+    // the first event that moves records the undo, every later one applies. Answers whether
+    // the event was this drag's.
+    template <class SetUp, class Apply>
+    bool dragEvent(bool dragging, bool& startPending, int x, int y, bool keepDisplacement, SetUp setUp, Apply apply)
+    {
+        if (dragging && startPending) {
+            if (setUp()) {
+                startPending = false;
+                armDragUndo(x, y);
+            }
+            return true;
+        }
+        if (!dragging)
+            return false;
+        if (!recordUndoOnFirstMove(x, y, keepDisplacement))
+            return true;
+        apply();
+        needsRedraw = true;
+        return true;
+    }
+    // The edit colour for the handle under the cursor (and, when editShows, for every handle
+    // while the frame is in edit mode), else idle.
+    const float* colourOf(bool active, const float* idle, bool editShows = true) const;
 
 private:
     bool undoPending = false;
     int setUpX = 0, setUpY = 0;
 };
+
+// A piece of the kind, size and handle number (-1 for none), placed by transform.
+HandlePiece handlePiece(HandlePiece::Kind kind, float size, int name, const float* colour,
+                        const Matrix4D& transform = Matrix4D());
+// Turns a piece built along +Z onto the axis (0 X by 90 degrees about Y, 1 Y by -90 about
+// X, 2 Z by -90 about Z).
+Matrix4D ontoAxis(int axis);
+// The line from the origin to length along the axis (0 X, 1 Y, 2 Z).
+HandlePiece axisLine(int axis, float length, int name, const float* colour);
 
 // ---- Small solids of the handles, drawn from client arrays.
 void resetHandleMaterial();

@@ -54,20 +54,9 @@ bool RotateManipulator::snapsWhileDragging() { return false; }
 
 bool RotateManipulator::dragWithStep(int x, int y, Viewport* viewport, float step)
 {
-    if (dragging && startPending) {
-        if (setUpDrag(x, y, viewport)) {
-            startPending = false;
-            armDragUndo(x, y);
-        }
-        return true;
-    }
-    if (!dragging)
-        return false;
-    if (!recordUndoOnFirstMove(x, y, true))
-        return true;
-    applyDrag(x, y, viewport, step);
-    needsRedraw = true;
-    return true;
+    return dragEvent(
+        dragging, startPending, x, y, true, [&] { return setUpDrag(x, y, viewport); },
+        [&] { applyDrag(x, y, viewport, step); });
 }
 
 bool RotateManipulator::setUpDrag(int x, int y, Viewport* viewport)
@@ -166,11 +155,7 @@ float snappedAngle(float angle, float step)
 
 HandlePiece rotationBar(int axis, float at, const float* colour, int name)
 {
-    HandlePiece bar;
-    bar.kind = HandlePiece::Cube;
-    bar.size = 0.07f;
-    bar.name = name;
-    bar.colour = colour;
+    HandlePiece bar = handlePiece(HandlePiece::Cube, 0.07f, name, colour);
     const Matrix4D stretch = pieceScale(0.4f, 5.0f, 1.0f);
     if (axis == 0)
         bar.transform = productInDouble(pieceTranslation(at, 0.0f, 0.0f), stretch);
@@ -187,37 +172,19 @@ void RotateManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool forP
 {
     const float d = effectiveHandleOffset();
     const int current = currentHandleNumber;
-    auto colourOf = [&](bool active, const float* idle) {
-        return active || ShapeAdjuster::editMode ? color_manipEdit : idle;
-    };
-    HandlePiece centre;
-    centre.kind = HandlePiece::FineSphere;
-    centre.size = 0.065f;
-    centre.name = 3;
-    centre.colour = colourOf(current == 3, color_manipC);
-    pieces.push_back(centre);
+    pieces.push_back(handlePiece(HandlePiece::FineSphere, 0.065f, 3, colourOf(current == 3, color_manipC)));
     if (usePlanarHandles) {
-        HandlePiece ring;
-        ring.kind = HandlePiece::Ring;
-        ring.size = 0.2f;
-        ring.name = 7;
+        HandlePiece ring = handlePiece(HandlePiece::Ring, 0.2f, 7, colourOf(current == 7, color_manipC));
         ring.unlit = true;
-        ring.colour = colourOf(current == 7, color_manipC);
         pieces.push_back(ring);
     }
+    // Drawn Z, X, Y; picked X, Y, Z.
     const int order[3] = {2, 0, 1};
     for (int k = 0; k < 3; k++) {
         const int axis = forPicking ? k : order[k];
         const float* colour = colourOf(current == axis, axisColour(axis));
-        if (!forPicking) {
-            HandlePiece line;
-            line.kind = HandlePiece::Line;
-            line.transform = ontoAxis(axis);
-            line.to.set(0.0f, 0.0f, d);
-            line.name = axis;
-            line.colour = colour;
-            pieces.push_back(line);
-        }
+        if (!forPicking)
+            pieces.push_back(axisLine(axis, d, axis, colour));
         pieces.push_back(rotationBar(axis, d, colour, axis));
     }
 }

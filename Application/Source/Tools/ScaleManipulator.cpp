@@ -29,22 +29,13 @@ bool ScaleManipulator::mousePress(int, int, int, int, int, Viewport*)
 
 bool ScaleManipulator::mouseDrag(int x, int y, Viewport* viewport)
 {
-    // Only an armed drag sets up: a drag that some other press began is not ours.
-    if (dragging && startPending) {
-        startX = x;
-        if (setUpDrag(x, y, viewport)) {
-            startPending = false;
-            armDragUndo(x, y);
-        }
-        return true;
-    }
-    if (!dragging)
-        return false;
-    if (!recordUndoOnFirstMove(x, y, true))
-        return true;
-    applyDrag(x, y, viewport);
-    needsRedraw = true;
-    return true;
+    return dragEvent(
+        dragging, startPending, x, y, true,
+        [&] {
+            startX = x;
+            return setUpDrag(x, y, viewport);
+        },
+        [&] { applyDrag(x, y, viewport); });
 }
 
 bool ScaleManipulator::mouseRelease(int, int, Viewport*)
@@ -126,33 +117,13 @@ void ScaleManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool forPi
 {
     const float d = effectiveHandleOffset();
     const int current = currentHandleNumber;
-    auto colourOf = [&](bool active, const float* idle) {
-        return active || ShapeAdjuster::editMode ? color_manipEdit : idle;
-    };
-    HandlePiece centrePiece;
-    centrePiece.kind = HandlePiece::Cube;
-    centrePiece.size = 0.1f;
-    centrePiece.name = 3;
-    centrePiece.colour = colourOf(current == 3, color_manipC);
-    pieces.push_back(centrePiece);
+    pieces.push_back(handlePiece(HandlePiece::Cube, 0.1f, 3, colourOf(current == 3, color_manipC)));
     for (int axis = 0; axis < 3; axis++) {
         const float* colour = colourOf(current == axis, axisColour(axis));
-        if (!forPicking) {
-            HandlePiece line;
-            line.kind = HandlePiece::Line;
-            line.transform = ontoAxis(axis);
-            line.to.set(0.0f, 0.0f, d);
-            line.name = axis;
-            line.colour = colour;
-            pieces.push_back(line);
-        }
-        HandlePiece end;
-        end.kind = HandlePiece::Cube;
-        end.size = 0.1f;
-        end.transform = productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d));
-        end.name = axis;
-        end.colour = colour;
-        pieces.push_back(end);
+        if (!forPicking)
+            pieces.push_back(axisLine(axis, d, axis, colour));
+        pieces.push_back(handlePiece(HandlePiece::Cube, 0.1f, axis, colour,
+                                     productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d))));
         if (!forPicking && usePlanarHandles)
             pieces.push_back(planeTab(axis, colourOf(current == 4 + axis, axisColour(axis))));
     }

@@ -224,42 +224,23 @@ void SnappingManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool)
         return;
     const float d = effectiveHandleOffset(), p = planarHandleOffset;
     const int current = currentHandleNumber;
-    auto colourOf = [&](bool active, const float* idle) { return active ? color_manipEdit : idle; };
-    HandlePiece centre;
-    centre.kind = HandlePiece::CoarseSphere;
-    centre.size = 0.08f;
-    centre.name = 3;
-    centre.colour = colourOf(current == 3 || ShapeAdjuster::editMode, color_manipC);
-    pieces.push_back(centre);
+    // Only the centre shows edit mode.
+    pieces.push_back(handlePiece(HandlePiece::CoarseSphere, 0.08f, 3, colourOf(current == 3, color_manipC)));
     for (int axis = 0; axis < 3; axis++) {
         const float* idle = axisColour(axis);
         const Matrix4D onto = ontoAxis(axis);
-        HandlePiece line;
-        line.kind = HandlePiece::Line;
-        line.transform = onto;
-        line.to.set(0.0f, 0.0f, d + p - 0.02f);
-        line.colour = idle;
-        pieces.push_back(line);
-        HandlePiece vertexTarget;
-        vertexTarget.kind = HandlePiece::CoarseSphere;
-        vertexTarget.size = 0.06f;
-        vertexTarget.transform = productInDouble(onto, pieceTranslation(0.0f, 0.0f, d));
-        vertexTarget.name = 100 + axis;
-        vertexTarget.colour = colourOf(current == 100 + axis, idle);
-        pieces.push_back(vertexTarget);
-        HandlePiece edgeTarget = vertexTarget;
-        edgeTarget.transform = productInDouble(onto, pieceTranslation(0.0f, 0.0f, d + p + 0.16f));
-        edgeTarget.name = 104 + axis;
-        edgeTarget.colour = colourOf(current == 104 + axis, idle);
-        pieces.push_back(edgeTarget);
-        HandlePiece cone;
-        cone.kind = HandlePiece::Cone;
-        cone.transform = productInDouble(onto, pieceTranslation(0.0f, 0.0f, d - p - 0.08f));
-        cone.size = 0.06f;
+        // The line carries no name: the pick pass draws it with the name stack popped.
+        pieces.push_back(axisLine(axis, d + p - 0.02f, -1, idle));
+        pieces.push_back(handlePiece(HandlePiece::CoarseSphere, 0.06f, 100 + axis,
+                                     colourOf(current == 100 + axis, idle, false),
+                                     productInDouble(onto, pieceTranslation(0.0f, 0.0f, d))));
+        pieces.push_back(handlePiece(HandlePiece::CoarseSphere, 0.06f, 104 + axis,
+                                     colourOf(current == 104 + axis, idle, false),
+                                     productInDouble(onto, pieceTranslation(0.0f, 0.0f, d + p + 0.16f))));
+        HandlePiece cone = handlePiece(HandlePiece::Cone, 0.06f, axis, colourOf(current == axis, idle, false),
+                                       productInDouble(onto, pieceTranslation(0.0f, 0.0f, d - p - 0.08f)));
         cone.height = 0.2f;
-        cone.name = axis;
-        cone.colour = colourOf(current == axis, idle);
         pieces.push_back(cone);
-        pieces.push_back(rotationBar(axis, d + p + 0.04f, colourOf(current == 4 + axis, idle), 4 + axis));
+        pieces.push_back(rotationBar(axis, d + p + 0.04f, colourOf(current == 4 + axis, idle, false), 4 + axis));
     }
 }

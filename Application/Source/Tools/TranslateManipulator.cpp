@@ -71,21 +71,9 @@ Point3D TranslateManipulator::snapPosition()
 
 bool TranslateManipulator::dragWithStep(int x, int y, Viewport* viewport, float step)
 {
-    // Only an armed drag sets up: a drag that some other press began is not ours.
-    if (dragging && startPending) {
-        if (setUpDrag(x, y, viewport)) {
-            startPending = false;
-            armDragUndo(x, y);
-        }
-        return true;
-    }
-    if (!dragging)
-        return false;
-    if (!recordUndoOnFirstMove(x, y, false))
-        return true;
-    applyDrag(x, y, viewport, step);
-    needsRedraw = true;
-    return true;
+    return dragEvent(
+        dragging, startPending, x, y, false, [&] { return setUpDrag(x, y, viewport); },
+        [&] { applyDrag(x, y, viewport, step); });
 }
 
 bool TranslateManipulator::setUpDrag(int x, int y, Viewport* viewport)
@@ -120,56 +108,31 @@ void TranslateManipulator::applyDrag(int x, int y, Viewport* viewport, float ste
 
 // ---- Pieces
 
-namespace {
-
-const float* handleColour(bool active, const float* idle)
-{
-    return active || ShapeAdjuster::editMode ? ManipulatorSettings::color_manipEdit : idle;
-}
-
-} // namespace
-
 void TranslateManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool forPicking)
 {
     if (hidden)
         return;
     const float d = effectiveHandleOffset();
     const int current = currentHandleNumber;
-    HandlePiece centre;
-    centre.name = 3;
-    if (forPicking) {
-        centre.kind = HandlePiece::Cube;
-        centre.size = 0.08f;
-    } else {
-        centre.kind = HandlePiece::CoarseSphere;
-        centre.size = 0.08f;
-        centre.colour = handleColour(current == 3, color_manipC);
-    }
-    pieces.push_back(centre);
+    if (forPicking)
+        pieces.push_back(handlePiece(HandlePiece::Cube, 0.08f, 3, nullptr));
+    else
+        pieces.push_back(handlePiece(HandlePiece::CoarseSphere, 0.08f, 3, colourOf(current == 3, color_manipC)));
     for (int axis = 0; axis < 3; axis++) {
-        const float* colour = handleColour(current == axis, axisColour(axis));
-        HandlePiece line;
-        line.kind = HandlePiece::Line;
-        line.transform = ontoAxis(axis);
-        line.name = axis;
-        line.colour = colour;
+        const float* colour = colourOf(current == axis, axisColour(axis));
+        HandlePiece line = axisLine(axis, d, axis, colour);
         if (forPicking) {
             line.from.set(0.0f, 0.0f, 0.3f * d);
             line.to.set(0.0f, 0.0f, 0.8f);
         } else {
-            line.to.set(0.0f, 0.0f, d);
             pieces.push_back(line);
         }
-        HandlePiece arrow;
-        arrow.kind = HandlePiece::Cone;
-        arrow.transform = productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d - 0.05f));
-        arrow.size = 0.06f;
+        HandlePiece arrow = handlePiece(HandlePiece::Cone, 0.06f, axis, colour,
+                                        productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d - 0.05f)));
         arrow.height = 0.2f;
-        arrow.name = axis;
-        arrow.colour = colour;
         pieces.push_back(arrow);
         if (usePlanarHandles)
-            pieces.push_back(planeTab(axis, handleColour(current == 4 + axis, axisColour(axis))));
+            pieces.push_back(planeTab(axis, colourOf(current == 4 + axis, axisColour(axis))));
         if (forPicking)
             pieces.push_back(line);
     }
@@ -242,25 +205,12 @@ const float* axisColour(int axis)
                      : axis == 1 ? ManipulatorSettings::color_manipY : ManipulatorSettings::color_manipZ;
 }
 
-Matrix4D ontoAxis(int axis)
-{
-    if (axis == 0)
-        return pieceRotation(90.0f, 0.0f, 1.0f, 0.0f);
-    if (axis == 1)
-        return pieceRotation(-90.0f, 1.0f, 0.0f, 0.0f);
-    return pieceRotation(-90.0f, 0.0f, 0.0f, 1.0f);
-}
-
 HandlePiece planeTab(int axis, const float* colour)
 {
     // A 0.13 cube squeezed to 0.15 of itself across its plane, centred on its axis short of
     // the arrow; X's tab lies in XY, Y's in YZ, Z's in XZ.
     const float at = ManipulatorSettings::effectiveHandleOffset() - Manipulator::planarHandleOffset;
-    HandlePiece tab;
-    tab.kind = HandlePiece::Cube;
-    tab.size = 0.13f;
-    tab.name = 4 + axis;
-    tab.colour = colour;
+    HandlePiece tab = handlePiece(HandlePiece::Cube, 0.13f, 4 + axis, colour);
     if (axis == 0)
         tab.transform = productInDouble(pieceTranslation(at, 0.0f, 0.0f), pieceScale(1.0f, 1.0f, 0.15f));
     else if (axis == 1)

@@ -60,5 +60,3 @@ void refitObjectBounds();
 HandlePiece planeTab(int axis, const float* colour);
 // The axis colour by number.
 const float* axisColour(int axis);
-// Turns a piece built along +Z onto the axis (X, Y or Z).
-Matrix4D ontoAxis(int axis);

@@ -107,48 +107,24 @@ void UniversalManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool f
         return;
     const float d = effectiveHandleOffset(), p = planarHandleOffset;
     const int current = currentHandleNumber;
-    auto colourOf = [&](bool active, const float* idle) { return active ? color_manipEdit : idle; };
-    const bool edit = ShapeAdjuster::editMode;
-    HandlePiece centre;
-    centre.kind = HandlePiece::Cube;
-    centre.size = forPicking ? 0.08f : 0.1f;
-    centre.name = 10;
-    centre.colour = colourOf(current == 10 || edit, color_manipC);
-    HandlePiece ring;
-    ring.kind = HandlePiece::Ring;
-    ring.size = 0.35f;
-    ring.name = 11;
-    ring.unlit = true;
-    ring.colour = colourOf(current == 11 || edit, color_manipC);
-    pieces.push_back(centre);
-    if (usePlanarHandles)
+    // The centre and the ring show edit mode; the axis pieces only the cursor.
+    pieces.push_back(handlePiece(HandlePiece::Cube, forPicking ? 0.08f : 0.1f, 10, colourOf(current == 10, color_manipC)));
+    if (usePlanarHandles) {
+        HandlePiece ring = handlePiece(HandlePiece::Ring, 0.35f, 11, colourOf(current == 11, color_manipC));
+        ring.unlit = true;
         pieces.push_back(ring);
+    }
     for (int axis = 0; axis < 3; axis++) {
         const float* idle = axisColour(axis);
-        if (!forPicking) {
-            HandlePiece line;
-            line.kind = HandlePiece::Line;
-            line.transform = ontoAxis(axis);
-            line.to.set(0.0f, 0.0f, d + p - 0.02f);
-            line.colour = idle;
-            pieces.push_back(line);
-        }
-        HandlePiece cone;
-        cone.kind = HandlePiece::Cone;
-        cone.transform = productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d - p - 0.08f));
-        cone.size = 0.06f;
+        if (!forPicking)
+            pieces.push_back(axisLine(axis, d + p - 0.02f, -1, idle));
+        HandlePiece cone = handlePiece(HandlePiece::Cone, 0.06f, axis, colourOf(current == axis, idle, false),
+                                       productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d - p - 0.08f)));
         cone.height = 0.2f;
-        cone.name = axis;
-        cone.colour = colourOf(current == axis, idle);
         pieces.push_back(cone);
-        pieces.push_back(rotationBar(axis, d, colourOf(current == 4 + axis, idle), 4 + axis));
-        HandlePiece end;
-        end.kind = HandlePiece::Cube;
-        end.size = 0.1f;
-        end.transform = productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d + p - 0.02f));
-        end.name = 7 + axis;
-        end.colour = colourOf(current == 7 + axis, idle);
-        pieces.push_back(end);
+        pieces.push_back(rotationBar(axis, d, colourOf(current == 4 + axis, idle, false), 4 + axis));
+        pieces.push_back(handlePiece(HandlePiece::Cube, 0.1f, 7 + axis, colourOf(current == 7 + axis, idle, false),
+                                     productInDouble(ontoAxis(axis), pieceTranslation(0.0f, 0.0f, d + p - 0.02f))));
     }
 }
 
@@ -169,9 +145,5 @@ void ReferenceManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool f
 {
     if (forPicking)
         return;
-    HandlePiece ball;
-    ball.kind = HandlePiece::CoarseSphere;
-    ball.size = 0.08f;
-    ball.colour = color_manipC;
-    pieces.push_back(ball);
+    pieces.push_back(handlePiece(HandlePiece::CoarseSphere, 0.08f, -1, color_manipC));
 }
