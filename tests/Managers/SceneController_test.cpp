@@ -111,6 +111,8 @@ struct Controller : ::testing::Test {
         // Settle the start's view size (a scene change) before the cases count anything.
         controller.applicationManager->refreshManagers();
         tool.persistent = true; // Escape leaves it on the stack
+        // The recording tool takes the resting move manipulator's place.
+        controller.toolManager->toolStack.clear();
         controller.toolManager->toolStack.append(&tool);
         clearLogs();
     }

@@ -9,6 +9,7 @@
 #include "Managers/Camera.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
+#include "Tools/TranslateManipulator.h"
 #include "Tools/URinitTool.h"
 #include "ToolScene.h"
 
@@ -28,8 +29,17 @@ Log entries(const ToolScene& scene, const std::string& operation)
     return RecordingTool::entriesOf(scene.log, operation);
 }
 
-TEST(ToolManagerConstruction, StartsWithAnEmptyStackAndItsFrameAtTheWorldOrigin)
+TEST(ToolManagerConstruction, StartsWithTheMoveManipulatorAndItsFrameAtTheWorldOrigin)
 {
+    {
+        SceneToolManager fresh;
+        ASSERT_EQ(fresh.toolStack.count, 1);
+        EXPECT_EQ(fresh.toolStack[0], static_cast<Tool*>(fresh.translateManipulator));
+        EXPECT_EQ(fresh.returnManipulator, static_cast<Tool*>(fresh.translateManipulator));
+        EXPECT_EQ(fresh.manipulatorKind, 0);
+        fresh.toolStack.clear();
+    }
+    // The fixture sets the resting manipulator aside.
     ToolScene scene;
     SceneToolManager& tools = scene.tools;
     EXPECT_EQ(tools.toolStack.count, 0);
@@ -45,7 +55,7 @@ TEST(ToolManagerConstruction, StartsWithAnEmptyStackAndItsFrameAtTheWorldOrigin)
     EXPECT_EQ(tools.penPressure, 0.0f);
     EXPECT_FALSE(tools.needsRedraw());
     EXPECT_FALSE(tools.sceneChanged());
-    // No stand-in for the resting manipulator: ending the tools leaves the stack empty.
+    // Without a return manipulator, ending the tools leaves the stack empty.
     scene.stack("A");
     tools.endActiveTools();
     EXPECT_EQ(tools.toolStack.count, 0);

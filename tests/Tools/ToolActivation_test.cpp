@@ -10,6 +10,8 @@
 #include "Managers/URmovePoints.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Tools/RotateManipulator.h"
+#include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/URinitTool.h"
 #include "support/DispatchScene.h"
@@ -264,20 +266,23 @@ TEST_F(Activation, SwitchingTheManipulatorKeepsARunningToolAndRemembersTheManipu
     tools.persistentManipulators.append(reinterpret_cast<Manipulator*>(translate));
     RecordingTool* running = pushFront("T");
     tools.selectManipulator(1);
-    // [T, M]: M leaves without an end, T stays and hears of the selection again.
-    EXPECT_EQ(stack(), (std::vector<Tool*>{running}));
+    // [T, M]: M leaves without an end, T stays and hears of the selection again; the
+    // scale manipulator joins behind T.
+    EXPECT_EQ(stack(), (std::vector<Tool*>{running, tools.scaleManipulator}));
     EXPECT_TRUE(only("end").empty());
     EXPECT_EQ(tools.returnManipulator, translate);
     EXPECT_EQ(only("selectionChanged"), (Log{"T:selectionChanged()"}));
+    EXPECT_EQ(tools.manipulatorKind, 1);
     EXPECT_TRUE(tools.needsRedraw());
 
     // [T] alone, not persistent: it ends; the remembered manipulator stays.
+    tools.toolStack.remove(tools.scaleManipulator);
     log.clear();
     tools.selectManipulator(2);
     EXPECT_EQ(log, (Log{"T:end()"}));
-    EXPECT_TRUE(tools.toolStack.isEmpty());
+    EXPECT_EQ(stack(), (std::vector<Tool*>{tools.rotateManipulator}));
     EXPECT_EQ(tools.returnManipulator, translate);
-    EXPECT_EQ(tools.manipulatorKind, 5);
+    EXPECT_EQ(tools.manipulatorKind, 2);
 }
 
 TEST_F(Activation, ASinglePersistentManipulatorEndsWithoutASelectionAnnouncement)

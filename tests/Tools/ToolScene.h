@@ -29,6 +29,11 @@ struct ToolScene : SceneFixture {
         record.inListOrder[5] = &tools;
         tools.setManagers(&record);
         tools.startUp();
+        // The tests build their stacks from recording tools: the resting move manipulator
+        // and its return slot are set aside.
+        tools.toolStack.clear();
+        tools.returnManipulator = nullptr;
+        tools.updateManipulatorKind();
     }
     ~ToolScene()
     {

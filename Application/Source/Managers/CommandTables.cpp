@@ -485,6 +485,14 @@ void constrain(SceneCommandManager& m, const CommandCall&, int handle, int)
         t->setActiveHandle(handle);
 }
 
+// a: the persistent manipulator's kind (0 move, 1 scale, 2 rotate, 3 universal, 4 snap,
+// 5 none).
+void selectManipulator(SceneCommandManager& m, const CommandCall&, int kind, int)
+{
+    if (SceneToolManager* t = tools(m))
+        t->selectManipulator(kind);
+}
+
 // The option groups' change commands: the running operation takes the edited amount,
 // and the view shows it at once.
 using AmountOperation = void (SceneToolManager::*)(float);
@@ -666,6 +674,12 @@ std::vector<CommandRow> mainRows()
         row(148, snapping, 3, 0, Changed | Redraw),
         row(308, toolCommand<&SceneToolManager::startTestTool>),
         row(250, toolCommand<&SceneToolManager::toggleDisplacementTool>, 0, 0, Redraw),
+        row(53, selectManipulator, 0, 0, Redraw),
+        row(55, selectManipulator, 1, 0, Redraw),
+        row(54, selectManipulator, 2, 0, Redraw),
+        row(52, selectManipulator, 3, 0, Redraw),
+        row(304, selectManipulator, 4, 0, Redraw),
+        row(265, selectManipulator, 5, 0, Redraw),
         CommandRow{37, toolCommand<&SceneToolManager::extrude>, 0, 0, 0, 218, nullptr, nullptr},
         row(100053, applyAmount<&SceneToolManager::applyBevelAmount, &SceneToolManager::defaultBevelAmount>),
         row(100054, applyAmount<&SceneToolManager::applyExtrudeAmount, &SceneToolManager::defaultExtrudeAmount>),

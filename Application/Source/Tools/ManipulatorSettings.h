@@ -21,4 +21,9 @@ struct ManipulatorSettings {
     // The snapping manipulator's steps: degrees per rotation step, world units per move step.
     static float rotationSnapDeg;
     static float distanceSnapDeg;
+
+    // The values drawing and picking use: the settings come from the preference file, so a
+    // size below 1 counts as 1 and an offset that is not a number as its default.
+    static int effectiveManipSize();
+    static float effectiveHandleOffset();
 };

@@ -7,8 +7,14 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/SelectionBuffer.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/Manipulator.h"
+#include "Tools/RotateManipulator.h"
+#include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
+#include "Tools/SnappingManipulator.h"
 #include "Tools/Tool.h"
+#include "Tools/TranslateManipulator.h"
+#include "Tools/UniversalManipulator.h"
 
 #include <GL/gl.h>
 
@@ -47,11 +53,28 @@ SceneToolManager::SceneToolManager()
     testTool = new TestTool;
     displacementTool = new DisplacementTool;
     penPressure = 0.0f;
-    // The resting manipulator joins the stack (and becomes the return manipulator) with
-    // its class; until then the stack starts empty.
+    // The persistent manipulators, in the order selectManipulator and the kinds know them.
+    translateManipulator = new TranslateManipulator(shapeAdjuster, false);
+    persistentManipulators.append(translateManipulator);
+    noManipulator = new TranslateManipulator(shapeAdjuster, true);
+    persistentManipulators.append(noManipulator);
+    scaleManipulator = new ScaleManipulator(shapeAdjuster);
+    persistentManipulators.append(scaleManipulator);
+    rotateManipulator = new RotateManipulator(shapeAdjuster);
+    persistentManipulators.append(rotateManipulator);
+    snappingManipulator = new SnappingManipulator(shapeAdjuster);
+    persistentManipulators.append(snappingManipulator);
+    universalManipulator = new UniversalManipulator(shapeAdjuster);
+    persistentManipulators.append(universalManipulator);
+    // The snapping drags' start marker, one for the run; made here rather than by a static
+    // initialiser, which would run before the vertex pool its frame draws from.
+    if (!Manipulator::referenceManip)
+        Manipulator::referenceManip = new ReferenceManipulator;
+    toolStack.append(translateManipulator);
     hideManipulators = false;
     snapHighlightElement = nullptr;
     snapHighlightMesh = nullptr;
+    returnManipulator = translateManipulator;
     updateManipulatorKind();
 }
 

@@ -1,6 +1,7 @@
 #include "Tools/Tool.h"
 
 #include "Managers/SceneManager.h"
+#include "Tools/Manipulator.h"
 #include "Tools/SceneToolManager.h"
 
 SceneManagers* Tool::managers = nullptr;
@@ -13,7 +14,9 @@ Tool::Tool() = default;
 
 void Tool::setManagers(SceneManagers* record)
 {
+    // The manipulators keep the record under their own name; both always agree.
     managers = record;
+    Manipulator::managers = record;
 }
 
 Tool::~Tool() = default;

@@ -17,7 +17,12 @@
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/RotateManipulator.h"
+#include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
+#include "Tools/SnappingManipulator.h"
+#include "Tools/TranslateManipulator.h"
+#include "Tools/UniversalManipulator.h"
 #include "Tools/Tool.h"
 #include "Tools/URinitTool.h"
 
@@ -61,9 +66,11 @@ void SceneToolManager::selectManipulator(int kind)
                 if (isSlot(toolStack[i], manipulator))
                     toolStack.removeAt(i);
     }
-    // Appending the manipulator of the kind comes with the manipulator classes; until then
-    // no slot holds one, and nothing is appended.
-    static_cast<void>(kind);
+    // Its begin is not called: a persistent manipulator has nothing to start.
+    Tool* const byKind[6] = {translateManipulator, scaleManipulator,    rotateManipulator,
+                             universalManipulator, snappingManipulator, noManipulator};
+    if (kind >= 0 && kind < 6 && byKind[kind])
+        toolStack.append(byKind[kind]);
     updateManipulatorKind();
     if (!singlePersistent && managers && managers->selectionManager)
         managers->selectionManager->notifySelectionChanged(false);
