@@ -205,6 +205,9 @@ void SceneSelectionManager::notifySelectionChanged(bool reposition)
     // Dropped in manipulator edit mode and while a tool refuses highlighting.
     if (highlightState(managers) != 1)
         return;
+    // The other editing space follows this one's bits (only with texture proxies).
+    if (!syncInProgress)
+        syncSelectionWithOtherSpace();
     refreshSelectionLists();
     if (syncInProgress)
         return;
