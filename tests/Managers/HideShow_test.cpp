@@ -10,6 +10,7 @@
 #include "Shapes/Shape.h"
 
 #include "support/DispatchScene.h"
+#include "support/DispatchTestHelpers.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
 
@@ -35,15 +36,7 @@ protected:
         return shape;
     }
     void run(int id) { scene.commands.commandDispatch(id, "", 0, 0, 0); }
-    // The reports on the status line (the dispatcher shows each command's name there too).
-    std::vector<std::string> statusLines() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& entry : scene.window.log)
-            if (entry.rfind("status:You must", 0) == 0 || entry.rfind("status:There are", 0) == 0)
-                out.push_back(entry.substr(7));
-        return out;
-    }
+    std::vector<std::string> statusLines() const { return reportLines(scene.window); }
     static int hiddenFaces(const InnerShape* s)
     {
         int n = 0;

@@ -12,6 +12,7 @@
 #include "Shapes/Shape.h"
 
 #include "support/DispatchScene.h"
+#include "support/DispatchTestHelpers.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
 
@@ -45,15 +46,7 @@ protected:
         return add(s);
     }
     void run(int id) { scene.commands.commandDispatch(id, "", 0, 0, 0); }
-    // The reports on the status line (the dispatcher shows each command's name there too).
-    std::vector<std::string> statusLines() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& entry : scene.window.log)
-            if (entry.rfind("status:You must", 0) == 0 || entry.rfind("status:There are", 0) == 0)
-                out.push_back(entry.substr(7));
-        return out;
-    }
+    std::vector<std::string> statusLines() const { return reportLines(scene.window); }
     static Vertex* vertexAt(Shape* s, float x, float y)
     {
         for (Vertex* v : s->vertices)
@@ -72,6 +65,7 @@ protected:
     {
         for (Shape* s : scene.objects.collectAllShapes(true, true))
             EXPECT_EQ(checkMeshInvariants(*s), "");
+        freePreferenceTree(scene.application);
     }
 };
 

@@ -92,10 +92,13 @@ void SceneSelectionManager::restoreSelection(int key)
     selectionMode = record->mode;
     // Only the lists the rebuild refreshes for the mode come back: it keeps an entry only
     // where a live element of the space's objects has the same address. A list the mode
-    // does not rebuild starts empty, as a mode change leaves it.
-    const bool vertexKind = selectionMode == VertexMode || selectionMode == MultiMode;
-    const bool edgeKind = selectionMode == EdgeMode || selectionMode == MultiMode;
-    const bool faceKind = selectionMode == FaceMode || selectionMode == MultiMode;
+    // does not rebuild starts empty, as a mode change leaves it. Inside the
+    // synchronisation every list comes back as it was saved moments before (the other
+    // space's are cleared right after, this space's are the lists it left with).
+    const bool all = syncInProgress;
+    const bool vertexKind = all || selectionMode == VertexMode || selectionMode == MultiMode;
+    const bool edgeKind = all || selectionMode == EdgeMode || selectionMode == MultiMode;
+    const bool faceKind = all || selectionMode == FaceMode || selectionMode == MultiMode;
     if (vertexKind)
         selectedVertices.assign(record->vertices);
     else
@@ -114,6 +117,10 @@ void SceneSelectionManager::restoreSelection(int key)
         frame->setOrigin(record->origin);
         frame->setAxes(record->xAxis, record->yAxis, record->zAxis);
     }
+    // Inside the synchronisation the lists are cleared or rebuilt right after, so the
+    // announcement would only walk the meshes once more.
+    if (syncInProgress)
+        return;
     notifySelectionChanged(true);
     // A dropped announcement would leave the saved addresses in the lists unchecked.
     if (highlightAllowance() != 1)
