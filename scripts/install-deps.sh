@@ -14,7 +14,9 @@ packages=(cmake ninja-build ccache g++ pkg-config qtbase5-dev libqt5opengl5-dev
           # The COLLADA writer builds its document with TinyXML.
           libtinyxml-dev
           # Header-only; only the soft-selection benchmark compares against them.
-          libnanoflann-dev libboost-graph-dev)
+          libnanoflann-dev libboost-graph-dev
+          # Only the selection-sync benchmark's linear baseline walks an OpenMesh mesh.
+          libopenmesh-dev)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
