@@ -4,6 +4,9 @@ if(TARN_BENCH_SOURCES)
   add_executable(tarnbench ${TARN_BENCH_SOURCES})
   target_link_libraries(tarnbench PRIVATE tarntestsupport)
   target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark benchmark::benchmark_main)
+  # The selection-sync benchmark's linear baseline walks an OpenMesh mesh (libopenmesh-dev).
+  find_package(OpenMesh REQUIRED)
+  target_link_libraries(tarnbench PRIVATE OpenMeshCore)
   # The OBJ benchmark compares its import with tinyobjloader's parse (libtinyobjloader-dev).
   find_package(tinyobjloader REQUIRED)
   target_link_libraries(tarnbench PRIVATE tinyobjloader::tinyobjloader)

@@ -16,7 +16,9 @@ packages=(cmake ninja-build ccache g++ pkg-config qtbase5-dev libqt5opengl5-dev
           # Header-only; only the soft-selection benchmark compares against them.
           libnanoflann-dev libboost-graph-dev
           # Only the manipulator drag benchmark compares with its stencil evaluation.
-          libosd-dev)
+          libosd-dev
+          # Only the selection-sync benchmark's linear baseline walks an OpenMesh mesh.
+          libopenmesh-dev)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive

@@ -8,6 +8,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
 #include "Tools/SceneToolManager.h"
@@ -116,6 +117,8 @@ bool SceneDisplayManager::mousePress(int x, int y, int buttonCode, int, int, boo
         if (previous && previous->camera && vp->camera && vp->camera->space != previous->camera->space) {
             if (managers && managers->objectManager)
                 managers->objectManager->switchSpace(vp->camera->space);
+            if (managers && managers->selectionManager)
+                managers->selectionManager->syncSelectionWithOtherSpace();
             redrawRequested = true;
         }
         handleSceneChange();

@@ -142,4 +142,6 @@ void SceneDisplayManager::followCurrentSpace(int previousSpace)
         return;
     if (managers && managers->objectManager)
         managers->objectManager->switchSpace(viewport->camera->space);
+    if (managers && managers->selectionManager)
+        managers->selectionManager->syncSelectionWithOtherSpace();
 }

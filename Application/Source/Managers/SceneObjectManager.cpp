@@ -110,7 +110,13 @@ SceneObjectManager::~SceneObjectManager() = default;
 
 void SceneObjectManager::switchSpace(int newSpace)
 {
+    // Each space keeps its own selection and frame: saved on leaving, back on entering.
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    if (selection)
+        selection->saveSelection(editingSpace);
     editingSpace = newSpace;
+    if (selection)
+        selection->restoreSelection(newSpace);
 }
 
 void SceneObjectManager::addShape(Shape* shape)

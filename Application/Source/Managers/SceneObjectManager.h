@@ -49,8 +49,8 @@ public:
     // Plain setter: the display manager sets the space per viewport while drawing.
     void setSpace(int space) { editingSpace = space; }
     int space() const { return editingSpace; }
-    // The user-visible change of editing space. (Saving and restoring each space's
-    // selection comes with the UV-space selection.)
+    // The user-visible change of editing space: the selection is saved under the old
+    // space and the new space's saved selection (if any) comes back.
     void switchSpace(int newSpace);
 
     // ---- Adding, removing, clearing ----

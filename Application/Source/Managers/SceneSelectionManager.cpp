@@ -87,9 +87,12 @@ void collectSelected(const GrowArray<Shape*>& objects, PointerArray<T> InnerShap
 template <class T>
 void deselectAllOf(const GrowArray<Shape*>& objects, PointerArray<T> InnerShape::*elements)
 {
+    // Only selected elements are written: a clear pass over a large mesh then dirties
+    // little memory.
     for (Shape* object : objects)
         for (T* element : object->*elements)
-            element->setSelected(false);
+            if (element->isSelected())
+                element->setSelected(false);
 }
 
 // The tool manager's answers; without one, nothing holds the selection back.
@@ -205,6 +208,9 @@ void SceneSelectionManager::notifySelectionChanged(bool reposition)
     // Dropped in manipulator edit mode and while a tool refuses highlighting.
     if (highlightState(managers) != 1)
         return;
+    // The other editing space follows this one's bits (only with texture proxies).
+    if (!syncInProgress)
+        syncSelectionWithOtherSpace();
     refreshSelectionLists();
     if (syncInProgress)
         return;

@@ -14,14 +14,33 @@
 #include "Managers/SceneManager.h"
 #include "Managers/SelectionPicker.h"
 
+#include <cstdint>
 #include <vector>
 
 class Edge;
 class Face;
 class Geometry;
 class InnerShape;
+class Material;
 class Shape;
+class TextureProxy;
 class Vertex;
+
+// The selection of one editing space as it was when the space was left: the lists, the
+// mode and the manipulation frame. The lists are addresses only: an edit since may have
+// recycled their elements, so they are never read through, only matched against the live
+// elements by the rebuild (they give it the selection order back).
+struct SavedSelection {
+    int key = 0;
+    GrowArray<Vertex*> vertices;
+    GrowArray<Edge*> edges;
+    GrowArray<Face*> faces;
+    GrowArray<Shape*> objects;
+    GrowArray<Shape*> editable;
+    int mode = 4;
+    Point3D origin;
+    Point3D xAxis, yAxis, zAxis;
+};
 
 class SceneSelectionManager : public SceneManager {
 public:
@@ -69,6 +88,8 @@ public:
     GrowArray<Shape*> softWeightedShapes;
     // Scratch of computeSoftSelection: one distance per vertex of the shape being weighed.
     std::vector<float> softDistances;
+    // One record per editing space that has been left (SpaceSelection.cpp).
+    std::vector<SavedSelection> savedSelections;
 
     // Settings bound to the preferences.
     static int highlightRadius;
@@ -245,8 +266,79 @@ public:
     // Euclidean distance, summed in double.
     static float pointDistance(const Point3D& p, const Point3D& q);
 
+    // ==== Model-space and UV-space selection (SpaceSelection.cpp) ====
+    // The queries answer new lists owned by the caller. "Proxies" are every texture proxy
+    // of the scene, hidden and locked ones included; an active proxy is one whose source
+    // has its selected bit set. Stamped lookups answer in proxy and element order.
+
+    // Copies the lists, the mode and the frame into the record of that space.
+    void saveSelection(int key);
+    // Puts the record's lists, mode and frame back and announces; nothing without a record.
+    void restoreSelection(int key);
+    // The other space's selected bits made to match this space's (only with proxies).
+    void syncSelectionWithOtherSpace();
+    // After the proxies were rebuilt: their bits from their sources, then an announcement.
+    void copySelectionToProxies();
+    GrowArray<Shape*> selectedUVObjects() const;
+    GrowArray<Shape*> editableUVShapes() const;
+    GrowArray<Edge*> selectedUVEdges() const;
+    GrowArray<Face*> selectedUVFaces() const;
+    GrowArray<Vertex*> selectedUVVertices() const;
+    // The highlighted element as a proxy element with its proxy; the outputs are left as
+    // they were with nothing highlighted or no match.
+    void highlightedUVComponent(Geometry** element, Shape** proxy) const;
+    GrowArray<Shape*> editableModelShapes() const;
+    GrowArray<Face*> selectedModelFaces() const;
+    GrowArray<Edge*> selectedModelEdges() const;
+    GrowArray<Shape*> textureProxiesToEdit() const;
+    GrowArray<Shape*> selectedObjectsInObjectMode() const;
+
+    // ==== Symmetry and unselected objects (SymmetryCommands.cpp) ====
+
+    // Live symmetry on the shape across the seam edge, or, without one, across the plane
+    // through its pivot normal to the local axis of "Symmetry Axis" (group 230).
+    void setupSymmetry(Shape* shape, Edge* seam);
+    // The one selected edge when exactly one is selected, else null.
+    Edge* symmetrySeamEdge() const;
+    void calculateSymmetry();
+    void toggleSymmetry();
+    // One move undo of the vertices first.
+    void restoreSymmetry();
+    void unselectedToGhost();
+    void unselectedToWireframe();
+    void hideUnselected();
+
+    // ==== Hide and show (HideShow.cpp) ====
+
+    void hideSelection();
+    void showAll();
+
+    // ==== Special selections (SpecialSelection.cpp) ====
+
+    void selectSpecialGeometry();
+    void selectAllCreasedEdges();
+    void selectAllUVSeams();
+    void selectAllWithSameMaterial();
+    // The faces of the selected objects that use one of the materials become the selection.
+    void selectFacesWithMaterials(const GrowArray<Material*>& materials);
+    // The selected objects, or every visible, unlocked object when none is selected.
+    GrowArray<Shape*> specialSelectionCandidates() const;
+
 private:
     GrowArray<Shape*> currentObjects() const;
+    // Every texture proxy of the scene, hidden and locked ones included.
+    GrowArray<TextureProxy*> allProxies() const;
+    // The proxies whose source is selected.
+    GrowArray<TextureProxy*> activeProxies() const;
+    // The visible, unlocked objects of the current space.
+    GrowArray<Shape*> freeObjects() const;
+    // The edges of candidates whose flag byte (second when inFlags2) carries bit, added to
+    // the selection in edge mode.
+    void selectAllEdgesFlagged(uint8_t bit, bool inFlags2);
+    // Ghost (3) or wireframe (4) for the visible, unlocked objects that are not selected.
+    void shadeUnselected(int mode);
+    // Needs-redraw and scene-changed.
+    void markSceneChanged();
     DisplaySelectionPicker displayPicker;
     SelectionPicker* activePicker();
     // The tool manager's allowsHighlight (1 without a tool manager): the mouse selection

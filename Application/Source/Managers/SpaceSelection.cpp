@@ -1,0 +1,405 @@
+// The two editing spaces' selections: a saved copy per space, the synchronisation that
+// carries the selected bits of the current space over to the other at every announcement,
+// and the queries that answer the selection as seen from either space.
+#include "Managers/SceneSelectionManager.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+#include "Managers/SceneObjectManager.h"
+#include "Shapes/TextureProxy.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
+
+namespace {
+
+enum Mode { VertexMode = 0, EdgeMode = 1, FaceMode = 2, MultiMode = 3, ObjectMode = 4 };
+
+ShapeAdjuster* frameOf(const SceneManagers* record)
+{
+    return record && record->toolManager ? record->toolManager->shapeAdjuster : nullptr;
+}
+
+bool inUVSpace(const SceneManagers* record)
+{
+    return record && record->objectManager && record->objectManager->space() == 1;
+}
+
+SavedSelection* findRecord(std::vector<SavedSelection>& records, int key)
+{
+    for (SavedSelection& record : records)
+        if (record.key == key)
+            return &record;
+    return nullptr;
+}
+
+// The proxy's elements whose source element carries the stamp, in element order.
+void appendFacesWithStampedSource(const TextureProxy* proxy, int stamp, GrowArray<Face*>& out)
+{
+    for (Face* face : proxy->faces) {
+        const Face* source = proxy->sourceFaceOf(face->index);
+        if (source && source->mark == stamp)
+            out.append(face);
+    }
+}
+
+void appendEdgesWithStampedSource(const TextureProxy* proxy, int stamp, GrowArray<Edge*>& out)
+{
+    for (int i = 0; i < proxy->edges.count; i++) {
+        const Edge* source = proxy->sourceEdgeOf(i);
+        if (source && source->mark == stamp)
+            out.append(proxy->edges[i]);
+    }
+}
+
+void appendRingVertices(const GrowArray<FaceCorner>& ring, GrowArray<Vertex*>& out)
+{
+    for (const FaceCorner& corner : ring)
+        out.append(corner.vertex);
+}
+
+} // namespace
+
+// ---- Saved selections
+
+void SceneSelectionManager::saveSelection(int key)
+{
+    SavedSelection* record = findRecord(savedSelections, key);
+    if (!record) {
+        savedSelections.emplace_back();
+        record = &savedSelections.back();
+        record->key = key;
+    }
+    record->vertices.assign(selectedVertices);
+    record->edges.assign(selectedEdges);
+    record->faces.assign(selectedFaces);
+    record->objects.assign(selectedObjects);
+    record->editable.assign(editableShapes);
+    record->mode = selectionMode;
+    if (ShapeAdjuster* frame = frameOf(managers)) {
+        record->origin = frame->origin();
+        record->xAxis = frame->xAxis();
+        record->yAxis = frame->yAxis();
+        record->zAxis = frame->zAxis();
+    }
+}
+
+void SceneSelectionManager::restoreSelection(int key)
+{
+    const SavedSelection* record = findRecord(savedSelections, key);
+    if (!record)
+        return;
+    selectionMode = record->mode;
+    // Only the lists the rebuild refreshes for the mode come back: it keeps an entry only
+    // where a live element of the space's objects has the same address. A list the mode
+    // does not rebuild starts empty, as a mode change leaves it. Inside the
+    // synchronisation every list comes back as it was saved moments before (the other
+    // space's are cleared right after, this space's are the lists it left with).
+    const bool all = syncInProgress;
+    const bool vertexKind = all || selectionMode == VertexMode || selectionMode == MultiMode;
+    const bool edgeKind = all || selectionMode == EdgeMode || selectionMode == MultiMode;
+    const bool faceKind = all || selectionMode == FaceMode || selectionMode == MultiMode;
+    if (vertexKind)
+        selectedVertices.assign(record->vertices);
+    else
+        selectedVertices.clear();
+    if (edgeKind)
+        selectedEdges.assign(record->edges);
+    else
+        selectedEdges.clear();
+    if (faceKind)
+        selectedFaces.assign(record->faces);
+    else
+        selectedFaces.clear();
+    selectedObjects.assign(record->objects);
+    editableShapes.assign(record->editable);
+    if (ShapeAdjuster* frame = frameOf(managers)) {
+        frame->setOrigin(record->origin);
+        frame->setAxes(record->xAxis, record->yAxis, record->zAxis);
+    }
+    // Inside the synchronisation the lists are cleared or rebuilt right after, so the
+    // announcement would only walk the meshes once more.
+    if (syncInProgress)
+        return;
+    notifySelectionChanged(true);
+    // A dropped announcement would leave the saved addresses in the lists unchecked.
+    if (highlightAllowance() != 1)
+        refreshSelectionLists();
+}
+
+// ---- Keeping the other space in step
+
+void SceneSelectionManager::syncSelectionWithOtherSpace()
+{
+    SceneObjectManager* objects = managers ? managers->objectManager : nullptr;
+    if (!objects || objects->textureProxies.count == 0 || syncInProgress)
+        return;
+    syncInProgress = true;
+    GrowArray<Shape*> here = freeObjects();
+    const int mode = selectionMode;
+    const int space = objects->space();
+    objects->switchSpace(space == 1 ? 0 : 1);
+    deselectAll();
+    selectionMode = mode;
+    GrowArray<Shape*> there = freeObjects();
+    // The proxies are the UV-space objects: those of this space going to model space,
+    // those of the other going to UV space.
+    const GrowArray<Shape*>& proxies = space == 1 ? here : there;
+    for (Shape* shape : proxies) {
+        if (shape->shapeKind() != 4)
+            continue;
+        TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+        if (space == 1) {
+            if (mode == FaceMode)
+                proxy->copyFaceSelectionToSource();
+            else if (mode == VertexMode)
+                proxy->copyVertexSelectionToSource();
+            else if (mode == EdgeMode)
+                proxy->copyEdgeSelectionToSource();
+            else
+                proxy->copyObjectSelectionToSource();
+        } else {
+            if (mode == FaceMode)
+                proxy->copyFaceSelectionFromSource();
+            else if (mode == VertexMode)
+                proxy->copyVertexSelectionFromSource();
+            else if (mode == EdgeMode)
+                proxy->copyEdgeSelectionFromSource();
+            else
+                proxy->copyObjectSelectionFromSource();
+        }
+    }
+    notifySelectionChanged(false);
+    objects->switchSpace(space);
+    syncInProgress = false;
+}
+
+void SceneSelectionManager::copySelectionToProxies()
+{
+    if (!managers || !managers->objectManager)
+        return;
+    for (Shape* shape : managers->objectManager->textureProxies) {
+        TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+        proxy->copyObjectSelectionFromSource();
+        if (selectionMode == FaceMode)
+            proxy->copyFaceSelectionFromSource();
+        else if (selectionMode == VertexMode)
+            proxy->copyVertexSelectionFromSource();
+        else if (selectionMode == EdgeMode)
+            proxy->copyEdgeSelectionFromSource();
+    }
+    notifySelectionChanged(true);
+}
+
+// ---- Helpers
+
+GrowArray<TextureProxy*> SceneSelectionManager::allProxies() const
+{
+    GrowArray<TextureProxy*> out;
+    if (!managers || !managers->objectManager)
+        return out;
+    for (Shape* shape : managers->objectManager->collectShapesOfKind(4, true, true))
+        out.append(static_cast<TextureProxy*>(shape));
+    return out;
+}
+
+GrowArray<TextureProxy*> SceneSelectionManager::activeProxies() const
+{
+    GrowArray<TextureProxy*> out;
+    for (TextureProxy* proxy : allProxies())
+        if (proxy->source && proxy->source->isSelected())
+            out.append(proxy);
+    return out;
+}
+
+GrowArray<Shape*> SceneSelectionManager::freeObjects() const
+{
+    if (!managers || !managers->objectManager)
+        return GrowArray<Shape*>();
+    return managers->objectManager->collectObjects(false, false);
+}
+
+// ---- Queries
+
+GrowArray<Shape*> SceneSelectionManager::selectedUVObjects() const
+{
+    if (inUVSpace(managers))
+        return selectedObjects;
+    GrowArray<Shape*> out;
+    for (TextureProxy* proxy : activeProxies())
+        out.append(proxy);
+    return out;
+}
+
+GrowArray<Shape*> SceneSelectionManager::editableUVShapes() const
+{
+    if (inUVSpace(managers))
+        return editableShapes;
+    GrowArray<Shape*> out;
+    for (TextureProxy* proxy : allProxies())
+        if (proxy->source && editableShapes.contains(proxy->source))
+            out.append(proxy);
+    return out;
+}
+
+GrowArray<Edge*> SceneSelectionManager::selectedUVEdges() const
+{
+    if (inUVSpace(managers))
+        return selectedEdges;
+    const int stamp = getUniqueLargeInt();
+    for (Edge* edge : selectedEdges)
+        edge->mark = stamp;
+    GrowArray<Edge*> out;
+    for (TextureProxy* proxy : activeProxies())
+        appendEdgesWithStampedSource(proxy, stamp, out);
+    return out;
+}
+
+GrowArray<Face*> SceneSelectionManager::selectedUVFaces() const
+{
+    if (inUVSpace(managers))
+        return selectedFaces;
+    const int stamp = getUniqueLargeInt();
+    for (Face* face : selectedFaces)
+        face->mark = stamp;
+    GrowArray<Face*> out;
+    for (TextureProxy* proxy : activeProxies())
+        appendFacesWithStampedSource(proxy, stamp, out);
+    return out;
+}
+
+GrowArray<Vertex*> SceneSelectionManager::selectedUVVertices() const
+{
+    if (inUVSpace(managers))
+        return selectedVertices;
+    // Face and edge modes start from proxy vertices already; the other modes from the
+    // model vertices, found again through each proxy vertex's link.
+    GrowArray<Vertex*> start;
+    const bool proxyStart = selectionMode == FaceMode || selectionMode == EdgeMode;
+    if (selectionMode == FaceMode) {
+        for (Face* face : selectedUVFaces()) {
+            appendRingVertices(face->corners, start);
+            for (const Face& hole : face->holes)
+                appendRingVertices(hole.corners, start);
+        }
+    } else if (selectionMode == EdgeMode) {
+        for (Edge* edge : selectedUVEdges()) {
+            start.append(edge->end1);
+            start.append(edge->end2);
+        }
+    } else {
+        start.assign(selectedVertices);
+    }
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* v : start)
+        v->mark = stamp;
+    GrowArray<Vertex*> out;
+    for (TextureProxy* proxy : activeProxies())
+        for (Vertex* v : proxy->vertices) {
+            if (proxyStart) {
+                if (v->mark == stamp)
+                    out.append(v);
+            } else if (v->isProxy()) {
+                const Vertex* model = static_cast<ProxyVertex*>(v)->sourceVertex;
+                if (model && model->mark == stamp)
+                    out.append(v);
+            }
+        }
+    return out;
+}
+
+void SceneSelectionManager::highlightedUVComponent(Geometry** element, Shape** proxyOut) const
+{
+    if (inUVSpace(managers)) {
+        highlightedComponentAndShape(element, proxyOut);
+        return;
+    }
+    // The highlighted element is matched by address against the proxies' links.
+    for (TextureProxy* proxy : allProxies()) {
+        Geometry* found = nullptr;
+        if (highlightVertex) {
+            for (Vertex* v : proxy->vertices)
+                if (v->isProxy() && static_cast<ProxyVertex*>(v)->sourceVertex == highlightVertex) {
+                    found = v;
+                    break;
+                }
+        } else if (highlightEdge) {
+            for (int i = 0; i < proxy->edges.count && !found; i++)
+                if (proxy->sourceEdgeOf(i) == highlightEdge)
+                    found = proxy->edges[i];
+        } else if (highlightFace) {
+            for (Face* face : proxy->faces)
+                if (proxy->sourceFaceOf(face->index) == highlightFace) {
+                    found = face;
+                    break;
+                }
+        } else {
+            return;
+        }
+        if (found) {
+            *element = found;
+            *proxyOut = proxy;
+            return;
+        }
+    }
+}
+
+GrowArray<Shape*> SceneSelectionManager::editableModelShapes() const
+{
+    if (!inUVSpace(managers))
+        return editableShapes;
+    GrowArray<Shape*> out;
+    for (Shape* shape : editableShapes)
+        if (shape->shapeKind() == 4)
+            if (Shape* source = static_cast<TextureProxy*>(shape)->source)
+                out.append(source);
+    return out;
+}
+
+GrowArray<Face*> SceneSelectionManager::selectedModelFaces() const
+{
+    if (!inUVSpace(managers))
+        return selectedFaces;
+    const int stamp = getUniqueLargeInt();
+    for (Face* face : selectedFaces)
+        face->mark = stamp;
+    GrowArray<Face*> out;
+    for (TextureProxy* proxy : allProxies())
+        for (Face* face : proxy->faces)
+            if (face->mark == stamp)
+                if (Face* source = proxy->sourceFaceOf(face->index))
+                    out.append(source);
+    return out;
+}
+
+GrowArray<Edge*> SceneSelectionManager::selectedModelEdges() const
+{
+    if (!inUVSpace(managers))
+        return selectedEdges;
+    const int stamp = getUniqueLargeInt();
+    for (Edge* edge : selectedEdges)
+        edge->mark = stamp;
+    GrowArray<Edge*> out;
+    for (TextureProxy* proxy : allProxies())
+        for (int i = 0; i < proxy->edges.count; i++)
+            if (proxy->edges[i]->mark == stamp)
+                if (Edge* source = proxy->sourceEdgeOf(i))
+                    out.append(source);
+    return out;
+}
+
+GrowArray<Shape*> SceneSelectionManager::textureProxiesToEdit() const
+{
+    if (inUVSpace(managers))
+        return selectedObjectsInObjectMode();
+    GrowArray<Shape*> out;
+    if (selectionMode == ObjectMode)
+        for (TextureProxy* proxy : activeProxies())
+            out.append(proxy);
+    return out;
+}
+
+GrowArray<Shape*> SceneSelectionManager::selectedObjectsInObjectMode() const
+{
+    return selectionMode == ObjectMode ? selectedObjects : GrowArray<Shape*>();
+}
