@@ -55,6 +55,18 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
+    // Loads file into image while an allocation watch counts the heap use.
+    struct WatchedLoad {
+        bool loaded;
+        int64_t peak;
+        size_t largest;
+    };
+    static WatchedLoad loadWatched(Image& image, const GrowString& file)
+    {
+        AllocationWatch watch;
+        const bool loaded = image.load(file);
+        return {loaded, watch.peakGrowth(), watch.largestBlock()};
+    }
     int fileCount() const { return int(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size()); }
 
     qtImageLoader loader;
@@ -360,13 +372,9 @@ TEST_F(ImageFiles, TgaClaimingMoreThanTheBudgetIsRefusedUnread)
     GrowString file = path("claim.tga");
     writeBytes(file, claim);
     Image image;
-    bool loaded;
-    size_t largest;
-    {
-        AllocationWatch watch;
-        loaded = image.load(file);
-        largest = watch.largestBlock();
-    }
+    const WatchedLoad watched = loadWatched(image, file);
+    const bool loaded = watched.loaded;
+    const size_t largest = watched.largest;
     EXPECT_FALSE(loaded);
     EXPECT_NE(std::string(Image::lastFileError().cStr()).find("image budget"), std::string::npos)
         << Image::lastFileError().cStr();
@@ -425,13 +433,9 @@ TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
         GrowString file = path(claim.name);
         writeBytes(file, claim.bytes);
         Image image;
-        bool loaded;
-        int64_t peak;
-        {
-            AllocationWatch watch;
-            loaded = image.load(file);
-            peak = watch.peakGrowth();
-        }
+        const WatchedLoad watched = loadWatched(image, file);
+        const bool loaded = watched.loaded;
+        const int64_t peak = watched.peak;
         EXPECT_FALSE(loaded) << claim.name;
         EXPECT_FALSE(image.hasData());
         const std::string message = Image::lastFileError().cStr();
@@ -498,13 +502,9 @@ TEST_F(ImageFiles, QtPathDecodesStraightIntoTarnsBuffer)
         picture = QImage();
 
         Image image;
-        bool loaded;
-        int64_t peak;
-        {
-            AllocationWatch watch;
-            loaded = image.load(file);
-            peak = watch.peakGrowth();
-        }
+        const WatchedLoad watched = loadWatched(image, file);
+        const bool loaded = watched.loaded;
+        const int64_t peak = watched.peak;
         ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
         const int64_t pictureBytes = int64_t(side) * side * 4;
         // Qt decodes into Tarn's buffer, which is converted in place: no second copy.
@@ -560,13 +560,9 @@ TEST_F(ImageFiles, SixteenBitPicturesKeepTheirPeakWithinTheBudget)
         GrowString file = path("deep.png");
         writeBytes(file, bytes);
         Image image;
-        bool loaded;
-        int64_t peak;
-        {
-            AllocationWatch watch;
-            loaded = image.load(file);
-            peak = watch.peakGrowth();
-        }
+        const WatchedLoad watched = loadWatched(image, file);
+        const bool loaded = watched.loaded;
+        const int64_t peak = watched.peak;
         EXPECT_EQ(loaded, c.loads) << Image::lastFileError().cStr();
         EXPECT_LT(peak, qtImageLoader::imageBudget);
         if (loaded) {
