@@ -3,9 +3,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/ChildProcess.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -291,4 +295,33 @@ TEST_F(FolderArchiveTest, NamesThatAreNotTextAreRefused)
     GrowString error;
     EXPECT_TRUE(extract(record("gr\xc3\xbc\xc3\x9f" "e.txt", "hello"), &error)) << error.cStr();
     EXPECT_EQ(read(out + QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e.txt")), QByteArray("hello"));
+}
+
+// A folder named in bytes that are no valid text is refused with a message (Qt would reach
+// a sibling named by the decoded text), and a FIFO named as the archive answers at once.
+TEST_F(FolderArchiveTest, OddNamesAndSpecialFilesAreRefusedAtOnce)
+{
+    const QByteArray base = QFile::encodeName(tmp.path());
+    const GrowString odd((base + "/\xff\xfe/").constData());
+    write(out + "a.txt", "alpha");
+    GrowString error;
+    EXPECT_FALSE(unpackFolderArchive(odd, GrowString(""), false, &error));
+    EXPECT_NE(std::string(error.cStr()).find("not valid text"), std::string::npos) << error.cStr();
+    error = "";
+    EXPECT_FALSE(packFolderArchive(odd, outPath + "x.arc", &error));
+    EXPECT_NE(std::string(error.cStr()).find("not valid text"), std::string::npos) << error.cStr();
+    error = "";
+    EXPECT_FALSE(packFolderArchive(outPath, GrowString((base + "/x\xff.arc").constData()), &error));
+    EXPECT_NE(std::string(error.cStr()).find("not valid text"), std::string::npos) << error.cStr();
+    // Nothing was made under either name.
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"out"});
+
+    const QByteArray fifo = base + "/pipe.arc";
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const int result = runInChild([&] {
+        GrowString why;
+        const bool unpacked = unpackFolderArchive(outPath + "fresh/", GrowString(fifo.constData()), true, &why);
+        return !unpacked && std::string(why.cStr()).find("is not a regular file") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
 }

@@ -8,14 +8,17 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +54,18 @@ protected:
         QFile f(q(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // Loads file into image while an allocation watch counts the heap use.
+    struct WatchedLoad {
+        bool loaded;
+        int64_t peak;
+        size_t largest;
+    };
+    static WatchedLoad loadWatched(Image& image, const GrowString& file)
+    {
+        AllocationWatch watch;
+        const bool loaded = image.load(file);
+        return {loaded, watch.peakGrowth(), watch.largestBlock()};
     }
     int fileCount() const { return int(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size()); }
 
@@ -357,13 +372,9 @@ TEST_F(ImageFiles, TgaClaimingMoreThanTheBudgetIsRefusedUnread)
     GrowString file = path("claim.tga");
     writeBytes(file, claim);
     Image image;
-    bool loaded;
-    size_t largest;
-    {
-        AllocationWatch watch;
-        loaded = image.load(file);
-        largest = watch.largestBlock();
-    }
+    const WatchedLoad watched = loadWatched(image, file);
+    const bool loaded = watched.loaded;
+    const size_t largest = watched.largest;
     EXPECT_FALSE(loaded);
     EXPECT_NE(std::string(Image::lastFileError().cStr()).find("image budget"), std::string::npos)
         << Image::lastFileError().cStr();
@@ -422,13 +433,9 @@ TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
         GrowString file = path(claim.name);
         writeBytes(file, claim.bytes);
         Image image;
-        bool loaded;
-        int64_t peak;
-        {
-            AllocationWatch watch;
-            loaded = image.load(file);
-            peak = watch.peakGrowth();
-        }
+        const WatchedLoad watched = loadWatched(image, file);
+        const bool loaded = watched.loaded;
+        const int64_t peak = watched.peak;
         EXPECT_FALSE(loaded) << claim.name;
         EXPECT_FALSE(image.hasData());
         const std::string message = Image::lastFileError().cStr();
@@ -495,13 +502,9 @@ TEST_F(ImageFiles, QtPathDecodesStraightIntoTarnsBuffer)
         picture = QImage();
 
         Image image;
-        bool loaded;
-        int64_t peak;
-        {
-            AllocationWatch watch;
-            loaded = image.load(file);
-            peak = watch.peakGrowth();
-        }
+        const WatchedLoad watched = loadWatched(image, file);
+        const bool loaded = watched.loaded;
+        const int64_t peak = watched.peak;
         ASSERT_TRUE(loaded) << Image::lastFileError().cStr();
         const int64_t pictureBytes = int64_t(side) * side * 4;
         // Qt decodes into Tarn's buffer, which is converted in place: no second copy.
@@ -518,6 +521,114 @@ TEST_F(ImageFiles, QtPathDecodesStraightIntoTarnsBuffer)
                     p[3] != 128 + (x & 127))
                     wrong++;
         }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+namespace {
+
+// A PNG of 16 bits a channel, which Qt decodes into a picture of 8 bytes a pixel of its own.
+QByteArray png16(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGBA64);
+    picture.fill(QColor(40, 80, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// Qt's own picture of a 16-bit PNG lies beside Tarn's buffer while it is copied over: the
+// two together stay within the image budget, or the file is refused before decoding.
+TEST_F(ImageFiles, SixteenBitPicturesKeepTheirPeakWithinTheBudget)
+{
+    if (!AllocationWatch::available())
+        GTEST_SKIP() << "needs the sanitizer build to watch allocations";
+    const int64_t saved = qtImageLoader::imageBudget;
+    qtImageLoader::imageBudget = int64_t(4) << 20;
+    struct Case {
+        int side;
+        bool loads; // 4 bytes a pixel of Tarn's and 8 of Qt's: 12 a pixel within 4 MB?
+    } cases[] = {{480, true}, {800, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const QByteArray bytes = png16(c.side, c.side);
+        ASSERT_FALSE(bytes.isEmpty());
+        GrowString file = path("deep.png");
+        writeBytes(file, bytes);
+        Image image;
+        const WatchedLoad watched = loadWatched(image, file);
+        const bool loaded = watched.loaded;
+        const int64_t peak = watched.peak;
+        EXPECT_EQ(loaded, c.loads) << Image::lastFileError().cStr();
+        EXPECT_LT(peak, qtImageLoader::imageBudget);
+        if (loaded) {
+            EXPECT_EQ(image.width, c.side);
+            EXPECT_EQ(bufferPixel(image, 7, 9), (std::vector<int>{40, 80, 120, 200}));
+        } else {
+            EXPECT_NE(std::string(Image::lastFileError().cStr()).find("more than the image budget of 4 MB"),
+                      std::string::npos)
+                << Image::lastFileError().cStr();
+        }
+    }
+    qtImageLoader::imageBudget = saved;
+}
+
+// A name whose bytes are no valid text (a folder ff fe, a file named in Latin-1) is saved
+// under those very bytes by every writer, through a temporary file beside it, and loads back.
+TEST_F(ImageFiles, SavesUnderANameInAnyBytes)
+{
+    const QByteArray odd = QFile::encodeName(folder.path()) + "/\xff\xfe";
+    ASSERT_EQ(::mkdir(odd.constData(), 0755), 0);
+    Image image = testImage(3, 2, false);
+    for (const char* name : {"/caf\xe9.png", "/caf\xe9.tif", "/caf\xe9.tga"}) {
+        SCOPED_TRACE(name);
+        const QByteArray target = odd + name;
+        ASSERT_TRUE(image.save(GrowString(target.constData()))) << Image::lastFileError().cStr();
+        struct stat info;
+        EXPECT_EQ(::stat(target.constData(), &info), 0);
+        Image loaded;
+        ASSERT_TRUE(loaded.load(GrowString(target.constData()))) << Image::lastFileError().cStr();
+        EXPECT_EQ(pixelsOf(loaded), pixelsOf(image));
+        EXPECT_EQ(::unlink(target.constData()), 0);
+    }
+    // Nothing else was left in the folder, and nothing was made under a decoded name.
+    EXPECT_EQ(::rmdir(odd.constData()), 0);
+    EXPECT_EQ(fileCount(), 0);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// Pictures Qt decodes into a format of its own (palette, grey, 1-bit, 16-bit) are converted
+// a strip of rows at a time; every row lands in its place, the bottom row first. 300 rows
+// of 1200 bytes take two strips.
+TEST_F(ImageFiles, PicturesInQtsOtherFormatsConvertRowByRow)
+{
+    const int side = 300;
+    QImage rows(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++)
+            rows.setPixel(x, y, (y / 10 + x / 100) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QImage::Format formats[] = {QImage::Format_Indexed8, QImage::Format_Grayscale8, QImage::Format_Mono,
+                                      QImage::Format_RGBA64};
+    for (const QImage::Format format : formats) {
+        SCOPED_TRACE(int(format));
+        const QImage picture = rows.convertToFormat(format);
+        GrowString file = path("rows.png");
+        ASSERT_TRUE(picture.save(q(file), "PNG"));
+        Image image;
+        ASSERT_TRUE(image.load(file)) << Image::lastFileError().cStr();
+        ASSERT_EQ(image.width, side);
+        ASSERT_EQ(image.height, side);
+        int wrong = 0;
+        for (int y = 0; y < side; y++)
+            for (int x = 0; x < side; x++) {
+                const int expected = (y / 10 + x / 100) % 2 ? 255 : 0;
+                if (bufferPixel(image, x, side - 1 - y) != std::vector<int>{expected, expected, expected, 255})
+                    wrong++;
+            }
         EXPECT_EQ(wrong, 0);
     }
 }

@@ -74,10 +74,14 @@ TEST(SmallPicture, OnlySmallPicturesInRegularFilesBecomeCursors)
              return made;
          }, "is larger than 1 MB"},
         {"garbage.png", [](const QByteArray& p) { return writeFile(p, "not a picture"); }, "holds no picture"},
+        {"locked.png", [&](const QByteArray& p) { return writeFile(p, pngOf(cursor)) && chmod(p.constData(), 0) == 0; },
+         "permission denied"},
         {"missing.png", [](const QByteArray&) { return true; }, "was not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (geteuid() == 0 && QByteArray(c.name) == "locked.png")
+            continue; // root reads any file whatever its permissions
         const QByteArray path = folder + c.name;
         ASSERT_TRUE(c.make(path));
         const int result = runInChild([&] {

@@ -211,7 +211,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(home));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home);
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        // A sanitized program checks for leaks as it ends: a leak fails the clean exit.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=1");
         environment.remove("QT_QPA_PLATFORM");
         if (!path.isEmpty())
             environment.insert("PATH", path);

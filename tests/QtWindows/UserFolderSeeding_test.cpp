@@ -205,10 +205,18 @@ TEST_F(UserFolderSeedingTest, SpecialFilesInTheSeedAnswerAtOnce)
              ::close(fd);
              return made;
          }, "is larger than"},
+        {"unreadable", [](const QByteArray& p) {
+             const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+             const bool made = fd >= 0 && ::write(fd, "png", 3) == 3 && fchmod(fd, 0) == 0;
+             ::close(fd);
+             return made;
+         }, "permission denied"},
     };
     const QByteArray planted = QFile::encodeName(seed) + "/Preferences/Cursors/topology.png";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (geteuid() == 0 && QByteArray(c.name) == "unreadable")
+            continue; // root reads any file whatever its permissions
         ::unlink(planted.constData());
         ASSERT_TRUE(c.make(planted));
         const int result = runInChild([&] {

@@ -354,6 +354,31 @@ TEST_F(WindowServices, AnUnopenableLinkIsReportedInTheStatusLine)
     EXPECT_TRUE(shown.startsWith("Cannot open /home/user/.tarn/2.3-x64/Help/Internal/index.html")) << shown.toStdString();
 }
 
+// Help > Online Manual under a home named in bytes that are no valid text: the desktop is
+// asked to open the page under "Help/Internal/" of that very folder, its bytes kept in the
+// address; with nothing to open it, the status line says so.
+TEST_F(WindowServices, OnlineManualOpensTheHelpPageOfTheUserFolderOrSaysItCannot)
+{
+    SceneController controller(&services, nullptr);
+    services.setSceneController(&controller);
+    controller.applicationManager->userFolder = "/home/\xff\xfe/.tarn/2.3-x64/";
+    LinkRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    controller.doCommand(120, "", 0, 0, 0);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(recorder.urls.size(), 1u);
+    EXPECT_TRUE(recorder.urls[0].isLocalFile());
+    EXPECT_EQ(recorder.urls[0].toEncoded(), QByteArray("file:///home/%FF%FE/.tarn/2.3-x64/Help/Internal/index.html"));
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    controller.doCommand(120, "", 0, 0, 0);
+    qputenv("PATH", path);
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Cannot open /home/"))
+        << window.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("/.tarn/2.3-x64/Help/Internal/index.html"));
+}
+
 // ---- Cursors
 
 TEST_F(WindowServices, CursorsComeFromTheUserFolderOrFallBackToTheArrow)

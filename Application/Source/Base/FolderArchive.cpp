@@ -1,6 +1,7 @@
 #include "Base/FolderArchive.h"
 
 #include "Base/FormatString.h"
+#include "Base/OutsideFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -38,6 +39,18 @@ GrowString folderOf(const GrowString& path)
 QString localPath(const GrowString& path)
 {
     return QFile::decodeName(QByteArray(path.cStr(), path.length()));
+}
+
+// Folders and archives are handled through Qt by name, so a name whose bytes the file-name
+// codec cannot carry would reach a different file (its bytes turned into U+FFFD): refused.
+bool nameCarriesOver(const GrowString& path, GrowString* error)
+{
+    const QByteArray bytes(path.cStr(), path.length());
+    if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+        return true;
+    setError(error, formatString("The name %s is not valid text here; it cannot be used for an archive or its folder.",
+                                 path.cStr()));
+    return false;
 }
 
 void putInt32(char* out, int32_t value)
@@ -119,6 +132,8 @@ bool packFolderArchive(const GrowString& path, const GrowString& archiveFile, Gr
         setError(error, "No folder or no archive file was given.");
         return false;
     }
+    if (!nameCarriesOver(folder, error) || !nameCarriesOver(archiveFile, error))
+        return false;
     QDir dir(localPath(folder));
     if (!dir.exists()) {
         setError(error, formatString("The folder %s does not exist.", folder.cStr()));
@@ -201,6 +216,8 @@ bool unpackFolderArchive(const GrowString& path, const GrowString& archiveFile, 
         setError(error, "No folder was given.");
         return false;
     }
+    if (!nameCarriesOver(folder, error))
+        return false;
     QString folderPath = localPath(folder);
     bool existed = QFileInfo(folderPath).isDir();
     if (folderExisted)
@@ -213,10 +230,12 @@ bool unpackFolderArchive(const GrowString& path, const GrowString& archiveFile, 
     }
     if (archiveFile.isEmpty())
         return true;
-    QFile in(localPath(archiveFile));
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Regular files only: a FIFO or a device named as the archive is refused at once.
+    QFile in;
+    QString why;
+    if (!openOutsideFile(archiveFile, -1, in, &why)) {
         setError(error, formatString("Could not open the archive %s: %s", archiveFile.cStr(),
-                                     in.errorString().toUtf8().constData()));
+                                     why.toUtf8().constData()));
         return false;
     }
     return extractArchiveFiles(&in, path, error);
@@ -233,6 +252,8 @@ bool extractArchiveFiles(QIODevice* device, const GrowString& path, GrowString* 
         setError(error, "No folder was given.");
         return false;
     }
+    if (!nameCarriesOver(folder, error))
+        return false;
     QByteArray buffer(int(copyChunk), Qt::Uninitialized);
     for (;;) {
         char tag[4];

@@ -114,3 +114,14 @@ bool isRegularOutsideFile(const QByteArray& nativePath)
     struct stat info;
     return !nativePath.isEmpty() && stat(nativePath.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+bool outsidePathExists(const QByteArray& nativePath)
+{
+    struct stat info;
+    return !nativePath.isEmpty() && lstat(nativePath.constData(), &info) == 0;
+}
+
+bool outsidePathExists(const GrowString& path)
+{
+    return outsidePathExists(QByteArray(path.cStr()));
+}

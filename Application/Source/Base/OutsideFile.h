@@ -30,5 +30,10 @@ bool openOutsideFile(const GrowString& path, qint64 maxBytes, QFile& file, QStri
 // not opened to find out.
 bool isRegularOutsideFile(const QByteArray& nativePath);
 
+// True when something (a file, a folder, a link, even a broken one) is there under the
+// name's own bytes; for telling "not there" from "there but unusable".
+bool outsidePathExists(const QByteArray& nativePath);
+bool outsidePathExists(const GrowString& path);
+
 // "256 MB", "1 MB", "600 KB" or "27 bytes": a size for a message.
 QString byteCountText(qint64 bytes);

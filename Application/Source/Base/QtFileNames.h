@@ -8,5 +8,12 @@
 
 #include <QString>
 
+class QUrl;
+
 QString pathToQString(const GrowString& path);
 GrowString pathFromQString(const QString& path);
+
+// A local file's address. A name whose bytes the codec cannot decode would lose them on
+// the way through QString, so its address is made from the bytes themselves,
+// percent-encoded; a viewer given it opens that very file.
+QUrl localFileUrl(const GrowString& path);

@@ -3,7 +3,7 @@
 #include "Base/FormatString.h"
 #include "Base/Image.h"
 #include "Base/OutsideFile.h"
-#include "Base/QtFileNames.h"
+#include "Base/SafeFileWrite.h"
 #include "Base/TgaCodec.h"
 
 #include <QByteArray>
@@ -13,12 +13,12 @@
 #include <QImageWriter>
 #include <QIODevice>
 #include <QBuffer>
-#include <QSaveFile>
 #include <QString>
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -47,24 +47,23 @@ bool checkBuffer(const unsigned char* pixels, int width, int height, int format,
     return true;
 }
 
-// Writes bytes to path through a temporary file that replaces the target only when complete.
+// Writes bytes to path through the safe-save layer: a temporary file beside the target
+// replaces it only when complete. The path stays the system's own bytes throughout, so a
+// name that is no valid text is written under that very name.
 bool writeFileAtomically(const GrowString& path, const QByteArray& bytes, GrowString& message)
 {
-    QSaveFile file(pathToQString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        message = GrowString::fromQString(file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        message = GrowString::fromQString(file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        message = GrowString::fromQString(file.errorString());
-        return false;
-    }
-    return true;
+    return writeFileSafely(
+        path,
+        [&](const GrowString& temporary, GrowString* why) {
+            FILE* file = std::fopen(temporary.cStr(), "wb");
+            bool written = file && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+            if (file)
+                written = std::fclose(file) == 0 && written;
+            if (!written)
+                *why = formatString("Could not write %s: %s", path.cStr(), std::strerror(errno));
+            return written;
+        },
+        &message);
 }
 
 // --- libtiff writing into memory, so that the file itself is written atomically.
@@ -144,15 +143,16 @@ void keepTiffComplaint(const char* module, const char* format, va_list args)
 
 void ignoreTiffWarning(const char*, const char*, va_list) {}
 
-// The decoded size a picture of w x h takes in Tarn, when it fits the image budget; a
-// reason otherwise.
-bool fitsImageBudget(int64_t w, int64_t h, GrowString& message)
+// Whether a picture of w x h fits the image budget while it is read: Tarn's own buffer
+// (4 bytes a pixel) and, when Qt decodes into a picture of its own first, that picture's
+// qtBytes beside it. A reason otherwise.
+bool fitsImageBudget(int64_t w, int64_t h, int64_t qtBytes, GrowString& message)
 {
-    const int64_t bytes = w * h * 4;
     if (w <= 0 || h <= 0) {
         message = "The image has no pixels";
         return false;
     }
+    const int64_t bytes = w * h * 4 + qtBytes;
     if (w * h > Image::maxPixelCount || bytes > qtImageLoader::imageBudget) {
         message = GrowString::fromQString(
             QString("The image is too large: %1 x %2 pixels would take %3, more than the image budget of %4")
@@ -162,6 +162,15 @@ bool fitsImageBudget(int64_t w, int64_t h, GrowString& message)
         return false;
     }
     return true;
+}
+
+// The bytes of the picture Qt decodes a w x h image into, in the format its reader
+// announces (rows padded to 32 bits as Qt keeps them); 32 bits a pixel when the reader
+// cannot tell before decoding. A 16-bit PNG, say, decodes to 64 bits a pixel.
+int64_t qtPictureBytes(int64_t w, int64_t h, QImage::Format format)
+{
+    const int64_t bits = format == QImage::Format_Invalid ? 32 : std::max(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    return (w * bits + 31) / 32 * 4 * h;
 }
 
 // Qt's 32-bit formats whose pixels Tarn can turn into its own RGBA in place.
@@ -199,24 +208,40 @@ void finishInPlace(unsigned char* buffer, int w, int h, QImage::Format format)
     }
 }
 
+// The most bytes of Tarn's rows converted at a time when a picture Qt decoded on its own is
+// copied over.
+const size_t convertedStripBytes = size_t(256) << 10;
+
+// The bytes of one converted strip of a w x h picture: at least a row, at most the picture.
+int64_t convertedStrip(int64_t w, int64_t h)
+{
+    return std::min(w * h * 4, std::max(int64_t(convertedStripBytes), w * 4));
+}
+
 // Copies a picture Qt decoded on its own into buffer as bottom-up RGBA, converting a strip
-// of rows at a time so no converted copy of the whole picture is made.
+// of rows at a time, each read in place, so no converted copy of the whole picture is made.
 bool copyFromQtImage(const QImage& image, unsigned char* buffer)
 {
     const int w = image.width(), h = image.height();
     const size_t rowBytes = size_t(w) * 4;
-    // About a megabyte of rows a strip, at least one row.
-    const int stripRows = int(std::max<size_t>(1, std::min<size_t>(size_t(h), (size_t(1) << 20) / rowBytes)));
+    const bool direct = image.format() == QImage::Format_RGBA8888;
+    const int stripRows = int(std::max<size_t>(1, std::min<size_t>(size_t(h), convertedStripBytes / rowBytes)));
     for (int top = 0; top < h; top += stripRows) {
         const int rows = std::min(stripRows, h - top);
-        const bool direct = image.format() == QImage::Format_RGBA8888;
-        QImage strip = direct ? image : image.copy(0, top, w, rows).convertToFormat(QImage::Format_RGBA8888);
-        if (strip.isNull())
-            return false;
-        const int first = direct ? top : 0;
+        QImage strip;
+        if (!direct) {
+            // A view of Qt's own rows; only a palette is copied into it.
+            QImage view(image.constScanLine(top), w, rows, image.bytesPerLine(), image.format());
+            if (!image.colorTable().isEmpty())
+                view.setColorTable(image.colorTable());
+            strip = view.convertToFormat(QImage::Format_RGBA8888);
+            if (strip.isNull())
+                return false;
+        }
         // The file's top row becomes the buffer's last row.
         for (int r = 0; r < rows; r++)
-            std::memcpy(buffer + size_t(h - 1 - (top + r)) * rowBytes, strip.constScanLine(first + r), rowBytes);
+            std::memcpy(buffer + size_t(h - 1 - (top + r)) * rowBytes,
+                        direct ? image.constScanLine(top + r) : strip.constScanLine(r), rowBytes);
     }
     return true;
 }
@@ -237,10 +262,12 @@ bool readThroughQt(QImageReader& reader, unsigned char*& pixels, int& width, int
             message = "The image's size cannot be read";
         return false;
     }
-    if (!fitsImageBudget(announced.width(), announced.height(), message))
-        return false;
     const QImage::Format qtFormat = reader.imageFormat();
     int w = announced.width(), h = announced.height();
+    // What is not decoded straight into Tarn's buffer lies in memory twice while it is
+    // copied over: both count against the budget.
+    if (!fitsImageBudget(w, h, convertibleInPlace(qtFormat) ? 0 : qtPictureBytes(w, h, qtFormat) + convertedStrip(w, h), message))
+        return false;
     unsigned char* buffer = new (std::nothrow) unsigned char[size_t(w) * size_t(h) * 4];
     if (!buffer) {
         message = "Not enough memory to read the image";
@@ -264,7 +291,7 @@ bool readThroughQt(QImageReader& reader, unsigned char*& pixels, int& width, int
             delete[] buffer;
             w = image.width();
             h = image.height();
-            if (!fitsImageBudget(w, h, message))
+            if (!fitsImageBudget(w, h, int64_t(image.sizeInBytes()) + convertedStrip(w, h), message))
                 return false;
             buffer = new (std::nothrow) unsigned char[size_t(w) * size_t(h) * 4];
         }
@@ -338,7 +365,7 @@ bool qtImageLoader::readTGA(const GrowString& path, unsigned char*& pixels, int&
     QByteArray bytes = file.read(18);
     if (bytes.size() == 18) {
         const unsigned char* h = reinterpret_cast<const unsigned char*>(bytes.constData());
-        if (!fitsImageBudget(h[12] | h[13] << 8, h[14] | h[15] << 8, message))
+        if (!fitsImageBudget(h[12] | h[13] << 8, h[14] | h[15] << 8, 0, message))
             return false;
     }
     size_t need = tgaBytesNeeded(reinterpret_cast<const unsigned char*>(bytes.constData()),

@@ -394,7 +394,7 @@ bool SceneApplicationManager::readPreferenceBytes(const GrowString& path, QByteA
     QString why;
     if (!openOutsideFile(path, PreferenceSource::maxFileBytes, file, &why)) {
         // A file that is simply not there is no news; anything else is told.
-        if (QFile::exists(QFile::decodeName(path.cStr())))
+        if (outsidePathExists(path))
             showMessage(GrowString(why.toUtf8().constData()), 0);
         return false;
     }

@@ -2,6 +2,7 @@
 // back into the tree and the live state.
 #include "Base/CommandNames.h"
 #include "Base/FormatString.h"
+#include "Base/OutsideFile.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
 #include "Managers/InputBindings.h"
@@ -9,7 +10,6 @@
 #include "Managers/SceneDisplayManager.h"
 
 #include <QByteArray>
-#include <QFile>
 
 namespace {
 
@@ -106,7 +106,7 @@ bool presetBytes(SceneApplicationManager& app, const GrowString& path, QByteArra
         return false;
     if (app.readPreferenceBytes(path, bytes))
         return true;
-    if (!QFile::exists(QFile::decodeName(path.cStr())))
+    if (!outsidePathExists(path))
         app.showMessage(GrowString("Could not open ") + path, 0);
     return false;
 }

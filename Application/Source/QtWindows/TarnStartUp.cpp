@@ -15,6 +15,17 @@
 #include <cstdlib>
 #include <ctime>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_CHECKS_LEAKS 1
+#endif
+#endif
+#ifdef TARN_CHECKS_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // The interface colours Tarn starts with, until the colour settings change them.
@@ -49,13 +60,23 @@ int runTarn(int& argc, char** argv, const QString& programFolder)
     // The application takes the style over.
     QApplication::setStyle(new qnTarnStyle);
 
-    qtApplicationWindow window(argc, argv, folder);
-    QApplication::setEffectEnabled(Qt::UI_General, false);
-    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
-    QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
-    window.show();
-    // The scene is drawn once and the window painted before the first event arrives.
-    window.sceneController->getManagers()->applicationManager->refreshScene();
-    window.repaint();
-    return application.exec();
+    int result;
+    {
+        qtApplicationWindow window(argc, argv, folder);
+        QApplication::setEffectEnabled(Qt::UI_General, false);
+        QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+        QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
+        window.show();
+        // The scene is drawn once and the window painted before the first event arrives.
+        window.sceneController->getManagers()->applicationManager->refreshScene();
+        window.repaint();
+        result = application.exec();
+    }
+#ifdef TARN_CHECKS_LEAKS
+    // A sanitized build looks for leaks here, once the window is gone but before the
+    // application object closes the display. Closing it unloads Mesa's GL driver, and the
+    // blocks the driver still holds from its own globals would then look leaked at exit.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }

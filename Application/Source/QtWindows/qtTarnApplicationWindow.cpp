@@ -283,7 +283,7 @@ void qtTarnApplicationWindow::openLink(const GrowString& text)
 {
     // A bare "www." text has no scheme; fromUserInput makes it an http address.
     const bool opened = isWebAddress(text) ? QDesktopServices::openUrl(QUrl::fromUserInput(text.toQString()))
-                                           : QDesktopServices::openUrl(QUrl::fromLocalFile(pathToQString(text)));
+                                           : QDesktopServices::openUrl(localFileUrl(text));
     if (!opened)
         showStatusMessage(GrowString("Cannot open ") + text + ": no web browser or viewer could be started");
 }
