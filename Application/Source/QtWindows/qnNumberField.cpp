@@ -216,7 +216,16 @@ void qnNumberField::onTextEdited(QString newText)
 
 void qnNumberField::onEditingFinished()
 {
+    finished = true;
     emit focusLeft();
+}
+
+void qnNumberField::focusOutEvent(QFocusEvent* event)
+{
+    finished = false;
+    QLineEdit::focusOutEvent(event);
+    if (!finished)
+        onEditingFinished();
 }
 
 void qnNumberField::mousePressEvent(QMouseEvent* event)

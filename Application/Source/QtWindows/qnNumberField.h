@@ -60,6 +60,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Every loss of focus finishes the edit, also when nothing was typed (the line edit
+    // itself may stay silent then).
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     enum Kind : unsigned char { KindNone = 0, KindInt = 1, KindFloat = 2 };
@@ -80,6 +83,7 @@ private:
     bool hasMinimum = false;
     bool hasMaximum = false;
     bool usesUnits = false;
+    bool finished = false;
 };
 
 // The number a field's text stands for: true only for a finite number written wholly in

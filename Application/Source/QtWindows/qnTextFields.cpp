@@ -26,8 +26,17 @@ qnStringField::qnStringField(GrowString* value, QWidget* parent) : QLineEdit(par
     connect(this, &QLineEdit::editingFinished, this, &qnStringField::onEditingFinished);
 }
 
+void qnStringField::focusOutEvent(QFocusEvent* event)
+{
+    finished = false;
+    QLineEdit::focusOutEvent(event);
+    if (!finished)
+        onEditingFinished();
+}
+
 void qnStringField::onEditingFinished()
 {
+    finished = true;
     if (boundValue)
         *boundValue = growStringFromQString(text());
     emit tarnStringEdited();

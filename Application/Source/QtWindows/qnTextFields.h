@@ -28,6 +28,11 @@ public slots:
     // Return, Enter or focus loss: the text is written back, changed or not.
     void onEditingFinished();
 
+protected:
+    // Every loss of focus writes back, also when nothing was typed.
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     GrowString* boundValue;
+    bool finished = false;
 };
