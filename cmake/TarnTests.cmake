@@ -79,6 +79,10 @@ endforeach()
 if(TARGET replay_layoutstate AND TARGET tarnwindows)
   target_link_libraries(replay_layoutstate PRIVATE tarnwindows)
 endif()
+# So does the number field's, on a field of the windows library.
+if(TARGET replay_numberfield AND TARGET tarnwindows)
+  target_link_libraries(replay_numberfield PRIVATE tarnwindows)
+endif()
 
 # The primitives' and the boolean's entry points assert the shared mesh invariant checker.
 foreach(replay replay_primitives replay_boolean)
