@@ -82,8 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qnNumberField::unitConverter = units ? &converter : nullptr;
     qnNumberField::scaleFactor = 1.0f;
 
-    int intValue = 0;
-    float floatValue = 0.0f;
+    // The value starts inside the limits, as a setting does.
+    double start = 0.0;
+    if (hasMaximum && start > maximum)
+        start = maximum;
+    if (hasMinimum && start < minimum)
+        start = minimum;
+    int intValue = int(start);
+    float floatValue = float(start);
     qnNumberField* field = isFloat ? new qnNumberField(&floatValue, &parent) : new qnNumberField(&intValue, &parent);
     field->setUsesUnits(units != 0);
     if (hasMinimum)
