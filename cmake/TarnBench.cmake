@@ -4,6 +4,10 @@ if(TARN_BENCH_SOURCES)
   add_executable(tarnbench ${TARN_BENCH_SOURCES})
   target_link_libraries(tarnbench PRIVATE tarntestsupport)
   target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark benchmark::benchmark_main)
+  # The options window's filling is measured on the windows library.
+  if(TARGET tarnwindows)
+    target_link_libraries(tarnbench PRIVATE tarnwindows)
+  endif()
   # The OBJ benchmark compares its import with tinyobjloader's parse (libtinyobjloader-dev).
   find_package(tinyobjloader REQUIRED)
   target_link_libraries(tarnbench PRIVATE tinyobjloader::tinyobjloader)

@@ -41,13 +41,13 @@ foreach(dir ${TARN_TEST_FOLDERS})
   if(gui_tests)
     add_executable(guitest_${name} ${gui_tests} ${CMAKE_SOURCE_DIR}/tests/support/gui_main.cpp)
     target_link_libraries(guitest_${name} PRIVATE tarntestsupport tarnlsan GTest::gtest Qt5::Widgets Qt5::OpenGL)
-    # Widget tests type and click through QTest.
-    find_package(Qt5 REQUIRED COMPONENTS Test)
-    target_link_libraries(guitest_${name} PRIVATE Qt5::Test)
     tarn_speed_up_test_build(guitest_${name} <QApplication> <QImage> <QGLWidget>)
     # Tests of the Qt windows link the windows library; the core's tests never do.
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(guitest_${name} PRIVATE tarnwindows)
+      # The widget tests type and click through QTest.
+      find_package(Qt5 REQUIRED COMPONENTS Test)
+      target_link_libraries(guitest_${name} PRIVATE Qt5::Test)
       # Some window tests receive Qt signals and slots of their own.
       set_target_properties(guitest_${name} PROPERTIES AUTOMOC ON)
     endif()

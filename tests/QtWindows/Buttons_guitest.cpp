@@ -11,6 +11,7 @@
 #include "QtWindows/qnImageToolButton.h"
 #include "QtWindows/qnToolButton.h"
 #include "QtWindows/qtTarnPushButton.h"
+#include "RampImage.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -164,13 +165,7 @@ TEST(ImagePicture, AHalfSizeImageIsDoubledAndTurnedUpright)
 {
     Image image(45, 45, 0);
     ASSERT_TRUE(image.hasData());
-    for (int y = 0; y < 45; y++)
-        for (int x = 0; x < 45; x++) {
-            unsigned char* p = image.data + (x + 45 * y) * 3;
-            p[0] = static_cast<unsigned char>(x * 5);
-            p[1] = static_cast<unsigned char>(y * 5);
-            p[2] = 7;
-        }
+    fillRampImage(image, 7);
     QImage picture = pictureFromImage(image, 90, 90);
     for (int i = 0; i < 90; i += 7)
         for (int j = 0; j < 90; j += 5)

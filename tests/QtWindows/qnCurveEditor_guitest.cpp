@@ -2,6 +2,7 @@
 #include "Base/FalloffCurve.h"
 #include "Base/Image.h"
 #include "QtWindows/qnCurveEditor.h"
+#include "RampImage.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -96,13 +97,8 @@ TEST_F(CurveEditorTest, AnImageShowsDoubledUprightFramedAndTheCurveEditsAgain)
 {
     editor.setCurve(&curve);
     Image image(45, 45, 0);
-    for (int y = 0; y < 45; y++)
-        for (int x = 0; x < 45; x++) {
-            unsigned char* p = image.data + (x + 45 * y) * 3;
-            p[0] = static_cast<unsigned char>(x * 5);
-            p[1] = static_cast<unsigned char>(y * 5);
-            p[2] = 9;
-        }
+    ASSERT_TRUE(image.hasData());
+    fillRampImage(image, 9);
     editor.showImage(&image);
     const QImage& picture = editor.picture();
     EXPECT_EQ(picture.pixelColor(10, 89 - 10), QColor(25, 25, 9));

@@ -173,7 +173,8 @@ void qnCustomizedDialog::placeLabelled(const GrowString& label, QWidget* field)
     widgetsMade.append(field);
 }
 
-qnNumberField* qnCustomizedDialog::addIntField(int* value, GrowString label)
+template <class Value>
+qnNumberField* qnCustomizedDialog::addNumberField(Value* value, const GrowString& label)
 {
     if (!built)
         buildUi();
@@ -186,17 +187,14 @@ qnNumberField* qnCustomizedDialog::addIntField(int* value, GrowString label)
     return field;
 }
 
+qnNumberField* qnCustomizedDialog::addIntField(int* value, GrowString label)
+{
+    return addNumberField(value, label);
+}
+
 qnNumberField* qnCustomizedDialog::addFloatField(float* value, GrowString label)
 {
-    if (!built)
-        buildUi();
-    qnNumberField* field = new qnNumberField(value, fieldsParent());
-    placeLabelled(label, field);
-    connect(field, &qnNumberField::valueWasChanged, this, &qnCustomizedDialog::onValueChanged);
-    connect(field, &qnNumberField::focusLeft, this, &qnCustomizedDialog::onFocusLeftInput);
-    numberFields.append(field);
-    refresh();
-    return field;
+    return addNumberField(value, label);
 }
 
 void qnCustomizedDialog::addCheckBox(bool* value, GrowString label)

@@ -81,6 +81,8 @@ private:
     void sendChangeCommand();
     QWidget* fieldsParent() const;
     void placeLabelled(const GrowString& label, QWidget* field);
+    template <class Value>
+    qnNumberField* addNumberField(Value* value, const GrowString& label);
 
     bool built = false;
     PrefGroup* group = nullptr;

@@ -1,5 +1,7 @@
 #include "QtWindows/qnToolButton.h"
 
+#include "QtWindows/MouseButtonClicks.h"
+
 #include <QMouseEvent>
 
 qnToolButton::qnToolButton(QWidget* parent) : QToolButton(parent)
@@ -17,7 +19,7 @@ void qnToolButton::mousePressEvent(QMouseEvent* event)
 
 void qnToolButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == pressedButton && pressedButton != Qt::LeftButton) {
+    if (releaseEndsOtherClick(event, pressedButton)) {
         event->accept();
         onClicked(false);
     }
@@ -26,11 +28,5 @@ void qnToolButton::mouseReleaseEvent(QMouseEvent* event)
 
 void qnToolButton::onClicked(bool checked)
 {
-    emit mouseClicked(pressedButton, checked);
-    if (pressedButton == Qt::LeftButton)
-        emit leftClicked(checked);
-    else if (pressedButton == Qt::RightButton)
-        emit rightClicked(checked);
-    else if (pressedButton == Qt::MiddleButton)
-        emit middleClicked(checked);
+    reportMouseClick(this, pressedButton, checked);
 }

@@ -1,5 +1,7 @@
 #include "QtWindows/qtTarnPushButton.h"
 
+#include "QtWindows/MouseButtonClicks.h"
+
 #include <QMouseEvent>
 
 qtTarnPushButton::qtTarnPushButton(QWidget* parent) : QPushButton(parent)
@@ -33,7 +35,7 @@ void qtTarnPushButton::mousePressEvent(QMouseEvent* event)
 
 void qtTarnPushButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == pressedButton && pressedButton != Qt::LeftButton) {
+    if (releaseEndsOtherClick(event, pressedButton)) {
         event->accept();
         onClicked(false);
     }
@@ -42,11 +44,5 @@ void qtTarnPushButton::mouseReleaseEvent(QMouseEvent* event)
 
 void qtTarnPushButton::onClicked(bool checked)
 {
-    emit mouseClicked(pressedButton, checked);
-    if (pressedButton == Qt::LeftButton)
-        emit leftClicked(checked);
-    else if (pressedButton == Qt::RightButton)
-        emit rightClicked(checked);
-    else if (pressedButton == Qt::MiddleButton)
-        emit middleClicked(checked);
+    reportMouseClick(this, pressedButton, checked);
 }
