@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -18,9 +19,14 @@ void fillThirtyItems(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
     if (!QCoreApplication::instance()) {
-        static int argc = 3;
-        static char name[] = "tarnbench", platform[] = "-platform", offscreen[] = "offscreen";
-        static char* argv[] = {name, platform, offscreen, nullptr};
+        // Widgets need a display, as the drawing benchmarks' windows do.
+        if (!std::getenv("DISPLAY")) {
+            state.SkipWithError("no display");
+            return;
+        }
+        static int argc = 1;
+        static char name[] = "tarnbench";
+        static char* argv[] = {name, nullptr};
         app.reset(new QApplication(argc, argv));
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         state.SkipWithError("another benchmark holds an application without widgets");
