@@ -7,6 +7,10 @@ if(TARN_BENCH_SOURCES)
   # The selection-sync benchmark's linear baseline walks an OpenMesh mesh (libopenmesh-dev).
   find_package(OpenMesh REQUIRED)
   target_link_libraries(tarnbench PRIVATE OpenMeshCore)
+  # The options window's filling is measured on the windows library.
+  if(TARGET tarnwindows)
+    target_link_libraries(tarnbench PRIVATE tarnwindows)
+  endif()
   # The OBJ benchmark compares its import with tinyobjloader's parse (libtinyobjloader-dev).
   find_package(tinyobjloader REQUIRED)
   target_link_libraries(tarnbench PRIVATE tinyobjloader::tinyobjloader)

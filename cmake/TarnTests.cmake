@@ -52,6 +52,9 @@ foreach(dir ${TARN_TEST_FOLDERS})
     # Tests of the Qt windows link the windows library; the core's tests never do.
     if(name STREQUAL "QtWindows" AND TARGET tarnwindows)
       target_link_libraries(guitest_${name} PRIVATE tarnwindows)
+      # The widget tests type and click through QTest.
+      find_package(Qt5 REQUIRED COMPONENTS Test)
+      target_link_libraries(guitest_${name} PRIVATE Qt5::Test)
       # Some window tests receive Qt signals and slots of their own.
       set_target_properties(guitest_${name} PROPERTIES AUTOMOC ON)
     endif()
@@ -88,6 +91,10 @@ endforeach()
 # The layout-state entry point drives a main window of the windows library.
 if(TARGET replay_layoutstate AND TARGET tarnwindows)
   target_link_libraries(replay_layoutstate PRIVATE tarnwindows)
+endif()
+# So does the number field's, on a field of the windows library.
+if(TARGET replay_numberfield AND TARGET tarnwindows)
+  target_link_libraries(replay_numberfield PRIVATE tarnwindows)
 endif()
 
 # The primitives' and the boolean's entry points assert the shared mesh invariant checker.

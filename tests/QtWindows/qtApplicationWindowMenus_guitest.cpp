@@ -163,16 +163,15 @@ TEST_F(WindowMenusTest, RecentFilesAtEveryShowing)
 
 TEST_F(WindowMenusTest, OnlyEntriesOfMissingToolWindowsAreDisabled)
 {
-    std::set<int> expected = {86,  87,  113, 114, 115, 116, 117, 118, 126, 129, 193, 214, 217, 251, 252,
-                              49,  74,  119, 124, 125, 138, 139, 140, 141, 142, 147, 161, 177, 189, 191,
-                              194, 197, 204, 218, 230, 244, 263, 264, 271, 273, 283, 284, 293, 296, 305,
-                              164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 240, 300};
+    // The five options windows exist, so the settings windows and every options entry
+    // can be chosen; the entries of windows still to come cannot.
+    std::set<int> expected = {86, 87, 115, 116, 118, 126, 129, 193, 217, 251, 252};
     std::set<QAction*> seen;
     std::multiset<int> disabled;
     for (qnCustomMenu* m : window->allMenus)
         for (QAction* a : m->actionList())
             if (seen.insert(a).second && !a->isEnabled())
                 disabled.insert(qobject_cast<qnMenuAction*>(a)->commandId);
-    EXPECT_EQ(disabled.size(), 64u);
+    EXPECT_EQ(disabled.size(), 13u);
     EXPECT_EQ(std::set<int>(disabled.begin(), disabled.end()), expected);
 }

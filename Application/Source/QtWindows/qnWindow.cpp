@@ -12,6 +12,9 @@
 qnWindow::qnWindow(QWidget* parent, GrowString title)
     : QWidget(parent), mainParent(parent), windowTitleText(title)
 {
+    // The name the window keeps, whatever it shows later: its dock and the saved layout
+    // find it by this name.
+    setObjectName(title.toQString());
     setVisible(false);
 }
 
@@ -183,7 +186,7 @@ QGridLayout* qnWindow::createGridLayout(bool scrollable)
 qnDockWidget::qnDockWidget(QWidget* parent, GrowString title, qnWindow* window)
     : QDockWidget(title.toQString(), parent), window(window)
 {
-    setObjectName(title.toQString());
+    setObjectName(window && !window->objectName().isEmpty() ? window->objectName() : title.toQString());
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(window);
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);

@@ -12,6 +12,8 @@
 #include "QtWindows/OpenFileEventFilter.h"
 #include "QtWindows/StatusLine.h"
 #include "QtWindows/qnCustomMenuBar.h"
+#include "QtWindows/qnCustomizedDialog.h"
+#include "QtWindows/qnNumberField.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
 #include "QtWindows/qtTarnGLWidget.h"
 
@@ -74,9 +76,17 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
 
     setContentsMargins(1, 0, 1, 3);
 
-    // The sixteen tool windows come with their own classes; until then every slot is null
-    // and the application manager skips them.
+    // Every number field shows and reads lengths through the application's one converter.
+    qnNumberField::unitConverter = SceneApplicationManager::unitConverter;
+
+    // The tool windows in creation order; the slots of windows whose classes are still to
+    // come stay null and the application manager skips them.
     toolWindows = new ToolWindowTable;
+    toolWindows->toolProperties = createCustomizedDialog(253, false);
+    toolWindows->createProperties = createCustomizedDialog(254, false);
+    toolWindows->colorSettings = createCustomizedDialog(114, true);
+    toolWindows->displaySettings = createCustomizedDialog(117, false);
+    toolWindows->generalSettings = createCustomizedDialog(113, false);
 
     // Before the start, so that a freshly seeded preference file is read by it.
     seedTheUserFolder();

@@ -24,6 +24,7 @@ class QPaintEvent;
 class QShowEvent;
 class SceneController;
 class qnCustomFilesMenu;
+class qnCustomizedDialogTarnWindow;
 class qnHelpWindow;
 class qtTarnApplicationWindow;
 class qtTarnGLWidget;
@@ -48,6 +49,11 @@ public:
     void showContextMenu();
     // Enables every entry of every menu and sets the window title; once, at start-up.
     void enableMenus();
+
+    // One options window of the tool-window table, titled by the command's name and given
+    // the preference group of that id; with presets it offers "Load", "Save" and a list of
+    // preset files.
+    qnCustomizedDialogTarnWindow* createCustomizedDialog(int commandId, bool withPresets);
 
     // ---- Menu building (qtApplicationWindowMenus.cpp)
     // The 41 menus in creation order into allMenus, contextMenus and the menu members,

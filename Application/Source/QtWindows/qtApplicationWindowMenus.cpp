@@ -2,6 +2,7 @@
 // their signals into commands, check marks, recent files and shortcut assignments.
 #include "QtWindows/qtApplicationWindow.h"
 
+#include "Base/CommandNames.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneManager.h"
@@ -12,6 +13,7 @@
 #include "QtWindows/ShortcutKeys.h"
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "QtWindows/qnCustomMenu.h"
+#include "QtWindows/qnCustomizedDialog.h"
 #include "QtWindows/qnMenuAction.h"
 
 #include <QCursor>
@@ -125,4 +127,14 @@ void qtApplicationWindow::enableMenus()
     SceneManagers* managers = sceneController ? sceneController->getManagers() : nullptr;
     if (managers && managers->applicationManager)
         managers->applicationManager->updateWindowTitle();
+}
+
+qnCustomizedDialogTarnWindow* qtApplicationWindow::createCustomizedDialog(int commandId, bool withPresets)
+{
+    qnCustomizedDialog* dialog =
+        new qnCustomizedDialog(this, GrowString(commandName(commandId)), sceneController->getManagers(), withPresets);
+    qnCustomizedDialogTarnWindow* adapter = new qnCustomizedDialogTarnWindow(dialog);
+    if (PrefGroup* group = sceneController->getPrefGroup(commandId))
+        dialog->setPrefGroup(group);
+    return adapter;
 }

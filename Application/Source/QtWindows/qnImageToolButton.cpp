@@ -1,0 +1,91 @@
+#include "QtWindows/qnImageToolButton.h"
+
+#include "Base/Material.h"
+#include "QtWindows/ImagePicture.h"
+#include "QtWindows/qnToolButton.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+qnImageToolButton::qnImageToolButton(Material* material, QWidget* parent)
+    : QWidget(parent), tileMaterial(material)
+{
+    nameLabel = new QLabel(this);
+    nameLabel->setAlignment(Qt::AlignHCenter);
+    nameLabel->setMaximumWidth(48);
+    QFont font = nameLabel->font();
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPointSize(7);
+    nameLabel->setFont(font);
+    toolButton = new qnToolButton(this);
+    toolButton->setFixedSize(48, 48);
+    toolButton->setIconSize(QSize(44, 44));
+    updateImage();
+    QGridLayout* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(toolButton, 0, 0, Qt::AlignCenter);
+    grid->addWidget(nameLabel, 1, 0);
+    connect(toolButton, &qnToolButton::mouseClicked, this, &qnImageToolButton::onMouseClick);
+}
+
+void qnImageToolButton::onMouseClick(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        emit buttonLeftClicked(this);
+    else if (button == Qt::RightButton)
+        emit buttonRightClicked(this);
+    else if (button == Qt::MiddleButton)
+        emit buttonMiddleClicked(this);
+    emit buttonWasPressed(this);
+}
+
+void qnImageToolButton::setSelected(bool on)
+{
+    if (on == selected)
+        return;
+    selected = on;
+    updateImage();
+}
+
+void qnImageToolButton::setMaterial(Material* newMaterial)
+{
+    tileMaterial = newMaterial;
+    updateImage();
+}
+
+QImage qnImageToolButton::tilePicture(const Image& image)
+{
+    return pictureFromImage(image, 44, 44);
+}
+
+void qnImageToolButton::updateImage()
+{
+    // Without a material the tile keeps the picture it has.
+    if (tileMaterial) {
+        QImage picture;
+        if (Image* swatch = tileMaterial->swatchImage())
+            picture = tilePicture(*swatch);
+        else
+            picture = QImage(44, 44, QImage::Format_RGB32), picture.fill(Qt::black);
+        nameLabel->setText(tileMaterial->name.toQString());
+        drawOverlay(picture);
+        toolButton->setIcon(QIcon(QPixmap::fromImage(picture)));
+    }
+    toolButton->show();
+    setToolTip(nameLabel->text());
+}
+
+void qnImageToolButton::drawOverlay(QImage& picture) const
+{
+    if (!selected)
+        return;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
+}
