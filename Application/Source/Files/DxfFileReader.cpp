@@ -296,6 +296,17 @@ struct DxfReader {
         const GrowArray<Face*> facesBefore(shape->faces);
         const GrowArray<Edge*> edgesBefore(shape->edges);
         shape->dissolveEdges(edges);
+        // Sides a damaged file marks invisible can dissolve a polygon down to fewer than
+        // three corners; such a face goes, its sides staying as loose edges.
+        std::unordered_set<Face*> before(facesBefore.begin(), facesBefore.end());
+        for (int i = shape->faces.count - 1; i >= 0; i--) {
+            Face* f = shape->faces[i];
+            if (f->corners.count >= 3)
+                continue;
+            shape->faces.removeAt(i);
+            if (!before.count(f))
+                f->recycle();
+        }
         std::unordered_set<Face*> faces(shape->faces.begin(), shape->faces.end());
         std::unordered_set<Edge*> kept(shape->edges.begin(), shape->edges.end());
         for (Face* f : facesBefore)
