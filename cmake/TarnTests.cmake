@@ -65,6 +65,9 @@ foreach(dir ${TARN_TEST_FOLDERS})
       add_dependencies(guitest_${name} tarn)
       target_compile_definitions(guitest_${name} PRIVATE TARN_PROGRAM="$<TARGET_FILE:tarn>")
       target_link_libraries(guitest_${name} PRIVATE X11::X11)
+      # The File menu's exports are read back by an independent reader.
+      find_package(assimp REQUIRED)
+      target_link_libraries(guitest_${name} PRIVATE assimp::assimp)
     endif()
     # Shards too: a GL test's process start (display, context) costs more than the test.
     foreach(shard RANGE 1 ${TARN_TEST_SHARDS})

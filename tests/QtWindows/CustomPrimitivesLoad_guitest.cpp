@@ -43,8 +43,35 @@ protected:
     {
         writeFile(folder + "cube.tna", QByteArray(cubeFile));
         writeFile(folder + "damaged.tna", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        writeFile(folder + "quad.obj", QByteArray("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n"));
+        writeFile(folder + "quad.dxf", QByteArray("0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nPanel\n"
+                                                  "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+                                                  "12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+                                                  "0\nENDSEC\n0\nEOF\n"));
     }
 };
+
+// Models of the exchange formats are listed and loaded as Tarn's own are.
+TEST_F(CustomPrimitivesTest, exchangeModelsLoadFromTheirEntries)
+{
+    for (const char* name : {"quad.obj", "quad.dxf"}) {
+        SCOPED_TRACE(name);
+        managers->objectManager->clearScene();
+        const int entry = entryFor(name);
+        ASSERT_GE(entry, 200000);
+        window->sceneController->doCommand(entry, "", 0, 0, 0);
+        // A DXF file gives a shape per layer; the face is on one of them.
+        ASSERT_GE(shapeCount(), 1);
+        int vertices = 0, faces = 0;
+        for (Shape* shape : managers->objectManager->allShapes) {
+            vertices += shape->vertices.count;
+            faces += shape->faces.count;
+            EXPECT_EQ(checkMeshInvariants(*shape), "");
+        }
+        EXPECT_EQ(vertices, 4);
+        EXPECT_EQ(faces, 1);
+    }
+}
 
 TEST_F(CustomPrimitivesTest, anEntryAddsItsFileAsOneUndoableStep)
 {

@@ -11,7 +11,13 @@
 #include "support/FreshHomeWindow.h"
 #include "support/MeshInvariants.h"
 
+#include "Base/Material.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileOpenEvent>
 #include <QImage>
 #include <QStatusBar>
@@ -135,6 +141,52 @@ TEST_F(FileMenuWindow, OpenSaveRecentAndACloseThatSaves)
     const SceneReadResult reread = readSceneFile(savedFile.toUtf8().constData(), *managers, additions);
     EXPECT_EQ(reread.status, SceneReadStatus::Complete);
     EXPECT_EQ(additions.objects.count, 2);
+}
+
+// The exchange formats through the same commands: Load Into Scene of an OBJ brings its
+// faces and the material of its MTL; Export Scene writes STL and DXF by the name's type,
+// and an independent reader takes them back.
+TEST_F(FileMenuWindow, ExchangeFilesLoadAndExportThroughTheMenu)
+{
+    const QString obj = home.path() + "/quad.obj";
+    QFile objFile(obj), mtlFile(home.path() + "/quad.mtl");
+    ASSERT_TRUE(objFile.open(QIODevice::WriteOnly) && mtlFile.open(QIODevice::WriteOnly));
+    objFile.write("mtllib quad.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+                  "usemtl Red\nf 1 2 3 4\nf 2 5 6 3\n");
+    mtlFile.write("newmtl Red\nKd 1 0 0\n");
+    objFile.close();
+    mtlFile.close();
+
+    triggerAnswering(FileMenu, 99, obj);
+    ASSERT_EQ(objectCount(), 1);
+    Shape* shape = managers->objectManager->objects[0];
+    EXPECT_EQ(shape->vertices.count, 6);
+    EXPECT_EQ(shape->faces.count, 2);
+    EXPECT_EQ(checkMeshInvariants(*shape), "");
+    bool red = false;
+    for (const Material* material : managers->objectManager->materials)
+        red = red || material->name == GrowString("Red");
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(title().endsWith("*")) << title().toStdString();
+
+    for (const char* name : {"/out.stl", "/out.dxf"}) {
+        SCOPED_TRACE(name);
+        const QString exported = home.path() + name;
+        triggerAnswering(FileMenu, 303, exported);
+        EXPECT_EQ(titles.last(), "Export Scene");
+        // Exporting is no save: the name and the mark stay.
+        EXPECT_TRUE(title().endsWith("*")) << title().toStdString();
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(exported.toUtf8().constData(), 0);
+        ASSERT_NE(read, nullptr) << importer.GetErrorString() << " / "
+                                 << window->statusBar()->currentMessage().toStdString();
+        unsigned triangles = 0;
+        for (unsigned m = 0; m < read->mNumMeshes; m++)
+            triangles += read->mMeshes[m]->mNumFaces;
+        // Two quads: two triangles each in STL; DXF keeps a face per quad or splits it.
+        EXPECT_GE(triangles, 2u);
+        EXPECT_LE(triangles, 4u);
+    }
 }
 
 // Save Screenshot writes the view as an image of the chosen type; a file that cannot be

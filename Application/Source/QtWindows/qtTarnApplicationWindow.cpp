@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QGLWidget>
 #include <QMainWindow>
@@ -125,6 +126,11 @@ GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, cons
     if (chosen.isEmpty())
         return GrowString();
     GrowString path = pathFromQString(chosen);
+    // A name typed with the extension of another offered type asks for that type: "a.stl"
+    // under the first filter is an STL file, not "a.stl.tnb".
+    const QString typed = QFileInfo(chosen).suffix();
+    if (!typed.isEmpty() && extensions.contains(typed, Qt::CaseInsensitive))
+        return path;
     // The dialog hands the filter back with its white space simplified.
     for (int i = 0; i < entries.count(); i++)
         if (entries[i].simplified() == selected.simplified())
