@@ -8,6 +8,7 @@
 #include "Managers/UndoManager.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
+#include "Tools/InsetManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
@@ -32,6 +33,7 @@ protected:
     Tool* resting = nullptr;
     const float savedMove = SceneToolManager::defaultLocalMoveAmount;
     const float savedScale = SceneToolManager::defaultLocalScaleAmount;
+    const float savedInset = SceneToolManager::defaultInsetAmount;
 
     void SetUp() override
     {
@@ -43,6 +45,7 @@ protected:
     {
         SceneToolManager::defaultLocalMoveAmount = savedMove;
         SceneToolManager::defaultLocalScaleAmount = savedScale;
+        SceneToolManager::defaultInsetAmount = savedInset;
     }
     // Face mode with the cube's first face selected.
     Face* selectTopFace()
@@ -216,6 +219,37 @@ TEST_F(ValueManipulators, ExtrudingFacesLeavesTheNewFacesOnALocalMove)
     scene.commands.undo();
     EXPECT_EQ(cube->faces.count, 6);
     EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulators, InsetSlidesTheFaceBorderWithoutNewGeometry)
+{
+    Face* face = selectTopFace();
+    SceneToolManager::defaultInsetAmount = 0.1f;
+    const Point3D before = *face->corners[0].vertex;
+    scene.commands.commandDispatch(215, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.insetManipulator);
+    EXPECT_EQ(undoSteps(), 2);
+    EXPECT_EQ(cube->faces.count, 6);
+    EXPECT_EQ(cube->vertices.count, 8);
+    EXPECT_GT((*face->corners[0].vertex - before).length(), 0.0f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    EXPECT_EQ(tools.insetManipulator->labelText().rfind("Inset Scale: ", 0), 0u);
+    tools.enterPressed();
+    scene.commands.undo();
+    scene.commands.undo();
+    EXPECT_NEAR((*face->corners[0].vertex - before).length(), 0.0f, 1e-6f);
+}
+
+TEST_F(ValueManipulators, InsetWithoutFacesSaysWhyAndChangesNothing)
+{
+    scene.selection.setSelectionMode(2);
+    scene.selection.notifySelectionChanged(true);
+    scene.commands.commandDispatch(215, "", 0, 0, 0);
+    EXPECT_EQ(top(), resting);
+    EXPECT_EQ(undoSteps(), 0);
+    const std::vector<std::string> reports = reportLines(scene.window);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "You must select at least one face to use inset scale");
 }
 
 } // namespace

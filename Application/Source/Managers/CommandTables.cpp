@@ -682,6 +682,7 @@ std::vector<CommandRow> mainRows()
         row(265, selectManipulator, 5, 0, Redraw),
         CommandRow{37, toolCommand<&SceneToolManager::extrude>, 0, 0, 0, 218, nullptr, nullptr},
         CommandRow{205, toolCommand<&SceneToolManager::startLocalMove>, 0, 0, 0, 263, nullptr, nullptr},
+        CommandRow{215, toolCommand<&SceneToolManager::startInset>, 0, 0, 0, 141, nullptr, nullptr},
         CommandRow{216, toolCommand<&SceneToolManager::startLocalScale>, 0, 0, 0, 264, nullptr, nullptr},
         row(100053, applyAmount<&SceneToolManager::applyBevelAmount, &SceneToolManager::defaultBevelAmount>),
         row(100054, applyAmount<&SceneToolManager::applyExtrudeAmount, &SceneToolManager::defaultExtrudeAmount>),

@@ -7,6 +7,7 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/SelectionBuffer.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/InsetManipulator.h"
 #include "Tools/Manipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
@@ -73,6 +74,7 @@ SceneToolManager::SceneToolManager()
     if (!Manipulator::referenceManip)
         Manipulator::referenceManip = new ReferenceManipulator;
     // The value manipulators, started by their commands.
+    insetManipulator = new InsetManipulator(shapeAdjuster);
     normalScaleManipulator = new NormalScaleManipulator(shapeAdjuster);
     normalMoveManipulator = new NormalMoveManipulator(shapeAdjuster);
     toolStack.append(translateManipulator);
@@ -87,6 +89,7 @@ SceneToolManager::~SceneToolManager()
 {
     // It holds what its strokes and brushes allocated since.
     delete displacementTool;
+    delete insetManipulator;
     delete normalScaleManipulator;
     delete normalMoveManipulator;
 }

@@ -236,6 +236,7 @@ public:
     // The named value starts on those steps.
     void startLocalScale();
     void startLocalMove();
+    void startInset();
     // Extrudes the target faces (one undo group, started by a marker) or else the target
     // edges (one group, the new edges selected); with neither, a message. The tools end.
     void extrude();

@@ -17,6 +17,7 @@
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/InsetManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
 #include "Tools/RotateManipulator.h"
@@ -174,6 +175,8 @@ void SceneToolManager::startOnHighlightedTarget(Tool* manipulator)
 void SceneToolManager::startLocalScale() { startWithUndoMarker(normalScaleManipulator, &defaultLocalScaleAmount); }
 
 void SceneToolManager::startLocalMove() { startWithUndoMarker(normalMoveManipulator, &defaultLocalMoveAmount); }
+
+void SceneToolManager::startInset() { startWithUndoMarker(insetManipulator, &defaultInsetAmount); }
 
 // ---- Extrude
 
