@@ -9,6 +9,7 @@
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
 #include "Tools/InsetManipulator.h"
+#include "Tools/LocalRotateManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
@@ -250,6 +251,27 @@ TEST_F(ValueManipulators, InsetWithoutFacesSaysWhyAndChangesNothing)
     const std::vector<std::string> reports = reportLines(scene.window);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), "You must select at least one face to use inset scale");
+}
+
+TEST_F(ValueManipulators, LocalRotateMovesNothingAndOnlyItsLabelChanges)
+{
+    selectTopFace();
+    std::vector<Point3D> before;
+    for (Vertex* v : cube->vertices)
+        before.push_back(*v);
+    scene.commands.commandDispatch(100118, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.localRotateManipulator);
+    EXPECT_EQ(tools.returnManipulator, resting);
+    EXPECT_EQ(undoSteps(), 0);
+    tools.mouseMove(300, 200);
+    tools.mouseMove(360, 200);
+    EXPECT_GT(frame.value, 0.0f);
+    EXPECT_EQ(tools.localRotateManipulator->labelText().rfind("Local Rotate: ", 0), 0u);
+    for (int i = 0; i < cube->vertices.count; i++)
+        EXPECT_NEAR((*cube->vertices[i] - before[size_t(i)]).length(), 0.0f, 1e-6f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.enterPressed();
+    EXPECT_EQ(top(), resting);
 }
 
 } // namespace

@@ -684,6 +684,7 @@ std::vector<CommandRow> mainRows()
         CommandRow{205, toolCommand<&SceneToolManager::startLocalMove>, 0, 0, 0, 263, nullptr, nullptr},
         CommandRow{215, toolCommand<&SceneToolManager::startInset>, 0, 0, 0, 141, nullptr, nullptr},
         CommandRow{216, toolCommand<&SceneToolManager::startLocalScale>, 0, 0, 0, 264, nullptr, nullptr},
+        row(100118, toolCommand<&SceneToolManager::startLocalRotate>),
         row(100053, applyAmount<&SceneToolManager::applyBevelAmount, &SceneToolManager::defaultBevelAmount>),
         row(100054, applyAmount<&SceneToolManager::applyExtrudeAmount, &SceneToolManager::defaultExtrudeAmount>),
         row(100055,

@@ -8,6 +8,7 @@
 #include "Managers/SelectionBuffer.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/InsetManipulator.h"
+#include "Tools/LocalRotateManipulator.h"
 #include "Tools/Manipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
@@ -75,6 +76,7 @@ SceneToolManager::SceneToolManager()
         Manipulator::referenceManip = new ReferenceManipulator;
     // The value manipulators, started by their commands.
     insetManipulator = new InsetManipulator(shapeAdjuster);
+    localRotateManipulator = new LocalRotateManipulator(shapeAdjuster);
     normalScaleManipulator = new NormalScaleManipulator(shapeAdjuster);
     normalMoveManipulator = new NormalMoveManipulator(shapeAdjuster);
     toolStack.append(translateManipulator);
@@ -90,6 +92,7 @@ SceneToolManager::~SceneToolManager()
     // It holds what its strokes and brushes allocated since.
     delete displacementTool;
     delete insetManipulator;
+    delete localRotateManipulator;
     delete normalScaleManipulator;
     delete normalMoveManipulator;
 }

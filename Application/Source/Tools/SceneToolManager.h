@@ -237,6 +237,7 @@ public:
     void startLocalScale();
     void startLocalMove();
     void startInset();
+    void startLocalRotate();
     // Extrudes the target faces (one undo group, started by a marker) or else the target
     // edges (one group, the new edges selected); with neither, a message. The tools end.
     void extrude();

@@ -18,6 +18,7 @@
 #include "Shapes/Shape.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/InsetManipulator.h"
+#include "Tools/LocalRotateManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
 #include "Tools/RotateManipulator.h"
@@ -177,6 +178,8 @@ void SceneToolManager::startLocalScale() { startWithUndoMarker(normalScaleManipu
 void SceneToolManager::startLocalMove() { startWithUndoMarker(normalMoveManipulator, &defaultLocalMoveAmount); }
 
 void SceneToolManager::startInset() { startWithUndoMarker(insetManipulator, &defaultInsetAmount); }
+
+void SceneToolManager::startLocalRotate() { startOnHighlightedTarget(localRotateManipulator); }
 
 // ---- Extrude
 
