@@ -274,4 +274,19 @@ TEST_F(ValueManipulators, LocalRotateMovesNothingAndOnlyItsLabelChanges)
     EXPECT_EQ(top(), resting);
 }
 
+TEST_F(ValueManipulators, TheHandleAnswersWithinFourFrameUnitsOfTheOrigin)
+{
+    selectTopFace();
+    scene.commands.commandDispatch(205, "", 0, 0, 0);
+    NormalMoveManipulator* m = tools.normalMoveManipulator;
+    ASSERT_EQ(top(), m);
+    m->computeScreenScale(view()->viewMatrices());
+    const auto pixelAt = [&](float units) {
+        return view()->worldToScreen(m->frameMatrix().transformPoint(Point3D(units, 0.0f, 0.0f)));
+    };
+    const Point3D inside = pixelAt(3.5f), outside = pixelAt(4.5f);
+    EXPECT_EQ(m->pickHandle(int(std::lround(inside.x)), int(std::lround(inside.y)), view()), 0);
+    EXPECT_EQ(m->pickHandle(int(std::lround(outside.x)), int(std::lround(outside.y)), view()), -1);
+}
+
 } // namespace
