@@ -1,6 +1,10 @@
 #include "Tools/Manipulator.h"
 
 #include "Base/Edge.h"
+#include "Base/GrowString.h"
+#include "Base/StatusReporter.h"
+#include "Base/TarnApplicationWindow.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Base/Vertex.h"
 #include "Managers/Viewport.h"
 #include "Shapes/SolidCone.h"
@@ -751,4 +755,32 @@ HandlePiece axisLine(int axis, float length, int name, const float* colour)
     HandlePiece line = handlePiece(HandlePiece::Line, 0.0f, name, colour, ontoAxis(axis));
     line.to.set(0.0f, 0.0f, length);
     return line;
+}
+
+void drawHandleLabel(SceneManagers* managers, int x, int y, const GrowString& text)
+{
+    TarnApplicationWindow* window = StatusReporter::applicationWindow;
+    SceneDisplayManager* display = managers ? managers->displayManager : nullptr;
+    if (!window || !display)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    display->beginScreenProjection(true);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    window->drawViewportText(x, y, text, Viewport::text_color);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    // The screen projection set the viewport's rectangle; the view goes on in it.
+    if (Viewport* vp = display->currentViewport()) {
+        int x0, y0, x1, y1;
+        vp->getPixelBounds(&x0, &y0, &x1, &y1);
+        glViewport(x0, y0, x1 - x0, y1 - y0);
+    }
 }

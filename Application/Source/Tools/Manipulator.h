@@ -155,6 +155,12 @@ private:
     int setUpX = 0, setUpY = 0;
 };
 
+class GrowString;
+// A handle's text at a window position (beside the projected frame origin), drawn over the
+// scene in the window's pixel projection; the viewport's own rectangle is restored after.
+// Nothing without the main window or the display manager.
+void drawHandleLabel(SceneManagers* managers, int x, int y, const GrowString& text);
+
 // A piece of the kind, size and handle number (-1 for none), placed by transform.
 HandlePiece handlePiece(HandlePiece::Kind kind, float size, int name, const float* colour,
                         const Matrix4D& transform = Matrix4D());

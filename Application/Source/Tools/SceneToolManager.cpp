@@ -7,7 +7,11 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/SelectionBuffer.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/InsetManipulator.h"
+#include "Tools/LocalRotateManipulator.h"
 #include "Tools/Manipulator.h"
+#include "Tools/NormalMoveManipulator.h"
+#include "Tools/NormalScaleManipulator.h"
 #include "Tools/RotateManipulator.h"
 #include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
@@ -70,6 +74,11 @@ SceneToolManager::SceneToolManager()
     // initialiser, which would run before the vertex pool its frame draws from.
     if (!Manipulator::referenceManip)
         Manipulator::referenceManip = new ReferenceManipulator;
+    // The value manipulators, started by their commands.
+    insetManipulator = new InsetManipulator(shapeAdjuster);
+    localRotateManipulator = new LocalRotateManipulator(shapeAdjuster);
+    normalScaleManipulator = new NormalScaleManipulator(shapeAdjuster);
+    normalMoveManipulator = new NormalMoveManipulator(shapeAdjuster);
     toolStack.append(translateManipulator);
     hideManipulators = false;
     snapHighlightElement = nullptr;
@@ -82,6 +91,10 @@ SceneToolManager::~SceneToolManager()
 {
     // It holds what its strokes and brushes allocated since.
     delete displacementTool;
+    delete insetManipulator;
+    delete localRotateManipulator;
+    delete normalScaleManipulator;
+    delete normalMoveManipulator;
 }
 
 void SceneToolManager::startUp()

@@ -233,6 +233,11 @@ public:
     // Local rotate: a highlighted element standing in for the selection becomes the frame's
     // selection, then the tool replaces the stack (begin after, no marker).
     void startOnHighlightedTarget(Tool* manipulator);
+    // The named value starts on those steps.
+    void startLocalScale();
+    void startLocalMove();
+    void startInset();
+    void startLocalRotate();
     // Extrudes the target faces (one undo group, started by a marker) or else the target
     // edges (one group, the new edges selected); with neither, a message. The tools end.
     void extrude();

@@ -192,30 +192,8 @@ void SnappingManipulator::drawHandles()
     const Point3D w = projectToWindow(Point3D(0.0f, 0.0f, 0.0f));
     Manipulator::drawHandles();
     const std::string label = dragLabel();
-    TarnApplicationWindow* window = StatusReporter::applicationWindow;
-    SceneDisplayManager* display = managers ? managers->displayManager : nullptr;
-    if (label.empty() || !window || !display)
-        return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    display->beginScreenProjection(true);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    window->drawViewportText(int(w.x) + 10, int(w.y) - 5, GrowString(label.c_str()), Viewport::text_color);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    // The screen projection set the viewport's rectangle; the view goes on in it.
-    if (Viewport* vp = display->currentViewport()) {
-        int x0, y0, x1, y1;
-        vp->getPixelBounds(&x0, &y0, &x1, &y1);
-        glViewport(x0, y0, x1 - x0, y1 - y0);
-    }
+    if (!label.empty())
+        drawHandleLabel(managers, int(w.x) + 10, int(w.y) - 5, GrowString(label.c_str()));
 }
 
 void SnappingManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool)

@@ -17,6 +17,10 @@
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/InsetManipulator.h"
+#include "Tools/LocalRotateManipulator.h"
+#include "Tools/NormalMoveManipulator.h"
+#include "Tools/NormalScaleManipulator.h"
 #include "Tools/RotateManipulator.h"
 #include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
@@ -169,6 +173,14 @@ void SceneToolManager::startOnHighlightedTarget(Tool* manipulator)
     redrawRequested = true;
 }
 
+void SceneToolManager::startLocalScale() { startWithUndoMarker(normalScaleManipulator, &defaultLocalScaleAmount); }
+
+void SceneToolManager::startLocalMove() { startWithUndoMarker(normalMoveManipulator, &defaultLocalMoveAmount); }
+
+void SceneToolManager::startInset() { startWithUndoMarker(insetManipulator, &defaultInsetAmount); }
+
+void SceneToolManager::startLocalRotate() { startOnHighlightedTarget(localRotateManipulator); }
+
 // ---- Extrude
 
 namespace {
@@ -223,10 +235,16 @@ void SceneToolManager::extrude()
         }
         history->endGroup();
         selection->notifySelectionChanged(true);
-        // The drag of the new faces' distance (the local move started on them with
-        // defaultExtrudeAmount) comes with the value manipulators; until it can start,
-        // the tools end as after a refused start.
-        endActiveTools();
+        // The new faces' distance is dragged as a local move of them.
+        if (normalMoveManipulator->beginWithElements(shapes, faces, GrowArray<Edge*>(), GrowArray<Vertex*>())) {
+            rememberPersistent();
+            clearStack();
+            toolStack.append(normalMoveManipulator);
+            if (std::isfinite(defaultExtrudeAmount))
+                shapeAdjuster->setValue(defaultExtrudeAmount);
+        } else {
+            endActiveTools();
+        }
     } else if (edges.count > 0) {
         history->beginGroup();
         GrowArray<Edge*> made;

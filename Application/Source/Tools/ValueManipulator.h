@@ -1,0 +1,54 @@
+#pragma once
+// The manipulator of an operation whose result depends on a single amount. Its begin
+// prepares the operation (the shape operations register moving points with the frame) and
+// starts a drag at once; every drag event then changes the amount by the world length of
+// the horizontal mouse motion at the depth of the frame origin, right adding and left
+// taking away. A label beside the origin names the operation and shows the amount.
+
+#include "Base/GrowString.h"
+#include "Base/Point3D.h"
+#include "Tools/Manipulator.h"
+
+#include <string>
+
+class ValueManipulator : public Manipulator {
+public:
+    bool dragging = false;
+    // The next drag event records the move undo first.
+    bool startPending = false;
+    GrowString label;
+    // World point and window x of the previous drag event.
+    Point3D lastDragPoint;
+    float lastDragX = 0.0f;
+    // The next drag event only records its position.
+    bool resetDragPoint = false;
+    bool highlightAllowed = true;
+    // The label formats the amount as a length.
+    bool showsUnits = true;
+
+    explicit ValueManipulator(ShapeAdjuster* frame);
+
+    void setLabel(const GrowString& text);
+    // The label's text for the frame's current amount.
+    std::string labelText() const;
+
+    bool begin() override;
+    void end() override;
+    bool mousePress(int x, int y, int buttonCode, int modifierCode, int boundCommand, Viewport* viewport) override;
+    bool mouseDrag(int x, int y, Viewport* viewport) override;
+    bool mouseMove(int x, int y, Viewport* viewport) override;
+    bool mouseRelease(int x, int y, Viewport* viewport) override;
+    bool stepBack() override;
+    bool enterPressed() override;
+    bool allowsHighlight() override;
+    void grabFreeHandle() override;
+    void setDragHandle(int handle) override;
+    void selectionChanged() override;
+    void holdKeyReleased() override;
+    void drawHandles() override;
+    void handlePieces(std::vector<HandlePiece>& pieces, bool forPicking) override;
+
+protected:
+    // Ends the active tools through the tool manager.
+    void endTools();
+};
