@@ -32,17 +32,6 @@ protected:
         ASSERT_TRUE(showExposed(1000, 800));
     }
 
-    void choose(int commandId)
-    {
-        for (int i = 0; i < window->allMenus.count; i++)
-            if (qnMenuAction* action = menuActionWithId(window->allMenus[i], commandId)) {
-                ASSERT_TRUE(action->isEnabled()) << commandId;
-                window->menuTriggered(action);
-                return;
-            }
-        FAIL() << "no entry for " << commandId;
-    }
-
     qnSceneInfoWindow* infoWindow() { return window->findChild<qnSceneInfoWindow*>(QStringLiteral("Scene Info")); }
 
     QString text(int row)
