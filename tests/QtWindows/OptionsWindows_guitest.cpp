@@ -43,18 +43,6 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
-    // Runs the entry of the command from whichever menu holds it.
-    void choose(int commandId)
-    {
-        for (int i = 0; i < window->allMenus.count; i++)
-            if (qnMenuAction* action = menuActionWithId(window->allMenus[i], commandId)) {
-                ASSERT_TRUE(action->isEnabled()) << commandId;
-                window->menuTriggered(action);
-                return;
-            }
-        FAIL() << "no entry for " << commandId;
-    }
-
     qnCustomizedDialog* optionsWindow(const char* name)
     {
         return window->findChild<qnCustomizedDialog*>(QString::fromUtf8(name));

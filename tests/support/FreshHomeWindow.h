@@ -52,6 +52,18 @@ protected:
         });
     }
 
+    // Runs the entry of the command from whichever menu holds it; it must be enabled.
+    void choose(int commandId)
+    {
+        for (int i = 0; i < window->allMenus.count; i++)
+            if (qnMenuAction* action = menuActionWithId(window->allMenus[i], commandId)) {
+                ASSERT_TRUE(action->isEnabled()) << commandId;
+                window->menuTriggered(action);
+                return;
+            }
+        FAIL() << "no entry for " << commandId;
+    }
+
     // Runs the entry of commandId in the menu, as a click on it would; it must be there and
     // enabled.
     void trigger(int menuRef, int commandId)

@@ -9,6 +9,8 @@
 #include "Managers/SceneController.h"
 #include "Managers/SceneManager.h"
 #include "Managers/ToolWindowTable.h"
+#include "Base/CommandNames.h"
+#include "QtWindows/qnSceneInfoWindow.h"
 #include "QtWindows/OpenFileEventFilter.h"
 #include "QtWindows/StatusLine.h"
 #include "QtWindows/qnCustomMenuBar.h"
@@ -87,6 +89,8 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     toolWindows->colorSettings = createCustomizedDialog(114, true);
     toolWindows->displaySettings = createCustomizedDialog(117, false);
     toolWindows->generalSettings = createCustomizedDialog(113, false);
+    toolWindows->sceneInfo =
+        (new qnSceneInfoWindow(this, GrowString(commandName(118)), sceneController->getManagers()))->getTarnWindow();
 
     // Before the start, so that a freshly seeded preference file is read by it.
     seedTheUserFolder();

@@ -1,0 +1,211 @@
+#include "QtWindows/qnSceneInfoWindow.h"
+
+#include "Base/Face.h"
+#include "Managers/SceneManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "QtWindows/qnHideButton.h"
+#include "QtWindows/qnRowsLayout.h"
+#include "QtWindows/qnTextFields.h"
+#include "Shapes/Shape.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+int trianglesOf(int corners) { return corners > 2 ? corners - 2 : 0; }
+
+void countFace(const Face* face, SceneCounts& counts)
+{
+    const int n = face->corners.count;
+    counts.selectedTris += trianglesOf(n);
+    if (n == 3)
+        counts.threeSided++;
+    else if (n == 4)
+        counts.fourSided++;
+    else if (n > 4)
+        counts.moreSided++;
+}
+
+void writeNumber(qnTextField* field, int value)
+{
+    if (field)
+        field->setText(QString::number(value));
+}
+
+} // namespace
+
+SceneCounts countScene(const SceneManagers& managers)
+{
+    SceneCounts counts;
+    if (const SceneObjectManager* objects = managers.objectManager) {
+        counts.sceneObjects = objects->objects.count;
+        for (Shape* shape : objects->objects) {
+            if (!shape)
+                continue;
+            counts.sceneFaces += shape->faces.count;
+            if (InnerShape* shown = shape->displayLevelMesh())
+                counts.sceneIsoFaces += shown->faces.count;
+            for (Face* face : shape->faces)
+                counts.sceneTris += trianglesOf(face->corners.count);
+        }
+    }
+    const SceneSelectionManager* selection = managers.selectionManager;
+    if (!selection)
+        return counts;
+    counts.selectedObjects = selection->editableShapes.count;
+    const bool objectMode = selection->selectionMode == 4;
+    if (selection->selectedFaces.count > 0) {
+        counts.selectedFaces = selection->selectedFaces.count;
+        for (Face* face : selection->selectedFaces)
+            countFace(face, counts);
+    } else if (objectMode) {
+        for (Shape* shape : selection->editableShapes) {
+            counts.selectedFaces += shape->faces.count;
+            for (Face* face : shape->faces)
+                countFace(face, counts);
+        }
+    }
+    if (selection->selectedEdges.count > 0)
+        counts.selectedEdges = selection->selectedEdges.count;
+    else if (objectMode)
+        for (Shape* shape : selection->editableShapes)
+            counts.selectedEdges += shape->edges.count;
+    if (selection->selectedVertices.count > 0)
+        counts.selectedVertices = selection->selectedVertices.count;
+    else if (objectMode)
+        for (Shape* shape : selection->editableShapes)
+            counts.selectedVertices += shape->vertices.count;
+    return counts;
+}
+
+qnSceneInfoWindow::qnSceneInfoWindow(QWidget* parent, GrowString title, SceneManagers* sceneManagers)
+    : qnWindow(parent, title), managers(sceneManagers)
+{
+}
+
+qnSceneInfoWindow::~qnSceneInfoWindow() = default;
+
+QSize qnSceneInfoWindow::sizeHint() const { return QSize(188, 240); }
+
+void qnSceneInfoWindow::showWindow()
+{
+    if (!built)
+        buildUi();
+    refresh();
+}
+
+QLabel* qnSceneInfoWindow::addLabeledRow(int row, const char* label, qnTextField** field, qnHideButton* section)
+{
+    QWidget* content = rows->parentWidget();
+    QLabel* text = new QLabel(QString::fromUtf8(label), content);
+    qnTextField* value = new qnTextField(content);
+    value->setReadOnly(true);
+    rows->addWidgetToRow(text, row);
+    rows->addWidgetToRow(value, row);
+    section->addWidget(text);
+    section->addWidget(value);
+    *field = value;
+    return text;
+}
+
+void qnSceneInfoWindow::buildUi()
+{
+    rows = createRowsLayout(true);
+    QWidget* content = rows->parentWidget();
+    qnHideButton* scene = new qnHideButton(content, "Scene");
+    rows->addWidgetToRow(scene, 0);
+    addLabeledRow(1, "         Objects", &sceneObjects, scene);
+    addLabeledRow(2, "Faces", &sceneFaces, scene);
+    addLabeledRow(3, "Iso Faces", &sceneIsoFaces, scene);
+    addLabeledRow(4, "Tris", &sceneTris, scene);
+    qnHideButton* selection = new qnHideButton(content, "Selection");
+    rows->addWidgetToRow(selection, 8);
+    addLabeledRow(9, "          Objects", &selectedObjects, selection);
+    addLabeledRow(10, "Faces", &selectedFaces, selection);
+    addLabeledRow(11, "Edges", &selectedEdges, selection);
+    addLabeledRow(12, "Vertices", &selectedVertices, selection);
+    addLabeledRow(13, "Tris", &selectedTris, selection);
+    qnHideButton* sides = new qnHideButton(content, "Faces");
+    rows->addWidgetToRow(sides, 14);
+    addLabeledRow(15, "3 Sided", &threeSided, sides);
+    addLabeledRow(16, "4 Sided", &fourSided, sides);
+    addLabeledRow(17, ">4 Sided", &moreSided, sides);
+    built = true;
+}
+
+void qnSceneInfoWindow::refresh()
+{
+    qnWindow::refresh();
+    if (!built || !managers)
+        return;
+    const SceneCounts counts = countScene(*managers);
+    writeNumber(sceneObjects, counts.sceneObjects);
+    writeNumber(sceneFaces, counts.sceneFaces);
+    writeNumber(sceneIsoFaces, counts.sceneIsoFaces);
+    writeNumber(sceneTris, counts.sceneTris);
+    writeNumber(selectedObjects, counts.selectedObjects);
+    writeNumber(selectedFaces, counts.selectedFaces);
+    writeNumber(selectedTris, counts.selectedTris);
+    writeNumber(selectedEdges, counts.selectedEdges);
+    writeNumber(selectedVertices, counts.selectedVertices);
+    writeNumber(threeSided, counts.threeSided);
+    writeNumber(fourSided, counts.fourSided);
+    writeNumber(moreSided, counts.moreSided);
+}
+
+qnTextField* qnSceneInfoWindow::fieldOfRow(int row) const
+{
+    if (!rows || row < 0 || row >= rows->rowCount())
+        return nullptr;
+    const RowRecord& record = rows->rowAt(row);
+    if (record.items.count != 2)
+        return nullptr;
+    return qobject_cast<qnTextField*>(record.items[1]->widget());
+}
+
+qnSceneGraph::qnSceneGraph(QWidget* parent, GrowString title) : qnWindow(parent, title) {}
+
+qnSceneGraph::~qnSceneGraph() = default;
+
+void qnSceneGraph::showWindow()
+{
+    if (built)
+        return;
+    treeWidget = new QTreeWidget(this);
+    treeWidget->setIndentation(14);
+    treeWidget->setAlternatingRowColors(true);
+    treeWidget->setSortingEnabled(false);
+    treeWidget->setColumnCount(2);
+    treeWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    treeWidget->setSizePolicy(QSizePolicy::MinimumExpanding, treeWidget->sizePolicy().verticalPolicy());
+    treeWidget->header()->hide();
+    treeWidget->header()->setStretchLastSection(false);
+    treeWidget->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    treeWidget->header()->resizeSection(1, 68);
+    QTreeWidgetItem* scene = new QTreeWidgetItem(QStringList(QStringLiteral("Scene")));
+    scene->setFlags(Qt::ItemIsEnabled);
+    QTreeWidgetItem* groups = new QTreeWidgetItem(QStringList(QStringLiteral("Groups")));
+    treeWidget->insertTopLevelItem(0, scene);
+    treeWidget->insertTopLevelItem(1, groups);
+    QTreeWidgetItem* shape = new QTreeWidgetItem(QStringList(QStringLiteral("Scene Shape")));
+    shape->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+    scene->addChild(shape);
+    delete layout();
+    treeLayout = new qnRowsLayout(this, qnRowsLayout::GridMode);
+    treeLayout->setContentsMargins(1, 1, 1, 1);
+    treeLayout->addRow(treeWidget);
+    built = true;
+}
+
+void qnSceneGraph::windowHidden()
+{
+    qnWindow::windowHidden();
+    delete treeWidget;
+    treeWidget = nullptr;
+    delete layout();
+    treeLayout = nullptr;
+    built = false;
+}
