@@ -60,17 +60,11 @@ protected:
         *item = value;
     }
 
-    // Command 32; while no tool on the stack accepts a mode change yet (the program starts
-    // with no persistent manipulator on it), the mode is set as the command would set it.
+    // Command 32, through the resting manipulator as a user's menu choice goes.
     void enterVertexMode()
     {
-        SceneSelectionManager* selection = managers->selectionManager;
         window->sceneController->doCommand(32, "", 0, 0, 0);
-        if (selection->selectionMode != 0) {
-            selection->clearComponentSelection();
-            selection->selectionMode = 0;
-            selection->notifySelectionChanged(true);
-        }
+        ASSERT_EQ(managers->selectionManager->selectionMode, 0);
     }
 
 };
