@@ -190,9 +190,9 @@ void SceneSelectionManager::selectRing()
     GrowArray<Edge*> edges = targetEdges();
     GrowArray<Face*> faces = targetFaces();
     GrowArray<Shape*> shapes = targetShapes();
+    // With faces, a ring is the loop across them; the loop announces the change itself.
     if (faces.count > 0) {
         selectLoop();
-        notifySelectionChanged(true);
         return;
     }
     if (edges.count == 0) {

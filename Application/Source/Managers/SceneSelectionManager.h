@@ -313,7 +313,7 @@ public:
     void hideSelection();
     void showAll();
 
-    // ==== Special selections (SpecialSelection.cpp) ====
+    // ==== Selections by a property (PropertySelection.cpp) ====
 
     void selectSpecialGeometry();
     void selectAllCreasedEdges();
@@ -322,7 +322,7 @@ public:
     // The faces of the selected objects that use one of the materials become the selection.
     void selectFacesWithMaterials(const GrowArray<Material*>& materials);
     // The selected objects, or every visible, unlocked object when none is selected.
-    GrowArray<Shape*> specialSelectionCandidates() const;
+    GrowArray<Shape*> propertySelectionCandidates() const;
 
 private:
     GrowArray<Shape*> currentObjects() const;

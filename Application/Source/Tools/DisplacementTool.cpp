@@ -648,22 +648,19 @@ bool DisplacementTool::handleCommand(int commandId, int)
 void DisplacementTool::commandExecuted(int commandId, int)
 {
     dropRemovedShapes();
-    if (commandId == 47 || commandId == 50 || commandId == 100) {
-        for (Shape* shape : sculptedShapes)
-            shape->displayLevelMesh()->rebuildVertexFaceLists();
-        pickBufferStale = true;
-    }
-    // Any other command that rebuilt a displayed level (a crease, a topology edit, its
-    // undo) recycled the faces the buffer names.
+    // A command that rebuilt a displayed level (a crease, a topology edit, its undo)
+    // recycled the faces the buffer names; 47, 50 and 100 change the faces around vertices.
     const int stamp = displayedLevelStamp();
-    if (stamp != knownLevelStamp) {
-        knownLevelStamp = stamp;
-        pickBufferStale = true;
-        for (Shape* shape : sculptedShapes) {
-            InnerShape* mesh = shape->displayLevelMesh();
+    const bool levelRebuilt = stamp != knownLevelStamp;
+    knownLevelStamp = stamp;
+    if (!levelRebuilt && commandId != 47 && commandId != 50 && commandId != 100)
+        return;
+    pickBufferStale = true;
+    for (Shape* shape : sculptedShapes) {
+        InnerShape* mesh = shape->displayLevelMesh();
+        if (levelRebuilt)
             mesh->freeVertexData();
-            mesh->rebuildVertexFaceLists();
-        }
+        mesh->rebuildVertexFaceLists();
     }
 }
 

@@ -13,21 +13,17 @@ InsetManipulator::InsetManipulator(ShapeAdjuster* frame) : ValueManipulator(fram
 
 bool InsetManipulator::begin()
 {
-    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
-    if (!selection || !shapeAdjuster)
+    Targets targets;
+    if (!gatherTargets(false, targets))
         return false;
-    const GrowArray<Shape*> shapes = selection->targetShapes();
-    const GrowArray<Face*> faces = selection->targetFaces();
-    if (faces.count == 0) {
-        if (managers->applicationManager)
-            managers->applicationManager->showMessage(GrowString("You must select at least one face to use inset scale"),
-                                                      0);
+    if (targets.faces.count == 0) {
+        refuse("You must select at least one face to use inset scale");
         return false;
     }
     shapeAdjuster->clearMovingPoints();
     ValueManipulator::begin();
-    for (Shape* shape : shapes)
-        shape->insetFaces(faces, shapeAdjuster);
+    for (Shape* shape : targets.shapes)
+        shape->insetFaces(targets.faces, shapeAdjuster);
     shapeAdjuster->repositionOrigin();
     grabFreeHandle();
     return true;

@@ -12,16 +12,10 @@ NormalMoveManipulator::NormalMoveManipulator(ShapeAdjuster* frame) : ValueManipu
 
 bool NormalMoveManipulator::begin()
 {
-    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
-    if (!selection || !shapeAdjuster)
+    Targets targets;
+    if (!gatherTargets(true, targets) || targets.isEmpty())
         return false;
-    const GrowArray<Shape*> shapes = selection->targetShapes();
-    const GrowArray<Face*> faces = selection->targetFaces();
-    const GrowArray<Edge*> edges = selection->targetEdges();
-    const GrowArray<Vertex*> vertices = selection->targetVertices(true);
-    if (faces.count == 0 && edges.count == 0 && vertices.count == 0)
-        return false;
-    return beginWithElements(shapes, faces, edges, vertices);
+    return beginWithElements(targets.shapes, targets.faces, targets.edges, targets.vertices);
 }
 
 bool NormalMoveManipulator::beginWithElements(const GrowArray<Shape*>& shapes, const GrowArray<Face*>& faces,

@@ -14,23 +14,17 @@ NormalScaleManipulator::NormalScaleManipulator(ShapeAdjuster* frame) : ValueMani
 
 bool NormalScaleManipulator::begin()
 {
-    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
-    if (!selection || !shapeAdjuster)
+    Targets targets;
+    if (!gatherTargets(false, targets))
         return false;
-    const GrowArray<Shape*> shapes = selection->targetShapes();
-    const GrowArray<Face*> faces = selection->targetFaces();
-    const GrowArray<Edge*> edges = selection->targetEdges();
-    const GrowArray<Vertex*> vertices = selection->targetVertices(false);
-    if (faces.count == 0 && edges.count == 0 && vertices.count == 0) {
-        if (managers->applicationManager)
-            managers->applicationManager->showMessage(
-                GrowString("You must select vertices, edges, or faces to perform a local scale operation"), 0);
+    if (targets.isEmpty()) {
+        refuse("You must select vertices, edges, or faces to perform a local scale operation");
         return false;
     }
     ValueManipulator::begin();
     shapeAdjuster->reset();
-    for (Shape* shape : shapes)
-        shape->normalScale(faces, edges, vertices, shapeAdjuster);
+    for (Shape* shape : targets.shapes)
+        shape->normalScale(targets.faces, targets.edges, targets.vertices, shapeAdjuster);
     shapeAdjuster->repositionOrigin();
     grabFreeHandle();
     needsRedraw = true;

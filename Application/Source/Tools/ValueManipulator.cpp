@@ -6,6 +6,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneSelectionManager.h"
 #include "Managers/Viewport.h"
 #include "Tools/SceneToolManager.h"
 #include "Tools/ShapeAdjuster.h"
@@ -42,6 +43,24 @@ void ValueManipulator::endTools()
 {
     if (managers && managers->toolManager)
         managers->toolManager->endActiveTools();
+}
+
+bool ValueManipulator::gatherTargets(bool withElementVertices, Targets& out) const
+{
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    if (!selection || !shapeAdjuster)
+        return false;
+    out.shapes = selection->targetShapes();
+    out.faces = selection->targetFaces();
+    out.edges = selection->targetEdges();
+    out.vertices = selection->targetVertices(withElementVertices);
+    return true;
+}
+
+void ValueManipulator::refuse(const char* text) const
+{
+    if (managers && managers->applicationManager)
+        managers->applicationManager->showMessage(GrowString(text), 0);
 }
 
 bool ValueManipulator::begin()

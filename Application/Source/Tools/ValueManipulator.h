@@ -5,11 +5,17 @@
 // the horizontal mouse motion at the depth of the frame origin, right adding and left
 // taking away. A label beside the origin names the operation and shows the amount.
 
+#include "Base/GrowArray.h"
 #include "Base/GrowString.h"
 #include "Base/Point3D.h"
 #include "Tools/Manipulator.h"
 
 #include <string>
+
+class Edge;
+class Face;
+class Shape;
+class Vertex;
 
 class ValueManipulator : public Manipulator {
 public:
@@ -51,4 +57,17 @@ public:
 protected:
     // Ends the active tools through the tool manager.
     void endTools();
+
+    // The selection's targets a value operation works on.
+    struct Targets {
+        GrowArray<Shape*> shapes;
+        GrowArray<Face*> faces;
+        GrowArray<Edge*> edges;
+        GrowArray<Vertex*> vertices;
+        bool isEmpty() const { return faces.count == 0 && edges.count == 0 && vertices.count == 0; }
+    };
+    // False without a selection manager or a frame; the flag is targetVertices' own.
+    bool gatherTargets(bool withElementVertices, Targets& out) const;
+    // Says text in the status line, when there is one.
+    void refuse(const char* text) const;
 };

@@ -46,7 +46,7 @@ Shape* makeQuadAndPentagon()
     return s;
 }
 
-class SpecialSelection : public ::testing::Test {
+class PropertySelection : public ::testing::Test {
 protected:
     DispatchScene scene;
     SceneSelectionManager& sel = scene.selection;
@@ -92,7 +92,7 @@ protected:
 
 } // namespace
 
-TEST_F(SpecialSelection, CountsSwitchModeAndReplaceTheSelection)
+TEST_F(PropertySelection, CountsSwitchModeAndReplaceTheSelection)
 {
     struct Case {
         int type, amount, mode;
@@ -132,7 +132,7 @@ TEST_F(SpecialSelection, CountsSwitchModeAndReplaceTheSelection)
 
 // Nothing found, and any type outside 0-11 a preference file may hold (or an amount no
 // count can be less than): the selection and the mode stay.
-TEST_F(SpecialSelection, NothingFoundKeepsSelectionAndMode)
+TEST_F(PropertySelection, NothingFoundKeepsSelectionAndMode)
 {
     struct Case {
         int type, amount;
@@ -152,7 +152,7 @@ TEST_F(SpecialSelection, NothingFoundKeepsSelectionAndMode)
     }
 }
 
-TEST_F(SpecialSelection, HiddenAndLockedObjectsAreNeverSearched)
+TEST_F(PropertySelection, HiddenAndLockedObjectsAreNeverSearched)
 {
     Shape* hidden = add(makeQuadAndPentagon());
     Shape* locked = add(makeQuadAndPentagon());
@@ -166,7 +166,7 @@ TEST_F(SpecialSelection, HiddenAndLockedObjectsAreNeverSearched)
     EXPECT_TRUE(selectedOf(locked).empty());
 }
 
-TEST_F(SpecialSelection, CreasedEdgesAndSeams)
+TEST_F(PropertySelection, CreasedEdgesAndSeams)
 {
     struct Case {
         int command;
@@ -206,7 +206,7 @@ TEST_F(SpecialSelection, CreasedEdgesAndSeams)
     EXPECT_EQ(sel.selectionMode, FaceMode);
 }
 
-TEST_F(SpecialSelection, SameMaterial)
+TEST_F(PropertySelection, SameMaterial)
 {
     Material* first = new Material(1, 0, 0, 1);
     Material* second = new Material(0, 1, 0, 1);

@@ -13,12 +13,12 @@ namespace {
 enum Mode { VertexMode = 0, EdgeMode = 1, FaceMode = 2 };
 
 // What a "Type" counts; four comparisons of each, in the order of the choice list.
-enum SpecialCount { CountFaceSides = 0, CountVertexEdges = 1, CountEdgeFaces = 2, SpecialCountKinds = 3 };
+enum CountKind { CountFaceSides = 0, CountVertexEdges = 1, CountEdgeFaces = 2, CountKinds = 3 };
 
-const int modeOfCount[SpecialCountKinds] = {FaceMode, VertexMode, EdgeMode};
+const int modeOfCount[CountKinds] = {FaceMode, VertexMode, EdgeMode};
 
 // The elements of the object that compare, as Geometry pointers; false when none did.
-bool collectSpecial(Shape* object, int kind, int comparison, int amount, GrowArray<Geometry*>& out)
+bool collectByCount(Shape* object, int kind, int comparison, int amount, GrowArray<Geometry*>& out)
 {
     const int before = out.count;
     if (kind == CountFaceSides) {
@@ -42,7 +42,7 @@ bool collectSpecial(Shape* object, int kind, int comparison, int amount, GrowArr
 
 } // namespace
 
-GrowArray<Shape*> SceneSelectionManager::specialSelectionCandidates() const
+GrowArray<Shape*> SceneSelectionManager::propertySelectionCandidates() const
 {
     if (selectedObjects.count > 0)
         return selectedObjects;
@@ -54,12 +54,12 @@ void SceneSelectionManager::selectSpecialGeometry()
     const int type = specialSelectType;
     // A preference file may hold any number: outside the twelve types nothing is counted
     // (a negative type would give a negative remainder).
-    const int kind = type >= 0 && type < 4 * SpecialCountKinds ? type / 4 : -1;
+    const int kind = type >= 0 && type < 4 * CountKinds ? type / 4 : -1;
     GrowArray<Geometry*> collected;
     GrowArray<Shape*> found;
     if (kind >= 0)
-        for (Shape* object : specialSelectionCandidates())
-            if (collectSpecial(object, kind, type % 4, specialSelectAmount, collected))
+        for (Shape* object : propertySelectionCandidates())
+            if (collectByCount(object, kind, type % 4, specialSelectAmount, collected))
                 found.append(object);
     if (collected.count == 0) {
         notifySelectionChanged(true);
@@ -78,7 +78,7 @@ void SceneSelectionManager::selectAllEdgesFlagged(uint8_t bit, bool inFlags2)
 {
     // Each edge follows its object, as a pick list has them: the object comes active too.
     GrowArray<Geometry*> collected;
-    for (Shape* object : specialSelectionCandidates()) {
+    for (Shape* object : propertySelectionCandidates()) {
         bool any = false;
         for (Edge* edge : object->edges)
             if ((inFlags2 ? edge->flags2 : edge->flags) & bit) {
