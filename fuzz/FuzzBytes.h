@@ -17,6 +17,8 @@ public:
     bool done() const { return at >= size; }
     bool more() const { return at < size; }
     uint8_t next() { return at < size ? data[at++] : 0; }
+    // The next byte without taking it; 0 past the end.
+    uint8_t peek() const { return at < size ? data[at] : 0; }
     int16_t next16() { return int16_t(uint16_t(next() << 8 | next())); }
     uint32_t next32()
     {

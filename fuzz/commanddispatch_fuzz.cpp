@@ -5,15 +5,25 @@
 //
 // Input: a setup byte (undo limit, a selected cube, UV space, a tool on the stack), then
 // up to 48 commands of 12 bytes: id selector, 4 id bytes, type, text length, text seed,
-// x and y (2 bytes each).
+// x and y (2 bytes each). A selector from 240 on acts on the scene instead (see
+// sceneAction): it adds the edit scene (a cube, a holed quad and a fin of three faces on
+// one edge), selects or highlights elements of it, or sets the edit commands' options.
+// After every command each mesh of the scene passes the invariant checker and no
+// selection list or highlight names a recycled element.
 #include "FuzzBytes.h"
 #include "NestingWindow.h"
 
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
+#include "support/MeshFixtures.h"
+#include "support/MeshInvariants.h"
 #include "support/RecordingTool.h"
+#include "support/SceneFixtures.h"
 
 #include <climits>
 #include <cstdint>
@@ -68,7 +78,10 @@ int takeId(Bytes& in)
                                      51,  68,  69,  92,  93,  105, 108, 121, 123, 131, 145, 146, 148, 149,
                                      181, 182, 184, 188, 206, 213, 214, 233, 234, 247, 253, 254, 260, 261,
                                      262, 276, 302, 9011, 9012, 9013, 9014, 100051, 100065, 100067, 100071,
-                                     100072, 100110, 100116, 65,  77,  78,  198, 200, 232, 308, 100053, 100054};
+                                     100072, 100110, 100116, 65,  77,  78,  198, 200, 232, 308, 100053, 100054,
+                                     // The edit, topology and clipboard commands.
+                                     0,   1,   62,  10,  63,  64,  46,  47,  50,  88,  100, 48,  59,  60,
+                                     61,  67,  70,  73,  75,  76,  143, 178, 187, 243, 223, 231, 245, 307};
         return routed[raw % (sizeof(routed) / sizeof(routed[0]))];
     }
     }
@@ -102,6 +115,154 @@ int takeCoordinate(Bytes& in)
     if (v == INT16_MAX)
         return INT_MAX;
     return v;
+}
+
+// ---- The edit scene and the actions on it
+
+void addEditScene(DispatchScene& scene)
+{
+    Shape* cube = makeCubeShape(Point3D(0, 0, 0), 0.5f);
+    cube->name = "Cube";
+    scene.objects.addShape(cube);
+    Shape* holed = new Shape();
+    buildQuadWithHole(*holed);
+    holed->name = "Holed";
+    holed->refresh(true, true, -1);
+    scene.objects.addShape(holed);
+    Shape* fin = new Shape();
+    Vertex* a = addVertex(*fin, 0, 0, 3);
+    Vertex* b = addVertex(*fin, 1, 0, 3);
+    Vertex* c = addVertex(*fin, 0, 1, 3);
+    Vertex* d = addVertex(*fin, 0, -1, 3);
+    Vertex* e = addVertex(*fin, 0, 0, 4);
+    addFace(*fin, {a, b, c});
+    addFace(*fin, {b, a, d});
+    addFace(*fin, {a, b, e});
+    fin->finishTopology();
+    fin->name = "Fin";
+    fin->refresh(true, true, -1);
+    scene.objects.addShape(fin);
+}
+
+Shape* pickObject(DispatchScene& scene, uint32_t raw)
+{
+    const GrowArray<Shape*>& list = scene.objects.objects;
+    return list.count > 0 ? list[int(raw % uint32_t(list.count))] : nullptr;
+}
+
+// Selects (add) the element numbered by raw's high bits of the picked object in the mode.
+void selectElement(DispatchScene& scene, int mode, uint32_t raw)
+{
+    Shape* object = pickObject(scene, raw);
+    if (!object || object->shapeKind() != 1)
+        return;
+    SceneSelectionManager& s = scene.selection;
+    if (s.selectionMode != mode) {
+        s.setSelectionMode(4);
+        object->setSelected(true);
+        s.notifySelectionChanged(true);
+        s.setSelectionMode(mode);
+    }
+    const uint32_t k = raw >> 8;
+    Geometry* element = nullptr;
+    if (mode == 0 && object->vertices.count > 0)
+        element = object->vertices[int(k % uint32_t(object->vertices.count))];
+    else if (mode == 1 && object->edges.count > 0)
+        element = object->edges[int(k % uint32_t(object->edges.count))];
+    else if (mode == 2 && object->faces.count > 0)
+        element = object->faces[int(k % uint32_t(object->faces.count))];
+    else if (mode == 4)
+        element = object;
+    if (element)
+        element->setSelected(true);
+    s.notifySelectionChanged(true);
+}
+
+void highlightElement(DispatchScene& scene, uint32_t raw)
+{
+    Shape* object = pickObject(scene, raw);
+    SceneSelectionManager& s = scene.selection;
+    s.clearHighlight();
+    if (!object || object->shapeKind() != 1)
+        return;
+    const uint32_t k = raw >> 8;
+    s.highlightShape = object;
+    if ((raw & 0x80) && object->edges.count > 0)
+        s.highlightEdge = object->edges[int(k % uint32_t(object->edges.count))];
+    else if (object->faces.count > 0)
+        s.highlightFace = object->faces[int(k % uint32_t(object->faces.count))];
+}
+
+// The options the edit commands read, from raw bits: in range, at the edges and beyond.
+void setEditOptions(DispatchScene& scene, uint32_t raw, int x, int y)
+{
+    SceneApplicationManager& app = scene.application;
+    const float wild[] = {0.0f, -1.0f, 0.5f, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(), 3.0f};
+    *app.getIntOptionPointer(49, "Cut Sections") = x;
+    *app.getIntOptionPointer(177, "Mirror From Axis") = y;
+    *app.getFloatOptionPointer(177, "Tolerance") = wild[raw & 7];
+    *app.getFloatOptionPointer(100120, "Degree Tolerance") = wild[(raw >> 3) & 7];
+    SceneCommandManager::smoothIterations = int(int16_t(raw >> 6)) % 50;
+    SceneCommandManager::smoothVolumePreserve = wild[(raw >> 22) & 7];
+    SceneCommandManager::flattenAxis = int((raw >> 25) & 7);
+    SceneCommandManager::deleteOriginalFromBoolean = (raw >> 28) & 1;
+}
+
+// Selector 240 on: 0 the edit scene, 1-3 select a vertex, edge or face, 4 select an object,
+// 5 highlight, 6 options, 7 deselect; the rest add the scene too.
+void sceneAction(DispatchScene& scene, uint8_t selector, uint32_t raw, int x, int y)
+{
+    switch (selector - 240) {
+    case 1:
+    case 2:
+    case 3:
+        selectElement(scene, selector - 241, raw);
+        break;
+    case 4:
+        selectElement(scene, 4, raw);
+        break;
+    case 5:
+        highlightElement(scene, raw);
+        break;
+    case 6:
+        setEditOptions(scene, raw, x, y);
+        break;
+    case 7:
+        scene.selection.deselectAll();
+        scene.selection.notifySelectionChanged(true);
+        break;
+    default:
+        if (scene.objects.objects.count < 24)
+            addEditScene(scene);
+        break;
+    }
+}
+
+template <class T>
+void checkNotRecycled(const GrowArray<T*>& list)
+{
+    for (T* element : list)
+        if (element && elementIsRecycled(element))
+            std::abort();
+}
+
+// Every mesh sound, and nothing the selection names recycled.
+void checkScene(const DispatchScene& scene)
+{
+    for (Shape* shape : scene.objects.allShapes)
+        if (shape->shapeKind() == 1 && !checkMeshInvariants(*shape).empty())
+            std::abort();
+    const SceneSelectionManager& s = scene.selection;
+    checkNotRecycled(s.selectedVertices);
+    checkNotRecycled(s.selectedEdges);
+    checkNotRecycled(s.selectedFaces);
+    checkNotRecycled(s.selectedObjects);
+    checkNotRecycled(s.editableShapes);
+    for (const void* p : {(const void*)s.highlightShape, (const void*)s.highlightFace, (const void*)s.highlightEdge,
+                          (const void*)s.highlightVertex})
+        if (p && elementIsRecycled(p))
+            std::abort();
 }
 
 void checkLimits(const DispatchScene& scene, const NestingWindow& window)
@@ -144,7 +305,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scene.tools.toolStack = stack;
     }
 
+    const int savedIterations = SceneCommandManager::smoothIterations;
+    const float savedVolume = SceneCommandManager::smoothVolumePreserve;
+    const int savedAxis = SceneCommandManager::flattenAxis;
+    const bool savedDelete = SceneCommandManager::deleteOriginalFromBoolean;
     for (int i = 0; i < 48 && in.more(); i++) {
+        const uint8_t selector = in.peek();
+        if (selector >= 240) {
+            in.next();
+            const uint32_t raw = in.next32();
+            in.next(); // type
+            in.next(); // text length
+            in.next(); // text seed
+            const int x = in.next16();
+            const int y = in.next16();
+            sceneAction(scene, selector, raw, x, y);
+            continue;
+        }
         const int id = takeId(in);
         const int type = takeType(in);
         const std::string text = takeText(in);
@@ -153,7 +330,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (scene.commands.commandDispatch(id, text.c_str(), type, x, y) != 1)
             std::abort();
         checkLimits(scene, fuzz->window);
+        checkScene(scene);
         fuzz->window.log.clear();
     }
+    scene.selection.clearHighlight();
+    SceneCommandManager::smoothIterations = savedIterations;
+    SceneCommandManager::smoothVolumePreserve = savedVolume;
+    SceneCommandManager::flattenAxis = savedAxis;
+    SceneCommandManager::deleteOriginalFromBoolean = savedDelete;
     return 0;
 }

@@ -168,9 +168,8 @@ protected:
 
 TEST_F(CommandScene, StartsWithEmptyClipboardTwoEmptyHistoriesAndNoRepeatableCommand)
 {
-    EXPECT_EQ(commands.clipboardFaces.count + commands.clipboardObjects.count + commands.clipboardEdges.count +
-                  commands.clipboardVertices.count,
-              0);
+    EXPECT_EQ(commands.clipboardElements, nullptr);
+    EXPECT_EQ(commands.clipboardObjects.count, 0);
     ASSERT_NE(commands.editHistory, nullptr);
     ASSERT_NE(commands.selectionHistory, nullptr);
     EXPECT_NE(commands.editHistory, commands.selectionHistory);
@@ -369,11 +368,13 @@ TEST_F(CommandScene, ClearingTheSceneEmptiesTheClipboardAndBothHistoriesAndDrops
     Shape* cube = createRecordedCube(Point3D(0, 0, 0));
     commands.recordSelectionUndo();
     commands.clipboardObjects.append(cube);
-    commands.clipboardFaces.append(cube->faces[0]);
+    commands.clipboardElements = new Shape(*cube);
+    commands.clipboardElementKind = 1;
     ASSERT_TRUE(commands.isModified());
     objects.clearScene();
-    EXPECT_EQ(commands.clipboardObjects.count + commands.clipboardFaces.count, 0);
-    EXPECT_EQ(commands.clipboardObjects.capacity + commands.clipboardFaces.capacity, 0) << "storage released";
+    EXPECT_EQ(commands.clipboardObjects.count, 0);
+    EXPECT_EQ(commands.clipboardElements, nullptr);
+    EXPECT_EQ(commands.clipboardObjects.capacity, 0) << "storage released";
     EXPECT_EQ(commands.editHistory->undoStack.count + commands.selectionHistory->undoStack.count, 0);
     EXPECT_FALSE(commands.isModified());
     EXPECT_EQ(window.lastTitle, "") << "a new scene shows no mark";

@@ -80,6 +80,10 @@ int SceneCommandManager::commandDispatch(int id, const char* text, int commandTy
         }
         return 1;
     }
+    if (id == 0) {
+        copySelection();
+        return 1;
+    }
     if (id < 0)
         return 1;
 

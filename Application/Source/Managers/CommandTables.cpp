@@ -78,6 +78,21 @@ void recreate(SceneCommandManager& m, const CommandCall&, int creationId, int op
     m.recreatePrimitive(creationId, optionsId);
 }
 
+// ---- Edit, topology and clipboard commands of the command manager
+
+using CommandOperation = void (SceneCommandManager::*)();
+
+template <CommandOperation operation>
+void editCommand(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    (m.*operation)();
+}
+
+// a: 0 subtract, 1 combine, 2 intersect.
+void booleanCommand(SceneCommandManager& m, const CommandCall&, int kind, int) { m.booleanOperation(kind); }
+
+void splitLoopCommand(SceneCommandManager& m, const CommandCall&, int, int) { m.splitLoop(true); }
+
 // ---- Objects and primitives
 
 // The object manager's operations that take no argument.
@@ -569,6 +584,12 @@ CommandRow windowRow(int id, ToolWindowGetter window, unsigned markers)
     return CommandRow{id, nullptr, 0, 0, markers, 0, window, nullptr};
 }
 
+// A row that first shows its options group in an open Tool Properties window.
+CommandRow propertiesRow(int id, CommandHandler handler, int a, int group)
+{
+    return CommandRow{id, handler, a, 0, 0, group, nullptr, nullptr};
+}
+
 CommandRow toggleRow(int id, bool* setting, unsigned markers)
 {
     return CommandRow{id, nullptr, 0, 0, markers, 0, nullptr, setting};
@@ -641,6 +662,35 @@ std::vector<CommandRow> mainRows()
         row(100074, unitSettingsChanged),
         row(100072, lightDefaults),
         row(100110, nullptr, 0, 0, Redraw),
+        // Clipboard, deletion and the edit and topology commands.
+        row(1, editCommand<&SceneCommandManager::paste>),
+        row(62, editCommand<&SceneCommandManager::duplicate>),
+        row(10, editCommand<&SceneCommandManager::deleteSelection>),
+        row(63, editCommand<&SceneCommandManager::creaseEdges>),
+        row(64, editCommand<&SceneCommandManager::uncreaseEdges>),
+        row(46, editCommand<&SceneCommandManager::triangulate>),
+        row(47, editCommand<&SceneCommandManager::subdivideObjects>, 0, 0, MarkLong),
+        row(50, editCommand<&SceneCommandManager::unsubdivideObjects>),
+        row(88, editCommand<&SceneCommandManager::clearHigherSubdivision>, 0, 0, MarkLong),
+        row(100, editCommand<&SceneCommandManager::toggleCurrentSubdivision>, 0, 0, MarkLong),
+        row(48, editCommand<&SceneCommandManager::refineControlMesh>),
+        propertiesRow(59, booleanCommand, 0, 138),
+        propertiesRow(60, booleanCommand, 1, 138),
+        propertiesRow(61, booleanCommand, 2, 138),
+        propertiesRow(67, editCommand<&SceneCommandManager::mirrorGeometry>, 0, 177),
+        row(70, editCommand<&SceneCommandManager::combineSelectedObjects>),
+        row(73, editCommand<&SceneCommandManager::merge>),
+        row(75, editCommand<&SceneCommandManager::unifyNormals>),
+        row(76, editCommand<&SceneCommandManager::reverseNormals>),
+        row(143, editCommand<&SceneCommandManager::spinEdges>),
+        row(178, editCommand<&SceneCommandManager::cutSelection>),
+        row(45, splitLoopCommand),
+        propertiesRow(187, editCommand<&SceneCommandManager::flattenSelection>, 0, 189),
+        propertiesRow(243, editCommand<&SceneCommandManager::smoothSelection>, 0, 244),
+        row(223, editCommand<&SceneCommandManager::breakSelection>),
+        row(231, editCommand<&SceneCommandManager::bridge>),
+        row(245, editCommand<&SceneCommandManager::fillHole>),
+        row(307, editCommand<&SceneCommandManager::remakeSubdividedLines>),
         // Objects.
         row(182, instanceMirror),
         row(2, objectCommand<&SceneObjectManager::createArray>, 0, 0, AddShapes),
@@ -850,6 +900,10 @@ std::vector<CommandRow> dragEndRows()
         rows.push_back(row(id, snappingOff, 0, 0, Changed));
     for (int id = 206; id <= 213; id++)
         rows.push_back(row(id, releaseConstraint));
+    // A subdivision key held and released takes back what its press did.
+    rows.push_back(row(47, editCommand<&SceneCommandManager::unsubdivideObjects>));
+    rows.push_back(row(50, editCommand<&SceneCommandManager::subdivideObjects>));
+    rows.push_back(row(100, editCommand<&SceneCommandManager::toggleCurrentSubdivision>));
     // A manipulator binding dragged: back to the manipulator in use before.
     for (int id : {52, 53, 54, 55, 265, 304})
         rows.push_back(row(id, toolCommand<&SceneToolManager::resetToDefaultManipulator>));

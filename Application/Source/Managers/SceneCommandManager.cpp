@@ -90,10 +90,4 @@ void SceneCommandManager::clearUndoHistory()
     selectionHistory->clearModified();
 }
 
-void SceneCommandManager::clearClipboard()
-{
-    clipboardFaces.clear();
-    clipboardObjects.clear();
-    clipboardEdges.clear();
-    clipboardVertices.clear();
-}
+

@@ -19,11 +19,18 @@ class Vertex;
 
 class SceneCommandManager : public SceneManager {
 public:
-    // Filled by Copy, read by Paste. They point to scene elements and own nothing.
-    GrowArray<Face*> clipboardFaces;
+    // What Copy took of faces, edges or vertices, by value: a shape outside the scene with
+    // copies of the positions, normals and corner UVs (and, for faces of displaced objects,
+    // their displacement at every level), so that Paste never reads an element an edit has
+    // recycled since. Owned; null when the copy holds no components.
+    Shape* clipboardElements = nullptr;
+    // What clipboardElements holds: 0 nothing, 1 faces, 2 edges, 3 vertices.
+    int clipboardElementKind = 0;
+    // Copied objects, by pointer: an object leaving the scene leaves this list
+    // (forgetClipboardObject), so Paste only reads objects of the scene.
     GrowArray<Shape*> clipboardObjects;
-    GrowArray<Edge*> clipboardEdges;
-    GrowArray<Vertex*> clipboardVertices;
+    // Copied objects that left the scene since the copy; Paste says they were skipped.
+    int clipboardObjectsLost = 0;
     // Every undoable change of the scene; owned.
     UndoManager* editHistory = nullptr;
     // Only selection records; owned.
@@ -98,8 +105,73 @@ public:
     void redo();
     // Both histories emptied and marked unmodified (a new or opened scene).
     void clearUndoHistory();
-    // The four clipboard lists emptied, storage released.
+    // The clipboard emptied, storage released.
     void clearClipboard();
+    // The object left the scene: it leaves the clipboard too.
+    void forgetClipboardObject(Shape* object);
+
+    // ==== Clipboard (Clipboard.cpp) ====
+    // Copy (0): the selection of the current mode onto the clipboard; multi mode copies
+    // nothing.
+    void copySelection();
+    // Paste (1): what was copied as new selected objects, one undo step.
+    void paste();
+    // Duplicate (62): copySelection, then paste.
+    void duplicate();
+
+    // ==== Edit commands ====
+    // Each fetches its lists from the selection manager, refuses with a status line before
+    // recording anything, records, changes and announces; a command over several shapes is
+    // one undo step.
+    // Crease (63) and Uncrease (64) the selected edges (EdgeCreases.cpp).
+    void creaseEdges();
+    void uncreaseEdges();
+    // Unify Normals (75) and Spin Edge (143) (FaceOrientation.cpp, SpinEdges.cpp).
+    void unifyNormals();
+    void spinEdges();
+    // Mirror Geometry (67), Triangulate (46), Fill Hole (245) (MeshRepairCommands.cpp).
+    void mirrorGeometry();
+    void triangulate();
+    void fillHole();
+    // Smooth (243) and Flatten (187): one move record (SmoothFlatten.cpp).
+    void smoothSelection();
+    void flattenSelection();
+    // Merges the shapes after the first into the first; the caller has a group open.
+    // Answers the first shape (CombineObjects.cpp).
+    Shape* combineObjects(const GrowArray<Shape*>& shapes);
+    // Combine Objects (70).
+    void combineSelectedObjects();
+    // Break (223): the UV layout in UV space, the geometry otherwise (BreakCommands.cpp).
+    void breakSelection();
+    void breakUVs();
+    void breakGeometry();
+    // Remake Subdivided Line (307) (BreakCommands.cpp).
+    void remakeSubdividedLines();
+    // Boolean Subtract (0), Combine (1), Intersect (2) of the two selected objects
+    // (BooleanCommand.cpp).
+    void booleanOperation(int kind);
+    // Delete (10) (DeleteSelection.cpp).
+    void deleteSelection();
+    // The subdivision commands 100, 50, 47 and 88 (SubdivisionCommands.cpp).
+    void toggleCurrentSubdivision();
+    void unsubdivideObjects();
+    void subdivideObjects();
+    void clearHigherSubdivision();
+
+    // ==== Topology commands ====
+    // Split Loop (45) and Cut (178) (SplitLoop.cpp).
+    void splitLoop(bool selectNewEdges);
+    void cutSelection();
+    // Reverse Normals (76) (FaceOrientation.cpp).
+    void reverseNormals();
+    // Merge (73) (MergeCommands.cpp).
+    void merge();
+    void mergeSelection();
+    // Bridge (231) (BridgeCommands.cpp).
+    void bridge();
+    void bridgeShapes(const GrowArray<Shape*>& list);
+    // Refine Control Mesh (48) (SubdivisionCommands.cpp).
+    void refineControlMesh();
 
     // ---- The dispatcher: runs one command and answers 1.
     int commandDispatch(int commandId, const char* text, int commandType, int x, int y);

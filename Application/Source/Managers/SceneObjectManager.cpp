@@ -162,10 +162,14 @@ void SceneObjectManager::addShapes(const GrowArray<Shape*>& list)
 void SceneObjectManager::removeShapes(const GrowArray<Shape*>& list, bool recycle)
 {
     SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    SceneCommandManager* commands = managers ? managers->commandManager : nullptr;
     forgetFrameSelection(managers);
     // The list may be one of ours (or hold a shape twice): walk a copy.
     GrowArray<Shape*> removing(list);
     for (Shape* shape : removing) {
+        // Paste reads only objects of the scene: one leaving it leaves the clipboard.
+        if (commands)
+            commands->forgetClipboardObject(shape);
         bool listed = allShapes.contains(shape);
         allShapes.remove(shape);
         objects.remove(shape);

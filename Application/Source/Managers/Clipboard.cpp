@@ -1,0 +1,276 @@
+// Copy, Paste and Duplicate. Copy takes the components of the current mode by value into a
+// shape that stays outside the scene, so that whatever is edited or deleted afterwards
+// (and whatever the history lets go of), Paste builds from what was copied. Copied
+// objects are kept by pointer; an object leaving the scene leaves the clipboard.
+#include "Managers/EditCommandSupport.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/Vertex.h"
+#include "Managers/URaddShapes.h"
+#include "Shapes/Light.h"
+#include "Shapes/ShapeInstance.h"
+
+namespace {
+
+// A fresh shape that will hold copies; nothing of the scene's is shared.
+Shape* emptyCopyShape() { return new Shape(); }
+
+// Copies of the vertices, in order, appended to the shape; each source vertex's mark
+// becomes the position of its copy.
+void copyVerticesInto(Shape* shape, const GrowArray<Vertex*>& list)
+{
+    shape->vertices.reserve(list.count);
+    for (int i = 0; i < list.count; i++) {
+        list[i]->mark = i;
+        shape->vertices.append(new Vertex(*list[i]));
+    }
+}
+
+// The distinct vertices of the faces' outer rings, in ring order (hole rings are not
+// copied). Marks find repeats, so the walk is linear.
+GrowArray<Vertex*> faceRingVertices(const GrowArray<Face*>& faces)
+{
+    for (Face* face : faces)
+        for (const FaceCorner& corner : face->corners)
+            corner.vertex->mark = -1;
+    GrowArray<Vertex*> out;
+    for (Face* face : faces)
+        for (const FaceCorner& corner : face->corners)
+            if (corner.vertex->mark == -1) {
+                corner.vertex->mark = out.count;
+                out.append(corner.vertex);
+            }
+    return out;
+}
+
+GrowArray<Vertex*> edgeEndVertices(const GrowArray<Edge*>& edges)
+{
+    for (Edge* edge : edges) {
+        edge->end1->mark = -1;
+        edge->end2->mark = -1;
+    }
+    GrowArray<Vertex*> out;
+    for (Edge* edge : edges)
+        for (Vertex* end : {edge->end1, edge->end2})
+            if (end->mark == -1) {
+                end->mark = out.count;
+                out.append(end);
+            }
+    return out;
+}
+
+// The object of each face among the shapes (null for none), by face marks.
+GrowArray<Shape*> ownersOfFaces(const GrowArray<Face*>& faces, const GrowArray<Shape*>& shapes)
+{
+    for (Face* face : faces)
+        face->mark = -1;
+    for (int i = 0; i < shapes.count; i++)
+        for (Face* face : shapes[i]->faces)
+            face->mark = i;
+    GrowArray<Shape*> owners;
+    owners.reserve(faces.count);
+    for (Face* face : faces)
+        owners.append(face->mark >= 0 && face->mark < shapes.count ? shapes[face->mark] : nullptr);
+    return owners;
+}
+
+// The copied faces as one polygon shape: copies of their ring vertices, one face per
+// copied face with its corners' texture coordinates, edges made afresh. Faces of displaced
+// objects take their displacement at every level along.
+Shape* copyOfFaces(const GrowArray<Face*>& faces, const GrowArray<Shape*>& candidates)
+{
+    Shape* shape = emptyCopyShape();
+    const GrowArray<Vertex*> points = faceRingVertices(faces);
+    copyVerticesInto(shape, points);
+    shape->faces.reserve(faces.count);
+    for (Face* face : faces) {
+        Face* copy = new Face();
+        for (const FaceCorner& corner : face->corners) {
+            const int k = copy->appendVertex(shape->vertices[corner.vertex->mark]) - 1;
+            copy->corners[k].u = corner.u;
+            copy->corners[k].v = corner.v;
+            copy->corners[k].w = corner.w;
+        }
+        shape->faces.append(copy);
+    }
+    shape->finishTopology();
+    GrowArray<Shape*> displaced;
+    for (Shape* candidate : candidates)
+        if (candidate->shapeKind() == 1 && candidate->hasDisplacement())
+            displaced.append(candidate);
+    if (displaced.count > 0) {
+        const GrowArray<Shape*> owners = ownersOfFaces(faces, displaced);
+        GrowArray<Face*> ownFaces;
+        ownFaces.assign(shape->faces);
+        shape->copyDisplacementFrom(faces, owners, ownFaces);
+    }
+    return shape;
+}
+
+Shape* copyOfEdges(const GrowArray<Edge*>& edges)
+{
+    Shape* shape = emptyCopyShape();
+    copyVerticesInto(shape, edgeEndVertices(edges));
+    shape->edges.reserve(edges.count);
+    for (Edge* edge : edges)
+        shape->edges.append(new Edge(shape->vertices[edge->end1->mark], shape->vertices[edge->end2->mark]));
+    return shape;
+}
+
+Shape* copyOfVertices(const GrowArray<Vertex*>& list)
+{
+    Shape* shape = emptyCopyShape();
+    copyVerticesInto(shape, list);
+    return shape;
+}
+
+// A new shape like the held copy. Its levels are built like the held copy's from the same
+// cage, so every level vertex takes its counterpart's displacement and position as they
+// are: carrying the displacement down again would redistribute it over the open patch.
+Shape* pastedCopy(Shape* held)
+{
+    Shape* shape = new Shape(static_cast<const InnerShape&>(*held));
+    if (!held->hasDisplacement())
+        return shape;
+    shape->ensureLevelCount(held->highestLevel());
+    for (int level = 1; level <= held->highestLevel() && level <= shape->highestLevel(); level++) {
+        InnerShape* from = held->levelMesh(level);
+        InnerShape* to = shape->levelMesh(level);
+        if (!from || !to || from->vertices.count != to->vertices.count)
+            break;
+        for (int i = 0; i < from->vertices.count; i++) {
+            const Vertex* a = from->vertices[i];
+            Vertex* b = to->vertices[i];
+            if (a->displacement)
+                b->ensureDisplacement().set(a->displacement->x, a->displacement->y, a->displacement->z);
+            b->set(a->x, a->y, a->z);
+        }
+    }
+    return shape;
+}
+
+// A new object of the scene made like the object (plain shapes with every level's
+// displacement); null for kinds that are not copied.
+Shape* copyOfObject(Shape* object)
+{
+    switch (object->shapeKind()) {
+    case 1:
+        object->propagateDisplacementToBase();
+        return new Shape(*object);
+    case 2:
+        return new ShapeInstance(*static_cast<ShapeInstance*>(object));
+    case 3:
+        return new Light(*static_cast<Light*>(object));
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void SceneCommandManager::clearClipboard()
+{
+    if (clipboardElements)
+        clipboardElements->recycle();
+    clipboardElements = nullptr;
+    clipboardElementKind = 0;
+    clipboardObjects.clear();
+    clipboardObjectsLost = 0;
+}
+
+void SceneCommandManager::forgetClipboardObject(Shape* object)
+{
+    const int before = clipboardObjects.count;
+    clipboardObjects.compact([object](Shape* s) { return s != object; });
+    if (clipboardObjects.count < before)
+        clipboardObjectsLost++;
+}
+
+void SceneCommandManager::copySelection()
+{
+    EditContext c(*this);
+    clearClipboard();
+    if (!c.ready())
+        return;
+    SceneSelectionManager& s = *c.selection;
+    switch (s.selectionMode) {
+    case 0:
+        if (s.selectedVertices.count > 0) {
+            clipboardElements = copyOfVertices(s.selectedVertices);
+            clipboardElementKind = 3;
+        }
+        break;
+    case 1:
+        if (s.selectedEdges.count > 0) {
+            clipboardElements = copyOfEdges(s.selectedEdges);
+            clipboardElementKind = 2;
+        }
+        break;
+    case 2:
+        if (s.selectedFaces.count > 0) {
+            clipboardElements = copyOfFaces(s.selectedFaces, s.editableShapes);
+            clipboardElementKind = 1;
+        }
+        break;
+    case 4:
+        clipboardObjects.assign(s.selectedObjects);
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneCommandManager::paste()
+{
+    EditContext c(*this);
+    if (!c.ready())
+        return;
+    if (!clipboardElements && clipboardObjects.count == 0) {
+        c.say(clipboardObjectsLost > 0 ? "The copied objects are no longer in the scene"
+                                       : "There is nothing copied to the clipboard to paste");
+        return;
+    }
+    c.selection->setSelectionMode(4);
+    c.selection->deselectAll();
+    URaddShapes* record = new URaddShapes(c.objects, true);
+    if (clipboardElements) {
+        Shape* shape = pastedCopy(clipboardElements);
+        shape->resetAxes();
+        shape->refresh(true, false, -1);
+        SceneSelectionManager::selectIfFree(shape);
+        c.objects->addShape(shape);
+    } else {
+        GrowArray<Shape*> made;
+        for (Shape* object : clipboardObjects)
+            if (Shape* copy = copyOfObject(object)) {
+                c.objects->addShape(copy);
+                made.append(copy);
+            }
+        for (Shape* object : clipboardObjects)
+            object->setSelected(false);
+        c.selection->deselectAll();
+        for (Shape* copy : made)
+            SceneSelectionManager::selectIfFree(copy);
+        c.selection->notifySelectionChanged(true);
+    }
+    c.announce();
+    addUndo(record);
+    if (clipboardObjectsLost > 0)
+        c.say("Copied objects that are no longer in the scene were skipped");
+    redrawRequested = true;
+    sceneWasChanged = true;
+}
+
+void SceneCommandManager::duplicate()
+{
+    EditContext c(*this);
+    if (!c.ready())
+        return;
+    if (c.selection->editableShapes.count == 0) {
+        c.say("You must select vertices, edges, faces, or objects to duplicate");
+        return;
+    }
+    copySelection();
+    paste();
+}

@@ -1,0 +1,88 @@
+// Smooth and Flatten: the target vertices (a highlighted edge or face gives its vertices)
+// move, recorded by one move record over all target shapes.
+#include "Managers/EditCommandSupport.h"
+
+#include "Base/Vertex.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
+
+#include <cmath>
+
+void SceneCommandManager::smoothSelection()
+{
+    EditContext c(*this);
+    if (!c.ready())
+        return;
+    redrawRequested = true;
+    sceneWasChanged = true;
+    GrowArray<Vertex*> points = c.selection->targetVertices(true);
+    const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
+    if (points.count == 0 || shapes.count == 0) {
+        c.say("You must select shapes, faces, edges, or vertices to use the smooth command");
+        return;
+    }
+    for (Shape* shape : shapes)
+        if (shape->isSymmetryOn())
+            shape->addSymmetryPartnersToList(points);
+    // Values read from a file may lie outside what the options window offers.
+    int iterations = smoothIterations;
+    iterations = iterations < 0 ? 0 : (iterations > 1000 ? 1000 : iterations);
+    float keep = smoothVolumePreserve;
+    keep = !(keep >= 0.0f) ? 0.0f : (keep > 1.0f ? 1.0f : keep);
+    addMovePointsUndo(points, shapes, false, false);
+    for (Shape* shape : shapes)
+        shape->smooth(points, iterations, keep);
+}
+
+void SceneCommandManager::flattenSelection()
+{
+    EditContext c(*this);
+    if (!c.ready())
+        return;
+    redrawRequested = true;
+    sceneWasChanged = true;
+    const GrowArray<Vertex*> points = c.selection->targetVertices(true);
+    const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
+    if (points.count == 0) {
+        c.say("You must select vertices, edges, faces, or objects to use flatten");
+        return;
+    }
+    addMovePointsUndo(points, shapes, true, false);
+    const Point3D centre = centroidOfVertices(points);
+    Point3D axis(1.0f, 0.0f, 0.0f);
+    switch (flattenAxis) {
+    case 0:
+        if (c.tools)
+            axis = c.tools->frameXAxis();
+        break;
+    case 1:
+        if (c.tools)
+            axis = c.tools->frameYAxis();
+        break;
+    case 2:
+        if (c.tools)
+            axis = c.tools->frameZAxis();
+        break;
+    case 4:
+        axis = Point3D(0.0f, 1.0f, 0.0f);
+        break;
+    case 5:
+        axis = Point3D(0.0f, 0.0f, 1.0f);
+        break;
+    case 6:
+        axis = c.selection->selectionNormal();
+        break;
+    default:
+        break;
+    }
+    // The frame's edit mode moves the frame instead of the points: not here.
+    const bool frameEditing = ShapeAdjuster::editMode;
+    ShapeAdjuster::editMode = false;
+    {
+        ShapeAdjuster adjuster;
+        adjuster.setVertexSelection(points, shapes, true);
+        adjuster.scale(centre, axis, false, 0.0f);
+    }
+    ShapeAdjuster::editMode = frameEditing;
+    c.announce();
+}

@@ -1,0 +1,267 @@
+// Copy, Paste and Duplicate through the dispatcher: what each kind of copy pastes as, the
+// undo step, the refusals, displacement carried at every level, and a paste after the
+// copied elements were destroyed.
+#include "Shapes/Light.h"
+#include "Shapes/ShapeInstance.h"
+
+#include "support/EditCommandScene.h"
+#include "support/LevelSculpt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class Clipboard : public ::testing::Test, public EditCommandScene {
+public:
+    // The object added since the listed ones, or null when not exactly one was.
+    Shape* newObject(const GrowArray<Shape*>& before) const
+    {
+        Shape* found = nullptr;
+        for (Shape* s : scene.objects.objects)
+            if (!before.contains(s)) {
+                if (found)
+                    return nullptr;
+                found = s;
+            }
+        return found;
+    }
+    GrowArray<Shape*> snapshot() const
+    {
+        GrowArray<Shape*> out;
+        out.assign(scene.objects.objects);
+        return out;
+    }
+    static Point3D displacementOf(const Vertex* v)
+    {
+        return v->displacement ? Point3D(v->displacement->x, v->displacement->y, v->displacement->z)
+                               : Point3D(0.0f, 0.0f, 0.0f);
+    }
+    static bool hasPointAt(const Shape* s, float x, float y, float z)
+    {
+        for (const Vertex* v : s->vertices)
+            if (std::fabs(v->x - x) < 1e-5f && std::fabs(v->y - y) < 1e-5f && std::fabs(v->z - z) < 1e-5f)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(Clipboard, TwoAdjacentQuadsPasteAsOneSelectedObjectThatUndoRemoves)
+{
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    selectFaces(grid, {0, 1});
+    grid->faces[1]->corners[2].u = 0.25f;
+    ASSERT_EQ(run(0), "");
+    const GrowArray<Shape*> before = snapshot();
+    ASSERT_EQ(run(1), "");
+    Shape* pasted = newObject(before);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->vertices.count, 6);
+    EXPECT_EQ(pasted->faces.count, 2);
+    EXPECT_EQ(pasted->edges.count, 7);
+    for (const Vertex* v : grid->vertices)
+        EXPECT_TRUE(hasPointAt(pasted, v->x, v->y, v->z)) << "where the copied faces are";
+    EXPECT_FLOAT_EQ(pasted->faces[1]->corners[2].u, 0.25f) << "corner UVs come along";
+    EXPECT_EQ(scene.selection.selectionMode, 4);
+    ASSERT_EQ(scene.selection.selectedObjects.count, 1);
+    EXPECT_EQ(scene.selection.selectedObjects[0], pasted);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_FALSE(scene.objects.objects.contains(pasted));
+    ASSERT_EQ(run(69), "");
+    EXPECT_TRUE(scene.objects.objects.contains(pasted)) << "redo brings back the same object";
+}
+
+TEST_F(Clipboard, AThreeEdgePathPastesAsALineAndVerticesAsPoints)
+{
+    Shape* grid = add(makeGridShape(3, 1), "Grid");
+    // The bottom row of the grid: edges between vertices 0-1, 1-2, 2-3.
+    GrowArray<Edge*> path;
+    for (Edge* e : grid->edges)
+        if (e->end1->y == 0.0f && e->end2->y == 0.0f)
+            path.append(e);
+    ASSERT_EQ(path.count, 3);
+    selectComponents<Edge>(1, grid, {path[0], path[1], path[2]});
+    ASSERT_EQ(run(0), "");
+    GrowArray<Shape*> before = snapshot();
+    ASSERT_EQ(run(1), "");
+    Shape* line = newObject(before);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->vertices.count, 4);
+    EXPECT_EQ(line->edges.count, 3);
+    EXPECT_EQ(line->faces.count, 0);
+
+    selectVertices(grid, {0, 5});
+    ASSERT_EQ(run(0), "");
+    before = snapshot();
+    ASSERT_EQ(run(1), "");
+    Shape* points = newObject(before);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->vertices.count, 2);
+    EXPECT_EQ(points->edges.count + points->faces.count, 0);
+    EXPECT_TRUE(hasPointAt(points, grid->vertices[5]->x, grid->vertices[5]->y, 0.0f));
+}
+
+TEST_F(Clipboard, ALightAndAnInstancePasteAsCopiesThatTakeTheSelection)
+{
+    Shape* master = add(makeCubeShape(), "Master");
+    Light* light = static_cast<Light*>(add(makePointLight(Point3D(3, 0, 0)), "Lamp"));
+    ShapeInstance* instance = static_cast<ShapeInstance*>(add(makeInstance(master, Point3D(0, 3, 0)), "Inst"));
+    selectObjects({light, instance});
+    ASSERT_EQ(run(0), "");
+    const GrowArray<Shape*> before = snapshot();
+    ASSERT_EQ(run(1), "");
+    ASSERT_EQ(objectCount(), before.count + 2);
+    int lights = 0, instances = 0;
+    for (Shape* s : scene.selection.selectedObjects) {
+        EXPECT_FALSE(before.contains(s)) << "only the copies are selected";
+        if (s->shapeKind() == 3)
+            lights++;
+        if (s->shapeKind() == 2) {
+            instances++;
+            EXPECT_EQ(static_cast<ShapeInstance*>(s)->master, instance->master);
+        }
+    }
+    EXPECT_EQ(lights, 1);
+    EXPECT_EQ(instances, 1);
+    EXPECT_FALSE(light->isSelected());
+    EXPECT_EQ(steps(), 1);
+}
+
+TEST_F(Clipboard, TwoPastesOfOneCopyAreIndependentObjects)
+{
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    selectFaces(grid, {0});
+    ASSERT_EQ(run(0), "");
+    GrowArray<Shape*> before = snapshot();
+    ASSERT_EQ(run(1), "");
+    Shape* first = newObject(before);
+    before = snapshot();
+    ASSERT_EQ(run(1), "");
+    Shape* second = newObject(before);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    for (Vertex* v : first->vertices)
+        EXPECT_FALSE(second->vertices.contains(v));
+    first->vertices[0]->x = 42.0f;
+    EXPECT_FALSE(hasPointAt(second, 42.0f, first->vertices[0]->y, first->vertices[0]->z));
+    EXPECT_EQ(steps(), 2);
+}
+
+TEST_F(Clipboard, RefusalsLeaveTheSceneAndHistoryAlone)
+{
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    selectFaces(grid, {0});
+    scene.selection.setSelectionMode(3);
+    ASSERT_EQ(run(0), "");
+    EXPECT_EQ(scene.commands.clipboardElements, nullptr) << "multi mode copies nothing";
+    EXPECT_EQ(scene.commands.clipboardObjects.count, 0);
+    ASSERT_EQ(run(1), "");
+    EXPECT_EQ(status(), "There is nothing copied to the clipboard to paste");
+    selectObjects({});
+    ASSERT_EQ(run(62), "");
+    EXPECT_EQ(status(), "You must select vertices, edges, faces, or objects to duplicate");
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(Clipboard, DuplicateCopiesAndPastesInOneStep)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectObjects({cube});
+    ASSERT_EQ(run(62), "");
+    EXPECT_EQ(objectCount(), 2);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(scene.selection.selectedObjects.count, 1);
+    EXPECT_NE(scene.selection.selectedObjects[0], cube);
+}
+
+TEST_F(Clipboard, FacesOfADisplacedObjectPasteWithTheirDisplacementAtEveryLevel)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    ASSERT_TRUE(cube->subdivide());
+    ASSERT_TRUE(cube->subdivide());
+    sculpt(*cube, 2, 3);
+    ASSERT_TRUE(cube->hasDisplacement());
+    selectFaces(cube, {0, 1});
+    ASSERT_EQ(run(0), "");
+    const GrowArray<Shape*> before = snapshot();
+    ASSERT_EQ(run(1), "");
+    Shape* pasted = newObject(before);
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_GE(pasted->highestLevel(), 2);
+    int displaced = 0;
+    for (int level = 1; level <= 2; level++) {
+        for (int f = 0; f < 2; f++) {
+            GrowArray<Vertex*> from, to;
+            cube->collectChildFaceVertices(cube->faces[f], level, from);
+            pasted->collectChildFaceVertices(pasted->faces[f], level, to);
+            ASSERT_EQ(from.count, to.count);
+            // The surface around an open patch subdivides differently from the closed
+            // cube: what travels is the sculpted offset of every level vertex.
+            for (int k = 0; k < from.count; k++) {
+                const Point3D a = displacementOf(from[k]), b = displacementOf(to[k]);
+                EXPECT_NEAR(a.x, b.x, 1e-5f) << "level " << level;
+                EXPECT_NEAR(a.y, b.y, 1e-5f) << "level " << level;
+                EXPECT_NEAR(a.z, b.z, 1e-5f) << "level " << level;
+                displaced += a.x != 0.0f || a.y != 0.0f || a.z != 0.0f;
+            }
+        }
+    }
+    EXPECT_GT(displaced, 0) << "the copied faces carried sculpted vertices";
+}
+
+// The copy holds what it needs: the copied faces deleted and their record dropped from
+// a full history (the pools recycle what the record held) still paste as copied.
+TEST_F(Clipboard, PasteAfterTheCopiedFacesWereDeletedAndTheirRecordDroppedBuildsFromTheCopy)
+{
+    UndoManager::maxUndoLevel = 1;
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    Shape* other = add(makeGridShape(1, 1), "Other");
+    const float x = grid->vertices[4]->x, y = grid->vertices[4]->y;
+    selectFaces(grid, {0, 1});
+    ASSERT_EQ(run(0), "");
+    ASSERT_EQ(run(10), "");
+    ASSERT_EQ(grid->faces.count, 0);
+    // Another change pushes the deletion's record off the one-step history.
+    selectFaces(other, {0});
+    ASSERT_EQ(run(10), "");
+    ASSERT_EQ(steps(), 1);
+    // Fresh elements from the pools take the recycled ones' places.
+    add(makeGridShape(4, 4), "Filler");
+    const GrowArray<Shape*> before = snapshot();
+    ASSERT_EQ(run(1), "");
+    Shape* pasted = newObject(before);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->vertices.count, 6);
+    EXPECT_EQ(pasted->faces.count, 2);
+    EXPECT_EQ(pasted->edges.count, 7);
+    EXPECT_TRUE(hasPointAt(pasted, x, y, 0.0f));
+}
+
+TEST_F(Clipboard, AnObjectDeletedAfterCopyIsSkippedWithAStatusLine)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    Shape* other = add(makeCubeShape(Point3D(3, 0, 0)), "Other");
+    selectObjects({cube, other});
+    ASSERT_EQ(run(0), "");
+    selectObjects({cube});
+    ASSERT_EQ(run(10), "");
+    ASSERT_FALSE(scene.objects.objects.contains(cube));
+    const GrowArray<Shape*> before = snapshot();
+    ASSERT_EQ(run(1), "");
+    EXPECT_EQ(objectCount(), before.count + 1) << "only the object still in the scene is pasted";
+    EXPECT_EQ(status(), "Copied objects that are no longer in the scene were skipped");
+    // Alone on the clipboard, a deleted object leaves nothing to paste.
+    selectObjects({other});
+    ASSERT_EQ(run(0), "");
+    ASSERT_EQ(run(10), "");
+    const int count = objectCount();
+    ASSERT_EQ(run(1), "");
+    EXPECT_EQ(objectCount(), count);
+    EXPECT_EQ(status(), "The copied objects are no longer in the scene");
+}
+
+} // namespace

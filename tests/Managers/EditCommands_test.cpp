@@ -1,0 +1,389 @@
+// The edit commands through the dispatcher: their refusals, what each changes, that each is
+// one undo step that Undo and Redo take back and forth, and the option values they clamp.
+#include "Managers/SceneApplicationManager.h"
+#include "Shapes/TextureProxy.h"
+
+#include "support/EditCommandScene.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class EditCommands : public ::testing::Test, public EditCommandScene {
+public:
+    int savedIterations = SceneCommandManager::smoothIterations;
+    float savedVolume = SceneCommandManager::smoothVolumePreserve;
+    int savedAxis = SceneCommandManager::flattenAxis;
+    bool savedDelete = SceneCommandManager::deleteOriginalFromBoolean;
+
+    void TearDown() override
+    {
+        SceneCommandManager::smoothIterations = savedIterations;
+        SceneCommandManager::smoothVolumePreserve = savedVolume;
+        SceneCommandManager::flattenAxis = savedAxis;
+        SceneCommandManager::deleteOriginalFromBoolean = savedDelete;
+    }
+    // Three triangles on one edge: a Boolean cannot take it.
+    Shape* addFin()
+    {
+        Shape* fin = new Shape();
+        Vertex* a = addVertex(*fin, 0, 0, 0);
+        Vertex* b = addVertex(*fin, 1, 0, 0);
+        Vertex* c = addVertex(*fin, 0, 1, 0);
+        Vertex* d = addVertex(*fin, 0, -1, 0);
+        Vertex* e = addVertex(*fin, 0, 0, 1);
+        addFace(*fin, {a, b, c});
+        addFace(*fin, {b, a, d});
+        addFace(*fin, {a, b, e});
+        fin->finishTopology();
+        return add(fin, "Fin");
+    }
+    Edge* edgeBetween(Shape* s, int i, int j)
+    {
+        for (Edge* e : s->edges)
+            if (e->joins(s->vertices[i], s->vertices[j]))
+                return e;
+        return nullptr;
+    }
+};
+
+// Each refusal with nothing that fits selected: its message, no step, no change.
+TEST_F(EditCommands, RefusalsShowTheirMessageAndRecordNothing)
+{
+    struct Case {
+        int mode;
+        int id;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, 63, "You must select at least one edge to crease"},
+        {1, 64, "You must select at least one edge to uncrease"},
+        {1, 143, "You must select at least one edge to perform a spin edge command"},
+        {1, 245, "You must select at least one edge to use the fill hole command"},
+        {4, 67, "You must select at least one object to perform the mirror command"},
+        {4, 46, "You must select at least one object or face in order to triangulate"},
+        {4, 243, "You must select shapes, faces, edges, or vertices to use the smooth command"},
+        {4, 187, "You must select vertices, edges, faces, or objects to use flatten"},
+        {4, 59, "You must select exactly two shapes in order to perform a boolean operation"},
+        {4, 223, "You must select vertices, edges, faces, or objects to use the break command"},
+        {4, 75, "You must select faces or objects to unify normals"},
+        {4, 76, "You must select faces or objects to reverse normals"},
+        {4, 70, "You must select faces, edges, or multiple shapes or vertices to merge"},
+        {4, 231, "You must select multiple edges, faces, or objects to use the bridge command"},
+        {1, 231, "You must select two or more edges to bridge edges"},
+        {2, 231, "You must select exactly two faces to bridge faces"},
+        {0, 231, "You must select multiple edges, faces, or objects to use the bridge command"},
+        {1, 45, "You must select multiple edges or faces to use the split loop command"},
+    };
+    Shape* cube = add(makeCubeShape(), "Cube");
+    for (const Case& c : cases) {
+        selectObjects({});
+        scene.selection.setSelectionMode(c.mode);
+        scene.window.log.clear();
+        ASSERT_EQ(run(c.id), "") << c.id;
+        EXPECT_EQ(status(), c.message) << c.id;
+        EXPECT_EQ(steps(), 0) << c.id;
+        EXPECT_EQ(cube->faces.count, 6) << c.id;
+        EXPECT_EQ(objectCount(), 1) << c.id;
+    }
+    // Crease reads the selection: a highlighted edge alone does not count.
+    selectEdges(cube, {});
+    scene.selection.highlightShape = cube;
+    scene.selection.highlightEdge = cube->edges[0];
+    ASSERT_EQ(run(63), "");
+    EXPECT_EQ(status(), "You must select at least one edge to crease");
+    EXPECT_FALSE(cube->edges[0]->isCreased());
+    scene.selection.clearHighlight();
+}
+
+TEST_F(EditCommands, CreaseIsOneUndoStepThatRebuildsTheLevels)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    ASSERT_TRUE(cube->subdivide());
+    const Vertex before = *cube->levelMesh(1)->vertices[0];
+    selectEdges(cube, {0, 1});
+    ASSERT_EQ(run(63), "");
+    EXPECT_TRUE(cube->edges[0]->isCreased());
+    EXPECT_TRUE(cube->edges[1]->isCreased());
+    EXPECT_EQ(steps(), 1);
+    EXPECT_TRUE(scene.commands.isModified()) << "creases are saved data";
+    ASSERT_EQ(run(68), "");
+    EXPECT_FALSE(cube->edges[0]->isCreased());
+    const Vertex after = *cube->levelMesh(1)->vertices[0];
+    EXPECT_NEAR(before.x, after.x, 1e-5f);
+    ASSERT_EQ(run(69), "");
+    EXPECT_TRUE(cube->edges[1]->isCreased());
+    selectEdges(cube, {1});
+    ASSERT_EQ(run(64), "");
+    EXPECT_FALSE(cube->edges[1]->isCreased());
+    EXPECT_EQ(steps(), 2);
+}
+
+TEST_F(EditCommands, SpinOnTwoEdgesOfOneQuadIsRefusedAndOneEdgeSpins)
+{
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    Edge* shared = edgeBetween(grid, 1, 4);
+    Edge* bottom = edgeBetween(grid, 0, 1);
+    ASSERT_TRUE(shared && bottom);
+    selectComponents<Edge>(1, grid, {shared, bottom});
+    ASSERT_EQ(run(143), "");
+    EXPECT_EQ(status(), "Cannot Spin Edge because more than one edge per face is selected.");
+    EXPECT_EQ(steps(), 0);
+    EXPECT_TRUE(shared->joins(grid->vertices[1], grid->vertices[4]));
+    selectComponents<Edge>(1, grid, {shared});
+    ASSERT_EQ(run(143), "");
+    EXPECT_FALSE(shared->joins(grid->vertices[1], grid->vertices[4]));
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_TRUE(shared->joins(grid->vertices[1], grid->vertices[4]));
+}
+
+TEST_F(EditCommands, FlattenAlongWorldYPutsEveryVertexOnTheCentroidAndUndoesAtOnce)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    cube->vertices[0]->y += 0.3f;
+    cube->refresh(true, true, -1);
+    GrowArray<Vertex*> all;
+    all.assign(cube->vertices);
+    const Point3D centre = centroidOfVertices(all);
+    std::vector<float> heights;
+    for (Vertex* v : cube->vertices)
+        heights.push_back(v->y);
+    SceneCommandManager::flattenAxis = 4;
+    selectObjects({cube});
+    ASSERT_EQ(run(187), "");
+    for (Vertex* v : cube->vertices)
+        EXPECT_NEAR(v->y, centre.y, 1e-5f);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    for (int i = 0; i < cube->vertices.count; i++)
+        EXPECT_FLOAT_EQ(cube->vertices[i]->y, heights[i]);
+}
+
+TEST_F(EditCommands, BooleanOfTwoObjectsIsOneStepAndAFailureOpensNone)
+{
+    Shape* a = add(makeCubeShape(), "A");
+    Shape* b = add(makeCubeShape(Point3D(0.5f, 0.3f, 0.2f)), "B");
+    selectObjects({a, b});
+    ASSERT_EQ(run(60), "");
+    EXPECT_EQ(steps(), 1);
+    EXPECT_FALSE(scene.objects.objects.contains(a));
+    EXPECT_FALSE(scene.objects.objects.contains(b));
+    ASSERT_EQ(objectCount(), 1);
+    Shape* result = scene.objects.objects[0];
+    EXPECT_TRUE(result->isSelected());
+    ASSERT_EQ(run(68), "");
+    EXPECT_TRUE(scene.objects.objects.contains(a));
+    EXPECT_TRUE(scene.objects.objects.contains(b));
+    EXPECT_FALSE(scene.objects.objects.contains(result));
+    ASSERT_EQ(run(69), "");
+    EXPECT_TRUE(scene.objects.objects.contains(result));
+    ASSERT_EQ(run(68), "");
+
+    // A failing Boolean leaves the redo history and the modified state alone.
+    Shape* fin = addFin();
+    selectObjects({a, fin});
+    const int redo = redoSteps();
+    const bool modified = scene.commands.isModified();
+    ASSERT_EQ(run(59), "");
+    EXPECT_EQ(status(), "Could not perform the boolean operation (mesh has edges with more than 2 adjacent faces)");
+    EXPECT_EQ(redoSteps(), redo);
+    EXPECT_EQ(scene.commands.isModified(), modified);
+    EXPECT_TRUE(scene.objects.objects.contains(fin));
+}
+
+TEST_F(EditCommands, BreakInObjectModeSplitsThreePiecesAndOneUndoJoinsThem)
+{
+    Shape* pieces = new Shape();
+    buildGrid(*pieces, 1, 1);
+    buildCube(*pieces, Point3D(3, 0, 0), 0.5f);
+    buildCube(*pieces, Point3D(6, 0, 0), 0.5f);
+    add(pieces, "Pieces");
+    ASSERT_EQ(checkMeshInvariants(*pieces), "");
+    selectObjects({pieces});
+    ASSERT_EQ(run(223), "");
+    EXPECT_EQ(objectCount(), 3);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(pieces->faces.count, 13);
+    ASSERT_EQ(run(69), "");
+    EXPECT_EQ(objectCount(), 3);
+}
+
+TEST_F(EditCommands, BreakInUVSpaceRecordsTheSourceSeamsAsOneStep)
+{
+    // One flat region: a single island without seams inside.
+    Shape* cube = add(makeGridShape(2, 2), "Grid");
+    TextureProxy* layout = new TextureProxy(cube, ProxyPlanarRegions, nullptr);
+    GrowArray<Shape*> list;
+    list.append(layout);
+    scene.objects.addShapes(list);
+    scene.objects.setSpace(1);
+    scene.selection.setSelectionMode(4);
+    scene.selection.deselectAll();
+    layout->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    scene.selection.setSelectionMode(1);
+    Edge* inner = nullptr;
+    for (Edge* e : layout->edges)
+        if (e->faces.count == 2)
+            inner = e;
+    ASSERT_NE(inner, nullptr);
+    inner->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    int seamsBefore = 0;
+    for (Edge* e : cube->edges)
+        seamsBefore += e->isSeam();
+    scene.commands.breakSelection();
+    int seamsAfter = 0;
+    for (Edge* e : cube->edges)
+        seamsAfter += e->isSeam();
+    scene.objects.setSpace(0);
+    EXPECT_GT(seamsAfter, seamsBefore);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_TRUE(scene.commands.isModified());
+    scene.commands.undo();
+    int seamsUndone = 0;
+    for (Edge* e : cube->edges)
+        seamsUndone += e->isSeam();
+    EXPECT_EQ(seamsUndone, seamsBefore);
+}
+
+TEST_F(EditCommands, DeleteInObjectModeWithNothingSelectedRecordsNothingAndUVSpaceOnlySays)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectObjects({});
+    ASSERT_EQ(run(10), "");
+    EXPECT_EQ(steps(), 0);
+    EXPECT_EQ(objectCount(), 1);
+    scene.objects.setSpace(1);
+    scene.commands.deleteSelection();
+    EXPECT_EQ(status(), "UV components cannot be deleted.");
+    scene.objects.setSpace(0);
+    selectFaces(cube, {0, 2});
+    ASSERT_EQ(run(10), "");
+    EXPECT_EQ(cube->faces.count, 4);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(cube->faces.count, 6);
+}
+
+TEST_F(EditCommands, SubdivideWithNothingSelectedActsOnEveryFreeObjectAndItsReleaseTakesItBack)
+{
+    Shape* a = add(makeCubeShape(), "A");
+    Shape* b = add(makeCubeShape(Point3D(3, 0, 0)), "B");
+    Shape* hidden = add(makeCubeShape(Point3D(6, 0, 0)), "Hidden");
+    hidden->setHidden(true);
+    selectObjects({});
+    ASSERT_EQ(run(47), "");
+    EXPECT_EQ(a->displayLevel(), 1);
+    EXPECT_EQ(b->displayLevel(), 1);
+    EXPECT_EQ(hidden->displayLevel(), 0);
+    EXPECT_EQ(steps(), 0);
+    ASSERT_EQ(run(47, 3), "");
+    EXPECT_EQ(a->displayLevel(), 0);
+    ASSERT_EQ(run(100), "");
+    EXPECT_EQ(a->displayLevel(), 1) << "toggle returns to the level shown last";
+    ASSERT_EQ(run(100, 3), "");
+    EXPECT_EQ(a->displayLevel(), 0);
+    ASSERT_EQ(run(47), "");
+    ASSERT_EQ(run(47), "");
+    selectObjects({a});
+    ASSERT_EQ(run(50), "");
+    EXPECT_EQ(a->displayLevel(), 1);
+    EXPECT_EQ(b->displayLevel(), 2);
+    ASSERT_EQ(run(88), "");
+    EXPECT_EQ(a->highestLevel(), 1);
+    ASSERT_EQ(run(50, 3), "");
+    EXPECT_EQ(a->displayLevel(), 2);
+}
+
+TEST_F(EditCommands, TriangulateMirrorFillHoleAndUnifyAreEachOneStep)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectObjects({cube});
+    ASSERT_EQ(run(46), "");
+    EXPECT_EQ(cube->faces.count, 12);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(cube->faces.count, 6);
+
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    selectObjects({grid});
+    ASSERT_EQ(run(67), "");
+    EXPECT_GT(grid->faces.count, 4);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(grid->faces.count, 4);
+
+    Shape* holed = add(new Shape(), "Holed");
+    buildGrid(*holed, 3, 3, true, 4);
+    holed->refresh(true, true, -1);
+    Edge* rim = nullptr;
+    for (Edge* e : holed->edges)
+        if (e->faces.count == 1 && e->end1->x > 0.5f && e->end1->x < 2.5f && e->end2->x > 0.5f &&
+            e->end2->x < 2.5f && e->end1->y > 0.5f && e->end1->y < 2.5f && e->end2->y > 0.5f && e->end2->y < 2.5f)
+            rim = e;
+    ASSERT_NE(rim, nullptr);
+    selectComponents<Edge>(1, holed, {rim});
+    const int steps0 = steps();
+    ASSERT_EQ(run(245), "");
+    EXPECT_EQ(holed->faces.count, 9);
+    EXPECT_EQ(steps(), steps0 + 1);
+
+    holed->faces[0]->reverseWinding();
+    holed->rebuildEdges(false);
+    selectObjects({holed});
+    ASSERT_EQ(run(75), "");
+    EXPECT_EQ(steps(), steps0 + 2);
+    ASSERT_EQ(run(76), "");
+    EXPECT_EQ(steps(), steps0 + 3);
+}
+
+TEST_F(EditCommands, SmoothIsOneMoveStepAndClampsItsOptions)
+{
+    Shape* grid = add(makeGridShape(3, 3), "Grid");
+    grid->vertices[5]->z = 1.0f;
+    grid->refresh(true, true, -1);
+    selectObjects({grid});
+    SceneCommandManager::smoothIterations = std::numeric_limits<int>::max();
+    SceneCommandManager::smoothVolumePreserve = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_EQ(run(243), "");
+    EXPECT_TRUE(std::isfinite(grid->vertices[5]->z));
+    EXPECT_LT(grid->vertices[5]->z, 1.0f);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_FLOAT_EQ(grid->vertices[5]->z, 1.0f);
+    SceneCommandManager::smoothIterations = -3;
+    ASSERT_EQ(run(243), "");
+    EXPECT_FLOAT_EQ(grid->vertices[5]->z, 1.0f) << "no pass at all";
+}
+
+TEST_F(EditCommands, MirrorReadsAnAxisOrToleranceOutOfRangeAsZero)
+{
+    *scene.application.getIntOptionPointer(177, "Mirror From Axis") = 99;
+    *scene.application.getFloatOptionPointer(177, "Tolerance") = std::numeric_limits<float>::quiet_NaN();
+    Shape* grid = add(makeGridShape(1, 1), "Grid");
+    selectObjects({grid});
+    ASSERT_EQ(run(67), "");
+    EXPECT_EQ(grid->faces.count, 2) << "mirrored across world X";
+    EXPECT_EQ(steps(), 1);
+}
+
+TEST_F(EditCommands, RemakeSubdividedLineIsOneStep)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    *scene.application.getFloatOptionPointer(100120, "Degree Tolerance") = std::numeric_limits<float>::infinity();
+    selectObjects({cube});
+    ASSERT_EQ(run(307), "");
+    EXPECT_EQ(objectCount(), 2);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(objectCount(), 1);
+}
+
+} // namespace

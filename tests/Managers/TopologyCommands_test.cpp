@@ -1,0 +1,240 @@
+// The topology commands through the dispatcher: Split Loop, Cut, Merge, Combine Objects,
+// Bridge and Refine Control Mesh; the new edges they select, their undo steps and their
+// refusals.
+#include "support/EditCommandScene.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TopologyCommands : public ::testing::Test, public EditCommandScene {
+public:
+    Edge* edgeBetween(Shape* s, int i, int j)
+    {
+        for (Edge* e : s->edges)
+            if (e->joins(s->vertices[i], s->vertices[j]))
+                return e;
+        return nullptr;
+    }
+    static int selectedEdgeCount(Shape* s)
+    {
+        int n = 0;
+        for (Edge* e : s->edges)
+            n += e->isSelected();
+        return n;
+    }
+};
+
+TEST_F(TopologyCommands, SplitLoopOnOneEdgeCutsItsRingAndSelectsOnlyTheNewEdges)
+{
+    Shape* grid = add(makeGridShape(3, 1), "Grid");
+    // The vertical edge between faces 0 and 1: its ring runs along the row.
+    Edge* bottom = edgeBetween(grid, 1, 5);
+    ASSERT_NE(bottom, nullptr);
+    selectComponents<Edge>(1, grid, {bottom});
+    ASSERT_EQ(run(45), "");
+    EXPECT_EQ(grid->faces.count, 6) << "every face of the row cut once";
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(selectedEdgeCount(grid), 3);
+    EXPECT_EQ(scene.selection.selectedEdges.count, 3);
+    EXPECT_FALSE(bottom->isSelected());
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(grid->faces.count, 3);
+}
+
+TEST_F(TopologyCommands, SplitLoopOnEdgesThatAreNoRingLeavesTheMeshAlone)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    // Two bottom edges of the two lower faces share a vertex but no face.
+    Edge* a = edgeBetween(grid, 0, 1);
+    Edge* b = edgeBetween(grid, 1, 2);
+    selectComponents<Edge>(1, grid, {a, b});
+    ASSERT_EQ(run(45), "");
+    EXPECT_EQ(grid->faces.count, 4);
+    EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(TopologyCommands, SplitLoopOnFacesSwitchesToEdgeModeWhileCutKeepsFaceMode)
+{
+    Shape* grid = add(makeGridShape(3, 1), "Grid");
+    selectFaces(grid, {0, 1});
+    ASSERT_EQ(run(45), "");
+    EXPECT_EQ(scene.selection.selectionMode, 1);
+    EXPECT_GT(scene.selection.selectedEdges.count, 0);
+    EXPECT_EQ(steps(), 1);
+    const int faces = grid->faces.count;
+    EXPECT_GT(faces, 3);
+    ASSERT_EQ(run(68), "");
+
+    selectFaces(grid, {0, 1});
+    ASSERT_EQ(run(178), "");
+    EXPECT_EQ(scene.selection.selectionMode, 2);
+    EXPECT_EQ(grid->faces.count, faces);
+}
+
+TEST_F(TopologyCommands, CutWithThreeSectionsOnTwoEdgesIsOneStep)
+{
+    *scene.application.getIntOptionPointer(49, "Cut Sections") = 3;
+    Shape* grid = add(makeGridShape(1, 1), "Grid");
+    selectComponents<Edge>(1, grid, {edgeBetween(grid, 0, 1), edgeBetween(grid, 2, 3)});
+    ASSERT_EQ(run(178), "");
+    EXPECT_EQ(grid->faces.count, 4) << "three cuts across the quad";
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(grid->faces.count, 1);
+}
+
+TEST_F(TopologyCommands, CutSectionsOutOfRangeAreClamped)
+{
+    struct Case {
+        int sections;
+        int faces;
+    };
+    for (const Case c : {Case{0, 2}, Case{-7, 2}, Case{100000, 101}}) {
+        *scene.application.getIntOptionPointer(49, "Cut Sections") = c.sections;
+        Shape* grid = add(makeGridShape(1, 1), "Grid");
+        selectComponents<Edge>(1, grid, {edgeBetween(grid, 0, 1), edgeBetween(grid, 2, 3)});
+        ASSERT_EQ(run(178), "");
+        EXPECT_EQ(grid->faces.count, c.faces) << c.sections;
+    }
+}
+
+TEST_F(TopologyCommands, CutUnderThePointerMakesOneRecordAndNoGroup)
+{
+    Shape* grid = add(makeGridShape(1, 1), "Grid");
+    selectEdges(grid, {});
+    scene.selection.highlightShape = grid;
+    scene.selection.highlightEdge = edgeBetween(grid, 0, 1);
+    ASSERT_EQ(run(178), "");
+    scene.selection.clearHighlight();
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(scene.commands.editHistory->groupDepth, 0);
+    EXPECT_EQ(grid->vertices.count, 5) << "the edge is split once";
+}
+
+TEST_F(TopologyCommands, CutInVertexModeConnectsSelectedVerticesAndNothingWithoutThem)
+{
+    Shape* grid = add(makeGridShape(1, 1), "Grid");
+    selectVertices(grid, {0, 3});
+    ASSERT_EQ(run(178), "");
+    EXPECT_EQ(grid->faces.count, 2);
+    EXPECT_EQ(steps(), 1);
+    selectObjects({});
+    scene.selection.setSelectionMode(0);
+    scene.window.log.clear();
+    ASSERT_EQ(run(178), "");
+    EXPECT_EQ(steps(), 1);
+}
+
+TEST_F(TopologyCommands, MergeCollapsesAnEdgeAndCombineNeedsTwoObjects)
+{
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    selectComponents<Edge>(1, grid, {edgeBetween(grid, 1, 4)});
+    ASSERT_EQ(run(73), "");
+    EXPECT_EQ(grid->vertices.count, 5);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(grid->vertices.count, 6);
+
+    Shape* other = add(makeCubeShape(Point3D(4, 0, 0)), "Other");
+    selectObjects({grid});
+    ASSERT_EQ(run(70), "");
+    EXPECT_EQ(status(), "You must select faces, edges, or multiple shapes or vertices to merge");
+    selectObjects({grid, other});
+    const int before = steps();
+    ASSERT_EQ(run(70), "");
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(grid->faces.count, 8);
+    EXPECT_EQ(steps(), before + 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(objectCount(), 2);
+    EXPECT_EQ(grid->faces.count, 2);
+    EXPECT_EQ(other->faces.count, 6);
+}
+
+TEST_F(TopologyCommands, BridgeOfFacesOfTwoObjectsGathersThemAndOneUndoSeparatesThem)
+{
+    Shape* a = add(makeCubeShape(), "A");
+    Shape* b = add(makeCubeShape(Point3D(3, 0, 0)), "B");
+    selectObjects({a, b});
+    scene.selection.setSelectionMode(2);
+    // The facing sides: +x of a and -x of b.
+    Face* fa = nullptr;
+    Face* fb = nullptr;
+    for (Face* f : a->faces)
+        if (f->corners[0].vertex->x > 0.4f && f->corners[1].vertex->x > 0.4f && f->corners[2].vertex->x > 0.4f)
+            fa = f;
+    for (Face* f : b->faces)
+        if (f->corners[0].vertex->x < 2.6f && f->corners[1].vertex->x < 2.6f && f->corners[2].vertex->x < 2.6f)
+            fb = f;
+    ASSERT_TRUE(fa && fb);
+    fa->setSelected(true);
+    fb->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    ASSERT_EQ(run(231), "");
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(objectCount(), 2);
+    EXPECT_EQ(a->faces.count, 6);
+    EXPECT_EQ(b->faces.count, 6);
+    ASSERT_EQ(run(69), "");
+    EXPECT_EQ(objectCount(), 1);
+}
+
+TEST_F(TopologyCommands, BridgeRefusalsAndObjectsWithoutFaces)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectFaces(cube, {0, 1, 2});
+    ASSERT_EQ(run(231), "");
+    EXPECT_EQ(status(), "You must select exactly two faces to bridge faces");
+    // Edges with no editable shape behind them: refused, not read.
+    selectEdges(cube, {0, 1});
+    scene.selection.editableShapes.clear();
+    ASSERT_EQ(run(231), "");
+    EXPECT_EQ(status(), "You must select two or more edges to bridge edges");
+    EXPECT_EQ(steps(), 0);
+
+    Shape* line = add(new Shape(), "Line");
+    addEdge(*line, addVertex(*line, 5, 0, 0), addVertex(*line, 6, 0, 0));
+    selectObjects({cube, line});
+    ASSERT_EQ(run(231), "");
+    EXPECT_EQ(status(), "Shapes must contain faces to bridge in Shape mode. Try changing selection modes.");
+    EXPECT_EQ(objectCount(), 2);
+    Shape* other = add(makeCubeShape(Point3D(3, 0, 0)), "Other");
+    selectObjects({cube, line, other});
+    ASSERT_EQ(run(231), "");
+    EXPECT_EQ(objectCount(), 2) << "the two cubes are bridged, the line stays";
+    EXPECT_TRUE(scene.objects.objects.contains(line));
+    EXPECT_EQ(steps(), 1);
+}
+
+TEST_F(TopologyCommands, RefineControlMeshMakesTheShownLevelTheCageAsOneStep)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    ASSERT_TRUE(cube->subdivide());
+    selectObjects({cube});
+    ASSERT_EQ(run(48), "");
+    EXPECT_EQ(cube->faces.count, 24);
+    EXPECT_EQ(cube->displayLevel(), 0);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(cube->faces.count, 6);
+    ASSERT_EQ(run(69), "");
+    EXPECT_EQ(cube->faces.count, 24);
+}
+
+TEST_F(TopologyCommands, ReverseNormalsOfObjectsIsOneStep)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    const Vertex* first = cube->faces[0]->corners[1].vertex;
+    selectObjects({cube});
+    ASSERT_EQ(run(76), "");
+    EXPECT_NE(cube->faces[0]->corners[1].vertex, first);
+    EXPECT_EQ(steps(), 1);
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(cube->faces[0]->corners[1].vertex, first);
+}
+
+} // namespace
