@@ -29,7 +29,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -199,10 +201,17 @@ void setEditOptions(DispatchScene& scene, uint32_t raw, int x, int y)
     SceneApplicationManager& app = scene.application;
     const float wild[] = {0.0f, -1.0f, 0.5f, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
                           std::numeric_limits<float>::infinity(), 3.0f};
-    *app.getIntOptionPointer(49, "Cut Sections") = x;
-    *app.getIntOptionPointer(177, "Mirror From Axis") = y;
-    *app.getFloatOptionPointer(177, "Tolerance") = wild[raw & 7];
-    *app.getFloatOptionPointer(100120, "Degree Tolerance") = wild[(raw >> 3) & 7];
+    if (app.preferenceGroups.count == 0)
+        app.buildPreferences();
+    // The items exist once the tree is built; a missing one is left alone.
+    if (int* sections = app.getIntOptionPointer(49, "Cut Sections"))
+        *sections = x;
+    if (int* axis = app.getIntOptionPointer(177, "Mirror From Axis"))
+        *axis = y;
+    if (float* tolerance = app.getFloatOptionPointer(177, "Tolerance"))
+        *tolerance = wild[raw & 7];
+    if (float* degrees = app.getFloatOptionPointer(100120, "Degree Tolerance"))
+        *degrees = wild[(raw >> 3) & 7];
     SceneCommandManager::smoothIterations = int(int16_t(raw >> 6)) % 50;
     SceneCommandManager::smoothVolumePreserve = wild[(raw >> 22) & 7];
     SceneCommandManager::flattenAxis = int((raw >> 25) & 7);
@@ -247,12 +256,36 @@ void checkNotRecycled(const GrowArray<T*>& list)
             std::abort();
 }
 
+// Pairs of vertices joined by two edges of one face each: what Break leaves where a cut
+// ends inside the surface. The checker is told how many there are and checks the rest.
+int countSlits(const Shape& shape)
+{
+    std::map<std::pair<const Vertex*, const Vertex*>, std::pair<int, int>> pairs;
+    for (const Edge* e : shape.edges) {
+        const Vertex* a = std::min(e->end1, e->end2);
+        const Vertex* b = std::max(e->end1, e->end2);
+        auto& entry = pairs[{a, b}];
+        entry.first++;
+        entry.second += e->faces.count == 1;
+    }
+    int slits = 0;
+    for (const auto& p : pairs)
+        slits += p.second.first == 2 && p.second.second == 2;
+    return slits;
+}
+
 // Every mesh sound, and nothing the selection names recycled.
 void checkScene(const DispatchScene& scene)
 {
-    for (Shape* shape : scene.objects.allShapes)
-        if (shape->shapeKind() == 1 && !checkMeshInvariants(*shape).empty())
+    for (Shape* shape : scene.objects.allShapes) {
+        if (shape->shapeKind() != 1)
+            continue;
+        const std::string fault = checkMeshInvariants(*shape, countSlits(*shape));
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s: %s\n", shape->name.cStr(), fault.c_str());
             std::abort();
+        }
+    }
     const SceneSelectionManager& s = scene.selection;
     checkNotRecycled(s.selectedVertices);
     checkNotRecycled(s.selectedEdges);
@@ -330,6 +363,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (scene.commands.commandDispatch(id, text.c_str(), type, x, y) != 1)
             std::abort();
         checkLimits(scene, fuzz->window);
+        if (std::getenv("TARN_FUZZ_TRACE"))
+            std::fprintf(stderr, "command %d type %d\n", id, type);
         checkScene(scene);
         fuzz->window.log.clear();
     }
