@@ -6,6 +6,7 @@
 // of all faces linear (the 25k case gives the growth).
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Base/Face.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // What a case selects before its command.
-enum Target { TwoFaces, OneRing, TwoVertices, TwoEdges, ThousandFaces, WholeObject };
+enum Target { TwoFaces, OneRing, TwoVertices, TwoEdges, ThousandFaces, WholeObject, AllFaces };
 
 struct EditCase {
     int command;
@@ -28,6 +29,7 @@ struct EditCase {
 
 const EditCase editCases[] = {
     {0, WholeObject},     // Copy, then Paste in the timed pair below
+    {0, AllFaces},
     {10, TwoFaces},       {10, ThousandFaces}, {46, TwoFaces},    {46, WholeObject}, {45, OneRing},
     {243, ThousandFaces}, {243, WholeObject},  {187, ThousandFaces}, {187, WholeObject}, {76, TwoFaces},
     {76, WholeObject},    {75, WholeObject},   {63, TwoEdges},    {73, TwoVertices}, {223, TwoEdges},
@@ -54,6 +56,10 @@ void selectTarget(DispatchScene& scene, Shape* grid, int side, Target target)
     case ThousandFaces:
         for (int i = 0; i < 1000; i++)
             grid->faces[(side / 4) * side + i]->setSelected(true);
+        break;
+    case AllFaces:
+        for (Face* face : grid->faces)
+            face->setSelected(true);
         break;
     case TwoVertices:
         grid->vertices[middle]->setSelected(true);
@@ -123,10 +129,14 @@ void cases(benchmark::internal::Benchmark* b)
     const int count = int(sizeof(editCases) / sizeof(editCases[0]));
     for (int i = 0; i < count; i++) {
         b->Args({i, 0, 316});
-        b->Args({i, 2, 316});
+        // At level 2 (1.6M faces shown) the selection-sized cases, where the level upkeep
+        // is what the floor adds.
+        if (editCases[i].target != WholeObject && editCases[i].target != AllFaces)
+            b->Args({i, 2, 316});
     }
-    // Growth of the whole-object copy and paste: a quarter of the faces.
+    // Growth of the whole-object and all-faces copy and paste: a quarter of the faces.
     b->Args({0, 0, 158});
+    b->Args({1, 0, 158});
 }
 
 } // namespace

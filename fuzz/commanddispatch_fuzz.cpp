@@ -131,18 +131,8 @@ void addEditScene(DispatchScene& scene)
     holed->name = "Holed";
     holed->refresh(true, true, -1);
     scene.objects.addShape(holed);
-    Shape* fin = new Shape();
-    Vertex* a = addVertex(*fin, 0, 0, 3);
-    Vertex* b = addVertex(*fin, 1, 0, 3);
-    Vertex* c = addVertex(*fin, 0, 1, 3);
-    Vertex* d = addVertex(*fin, 0, -1, 3);
-    Vertex* e = addVertex(*fin, 0, 0, 4);
-    addFace(*fin, {a, b, c});
-    addFace(*fin, {b, a, d});
-    addFace(*fin, {a, b, e});
-    fin->finishTopology();
+    Shape* fin = makeFinShape(Point3D(0, 0, 3));
     fin->name = "Fin";
-    fin->refresh(true, true, -1);
     scene.objects.addShape(fin);
 }
 

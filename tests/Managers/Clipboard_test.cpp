@@ -33,6 +33,13 @@ public:
         out.assign(scene.objects.objects);
         return out;
     }
+    // What two adjacent quads paste as.
+    static void expectTwoQuads(const Shape* s)
+    {
+        EXPECT_EQ(s->vertices.count, 6);
+        EXPECT_EQ(s->faces.count, 2);
+        EXPECT_EQ(s->edges.count, 7);
+    }
     static Point3D displacementOf(const Vertex* v)
     {
         return v->displacement ? Point3D(v->displacement->x, v->displacement->y, v->displacement->z)
@@ -57,9 +64,7 @@ TEST_F(Clipboard, TwoAdjacentQuadsPasteAsOneSelectedObjectThatUndoRemoves)
     ASSERT_EQ(run(1), "");
     Shape* pasted = newObject(before);
     ASSERT_NE(pasted, nullptr);
-    EXPECT_EQ(pasted->vertices.count, 6);
-    EXPECT_EQ(pasted->faces.count, 2);
-    EXPECT_EQ(pasted->edges.count, 7);
+    expectTwoQuads(pasted);
     for (const Vertex* v : grid->vertices)
         EXPECT_TRUE(hasPointAt(pasted, v->x, v->y, v->z)) << "where the copied faces are";
     EXPECT_FLOAT_EQ(pasted->faces[1]->corners[2].u, 0.25f) << "corner UVs come along";
@@ -235,9 +240,7 @@ TEST_F(Clipboard, PasteAfterTheCopiedFacesWereDeletedAndTheirRecordDroppedBuilds
     ASSERT_EQ(run(1), "");
     Shape* pasted = newObject(before);
     ASSERT_NE(pasted, nullptr);
-    EXPECT_EQ(pasted->vertices.count, 6);
-    EXPECT_EQ(pasted->faces.count, 2);
-    EXPECT_EQ(pasted->edges.count, 7);
+    expectTwoQuads(pasted);
     EXPECT_TRUE(hasPointAt(pasted, x, y, 0.0f));
 }
 

@@ -28,20 +28,7 @@ public:
         SceneCommandManager::deleteOriginalFromBoolean = savedDelete;
     }
     // Three triangles on one edge: a Boolean cannot take it.
-    Shape* addFin()
-    {
-        Shape* fin = new Shape();
-        Vertex* a = addVertex(*fin, 0, 0, 0);
-        Vertex* b = addVertex(*fin, 1, 0, 0);
-        Vertex* c = addVertex(*fin, 0, 1, 0);
-        Vertex* d = addVertex(*fin, 0, -1, 0);
-        Vertex* e = addVertex(*fin, 0, 0, 1);
-        addFace(*fin, {a, b, c});
-        addFace(*fin, {b, a, d});
-        addFace(*fin, {a, b, e});
-        fin->finishTopology();
-        return add(fin, "Fin");
-    }
+    Shape* addFin() { return add(makeFinShape(), "Fin"); }
     Edge* edgeBetween(Shape* s, int i, int j)
     {
         for (Edge* e : s->edges)

@@ -47,6 +47,21 @@ Shape* makeHoledGridShape()
     return finished(shape);
 }
 
+Shape* makeFinShape(const Point3D& at)
+{
+    Shape* shape = new Shape;
+    Vertex* a = addVertex(*shape, at.x, at.y, at.z);
+    Vertex* b = addVertex(*shape, at.x + 1, at.y, at.z);
+    Vertex* c = addVertex(*shape, at.x, at.y + 1, at.z);
+    Vertex* d = addVertex(*shape, at.x, at.y - 1, at.z);
+    Vertex* e = addVertex(*shape, at.x, at.y, at.z + 1);
+    addFace(*shape, {a, b, c});
+    addFace(*shape, {b, a, d});
+    addFace(*shape, {a, b, e});
+    shape->finishTopology();
+    return finished(shape);
+}
+
 Shape* makeGridShape(int cols, int rows)
 {
     Shape* shape = new Shape;

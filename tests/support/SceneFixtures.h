@@ -27,6 +27,9 @@ Shape* makeCubeShape(const Point3D& center = Point3D(0.0f, 0.0f, 0.0f), float ha
 // Two unit quads side by side in z = 0 from the origin; the first, (0,0)-(1,1), has a
 // square hole ring (0.25,0.25)-(0.75,0.75). 10 vertices, 2 faces.
 Shape* makeHoledGridShape();
+// Three triangles on the edge from at to at + (1, 0, 0): an edge with three faces, which
+// a Boolean refuses.
+Shape* makeFinShape(const Point3D& at = Point3D(0.0f, 0.0f, 0.0f));
 // cols x rows unit quads in z = 0, normals current.
 Shape* makeGridShape(int cols, int rows);
 // A point light at position.
