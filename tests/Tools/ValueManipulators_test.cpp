@@ -3,16 +3,22 @@
 // and the undo steps they leave.
 #include "Tools/SceneToolManager.h"
 
+#include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/UndoManager.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
+#include "Tools/BevelManipulator.h"
 #include "Tools/InsetManipulator.h"
 #include "Tools/LocalRotateManipulator.h"
+#include "Tools/MultiManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
+#include "Tools/OrientManipulator.h"
 #include "Tools/ShapeAdjuster.h"
+#include "Tools/ShellManipulator.h"
+#include "Tools/SlideManipulator.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshInvariants.h"
@@ -35,6 +41,9 @@ protected:
     const float savedMove = SceneToolManager::defaultLocalMoveAmount;
     const float savedScale = SceneToolManager::defaultLocalScaleAmount;
     const float savedInset = SceneToolManager::defaultInsetAmount;
+    const float savedBevel = SceneToolManager::defaultBevelAmount;
+    const float savedSlide = SceneToolManager::defaultSlideAmount;
+    const float savedShell = SceneToolManager::defaultShellAmount;
 
     void SetUp() override
     {
@@ -47,6 +56,9 @@ protected:
         SceneToolManager::defaultLocalMoveAmount = savedMove;
         SceneToolManager::defaultLocalScaleAmount = savedScale;
         SceneToolManager::defaultInsetAmount = savedInset;
+        SceneToolManager::defaultBevelAmount = savedBevel;
+        SceneToolManager::defaultSlideAmount = savedSlide;
+        SceneToolManager::defaultShellAmount = savedShell;
     }
     // Face mode with the cube's first face selected.
     Face* selectTopFace()
@@ -56,6 +68,21 @@ protected:
         top->setSelected(true);
         scene.selection.notifySelectionChanged(true);
         return top;
+    }
+    // Edge mode with the given edges of the cube selected.
+    void selectEdges(std::initializer_list<int> indices, Shape* shape = nullptr)
+    {
+        scene.selection.setSelectionMode(1);
+        for (int i : indices)
+            (shape ? shape : cube)->edges[i]->setSelected(true);
+        scene.selection.notifySelectionChanged(true);
+    }
+    bool logged(const std::string& line)
+    {
+        for (const std::string& entry : scene.window.log)
+            if (entry == "status:" + line)
+                return true;
+        return false;
     }
     Viewport* view() { return scene.display->currentViewport(); }
     int undoSteps() { return scene.commands.editHistory->undoStack.count; }
@@ -287,6 +314,526 @@ TEST_F(ValueManipulators, TheHandleAnswersWithinFourFrameUnitsOfTheOrigin)
     const Point3D inside = pixelAt(3.5f), outside = pixelAt(4.5f);
     EXPECT_EQ(m->pickHandle(int(std::lround(inside.x)), int(std::lround(inside.y)), view()), 0);
     EXPECT_EQ(m->pickHandle(int(std::lround(outside.x)), int(std::lround(outside.y)), view()), -1);
+}
+
+// ---- Slide
+
+TEST_F(ValueManipulators, SlideMovesTheEdgeAlongItsRailsByTheDefaultAndKeepsTheMode)
+{
+    selectEdges({0});
+    Edge* edge = cube->edges[0];
+    const Point3D end1 = *edge->end1, end2 = *edge->end2;
+    SceneToolManager::defaultSlideAmount = 0.2f;
+    scene.commands.commandDispatch(242, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.slideManipulator);
+    EXPECT_EQ(tools.returnManipulator, resting);
+    EXPECT_FALSE(tools.slideManipulator->splitLoop);
+    EXPECT_FALSE(tools.allowsSelectionModeChange());
+    // The marker, then the default's move undo.
+    EXPECT_EQ(undoSteps(), 2);
+    EXPECT_FLOAT_EQ(frame.value, 0.2f);
+    // The rails of a unit cube are unit edges: each end slides the whole amount.
+    EXPECT_NEAR((*edge->end1 - end1).length(), 0.2f, 1e-5f);
+    EXPECT_NEAR((*edge->end2 - end2).length(), 0.2f, 1e-5f);
+    EXPECT_EQ(cube->vertices.count, 8);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    EXPECT_EQ(tools.slideManipulator->labelText().rfind("Slide: ", 0), 0u);
+
+    // Left past zero the ends slide to the other side.
+    tools.mouseMove(400, 200);
+    tools.mouseMove(400 - 200, 200);
+    EXPECT_LT(frame.value, 0.0f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.enterPressed();
+    EXPECT_EQ(top(), resting);
+    // An ordinary slide leaves the selection alone.
+    EXPECT_EQ(scene.selection.selectedEdges.count, 1);
+    while (undoSteps() > 0)
+        scene.commands.undo();
+    EXPECT_NEAR((*edge->end1 - end1).length(), 0.0f, 1e-6f);
+    EXPECT_NEAR((*edge->end2 - end2).length(), 0.0f, 1e-6f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulators, ASplitLoopSlideAppliesNoDefaultAndLetsGoOfTheSelectionAtItsEnd)
+{
+    selectEdges({0, 1});
+    SceneToolManager::defaultSlideAmount = 0.2f;
+    tools.startSlide(true, false);
+    ASSERT_EQ(top(), tools.slideManipulator);
+    EXPECT_TRUE(tools.slideManipulator->splitLoop);
+    // The marker alone.
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_FLOAT_EQ(frame.value, 0.0f);
+    tools.enterPressed();
+    EXPECT_EQ(top(), resting);
+    EXPECT_EQ(scene.selection.selectedEdges.count, 0);
+
+    // The next ordinary slide clears the flag again.
+    selectEdges({0});
+    scene.commands.commandDispatch(242, "", 0, 0, 0);
+    EXPECT_FALSE(tools.slideManipulator->splitLoop);
+    tools.enterPressed();
+    EXPECT_EQ(scene.selection.selectedEdges.count, 1);
+}
+
+// ---- Refusals: the exact text, and nothing changed.
+
+struct Refusal {
+    const char* what;
+    int mode;
+    int command;
+    const char* text;
+};
+
+TEST_F(ValueManipulators, EachBeginThatRefusesSaysWhyAndChangesNothing)
+{
+    const Refusal cases[] = {
+        {"slide without edges", 2, 242, "You must select at least one edge to use the slide command"},
+        {"bevel without anything", 4, 39, "You must select vertices, edges, faces, or objects to bevel"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh cube with nothing selected; the mode change picks the object for edits.
+        scene.reset();
+        cube = scene.addCube();
+        scene.selection.setSelectionMode(c.mode);
+        scene.selection.notifySelectionChanged(true);
+        scene.window.log.clear();
+        scene.commands.commandDispatch(c.command, "", 0, 0, 0);
+        EXPECT_EQ(top(), resting);
+        EXPECT_EQ(undoSteps(), 0);
+        EXPECT_EQ(cube->vertices.count, 8);
+        EXPECT_TRUE(logged(c.text));
+        EXPECT_EQ(checkMeshInvariants(*cube), "");
+    }
+}
+
+// ---- Bevel
+
+TEST_F(ValueManipulators, BevelOfAnEdgeIsOneStepWithItsMarkerAndWidensToTheRight)
+{
+    selectEdges({0});
+    SceneToolManager::defaultBevelAmount = 0.1f;
+    scene.commands.commandDispatch(39, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.bevelManipulator);
+    EXPECT_EQ(tools.returnManipulator, resting);
+    EXPECT_EQ(cube->vertices.count, 10);
+    EXPECT_EQ(cube->faces.count, 7);
+    // The marker and the change in one group; the default needs no move undo.
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_FLOAT_EQ(frame.value, 0.1f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    EXPECT_EQ(tools.bevelManipulator->labelText().rfind("Bevel: ", 0), 0u);
+    EXPECT_EQ(tools.allowsHighlight(), 0);
+
+    // Plain motion widens it; the handle stays current wherever the cursor is.
+    tools.mouseMove(300, 200);
+    EXPECT_EQ(undoSteps(), 2);
+    const float right = worldLength(300, 340);
+    tools.mouseMove(340, 200);
+    EXPECT_NEAR(frame.value, 0.1f + right, 1e-5f);
+    EXPECT_EQ(tools.bevelManipulator->currentHandle(), 0);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.holdKeyReleased();
+    EXPECT_FALSE(tools.bevelManipulator->dragging);
+    tools.mouseMove(5, 5);
+    EXPECT_EQ(tools.bevelManipulator->currentHandle(), 0);
+    EXPECT_NEAR(frame.value, 0.1f + right, 1e-5f);
+
+    tools.enterPressed();
+    EXPECT_EQ(top(), resting);
+    scene.commands.undo();
+    scene.commands.undo();
+    EXPECT_EQ(cube->vertices.count, 8);
+    EXPECT_EQ(cube->edges.count, 12);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+struct BevelCase {
+    const char* what;
+    int mode;
+    // Selected in that mode: indices into the cube's list of the mode's elements.
+    std::vector<int> selected;
+    int vertices, faces;
+};
+
+TEST_F(ValueManipulators, BevelTakesEdgesFacesVerticesOrWholeObjects)
+{
+    const BevelCase cases[] = {
+        {"one edge", 1, {0}, 10, 7},
+        {"a face: its corner edges", 2, {0}, 12, 10},
+        {"one vertex: a vertex bevel", 0, {0}, 10, 7},
+        {"the object: every edge", 4, {}, 24, 26},
+    };
+    for (const BevelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.reset();
+        cube = scene.addCube();
+        scene.selection.setSelectionMode(c.mode);
+        if (c.mode == 4)
+            cube->setSelected(true);
+        for (int i : c.selected) {
+            if (c.mode == 0)
+                cube->vertices[i]->setSelected(true);
+            else if (c.mode == 1)
+                cube->edges[i]->setSelected(true);
+            else
+                cube->faces[i]->setSelected(true);
+        }
+        scene.selection.notifySelectionChanged(true);
+        scene.commands.commandDispatch(39, "", 0, 0, 0);
+        ASSERT_EQ(top(), tools.bevelManipulator);
+        EXPECT_EQ(cube->vertices.count, c.vertices);
+        EXPECT_EQ(cube->faces.count, c.faces);
+        EXPECT_EQ(undoSteps(), 1);
+        EXPECT_EQ(checkMeshInvariants(*cube), "");
+        tools.enterPressed();
+        scene.commands.undo();
+        EXPECT_EQ(cube->vertices.count, 8);
+        EXPECT_EQ(cube->faces.count, 6);
+        EXPECT_EQ(checkMeshInvariants(*cube), "");
+    }
+}
+
+TEST_F(ValueManipulators, ABevelThatFailsOnOneShapeKeepsTheOtherInOneStepAndSaysWhy)
+{
+    // A second cube opened by deleting a face: an edge of the hole has one face.
+    Shape* open = scene.addCube();
+    GrowArray<Face*> gone;
+    gone.append(open->faces[0]);
+    open->deleteFaces(gone);
+    open->refresh(true, true, -1);
+    ASSERT_EQ(checkMeshInvariants(*open), "");
+    Edge* border = nullptr;
+    for (Edge* e : open->edges)
+        if (e->faces.count == 1)
+            border = e;
+    ASSERT_NE(border, nullptr);
+
+    scene.selection.setSelectionMode(4);
+    cube->setSelected(true);
+    open->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    scene.selection.setSelectionMode(1);
+    cube->edges[0]->setSelected(true);
+    border->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    ASSERT_EQ(scene.selection.targetShapes().count, 2);
+
+    scene.commands.commandDispatch(39, "", 0, 0, 0);
+    EXPECT_TRUE(logged("One or more edges doesn't have two adjacent faces to perform the bevel operation."));
+    ASSERT_EQ(top(), tools.bevelManipulator);
+    EXPECT_EQ(cube->vertices.count, 10);
+    EXPECT_EQ(open->vertices.count, 8);
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    EXPECT_EQ(checkMeshInvariants(*open), "");
+    tools.enterPressed();
+    scene.commands.undo();
+    EXPECT_EQ(cube->vertices.count, 8);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    EXPECT_EQ(checkMeshInvariants(*open), "");
+}
+
+TEST_F(ValueManipulators, BevelAndSlideDefaultsThatAreNotNumbersAreNotApplied)
+{
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        SceneToolManager::defaultBevelAmount = bad;
+        SceneToolManager::defaultSlideAmount = bad;
+        selectEdges({0});
+        scene.commands.commandDispatch(242, "", 0, 0, 0);
+        EXPECT_TRUE(allFinite());
+        scene.commands.commandDispatch(100059, "", 0, 0, 0);
+        EXPECT_TRUE(allFinite());
+        tools.enterPressed();
+        scene.commands.commandDispatch(39, "", 0, 0, 0);
+        EXPECT_TRUE(allFinite());
+        scene.commands.commandDispatch(100053, "", 0, 0, 0);
+        EXPECT_TRUE(allFinite());
+        tools.enterPressed();
+        while (undoSteps() > 0)
+            scene.commands.undo();
+        EXPECT_EQ(cube->vertices.count, 8);
+    }
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulators, TheBevelAndSlideOptionsApplyLiveOnlyToTheirOwnOperation)
+{
+    selectEdges({0});
+    scene.commands.commandDispatch(39, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.bevelManipulator);
+    SceneToolManager::defaultBevelAmount = 0.3f;
+    SceneToolManager::defaultSlideAmount = 0.05f;
+    scene.commands.commandDispatch(100059, "", 0, 0, 0);
+    EXPECT_NE(frame.value, 0.05f);
+    scene.commands.commandDispatch(100053, "", 0, 0, 0);
+    EXPECT_FLOAT_EQ(frame.value, 0.3f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.enterPressed();
+}
+
+// ---- Re-begin on a selection change, and the hold key
+
+TEST_F(ValueManipulators, AChangeOfSelectionRunsTheBeginAgainOnTheNewSelection)
+{
+    selectTopFace();
+    SceneToolManager::defaultLocalMoveAmount = 0.0f;
+    scene.commands.commandDispatch(205, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.normalMoveManipulator);
+    EXPECT_EQ(frame.movingPoints.count, 4);
+    EXPECT_TRUE(tools.normalMoveManipulator->dragging);
+    // A second face beside the first: six corners between them.
+    Face* first = cube->faces[0];
+    Face* beside = nullptr;
+    for (Face* f : cube->faces)
+        if (f != first && f->vertexIndex(first->corners[0].vertex) != -1)
+            beside = f;
+    ASSERT_NE(beside, nullptr);
+    beside->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    ASSERT_EQ(top(), tools.normalMoveManipulator);
+    EXPECT_EQ(frame.movingPoints.count, 6);
+    EXPECT_FALSE(tools.normalMoveManipulator->dragging);
+    EXPECT_EQ(tools.normalMoveManipulator->currentHandle(), -1);
+    EXPECT_TRUE(tools.normalMoveManipulator->startPending);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.enterPressed();
+}
+
+TEST_F(ValueManipulators, LettingGoOfTheHoldKeyStopsTheAmountFollowingTheMouse)
+{
+    selectTopFace();
+    scene.commands.commandDispatch(205, "", 1, 0, 0);
+    ASSERT_EQ(top(), tools.normalMoveManipulator);
+    tools.mouseMove(300, 200);
+    tools.mouseMove(340, 200);
+    const float held = frame.value;
+    // The key's release comes as the same command with type 4.
+    scene.commands.commandDispatch(205, "", 4, 0, 0);
+    EXPECT_FALSE(tools.normalMoveManipulator->dragging);
+    EXPECT_EQ(top(), tools.normalMoveManipulator);
+    tools.mouseMove(400, 200);
+    EXPECT_FLOAT_EQ(frame.value, held);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.enterPressed();
+}
+
+// ---- Shell
+
+TEST_F(ValueManipulators, ShellWithNothingSelectedShellsEveryVisibleUnlockedObject)
+{
+    Shape* hidden = scene.addCube();
+    hidden->setHidden(true);
+    Shape* locked = scene.addCube();
+    locked->setMode(ModeLocked, true);
+    cube->setSelected(false);
+    scene.selection.notifySelectionChanged(true);
+    SceneToolManager::defaultShellAmount = 0.2f;
+    scene.commands.commandDispatch(66, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.shellManipulator);
+    EXPECT_EQ(tools.returnManipulator, resting);
+    EXPECT_EQ(cube->vertices.count, 16);
+    EXPECT_EQ(cube->faces.count, 12);
+    EXPECT_EQ(hidden->vertices.count, 8);
+    EXPECT_EQ(locked->vertices.count, 8);
+    EXPECT_FLOAT_EQ(frame.value, 0.2f);
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    EXPECT_EQ(tools.allowsHighlight(), 0);
+    EXPECT_EQ(tools.shellManipulator->labelText().rfind("Shell: ", 0), 0u);
+
+    // Dragging thickens it without a move undo of its own: the step holds the change.
+    tools.mouseMove(300, 200);
+    tools.mouseMove(360, 200);
+    EXPECT_GT(frame.value, 0.2f);
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_EQ(tools.shellManipulator->currentHandle(), 0);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.enterPressed();
+    // A second shell does not record one either, after the first one's end.
+    scene.commands.commandDispatch(66, "", 0, 0, 0);
+    tools.mouseMove(300, 200);
+    tools.mouseMove(360, 200);
+    EXPECT_EQ(undoSteps(), 2);
+    tools.enterPressed();
+
+    scene.commands.undo();
+    scene.commands.undo();
+    EXPECT_EQ(cube->vertices.count, 8);
+    EXPECT_EQ(cube->faces.count, 6);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulators, ShellWithNoObjectToWorkOnSaysWhy)
+{
+    cube->setSelected(false);
+    cube->setHidden(true);
+    scene.selection.notifySelectionChanged(true);
+    scene.commands.commandDispatch(66, "", 0, 0, 0);
+    EXPECT_EQ(top(), resting);
+    EXPECT_EQ(undoSteps(), 0);
+    EXPECT_TRUE(logged("You must select at least one object to perform a shell operation"));
+    EXPECT_EQ(cube->vertices.count, 8);
+}
+
+// ---- Orient
+
+// The unit normal of a face from its first three corners.
+Point3D cornerNormal(const Face* f)
+{
+    const Point3D a = *f->corners[0].vertex, b = *f->corners[1].vertex, c = *f->corners[2].vertex;
+    return Point3D::cross(b - a, c - a).normalized();
+}
+
+TEST_F(ValueManipulators, OrientDragsTheFaceAndTiltsItAwayFromItsRing)
+{
+    Face* face = selectTopFace();
+    const Point3D normal = cornerNormal(face);
+    scene.commands.commandDispatch(130, "", 0, 0, 0);
+    OrientManipulator* orient = tools.orientManipulatorTool;
+    ASSERT_EQ(top(), orient);
+    EXPECT_EQ(tools.returnManipulator, resting);
+    EXPECT_EQ(undoSteps(), 1);
+    // The four side quads' far edges: the opposite face's corners.
+    EXPECT_EQ(orient->ring.count, 4);
+    EXPECT_TRUE(orient->dragging);
+
+    tools.mouseMove(400, 300);
+    EXPECT_EQ(undoSteps(), 2);
+    EXPECT_NEAR(Point3D::dot(orient->startDirection, normal), 1.0f, 1e-5f);
+    tools.mouseMove(460, 300);
+    tools.mouseMove(460, 300);
+    // One move undo for the whole drag; the face moved and now faces away from the ring.
+    EXPECT_EQ(undoSteps(), 2);
+    const Point3D away = (frame.origin() - orient->ringCentre).normalized();
+    EXPECT_NEAR(Point3D::dot(orient->currentDirection, away), 1.0f, 1e-4f);
+    EXPECT_NEAR(Point3D::dot(cornerNormal(face), orient->currentDirection), 1.0f, 1e-3f);
+    EXPECT_LT(Point3D::dot(cornerNormal(face), normal), 0.9999f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    // Return is not the orient tool's; Escape ends it.
+    EXPECT_FALSE(tools.enterPressed());
+    EXPECT_EQ(top(), orient);
+    tools.escapePressed();
+    EXPECT_EQ(top(), resting);
+    scene.commands.undo();
+    EXPECT_NEAR(Point3D::dot(cornerNormal(face), normal), 1.0f, 1e-6f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulators, OrientWithoutFacesSaysWhy)
+{
+    selectEdges({0});
+    scene.commands.commandDispatch(130, "", 0, 0, 0);
+    EXPECT_EQ(top(), resting);
+    EXPECT_EQ(undoSteps(), 0);
+    EXPECT_TRUE(logged("You must select at least one face to use the orient tool"));
+}
+
+TEST_F(ValueManipulators, EveryFaceSelectedLeavesAnEmptyRingAndTheStartDirectionFromTheWorldOrigin)
+{
+    // The cube moved off the origin, every face selected: no face outside borders them.
+    for (Vertex* v : cube->vertices)
+        v->x += 2.0f;
+    cube->refresh(true, true, -1);
+    scene.selection.setSelectionMode(2);
+    for (Face* f : cube->faces)
+        f->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    scene.commands.commandDispatch(130, "", 0, 0, 0);
+    OrientManipulator* orient = tools.orientManipulatorTool;
+    ASSERT_EQ(top(), orient);
+    EXPECT_EQ(orient->ring.count, 0);
+    EXPECT_EQ(orient->ringCentre.length(), 0.0f);
+    tools.mouseMove(400, 300);
+    const Point3D fromWorldOrigin = frame.startOrigin().normalized();
+    EXPECT_NEAR(Point3D::dot(orient->startDirection, fromWorldOrigin), 1.0f, 1e-5f);
+    tools.escapePressed();
+}
+
+TEST_F(ValueManipulators, AnOriginOnTheRingCentreStartsAlongTheMiddleFacesNormal)
+{
+    // Centred on the world origin with every face selected: ring centre and origin meet.
+    scene.selection.setSelectionMode(2);
+    for (Face* f : cube->faces)
+        f->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    const Point3D centre = frame.origin();
+    for (Vertex* v : cube->vertices)
+        v->set(*v - centre);
+    cube->refresh(true, true, -1);
+    scene.selection.notifySelectionChanged(true);
+    scene.commands.commandDispatch(130, "", 0, 0, 0);
+    OrientManipulator* orient = tools.orientManipulatorTool;
+    ASSERT_EQ(top(), orient);
+    ASSERT_NEAR(frame.origin().length(), 0.0f, 1e-6f);
+    orient->captureStartDirection();
+    const Face* middle = orient->faces[orient->faces.count / 2];
+    const Point3D n(middle->normal.x, middle->normal.y, middle->normal.z);
+    EXPECT_NEAR(Point3D::dot(orient->startDirection, n), 1.0f, 1e-5f);
+    tools.escapePressed();
+}
+
+TEST_F(ValueManipulators, ATriangleBesideTheFaceAddsNothingToTheRing)
+{
+    // Two neighbouring sides of the first face cut into triangles: only two quads remain
+    // beside it, whose far edges meet in one corner.
+    Face* face = cube->faces[0];
+    // The sides across the face's first two edges share the edge at its second corner.
+    GrowArray<Face*> sides;
+    for (int k = 0; k < 2; k++) {
+        Edge* e = face->corners[k].edge;
+        sides.append(e->faces[0] == face ? e->faces[1] : e->faces[0]);
+    }
+    ASSERT_EQ(sides.count, 2);
+    cube->triangulateFaces(sides);
+    cube->refresh(true, true, -1);
+    ASSERT_EQ(checkMeshInvariants(*cube), "");
+    GrowArray<Face*> selected;
+    selected.append(face);
+    GrowArray<Shape*> shapes;
+    shapes.append(cube);
+    EXPECT_EQ(OrientManipulator::surroundingRing(selected, shapes).count, 3);
+}
+
+// ---- The multi manipulator
+
+TEST_F(ValueManipulators, TheMultiManipulatorHoldsItsSixMembersInOrder)
+{
+    MultiManipulator* multi = tools.multiManipulator;
+    ASSERT_NE(multi, nullptr);
+    const Manipulator* expected[] = {tools.normalMoveManipulator, tools.normalScaleManipulator,
+                                     tools.localRotateManipulator, tools.insetManipulator,
+                                     tools.slideManipulator,       tools.orientManipulatorTool};
+    ASSERT_EQ(multi->manipulators.count, 6);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(multi->manipulators[i], expected[i]) << i;
+    EXPECT_FALSE(multi->enterPressed());
+}
+
+TEST_F(ValueManipulators, AMultiPressRunsTheMemberUnderTheCursor)
+{
+    selectTopFace();
+    MultiManipulator* multi = tools.multiManipulator;
+    // Nothing under the cursor: nothing happens.
+    multi->setActiveHandle(-1);
+    EXPECT_FALSE(multi->mousePress(400, 300, 1, 0, 0, view()));
+    // Member 3, the inset: its begin, then its press and drag.
+    multi->setActiveHandle(3);
+    EXPECT_TRUE(multi->mousePress(400, 300, 1, 0, 0, view()));
+    EXPECT_TRUE(tools.insetManipulator->dragging);
+    EXPECT_TRUE(multi->mouseDrag(400, 300, view()));
+    EXPECT_TRUE(multi->mouseDrag(460, 300, view()));
+    EXPECT_GT(frame.value, 0.0f);
+    EXPECT_TRUE(multi->needsRedraw);
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_FALSE(multi->mouseRelease(460, 300, view()));
+    EXPECT_FALSE(tools.insetManipulator->dragging);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    scene.commands.undo();
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
 }
 
 } // namespace

@@ -508,6 +508,13 @@ void selectManipulator(SceneCommandManager& m, const CommandCall&, int kind, int
         t->selectManipulator(kind);
 }
 
+// a: the slide is a split loop's; b: the default amount is applied.
+void slide(SceneCommandManager& m, const CommandCall&, int splitLoop, int applyDefault)
+{
+    if (SceneToolManager* t = tools(m))
+        t->startSlide(splitLoop != 0, applyDefault != 0);
+}
+
 // The option groups' change commands: the running operation takes the edited amount,
 // and the view shows it at once.
 using AmountOperation = void (SceneToolManager::*)(float);
@@ -735,6 +742,10 @@ std::vector<CommandRow> mainRows()
         CommandRow{215, toolCommand<&SceneToolManager::startInset>, 0, 0, 0, 141, nullptr, nullptr},
         CommandRow{216, toolCommand<&SceneToolManager::startLocalScale>, 0, 0, 0, 264, nullptr, nullptr},
         row(100118, toolCommand<&SceneToolManager::startLocalRotate>),
+        CommandRow{39, toolCommand<&SceneToolManager::startBevel>, 0, 0, 0, 140, nullptr, nullptr},
+        CommandRow{242, slide, 0, 1, 0, 139, nullptr, nullptr},
+        CommandRow{66, toolCommand<&SceneToolManager::startShell>, 0, 0, 0, 142, nullptr, nullptr},
+        row(130, toolCommand<&SceneToolManager::startOrient>),
         row(100053, applyAmount<&SceneToolManager::applyBevelAmount, &SceneToolManager::defaultBevelAmount>),
         row(100054, applyAmount<&SceneToolManager::applyExtrudeAmount, &SceneToolManager::defaultExtrudeAmount>),
         row(100055,

@@ -111,6 +111,8 @@ public:
     int pickAmong(const std::vector<HandlePiece>& pieces, double x, double y, const ViewMatrices& view) const;
 
 protected:
+    // It shows its members' handles as current or not.
+    friend class MultiManipulator;
     // The handle under the cursor, or made active by a command; -1 when none. (The
     // operation currentHandle answers it.)
     int currentHandleNumber = -1;

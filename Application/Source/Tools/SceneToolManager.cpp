@@ -7,14 +7,19 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/SelectionBuffer.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/BevelManipulator.h"
 #include "Tools/InsetManipulator.h"
 #include "Tools/LocalRotateManipulator.h"
 #include "Tools/Manipulator.h"
+#include "Tools/MultiManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
+#include "Tools/OrientManipulator.h"
 #include "Tools/RotateManipulator.h"
 #include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
+#include "Tools/ShellManipulator.h"
+#include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
 #include "Tools/Tool.h"
 #include "Tools/TranslateManipulator.h"
@@ -75,10 +80,22 @@ SceneToolManager::SceneToolManager()
     if (!Manipulator::referenceManip)
         Manipulator::referenceManip = new ReferenceManipulator;
     // The value manipulators, started by their commands.
+    bevelManipulator = new BevelManipulator(shapeAdjuster);
+    slideManipulator = new SlideManipulator(shapeAdjuster);
     insetManipulator = new InsetManipulator(shapeAdjuster);
-    localRotateManipulator = new LocalRotateManipulator(shapeAdjuster);
+    orientManipulatorTool = new OrientManipulator(shapeAdjuster);
     normalScaleManipulator = new NormalScaleManipulator(shapeAdjuster);
+    shellManipulator = new ShellManipulator(shapeAdjuster);
     normalMoveManipulator = new NormalMoveManipulator(shapeAdjuster);
+    localRotateManipulator = new LocalRotateManipulator(shapeAdjuster);
+    multiManipulator = new MultiManipulator(shapeAdjuster);
+    for (Manipulator* member : {static_cast<Manipulator*>(normalMoveManipulator),
+                                static_cast<Manipulator*>(normalScaleManipulator),
+                                static_cast<Manipulator*>(localRotateManipulator),
+                                static_cast<Manipulator*>(insetManipulator),
+                                static_cast<Manipulator*>(slideManipulator),
+                                static_cast<Manipulator*>(orientManipulatorTool)})
+        multiManipulator->addManipulator(member);
     toolStack.append(translateManipulator);
     hideManipulators = false;
     snapHighlightElement = nullptr;
@@ -91,7 +108,12 @@ SceneToolManager::~SceneToolManager()
 {
     // It holds what its strokes and brushes allocated since.
     delete displacementTool;
+    delete bevelManipulator;
+    delete slideManipulator;
     delete insetManipulator;
+    delete orientManipulatorTool;
+    delete shellManipulator;
+    delete multiManipulator;
     delete localRotateManipulator;
     delete normalScaleManipulator;
     delete normalMoveManipulator;

@@ -238,6 +238,12 @@ public:
     void startLocalMove();
     void startInset();
     void startLocalRotate();
+    void startBevel();
+    void startShell();
+    void startOrient();
+    // splitLoop: the slide of a loop just split, let go of (deselected) when it ends.
+    // applyDefault: the default slide amount is applied at once.
+    void startSlide(bool splitLoop, bool applyDefault);
     // Extrudes the target faces (one undo group, started by a marker) or else the target
     // edges (one group, the new edges selected); with neither, a message. The tools end.
     void extrude();

@@ -16,14 +16,18 @@
 #include "Managers/URmovePoints.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Tools/BevelManipulator.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/InsetManipulator.h"
 #include "Tools/LocalRotateManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
+#include "Tools/OrientManipulator.h"
 #include "Tools/RotateManipulator.h"
 #include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
+#include "Tools/ShellManipulator.h"
+#include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
 #include "Tools/TranslateManipulator.h"
 #include "Tools/UniversalManipulator.h"
@@ -180,6 +184,18 @@ void SceneToolManager::startLocalMove() { startWithUndoMarker(normalMoveManipula
 void SceneToolManager::startInset() { startWithUndoMarker(insetManipulator, &defaultInsetAmount); }
 
 void SceneToolManager::startLocalRotate() { startOnHighlightedTarget(localRotateManipulator); }
+
+void SceneToolManager::startBevel() { startWithOwnMarker(bevelManipulator, defaultBevelAmount); }
+
+void SceneToolManager::startShell() { startWithOwnMarker(shellManipulator, defaultShellAmount); }
+
+void SceneToolManager::startOrient() { startWithUndoMarker(orientManipulatorTool, nullptr); }
+
+void SceneToolManager::startSlide(bool splitLoop, bool applyDefault)
+{
+    SlideManipulator* slide = slideManipulator;
+    startWithMarkerAfterPush(slide, defaultSlideAmount, applyDefault, [slide, splitLoop] { slide->splitLoop = splitLoop; });
+}
 
 // ---- Extrude
 
