@@ -139,6 +139,60 @@ TEST_F(SceneInfoWindow, AFaceOfTwoCornersAddsNoTriangles)
     EXPECT_EQ(after.threeSided + after.moreSided, 0);
 }
 
+TEST_F(SceneInfoWindow, EditsThatKeepTheSelectionShowAtTheNextPass)
+{
+    choose(118);
+    choose(108);
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    EXPECT_TRUE(waitUntil([&] { return text(3) == QStringLiteral("6"); }));
+    // A new display level, as subdividing makes, leaves the object selected: only the
+    // scene-changed pass tells the window.
+    Shape* cube = managers->objectManager->objects[0];
+    cube->setDisplayLevel(1);
+    EXPECT_EQ(text(3), QStringLiteral("6"));
+    managers->objectManager->sceneWasChanged = true;
+    managers->applicationManager->refreshManagers();
+    EXPECT_EQ(text(3), QStringLiteral("24"));
+    cube->setDisplayLevel(0);
+    managers->objectManager->sceneWasChanged = true;
+    managers->applicationManager->refreshManagers();
+    EXPECT_EQ(text(3), QStringLiteral("6"));
+}
+
+TEST_F(SceneInfoWindow, ARefreshWithNothingEditedWalksNoMesh)
+{
+    choose(108);
+    choose(108);
+    ASSERT_EQ(managers->objectManager->objects.count, 2);
+    Shape* first = managers->objectManager->objects[0];
+    SceneCountCache cache;
+    SceneCounts counts = countScene(*managers, &cache);
+    EXPECT_EQ(counts.sceneTris, 24);
+    EXPECT_EQ(cache.walks, 2);
+    counts = countScene(*managers, &cache);
+    EXPECT_EQ(cache.walks, 2);
+    EXPECT_EQ(counts.sceneTris, 24);
+    // An edit that counts itself: only that shape is walked again, and its new corner
+    // count shows.
+    Face* face = first->faces[0];
+    const FaceCorner kept = face->corners[3];
+    face->corners.count = 3;
+    first->bumpChangeCount();
+    counts = countScene(*managers, &cache);
+    EXPECT_EQ(cache.walks, 3);
+    EXPECT_EQ(counts.sceneTris, 23);
+    face->corners.count = 4;
+    face->corners[3] = kept;
+    first->bumpChangeCount();
+    // The cached and the walked counts agree.
+    const SceneCounts walked = countScene(*managers);
+    counts = countScene(*managers, &cache);
+    EXPECT_EQ(counts.sceneTris, walked.sceneTris);
+    EXPECT_EQ(counts.selectedTris, walked.selectedTris);
+    EXPECT_EQ(counts.fourSided, walked.fourSided);
+    EXPECT_EQ(counts.selectedEdges, walked.selectedEdges);
+}
+
 TEST_F(SceneInfoWindow, SceneGraphBuildsItsTreeAtEachShowingAndDropsItWhenHidden)
 {
     qnSceneGraph graph(window.get(), GrowString("Scene Graph"));

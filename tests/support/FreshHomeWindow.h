@@ -11,9 +11,13 @@
 #include "QtWindows/qtTarnGLWidget.h"
 #include "support/WaitUntil.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QLabel>
+#include <QStringList>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -32,7 +36,7 @@ protected:
         ASSERT_TRUE(program.isValid());
         savedHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
-        window = std::make_unique<qtApplicationWindow>(1, programArgv, program.path() + "/bin");
+        window = std::make_unique<qtApplicationWindow>(1, programArgv, programFolder());
         managers = window->sceneController->getManagers();
     }
     void TearDown() override
@@ -40,6 +44,10 @@ protected:
         window.reset();
         qputenv("HOME", savedHome);
     }
+
+    // The program folder the window starts from: by default one without data, so the
+    // user folder gets no seed.
+    virtual QString programFolder() { return program.path() + "/bin"; }
 
     // Shows the window at that size; true once it and its view are exposed.
     bool showExposed(int width, int height)
@@ -94,6 +102,31 @@ protected:
         Viewport* view = managers->displayManager->currentLayout->current;
         Point3D s = view->worldToScreen(p);
         return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    }
+
+    // Runs action, pressing the button labelled answer on every question that comes up
+    // meanwhile (a notice's "OK" too, so nothing waits for a person); the texts asked.
+    static QStringList answering(const QString& answer, const std::function<void()>& action)
+    {
+        QStringList asked;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            for (QLabel* label : modal->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    asked << label->text();
+            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+                if (button->text() == answer || button->text() == "OK") {
+                    button->click();
+                    break;
+                }
+        });
+        poll.start(20);
+        action();
+        poll.stop();
+        return asked;
     }
 
     static inline char programName[] = "tarn";

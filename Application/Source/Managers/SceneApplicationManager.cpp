@@ -311,6 +311,11 @@ void SceneApplicationManager::refreshManagers()
                 manager->handleSceneChange();
             manager->clearSceneChanged();
         }
+        // The counts change with edits that keep the selection too (subdivide, delete,
+        // undo); the window's cache makes a pass without edits cheap.
+        if (TarnWindow* info = sceneInfoWindow())
+            if (info->isOpen())
+                info->refresh();
         redrawViewport();
     } else {
         for (SceneManager* manager : managerList) {

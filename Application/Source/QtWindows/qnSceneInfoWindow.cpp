@@ -37,19 +37,74 @@ void writeNumber(qnTextField* field, int value)
 
 } // namespace
 
-SceneCounts countScene(const SceneManagers& managers)
+namespace {
+
+ShapeCounts walkShape(const Shape& shape)
+{
+    ShapeCounts counts;
+    counts.faces = shape.faces.count;
+    counts.edges = shape.edges.count;
+    counts.vertices = shape.vertices.count;
+    SceneCounts sides;
+    for (Face* face : shape.faces)
+        countFace(face, sides);
+    counts.tris = sides.selectedTris;
+    counts.threeSided = sides.threeSided;
+    counts.fourSided = sides.fourSided;
+    counts.moreSided = sides.moreSided;
+    return counts;
+}
+
+} // namespace
+
+const ShapeCounts& SceneCountCache::of(Shape* shape)
+{
+    auto found = entries.find(shape);
+    // The stamp says whether the mesh changed; the element counts guard against an edit
+    // that did not count itself.
+    if (found != entries.end() && !shape->hasChangedSinceStamp(stampKey) &&
+        found->second.faces == shape->faces.count && found->second.edges == shape->edges.count &&
+        found->second.vertices == shape->vertices.count)
+        return found->second;
+    walks++;
+    shape->stampChangeCount(stampKey);
+    ShapeCounts& entry = entries[shape];
+    entry = walkShape(*shape);
+    return entry;
+}
+
+void SceneCountCache::keepOnly(const GrowArray<Shape*>& shapes)
+{
+    if (entries.size() <= size_t(shapes.count) * 2 + 64)
+        return;
+    std::unordered_map<const Shape*, ShapeCounts> kept;
+    for (Shape* shape : shapes) {
+        auto found = entries.find(shape);
+        if (found != entries.end())
+            kept.insert(*found);
+    }
+    entries.swap(kept);
+}
+
+SceneCounts countScene(const SceneManagers& managers, SceneCountCache* cache)
 {
     SceneCounts counts;
     if (const SceneObjectManager* objects = managers.objectManager) {
         counts.sceneObjects = objects->objects.count;
+        if (cache)
+            cache->keepOnly(objects->objects);
         for (Shape* shape : objects->objects) {
             if (!shape)
                 continue;
             counts.sceneFaces += shape->faces.count;
             if (InnerShape* shown = shape->displayLevelMesh())
                 counts.sceneIsoFaces += shown->faces.count;
-            for (Face* face : shape->faces)
-                counts.sceneTris += trianglesOf(face->corners.count);
+            if (cache) {
+                counts.sceneTris += cache->of(shape).tris;
+            } else {
+                for (Face* face : shape->faces)
+                    counts.sceneTris += trianglesOf(face->corners.count);
+            }
         }
     }
     const SceneSelectionManager* selection = managers.selectionManager;
@@ -57,27 +112,35 @@ SceneCounts countScene(const SceneManagers& managers)
         return counts;
     counts.selectedObjects = selection->editableShapes.count;
     const bool objectMode = selection->selectionMode == 4;
+    // In object mode without a component selection, the chosen shapes count whole.
+    const bool wholeShapes = objectMode && selection->selectedFaces.count == 0;
     if (selection->selectedFaces.count > 0) {
         counts.selectedFaces = selection->selectedFaces.count;
         for (Face* face : selection->selectedFaces)
             countFace(face, counts);
-    } else if (objectMode) {
-        for (Shape* shape : selection->editableShapes) {
-            counts.selectedFaces += shape->faces.count;
-            for (Face* face : shape->faces)
-                countFace(face, counts);
-        }
     }
     if (selection->selectedEdges.count > 0)
         counts.selectedEdges = selection->selectedEdges.count;
-    else if (objectMode)
-        for (Shape* shape : selection->editableShapes)
-            counts.selectedEdges += shape->edges.count;
     if (selection->selectedVertices.count > 0)
         counts.selectedVertices = selection->selectedVertices.count;
-    else if (objectMode)
-        for (Shape* shape : selection->editableShapes)
-            counts.selectedVertices += shape->vertices.count;
+    if (!objectMode)
+        return counts;
+    for (Shape* shape : selection->editableShapes) {
+        if (!shape)
+            continue;
+        const ShapeCounts whole = cache ? cache->of(shape) : walkShape(*shape);
+        if (wholeShapes) {
+            counts.selectedFaces += whole.faces;
+            counts.selectedTris += whole.tris;
+            counts.threeSided += whole.threeSided;
+            counts.fourSided += whole.fourSided;
+            counts.moreSided += whole.moreSided;
+        }
+        if (selection->selectedEdges.count == 0)
+            counts.selectedEdges += whole.edges;
+        if (selection->selectedVertices.count == 0)
+            counts.selectedVertices += whole.vertices;
+    }
     return counts;
 }
 
@@ -141,7 +204,7 @@ void qnSceneInfoWindow::refresh()
     qnWindow::refresh();
     if (!built || !managers)
         return;
-    const SceneCounts counts = countScene(*managers);
+    const SceneCounts counts = countScene(*managers, &cache);
     writeNumber(sceneObjects, counts.sceneObjects);
     writeNumber(sceneFaces, counts.sceneFaces);
     writeNumber(sceneIsoFaces, counts.sceneIsoFaces);

@@ -10,7 +10,10 @@
 #include "Managers/SceneManager.h"
 #include "Managers/ToolWindowTable.h"
 #include "Base/CommandNames.h"
+#include "QtWindows/qnHelpWindow.h"
 #include "QtWindows/qnSceneInfoWindow.h"
+#include "QtWindows/qnShortcutWindow.h"
+#include "QtWindows/qtMouseWindow.h"
 #include "QtWindows/OpenFileEventFilter.h"
 #include "QtWindows/StatusLine.h"
 #include "QtWindows/qnCustomMenuBar.h"
@@ -40,6 +43,11 @@ class MainWindowServices final : public qtTarnApplicationWindow {
 public:
     explicit MainWindowServices(qtApplicationWindow* window) : qtTarnApplicationWindow(window), window(window) {}
     void showContextMenu() override { window->showContextMenu(); }
+    void showCommandHelp(int commandId) override
+    {
+        if (window->contextHelpWindow)
+            window->contextHelpWindow->showCommandHelp(commandId);
+    }
 
 private:
     qtApplicationWindow* window;
@@ -91,6 +99,15 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     toolWindows->generalSettings = createCustomizedDialog(113, false);
     toolWindows->sceneInfo =
         (new qnSceneInfoWindow(this, GrowString(commandName(118)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->keyboardSettings =
+        (new qnShortcutWindow(this, GrowString(commandName(116)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->mouseSettings =
+        (new qtMouseWindow(this, GrowString(commandName(217)), sceneController->getManagers()))->getTarnWindow();
+    contextHelpWindow = new qnHelpWindow(this, GrowString(commandName(126)), sceneController->getManagers(), 0, GrowString());
+    toolWindows->contextHelp = contextHelpWindow->getTarnWindow();
+    toolWindows->tutorials = (new qnHelpWindow(this, GrowString(commandName(129)), sceneController->getManagers(), 1,
+                                               application->userFolder + "Help/" + "Internal/index.html"))
+                                 ->getTarnWindow();
 
     // Before the start, so that a freshly seeded preference file is read by it.
     seedTheUserFolder();

@@ -14,6 +14,7 @@
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "QtWindows/qnCustomMenu.h"
 #include "QtWindows/qnCustomizedDialog.h"
+#include "QtWindows/qnHelpWindow.h"
 #include "QtWindows/qnMenuAction.h"
 
 #include <QCursor>
@@ -62,8 +63,9 @@ void qtApplicationWindow::menuTriggered(QAction* action)
 
 void qtApplicationWindow::menuHovered(QAction* action)
 {
-    // There is no context-help window to follow the entry under the pointer.
-    Q_UNUSED(action);
+    qnMenuAction* command = qobject_cast<qnMenuAction*>(action);
+    if (command && contextHelpWindow)
+        contextHelpWindow->showCommandHelp(command->commandId);
 }
 
 void qtApplicationWindow::menuClosed() {}
