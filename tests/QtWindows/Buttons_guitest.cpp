@@ -12,6 +12,7 @@
 #include "QtWindows/qnToolButton.h"
 #include "QtWindows/qtTarnPushButton.h"
 #include "RampImage.h"
+#include "Tools/DisplacementBrush.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -241,6 +242,65 @@ TEST(ImageToolButton, TheCurveTileRisesFromLeftToRight)
     ASSERT_GE(rightRow, 0);
     EXPECT_GT(leftRow, 75);
     EXPECT_LT(rightRow, 12);
+}
+
+QImage tileIcon(const qnImageToolButton& tile) { return tile.toolButton->icon().pixmap(44, 44).toImage(); }
+
+TEST(ImageToolButton, ABrushTileShowsItsCurveOrItsStampAndItsName)
+{
+    QWidget parent;
+    DisplacementBrush brush;
+    brush.name = GrowString("Soft");
+    qnImageToolButton tile(&brush, &parent);
+    EXPECT_EQ(tile.brush(), &brush);
+    EXPECT_EQ(tile.material(), nullptr);
+    EXPECT_EQ(tile.nameLabel->text(), QString("Soft"));
+    EXPECT_EQ(tile.toolTip(), QString("Soft"));
+    // The curve scaled from 88 x 88: it is the same picture as the curve rule's, halved.
+    QImage curve = curvePicture(*brush.falloffCurve)
+                       .scaled(44, 44, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(tileIcon(tile).convertToFormat(QImage::Format_RGB32), curve);
+
+    // A stamp: the tile shows the preview picture instead.
+    Image stamp(100, 100, 0);
+    fillRampImage(stamp, 77);
+    brush.setStampImage(stamp);
+    ASSERT_TRUE(brush.hasStamp);
+    tile.updateImage();
+    QImage shown = tileIcon(tile);
+    EXPECT_EQ(qBlue(shown.pixel(20, 20)), qBlue(qnImageToolButton::tilePicture(brush.previewImage()).pixel(20, 20)));
+    EXPECT_NE(shown.convertToFormat(QImage::Format_RGB32), curve);
+
+    // Given no brush and no material, the tile keeps what it shows.
+    tile.setBrush(nullptr);
+    EXPECT_EQ(tileIcon(tile), shown);
+}
+
+TEST(ImageToolButton, ABrushTileDrawsItsShortcutKeyInTheCorner)
+{
+    QWidget parent;
+    DisplacementBrush brush;
+    qnImageToolButton tile(&brush, &parent);
+    QImage without = tileIcon(tile);
+    brush.shortcutKey = Qt::Key_B;
+    tile.updateImage();
+    QImage with = tileIcon(tile);
+    // The key's text sits at the bottom right; the rest of the picture is unchanged.
+    int changedCorner = 0, changedElsewhere = 0;
+    for (int y = 0; y < 44; y++)
+        for (int x = 0; x < 44; x++) {
+            const bool differs = with.pixel(x, y) != without.pixel(x, y);
+            if (x >= 33 && y >= 30)
+                changedCorner += differs;
+            else
+                changedElsewhere += differs;
+        }
+    EXPECT_GT(changedCorner, 3);
+    EXPECT_EQ(changedElsewhere, 0);
+    brush.shortcutKey = 0;
+    tile.updateImage();
+    EXPECT_EQ(tileIcon(tile), without);
 }
 
 // ---------------------------------------------------------------- colour swatch

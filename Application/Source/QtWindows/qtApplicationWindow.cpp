@@ -10,6 +10,10 @@
 #include "Managers/SceneManager.h"
 #include "Managers/ToolWindowTable.h"
 #include "Base/CommandNames.h"
+#include "QtWindows/qnBrushWindow.h"
+#include "QtWindows/qnMaterialsWindow.h"
+#include "QtWindows/qnNumericalWindow.h"
+#include "QtWindows/qnObjectPropertiesWindow.h"
 #include "QtWindows/qnSceneInfoWindow.h"
 #include "QtWindows/OpenFileEventFilter.h"
 #include "QtWindows/StatusLine.h"
@@ -89,6 +93,15 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     toolWindows->colorSettings = createCustomizedDialog(114, true);
     toolWindows->displaySettings = createCustomizedDialog(117, false);
     toolWindows->generalSettings = createCustomizedDialog(113, false);
+    toolWindows->brushEditor =
+        (new qnBrushWindow(this, GrowString(commandName(251)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->materialEditor =
+        (new qnMaterialsWindow(this, GrowString(commandName(87)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->numericalEditor =
+        (new qnNumericalWindow(this, GrowString(commandName(86)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->objectProperties = (new qnObjectPropertiesWindow(this, GrowString(commandName(193)),
+                                                                  sceneController->getManagers()))
+                                        ->getTarnWindow();
     toolWindows->sceneInfo =
         (new qnSceneInfoWindow(this, GrowString(commandName(118)), sceneController->getManagers()))->getTarnWindow();
 
