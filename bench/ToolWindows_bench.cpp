@@ -14,6 +14,8 @@
 #include "support/DispatchScene.h"
 #include "support/MeshFixtures.h"
 
+#include "BenchWidgets.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -23,30 +25,10 @@
 
 namespace {
 
-// A widget application for the windows, made once; false (and the case skipped) without
-// a display or when another benchmark made an application without widgets.
-bool haveWidgets(benchmark::State& state, std::unique_ptr<QApplication>& app)
-{
-    if (!QCoreApplication::instance()) {
-        if (!std::getenv("DISPLAY")) {
-            state.SkipWithError("no display");
-            return false;
-        }
-        static int argc = 1;
-        static char name[] = "tarnbench";
-        static char* argv[] = {name, nullptr};
-        app.reset(new QApplication(argc, argv));
-    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        state.SkipWithError("another benchmark holds an application without widgets");
-        return false;
-    }
-    return true;
-}
-
 void materialsWindowWithThousandMaterials(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!haveWidgets(state, app))
+    if (!haveWidgetApplication(state, app))
         return;
     DispatchScene scene;
     for (int i = 0; i < 1000; i++)
@@ -78,7 +60,7 @@ BENCHMARK(materialsWindowWithThousandMaterials)->Arg(0)->Arg(1)->Unit(benchmark:
 void brushWindowWithTwoHundredBrushes(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!haveWidgets(state, app))
+    if (!haveWidgetApplication(state, app))
         return;
     DispatchScene scene;
     DisplacementTool* tool = scene.tools.displacementTool;
@@ -114,7 +96,7 @@ BENCHMARK(brushWindowWithTwoHundredBrushes)->Arg(0)->Arg(1)->Unit(benchmark::kMi
 void numericalRefreshAtAMillionPoints(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!haveWidgets(state, app))
+    if (!haveWidgetApplication(state, app))
         return;
     DispatchScene scene;
     Shape* grid = new Shape;

@@ -5,7 +5,6 @@
 #include "Base/FalloffCurve.h"
 #include "Base/Image.h"
 #include "Base/PathHelpers.h"
-#include "Base/TarnColors.h"
 #include "Managers/SceneApplicationManager.h"
 #include "QtWindows/ImagePicture.h"
 #include "QtWindows/qnBrushWindow.h"
@@ -22,6 +21,8 @@
 #include "support/DispatchScene.h"
 #include "support/FreshHomeWindow.h"
 #include "support/TextSceneFixture.h"
+
+#include "WindowTestHelpers.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -249,12 +250,7 @@ TEST_F(BrushWindowTest, TheRowsWriteTheCurrentBrush)
 TEST_F(BrushWindowTest, ADragOnTheCurveViewChangesTheBrushCurveAndItsTile)
 {
     // Curve pictures draw in the interface colours: ink on a lighter ground.
-    unsigned char savedBack[4], savedInk[4];
-    std::memcpy(savedBack, TarnColors::midLightUI, 4);
-    std::memcpy(savedInk, TarnColors::baseTextUI, 4);
-    const unsigned char grey[4] = {200, 200, 200, 255}, black[4] = {0, 0, 0, 255};
-    std::memcpy(TarnColors::midLightUI, grey, 4);
-    std::memcpy(TarnColors::baseTextUI, black, 4);
+    CurveInkColours colours;
     addBrushes({"A"});
     window->showWindow();
     window->falloffView()->resize(90, 90);
@@ -272,8 +268,6 @@ TEST_F(BrushWindowTest, ADragOnTheCurveViewChangesTheBrushCurveAndItsTile)
     QApplication::sendEvent(window->falloffView(), &release);
     EXPECT_NE(a->falloffCurve->value(0.5f), before);
     EXPECT_NE(tileIcon(window->tiles()[0]), tileBefore);
-    std::memcpy(TarnColors::midLightUI, savedBack, 4);
-    std::memcpy(TarnColors::baseTextUI, savedInk, 4);
 }
 
 TEST_F(BrushWindowTest, LoadReplacesOnlyFromAFileThatWasReadAndNeverKeepsADeletedCurve)
@@ -322,15 +316,8 @@ TEST_F(BrushWindowTest, LoadReplacesOnlyFromAFileThatWasReadAndNeverKeepsADelete
 
 namespace {
 
-class BrushWindowInProgram : public FreshHomeWindowTest {
+class BrushWindowInProgram : public ShownFreshHomeWindowTest {
 protected:
-    void SetUp() override
-    {
-        FreshHomeWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(showExposed(1000, 800));
-    }
     void TearDown() override
     {
         if (managers)

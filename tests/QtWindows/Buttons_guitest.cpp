@@ -12,6 +12,7 @@
 #include "QtWindows/qnToolButton.h"
 #include "QtWindows/qtTarnPushButton.h"
 #include "RampImage.h"
+#include "WindowTestHelpers.h"
 #include "Tools/DisplacementBrush.h"
 
 #include <QApplication>
@@ -218,16 +219,12 @@ TEST(ImageToolButton, ShowsTheSwatchFramedWhenSelectedAndRedrawsOnlyOnChange)
 
 TEST(ImageToolButton, TheCurveTileRisesFromLeftToRight)
 {
-    unsigned char savedBack[4], savedInk[4];
-    std::memcpy(savedBack, TarnColors::midLightUI, 4);
-    std::memcpy(savedInk, TarnColors::baseTextUI, 4);
-    const unsigned char grey[4] = {200, 200, 200, 255}, black[4] = {0, 0, 0, 255};
-    std::memcpy(TarnColors::midLightUI, grey, 4);
-    std::memcpy(TarnColors::baseTextUI, black, 4);
-    FalloffCurve curve;
-    QImage picture = curvePicture(curve);
-    std::memcpy(TarnColors::midLightUI, savedBack, 4);
-    std::memcpy(TarnColors::baseTextUI, savedInk, 4);
+    QImage picture;
+    {
+        CurveInkColours colours;
+        FalloffCurve curve;
+        picture = curvePicture(curve);
+    }
     ASSERT_EQ(picture.size(), QSize(88, 88));
     QColor back(200, 200, 200);
     // The default curve starts low on the left and ends high on the right.
@@ -305,21 +302,6 @@ TEST(ImageToolButton, ABrushTileDrawsItsShortcutKeyInTheCorner)
 
 // ---------------------------------------------------------------- colour swatch
 
-class QueuedColours : public FieldDialogs {
-public:
-    QueuedColours() { FieldDialogs::install(this); }
-    ~QueuedColours() override { FieldDialogs::install(nullptr); }
-    QColor color(const QColor& initial) override
-    {
-        asked.push_back(initial);
-        QColor answer = answers.empty() ? QColor() : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-    std::deque<QColor> answers;
-    std::vector<QColor> asked;
-};
 
 TEST(ColorButton, AChosenColourIsWrittenShownAndAnnouncedACancelIsNot)
 {

@@ -22,6 +22,8 @@
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
 #include "support/FreshHomeWindow.h"
+
+#include "WindowTestHelpers.h"
 #include "support/TextSceneFixture.h"
 
 #include <QApplication>
@@ -38,21 +40,6 @@
 #include <string>
 
 namespace {
-
-// Answers the colour dialog from a queue (a cancel when empty).
-class QueuedColours : public FieldDialogs {
-public:
-    QueuedColours() { FieldDialogs::install(this); }
-    ~QueuedColours() override { FieldDialogs::install(nullptr); }
-    QColor color(const QColor&) override
-    {
-        QColor answer = answers.empty() ? QColor() : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-    std::deque<QColor> answers;
-};
 
 class MaterialsWindowTest : public ::testing::Test {
 protected:
@@ -311,15 +298,8 @@ TEST_F(MaterialsWindowTest, ATextureThatDoesNotLoadIsNamedAndTheMaterialKeepsIts
 
 namespace {
 
-class MaterialsWindowInProgram : public FreshHomeWindowTest {
+class MaterialsWindowInProgram : public ShownFreshHomeWindowTest {
 protected:
-    void SetUp() override
-    {
-        FreshHomeWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(showExposed(1000, 800));
-    }
     // The window's push button with that text.
     QPushButton* button(QWidget* in, const char* text)
     {
@@ -388,4 +368,49 @@ TEST_F(MaterialsWindowInProgram, ANewBlueMaterialAppliedToACubeIsDrawnAndUndone)
         EXPECT_TRUE(face->material == nullptr || face->material == Face::defaultMaterial);
     const QRgb undone = drawnPixel(centre);
     EXPECT_LE(qBlue(undone), qRed(undone) + 20);
+}
+
+TEST_F(MaterialsWindowInProgram, ATextureLoadsInTheViewsContextAndAFileThatDoesNotLoadKeepsIt)
+{
+    choose(87);
+    qnMaterialsWindow* materials = window->findChild<qnMaterialsWindow*>(QStringLiteral("Material Editor"));
+    ASSERT_NE(materials, nullptr);
+    materials->newMaterial();
+    Material* m = materials->currentMaterial();
+    qnFileField* texture = materials->findChild<qnFileField*>();
+    ASSERT_NE(texture, nullptr);
+
+    const QString picture = home.path() + "/checker.png";
+    QImage checker(8, 8, QImage::Format_RGB32);
+    checker.fill(Qt::red);
+    ASSERT_TRUE(checker.save(picture));
+    texture->setPath(picture);
+    materials->textureFileChanged();
+    ASSERT_TRUE(m->hasTexture());
+    const std::string loaded = m->textureFileName.cStr();
+
+    // A text file named as a picture, an empty file and a folder: named, texture kept.
+    const QString renamed = home.path() + "/text.png";
+    QFile text(renamed);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    const QString empty = home.path() + "/empty.png";
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString folder = home.path() + "/folder.png";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& bad : {renamed, empty, folder}) {
+        SCOPED_TRACE(bad.toStdString());
+        texture->setPath(bad);
+        materials->textureFileChanged();
+        EXPECT_TRUE(m->hasTexture());
+        EXPECT_EQ(std::string(m->textureFileName.cStr()), loaded);
+        EXPECT_TRUE(window->statusBar()->currentMessage().contains(bad)) << window->statusBar()->currentMessage().toStdString();
+        // The field shows the material's texture again.
+        EXPECT_EQ(texture->text(), QString::fromStdString(loaded));
+    }
+    // An empty path takes the texture off.
+    texture->setPath(QString());
+    materials->textureFileChanged();
+    EXPECT_FALSE(m->hasTexture());
 }

@@ -22,14 +22,13 @@ namespace {
 // Fields by their place in the window's list.
 enum { PosX, PosY, PosZ, RotX, RotY, RotZ, ScaleX, ScaleY, ScaleZ, ScaleAll, SizeX, SizeY, SizeZ, Dist, Ang };
 
-class NumericalWindowInProgram : public FreshHomeWindowTest {
+class NumericalWindowInProgram : public ShownFreshHomeWindowTest {
 protected:
     void SetUp() override
     {
-        FreshHomeWindowTest::SetUp();
+        ShownFreshHomeWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(showExposed(1000, 800));
         choose(108);
         ASSERT_EQ(managers->objectManager->objects.count, 1);
         cube = managers->objectManager->objects[0];

@@ -22,6 +22,8 @@
 #include "support/DispatchScene.h"
 #include "support/FreshHomeWindow.h"
 
+#include "WindowTestHelpers.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -30,20 +32,6 @@
 #include <deque>
 
 namespace {
-
-class QueuedColours : public FieldDialogs {
-public:
-    QueuedColours() { FieldDialogs::install(this); }
-    ~QueuedColours() override { FieldDialogs::install(nullptr); }
-    QColor color(const QColor&) override
-    {
-        QColor answer = answers.empty() ? QColor() : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-    std::deque<QColor> answers;
-};
 
 class ObjectPropertiesTest : public ::testing::Test {
 protected:
@@ -144,14 +132,18 @@ TEST_F(ObjectPropertiesTest, TheSevenRowSets)
         window->refresh();
         EXPECT_EQ(window->layoutShown(), c.layout);
         EXPECT_EQ(window->rowLabels(), c.labels);
-        if (!c.index.isEmpty())
+        if (!c.index.isEmpty()) {
             EXPECT_EQ(window->indexText()->text(), c.index);
-        if (c.layout == PropertiesEdge)
+        }
+        if (c.layout == PropertiesEdge) {
             EXPECT_EQ(window->adjacentFacesText()->text(), c.other);
-        if (c.layout == PropertiesFace)
+        }
+        if (c.layout == PropertiesFace) {
             EXPECT_EQ(window->sidesText()->text(), c.other);
-        if (c.layout == PropertiesLight)
+        }
+        if (c.layout == PropertiesLight) {
             EXPECT_EQ(window->typeChoice()->currentIndex(), 1);
+        }
         int visible = 0;
         for (QWidget* w : window->allWidgets())
             visible += !w->isHidden();
@@ -247,20 +239,7 @@ TEST_F(ObjectPropertiesTest, RenamesLightEditsAndTheMirrorAreUndoSteps)
 
 // ---- In the running program
 
-namespace {
-
-class ObjectPropertiesInProgram : public FreshHomeWindowTest {
-protected:
-    void SetUp() override
-    {
-        FreshHomeWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(showExposed(1000, 800));
-    }
-};
-
-} // namespace
+using ObjectPropertiesInProgram = ShownFreshHomeWindowTest;
 
 TEST_F(ObjectPropertiesInProgram, ATypedNameIsKeptAsUtf8AndUndoneFromTheMenu)
 {

@@ -102,14 +102,7 @@ void qnBrushWindow::buildUi()
     sizeBox->addItem(QStringLiteral("Screen"));
     labelled(7, "Size To", sizeBox);
 
-    QScrollArea* scroll = new QScrollArea(this);
-    QWidget* inner = new QWidget;
-    brushGrid = new qnFlexLayout(inner, 0, 1);
-    scroll->setWidget(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(60);
+    QScrollArea* scroll = createTileScrollArea(this, &brushGrid);
 
     rebuildBrushButtons();
     fillFromBrush();
@@ -471,11 +464,11 @@ void qnBrushWindow::refresh()
 void qnBrushWindow::storeWindowState(GrowArray<unsigned char>& bytes)
 {
     if (hideButton)
-        bytes.append(hideButton->contentsVisible() ? 1 : 0);
+        hideButton->appendState(bytes);
 }
 
 void qnBrushWindow::restoreWindowState(const GrowArray<unsigned char>& bytes)
 {
     if (hideButton)
-        hideButton->setOpen(bytes.count > 0 ? bytes[0] != 0 : true);
+        hideButton->restoreState(bytes);
 }

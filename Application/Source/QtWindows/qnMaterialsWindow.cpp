@@ -130,14 +130,7 @@ void qnMaterialsWindow::buildUi()
         new qnFileField(this, &texturePath, SceneApplicationManager::imageFileFilter().toQString(), QString());
     labelled(7, "Texture", textureField);
 
-    QScrollArea* scroll = new QScrollArea(this);
-    QWidget* inner = new QWidget;
-    materialGrid = new qnFlexLayout(inner, 0, 1);
-    scroll->setWidget(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(60);
+    QScrollArea* scroll = createTileScrollArea(this, &materialGrid);
 
     refresh();
 
@@ -464,11 +457,11 @@ void qnMaterialsWindow::refresh()
 void qnMaterialsWindow::storeWindowState(GrowArray<unsigned char>& bytes)
 {
     if (hideButton)
-        bytes.append(hideButton->contentsVisible() ? 1 : 0);
+        hideButton->appendState(bytes);
 }
 
 void qnMaterialsWindow::restoreWindowState(const GrowArray<unsigned char>& bytes)
 {
     if (hideButton)
-        hideButton->setOpen(bytes.count > 0 ? bytes[0] != 0 : true);
+        hideButton->restoreState(bytes);
 }
