@@ -103,6 +103,10 @@ endif()
 if(TARGET replay_inputpresets AND TARGET tarnwindows)
   target_link_libraries(replay_inputpresets PRIVATE tarnwindows)
 endif()
+# And the brushes', whose brush window follows every load.
+if(TARGET replay_brushes AND TARGET tarnwindows)
+  target_link_libraries(replay_brushes PRIVATE tarnwindows)
+endif()
 
 # The primitives' and the boolean's entry points assert the shared mesh invariant checker.
 foreach(replay replay_primitives replay_boolean)

@@ -4,9 +4,12 @@
 // brush weighs vertices and draws its preview, and takes stamps of 1, 3 or 4 bytes a pixel
 // and odd sizes. Required: every brush keeps its bounds (radii, strength, focus,
 // operation), every weight is a finite number, and storing then loading again
-// gives the same number of brushes.
+// gives the same number of brushes. The brush window follows every load and stamp: its
+// tiles and its falloff view are rebuilt and its rows refilled from the brushes read.
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
+#include "QtWindows/qnBrushWindow.h"
+#include "QtWindows/qnImageToolButton.h"
 #include "Tools/DisplacementBrush.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/SceneToolManager.h"
@@ -14,6 +17,8 @@
 #include "support/DispatchScene.h"
 
 #include "FuzzBytes.h"
+
+#include <QApplication>
 
 #include <cmath>
 #include <cstdint>
@@ -87,6 +92,21 @@ void requireSane(DisplacementBrush* b, FuzzBytes& in)
         fail("preview", std::to_string(preview.width));
 }
 
+// The window shows what the tool holds: one tile per brush, in order, the active one framed.
+void requireWindowFollows(qnBrushWindow& window, DisplacementTool& tool)
+{
+    window.rebuildBrushButtons();
+    window.fillFromBrush();
+    const GrowArray<DisplacementBrush*>& list = tool.brushList();
+    if (window.tiles().count != list.count)
+        fail("tiles", std::to_string(window.tiles().count) + " " + std::to_string(list.count));
+    for (int i = 0; i < list.count; i++)
+        if (window.tiles()[i]->brush() != list[i])
+            fail("tile brush", std::to_string(i));
+    if (!window.currentTile() || window.currentTile()->brush() != window.currentBrush())
+        fail("current tile", "");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,6 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The managers live for the whole run, as in the program; each input starts afresh.
     static DispatchScene* scene = new DispatchScene;
+    static int argc = 1;
+    static char name[] = "brushes_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    (void)application;
+    static qnBrushWindow* window = [] {
+        auto* w = new qnBrushWindow(nullptr, GrowString("Brush Editor"), &scene->record);
+        w->showWindow();
+        return w;
+    }();
     scene->reset();
     SceneToolManager& tools = scene->tools;
     DisplacementTool& tool = *tools.displacementTool;
@@ -107,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < count; i++)
         group->addItem(takeItem(in));
     tools.loadBrushes(in.next() & 1);
+    requireWindowFollows(*window, tool);
     for (DisplacementBrush* b : tool.brushList())
         requireSane(b, in);
 
@@ -120,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DisplacementBrush* b = tool.brushList()[in.next() % tool.brushList().count];
         b->setStampImage(stamp);
         requireSane(b, in);
+        tool.setActiveBrush(b);
+        requireWindowFollows(*window, tool);
+        window->updateFalloffView();
     }
 
     tools.storeBrushes();
@@ -127,9 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tools.loadBrushes(true);
     if (tool.brushList().count != stored)
         fail("round trip", std::to_string(stored) + " " + std::to_string(tool.brushList().count));
+    requireWindowFollows(*window, tool);
     for (DisplacementBrush* b : tool.brushList())
         requireSane(b, in);
     tool.deleteAllBrushes();
+    // The window lets go of the deleted brushes: it shows the fallback brush now.
+    requireWindowFollows(*window, tool);
     group->deleteItems();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "QtWindows/qnToolButton.h"
 #include "QtWindows/qtTarnPushButton.h"
 #include "RampImage.h"
+#include "WindowTestHelpers.h"
+#include "Tools/DisplacementBrush.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -217,16 +219,12 @@ TEST(ImageToolButton, ShowsTheSwatchFramedWhenSelectedAndRedrawsOnlyOnChange)
 
 TEST(ImageToolButton, TheCurveTileRisesFromLeftToRight)
 {
-    unsigned char savedBack[4], savedInk[4];
-    std::memcpy(savedBack, TarnColors::midLightUI, 4);
-    std::memcpy(savedInk, TarnColors::baseTextUI, 4);
-    const unsigned char grey[4] = {200, 200, 200, 255}, black[4] = {0, 0, 0, 255};
-    std::memcpy(TarnColors::midLightUI, grey, 4);
-    std::memcpy(TarnColors::baseTextUI, black, 4);
-    FalloffCurve curve;
-    QImage picture = curvePicture(curve);
-    std::memcpy(TarnColors::midLightUI, savedBack, 4);
-    std::memcpy(TarnColors::baseTextUI, savedInk, 4);
+    QImage picture;
+    {
+        CurveInkColours colours;
+        FalloffCurve curve;
+        picture = curvePicture(curve);
+    }
     ASSERT_EQ(picture.size(), QSize(88, 88));
     QColor back(200, 200, 200);
     // The default curve starts low on the left and ends high on the right.
@@ -243,23 +241,67 @@ TEST(ImageToolButton, TheCurveTileRisesFromLeftToRight)
     EXPECT_LT(rightRow, 12);
 }
 
+QImage tileIcon(const qnImageToolButton& tile) { return tile.toolButton->icon().pixmap(44, 44).toImage(); }
+
+TEST(ImageToolButton, ABrushTileShowsItsCurveOrItsStampAndItsName)
+{
+    QWidget parent;
+    DisplacementBrush brush;
+    brush.name = GrowString("Soft");
+    qnImageToolButton tile(&brush, &parent);
+    EXPECT_EQ(tile.brush(), &brush);
+    EXPECT_EQ(tile.material(), nullptr);
+    EXPECT_EQ(tile.nameLabel->text(), QString("Soft"));
+    EXPECT_EQ(tile.toolTip(), QString("Soft"));
+    // The curve scaled from 88 x 88: it is the same picture as the curve rule's, halved.
+    QImage curve = curvePicture(*brush.falloffCurve)
+                       .scaled(44, 44, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(tileIcon(tile).convertToFormat(QImage::Format_RGB32), curve);
+
+    // A stamp: the tile shows the preview picture instead.
+    Image stamp(100, 100, 0);
+    fillRampImage(stamp, 77);
+    brush.setStampImage(stamp);
+    ASSERT_TRUE(brush.hasStamp);
+    tile.updateImage();
+    QImage shown = tileIcon(tile);
+    EXPECT_EQ(qBlue(shown.pixel(20, 20)), qBlue(qnImageToolButton::tilePicture(brush.previewImage()).pixel(20, 20)));
+    EXPECT_NE(shown.convertToFormat(QImage::Format_RGB32), curve);
+
+    // Given no brush and no material, the tile keeps what it shows.
+    tile.setBrush(nullptr);
+    EXPECT_EQ(tileIcon(tile), shown);
+}
+
+TEST(ImageToolButton, ABrushTileDrawsItsShortcutKeyInTheCorner)
+{
+    QWidget parent;
+    DisplacementBrush brush;
+    qnImageToolButton tile(&brush, &parent);
+    QImage without = tileIcon(tile);
+    brush.shortcutKey = Qt::Key_B;
+    tile.updateImage();
+    QImage with = tileIcon(tile);
+    // The key's text sits at the bottom right; the rest of the picture is unchanged.
+    int changedCorner = 0, changedElsewhere = 0;
+    for (int y = 0; y < 44; y++)
+        for (int x = 0; x < 44; x++) {
+            const bool differs = with.pixel(x, y) != without.pixel(x, y);
+            if (x >= 33 && y >= 30)
+                changedCorner += differs;
+            else
+                changedElsewhere += differs;
+        }
+    EXPECT_GT(changedCorner, 3);
+    EXPECT_EQ(changedElsewhere, 0);
+    brush.shortcutKey = 0;
+    tile.updateImage();
+    EXPECT_EQ(tileIcon(tile), without);
+}
+
 // ---------------------------------------------------------------- colour swatch
 
-class QueuedColours : public FieldDialogs {
-public:
-    QueuedColours() { FieldDialogs::install(this); }
-    ~QueuedColours() override { FieldDialogs::install(nullptr); }
-    QColor color(const QColor& initial) override
-    {
-        asked.push_back(initial);
-        QColor answer = answers.empty() ? QColor() : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-    std::deque<QColor> answers;
-    std::vector<QColor> asked;
-};
 
 TEST(ColorButton, AChosenColourIsWrittenShownAndAnnouncedACancelIsNot)
 {

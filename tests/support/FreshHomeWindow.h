@@ -137,3 +137,15 @@ protected:
     std::unique_ptr<qtApplicationWindow> window;
     SceneManagers* managers = nullptr;
 };
+
+// The same window, shown and exposed at 1000 x 800 before each test.
+class ShownFreshHomeWindowTest : public FreshHomeWindowTest {
+protected:
+    void SetUp() override
+    {
+        FreshHomeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(showExposed(1000, 800));
+    }
+};

@@ -1,5 +1,6 @@
 #include "QtWindows/qnFlexLayout.h"
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -89,4 +90,17 @@ int qnFlexLayout::arrangeItems(const QRect& rect)
     if (QWidget* parent = parentWidget())
         parent->setMinimumHeight(used);
     return used;
+}
+
+QScrollArea* createTileScrollArea(QWidget* parent, qnFlexLayout** grid)
+{
+    QScrollArea* scroll = new QScrollArea(parent);
+    QWidget* inner = new QWidget;
+    *grid = new qnFlexLayout(inner, 0, 1);
+    scroll->setWidget(inner);
+    scroll->setWidgetResizable(true);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(60);
+    return scroll;
 }

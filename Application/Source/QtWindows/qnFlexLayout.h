@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QList>
 
+class QScrollArea;
+
 class qnFlexLayout : public QLayout {
 public:
     qnFlexLayout(QWidget* parent, int margin, int spacing);
@@ -28,3 +30,8 @@ private:
     QList<QLayoutItem*> itemList; // owned
     int gap;
 };
+
+// The scrolling tile grid of the brush and materials windows: a scroll area (parent given)
+// that sizes its inner widget, expands both ways, never scrolls sideways and is at least
+// 60 pixels high; the inner widget's flex layout (margin 0, spacing 1) goes to *grid.
+QScrollArea* createTileScrollArea(QWidget* parent, qnFlexLayout** grid);

@@ -20,6 +20,10 @@ public:
     // Whether the first listed widget shows; true with none listed.
     bool contentsVisible() const;
     void clearWidgets() { widgets.clear(); }
+    // A window's stored state of the box: one byte, 1 while the widgets show. Restored
+    // from the first byte, or open when none was stored.
+    void appendState(GrowArray<unsigned char>& bytes) const { bytes.append(contentsVisible() ? 1 : 0); }
+    void restoreState(const GrowArray<unsigned char>& bytes) { setOpen(bytes.count > 0 ? bytes[0] != 0 : true); }
     bool isOpen() const { return open; }
 
     bool open = true;

@@ -1,18 +1,29 @@
 #include "QtWindows/qnImageToolButton.h"
 
 #include "Base/Material.h"
+#include "Tools/DisplacementBrush.h"
 #include "QtWindows/ImagePicture.h"
 #include "QtWindows/qnToolButton.h"
 
 #include <QFont>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 
-qnImageToolButton::qnImageToolButton(Material* material, QWidget* parent)
-    : QWidget(parent), tileMaterial(material)
+qnImageToolButton::qnImageToolButton(Material* material, QWidget* parent) : QWidget(parent), tileMaterial(material)
+{
+    buildTile();
+}
+
+qnImageToolButton::qnImageToolButton(DisplacementBrush* brush, QWidget* parent) : QWidget(parent), tileBrush(brush)
+{
+    buildTile();
+}
+
+void qnImageToolButton::buildTile()
 {
     nameLabel = new QLabel(this);
     nameLabel->setAlignment(Qt::AlignHCenter);
@@ -58,6 +69,12 @@ void qnImageToolButton::setMaterial(Material* newMaterial)
     updateImage();
 }
 
+void qnImageToolButton::setBrush(DisplacementBrush* newBrush)
+{
+    tileBrush = newBrush;
+    updateImage();
+}
+
 QImage qnImageToolButton::tilePicture(const Image& image)
 {
     return pictureFromImage(image, 44, 44);
@@ -65,8 +82,20 @@ QImage qnImageToolButton::tilePicture(const Image& image)
 
 void qnImageToolButton::updateImage()
 {
-    // Without a material the tile keeps the picture it has.
-    if (tileMaterial) {
+    if (tileBrush) {
+        QImage picture;
+        if (tileBrush->hasStamp)
+            picture = tilePicture(tileBrush->previewImage());
+        else if (tileBrush->falloffCurve)
+            picture = curvePicture(*tileBrush->falloffCurve)
+                          .scaled(44, 44, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_RGB32);
+        else
+            picture = QImage(44, 44, QImage::Format_RGB32), picture.fill(Qt::black);
+        nameLabel->setText(tileBrush->name.toQString());
+        drawOverlay(picture);
+        toolButton->setIcon(QIcon(QPixmap::fromImage(picture)));
+    } else if (tileMaterial) {
         QImage picture;
         if (Image* swatch = tileMaterial->swatchImage())
             picture = tilePicture(*swatch);
@@ -82,10 +111,16 @@ void qnImageToolButton::updateImage()
 
 void qnImageToolButton::drawOverlay(QImage& picture) const
 {
-    if (!selected)
-        return;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
+    if (tileBrush && tileBrush->shortcutKey != 0) {
+        QFont font;
+        font.setPointSize(8);
+        painter.setFont(font);
+        const QString key = QKeySequence(tileBrush->shortcutKey).toString(QKeySequence::PortableText);
+        painter.drawText(QPoint(picture.width() - 10, picture.height() - 2), key);
+    }
+    if (selected)
+        painter.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
 }

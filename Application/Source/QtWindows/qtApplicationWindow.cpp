@@ -11,6 +11,10 @@
 #include "Managers/ToolWindowTable.h"
 #include "Base/CommandNames.h"
 #include "QtWindows/qnHelpWindow.h"
+#include "QtWindows/qnBrushWindow.h"
+#include "QtWindows/qnMaterialsWindow.h"
+#include "QtWindows/qnNumericalWindow.h"
+#include "QtWindows/qnObjectPropertiesWindow.h"
 #include "QtWindows/qnSceneInfoWindow.h"
 #include "QtWindows/qnShortcutWindow.h"
 #include "QtWindows/qtMouseWindow.h"
@@ -97,6 +101,15 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     toolWindows->colorSettings = createCustomizedDialog(114, true);
     toolWindows->displaySettings = createCustomizedDialog(117, false);
     toolWindows->generalSettings = createCustomizedDialog(113, false);
+    toolWindows->brushEditor =
+        (new qnBrushWindow(this, GrowString(commandName(251)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->materialEditor =
+        (new qnMaterialsWindow(this, GrowString(commandName(87)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->numericalEditor =
+        (new qnNumericalWindow(this, GrowString(commandName(86)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->objectProperties = (new qnObjectPropertiesWindow(this, GrowString(commandName(193)),
+                                                                  sceneController->getManagers()))
+                                        ->getTarnWindow();
     toolWindows->sceneInfo =
         (new qnSceneInfoWindow(this, GrowString(commandName(118)), sceneController->getManagers()))->getTarnWindow();
     toolWindows->keyboardSettings =

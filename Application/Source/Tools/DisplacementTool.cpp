@@ -100,6 +100,9 @@ void DisplacementTool::removeBrush(DisplacementBrush* brush)
     if (at < 0)
         return;
     brushes.removeAt(at);
+    // The caller may delete the brush now: no switch back may reach it.
+    if (brush == previousBrush)
+        previousBrush = nullptr;
     if (brush == activeBrush_) {
         brush->setActive(false);
         activeBrush_ = nullptr;

@@ -1,0 +1,467 @@
+#include "QtWindows/qnMaterialsWindow.h"
+
+#include "Base/Face.h"
+#include "Base/Image.h"
+#include "Base/Material.h"
+#include "Base/TarnApplicationWindow.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneCommandManager.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/URchangeMaterials.h"
+#include "Managers/URmaterialList.h"
+#include "Managers/URmaterialSettings.h"
+#include "QtWindows/qnColorButton.h"
+#include "QtWindows/qnComIDButton.h"
+#include "QtWindows/qnCurveEditor.h"
+#include "QtWindows/qnFileField.h"
+#include "QtWindows/qnFlexLayout.h"
+#include "QtWindows/qnHideButton.h"
+#include "QtWindows/qnImageToolButton.h"
+#include "QtWindows/qnMenuAction.h"
+#include "QtWindows/qnNumberField.h"
+#include "QtWindows/qnRowsLayout.h"
+#include "QtWindows/qnTextFields.h"
+
+#include <QCursor>
+#include <QGLWidget>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int applyEntry = 100114;
+constexpr int newEntry = 100103;
+constexpr int duplicateEntry = 100105;
+constexpr int removeEntry = 100104;
+constexpr int setDefaultEntry = 100112;
+
+// The window edits red, green and blue; the material keeps its own alpha.
+void writeColour(const float rgb[3], const float current[4], void (Material::*set)(const float*), Material* m)
+{
+    const float rgba[4] = {rgb[0], rgb[1], rgb[2], current[3]};
+    (m->*set)(rgba);
+}
+
+} // namespace
+
+qnMaterialsWindow::qnMaterialsWindow(QWidget* parent, GrowString title, SceneManagers* sceneManagers)
+    : qnWindow(parent, title), managers(sceneManagers)
+{
+}
+
+qnMaterialsWindow::~qnMaterialsWindow()
+{
+    delete menu;
+    delete pendingSettings;
+}
+
+void qnMaterialsWindow::record(UndoCommand* change)
+{
+    if (managers && managers->commandManager)
+        managers->commandManager->addUndo(change);
+    else
+        delete change;
+}
+
+void qnMaterialsWindow::finishMaterialEdit()
+{
+    URmaterialSettings* open = pendingSettings;
+    pendingSettings = nullptr;
+    if (open)
+        record(open);
+}
+
+void qnMaterialsWindow::materialEditFinished() { finishMaterialEdit(); }
+
+QSize qnMaterialsWindow::sizeHint() const { return QSize(188, 360); }
+
+int qnMaterialsWindow::visibleTiles() const
+{
+    int n = 0;
+    for (qnImageToolButton* tile : buttons)
+        n += tile->material() != nullptr;
+    return n;
+}
+
+void qnMaterialsWindow::buildUi()
+{
+    QGridLayout* grid = createGridLayout(false);
+    grid->setSpacing(2);
+    QWidget* panel = new QWidget(this);
+    qnRowsLayout* rows = new qnRowsLayout(panel, qnRowsLayout::FormMode);
+
+    menu = new QMenu(QString());
+    menu->addAction(new qnMenuAction(applyEntry, "Apply Material", this));
+    menu->addAction(new qnMenuAction(newEntry, "New Material", this));
+    menu->addAction(new qnMenuAction(duplicateEntry, "Duplicate Material", this));
+    menu->addAction(new qnMenuAction(removeEntry, "Remove Material", this));
+    menu->addAction(new qnMenuAction(setDefaultEntry, "Set As Default", this));
+    connect(menu, &QMenu::triggered, this, &qnMaterialsWindow::onMaterialMenuAction);
+
+    auto labelled = [&](int row, const char* text, QWidget* field) {
+        rows->addWidgetToRow(new QLabel(QString::fromUtf8(text), this), row);
+        rows->addWidgetToRow(field, row);
+    };
+    swatch = new qnCurveEditor(QStringLiteral("Current Material"), this, nullptr);
+    labelled(0, "", swatch);
+    nameField = new qnStringField(&name, this);
+    labelled(1, "Name", nameField);
+    diffuseButton = new qnColorButton(diffuse, this);
+    labelled(2, "Diffuse", diffuseButton);
+    ambientButton = new qnColorButton(ambient, this);
+    labelled(3, "Ambient", ambientButton);
+    specularButton = new qnColorButton(specular, this);
+    labelled(4, "Specular", specularButton);
+    emissiveButton = new qnColorButton(emissive, this);
+    labelled(5, "Emissive", emissiveButton);
+    shininessField = new qnNumberField(&shininess, this);
+    shininessField->setMinimum(0.0);
+    shininessField->setMaximum(127.0);
+    shininessField->setStep(1.0);
+    labelled(6, "Shininess", shininessField);
+    textureField =
+        new qnFileField(this, &texturePath, SceneApplicationManager::imageFileFilter().toQString(), QString());
+    labelled(7, "Texture", textureField);
+
+    QScrollArea* scroll = createTileScrollArea(this, &materialGrid);
+
+    refresh();
+
+    QWidget* buttonRow = new QWidget(this);
+    QGridLayout* buttonGrid = new QGridLayout(buttonRow);
+    buttonGrid->setContentsMargins(2, 2, 2, 2);
+    qnComIDButton* newButton = new qnComIDButton("New", nullptr, -1);
+    qnComIDButton* applyButton = new qnComIDButton("Apply", nullptr, -1);
+    qnComIDButton* selectButton = new qnComIDButton("Select By", nullptr, -1);
+    int column = 1;
+    for (qnComIDButton* b : {newButton, applyButton, selectButton}) {
+        b->setFixedWidth(60);
+        buttonGrid->addWidget(b, 0, column++);
+    }
+
+    hideButton = new qnHideButton(this, "");
+    hideButton->addWidget(panel);
+    hideButton->addWidget(buttonRow);
+    grid->addWidget(hideButton, 0, 0);
+    grid->addWidget(panel, 1, 0, Qt::AlignCenter);
+    grid->addWidget(buttonRow, 2, 0, Qt::AlignCenter);
+    grid->addWidget(scroll, 3, 0);
+
+    for (qnColorButton* b : {diffuseButton, ambientButton, specularButton, emissiveButton})
+        connect(b, &qnColorButton::colorChosen, this, &qnMaterialsWindow::simpleValueChanged);
+    connect(shininessField, &qnNumberField::valueWasChanged, this, &qnMaterialsWindow::simpleValueChanged);
+    connect(shininessField, &qnNumberField::focusLeft, this, &qnMaterialsWindow::materialEditFinished);
+    connect(nameField, &qnStringField::tarnStringEdited, this, &qnMaterialsWindow::simpleValueChanged);
+    connect(textureField, &qnFileField::fileChosen, this, &qnMaterialsWindow::textureFileChanged);
+    connect(newButton, &QAbstractButton::clicked, this, &qnMaterialsWindow::newMaterialButtonPressed);
+    connect(applyButton, &QAbstractButton::clicked, this, &qnMaterialsWindow::applyMaterialButtonPressed);
+    connect(selectButton, &QAbstractButton::clicked, this, &qnMaterialsWindow::selectByMaterialButtonPressed);
+    built = true;
+}
+
+void qnMaterialsWindow::rebuildMaterialButtons()
+{
+    if (!materialGrid || !managers || !managers->objectManager)
+        return;
+    const GrowArray<Material*>& list = managers->objectManager->materials;
+    for (qnImageToolButton* tile : buttons) {
+        materialGrid->removeWidget(tile);
+        tile->hide();
+        tile->setMaterial(nullptr);
+    }
+    if (!material || !list.contains(material))
+        material = Face::defaultMaterial;
+    currentButton = nullptr;
+    for (int k = 0; k <= list.count; k++) {
+        Material* shown = k == 0 ? Face::defaultMaterial : list[k - 1];
+        qnImageToolButton* tile;
+        if (k < buttons.count) {
+            tile = buttons[k];
+            tile->setMaterial(shown);
+        } else {
+            tile = new qnImageToolButton(shown, this);
+            connect(tile, &qnImageToolButton::buttonLeftClicked, this, &qnMaterialsWindow::materialButtonPressed);
+            connect(tile, &qnImageToolButton::buttonRightClicked, this, &qnMaterialsWindow::materialRightClicked);
+            buttons.append(tile);
+        }
+        if (shown == material) {
+            currentButton = tile;
+            tile->setSelected(true);
+            if (swatch && material)
+                swatch->showImage(material->swatchImage());
+        } else {
+            tile->setSelected(false);
+        }
+        materialGrid->addWidget(tile);
+        tile->show();
+    }
+}
+
+void qnMaterialsWindow::fillFromMaterial()
+{
+    if (!material || !diffuseButton)
+        return;
+    material->getDiffuse(diffuse);
+    material->getAmbient(ambient);
+    material->getSpecular(specular);
+    material->getEmission(emissive);
+    shininess = int(material->shininess);
+    name = material->name;
+    texturePath = material->textureFileName;
+    for (qnColorButton* b : {diffuseButton, ambientButton, specularButton, emissiveButton})
+        b->updateFromValue();
+    for (qnImageToolButton* tile : buttons) {
+        tile->updateImage();
+        tile->setSelected(tile == currentButton);
+    }
+    shininessField->updateFromValue();
+    textureField->updateFromValue();
+    nameField->updateFromValue();
+    if (currentButton && swatch)
+        swatch->showImage(material->swatchImage());
+}
+
+void qnMaterialsWindow::newMaterial()
+{
+    if (!managers || !managers->objectManager)
+        return;
+    finishMaterialEdit();
+    URmaterialList* change = new URmaterialList(managers->objectManager, nullptr);
+    material = new Material(0.8f, 0.8f, 0.8f, 1.0f);
+    managers->objectManager->addMaterial(material, true);
+    record(change);
+    refresh();
+}
+
+void qnMaterialsWindow::duplicateMaterial()
+{
+    if (!managers || !managers->objectManager)
+        return;
+    finishMaterialEdit();
+    if (material) {
+        URmaterialList* change = new URmaterialList(managers->objectManager, nullptr);
+        material = new Material(*material);
+        managers->objectManager->addMaterial(material, true);
+        record(change);
+    }
+    refresh();
+}
+
+void qnMaterialsWindow::removeMaterial()
+{
+    if (!managers || !managers->objectManager)
+        return;
+    finishMaterialEdit();
+    URmaterialList* change = new URmaterialList(managers->objectManager, material);
+    managers->objectManager->deleteMaterial(material);
+    record(change);
+    material = nullptr;
+    refresh();
+    if (managers->applicationManager)
+        managers->applicationManager->refreshScene();
+}
+
+void qnMaterialsWindow::showStatus(const GrowString& text) const
+{
+    if (managers && managers->applicationManager && managers->applicationManager->applicationWindow)
+        managers->applicationManager->applicationWindow->showStatusMessage(text);
+}
+
+// ---- Events
+
+void qnMaterialsWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        materialRightClicked(nullptr);
+}
+
+void qnMaterialsWindow::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (event->key() == Qt::Key_Delete && material)
+        removeMaterial();
+}
+
+// ---- Slots
+
+void qnMaterialsWindow::materialButtonPressed(qnImageToolButton* bp)
+{
+    if (!bp || !bp->material())
+        return;
+    finishMaterialEdit();
+    currentButton = bp;
+    material = bp->material();
+    fillFromMaterial();
+}
+
+void qnMaterialsWindow::materialRightClicked(qnImageToolButton* bp)
+{
+    if (bp)
+        materialButtonPressed(bp);
+    if (menu)
+        menu->popup(QCursor::pos());
+}
+
+void qnMaterialsWindow::onMaterialMenuAction(QAction* action)
+{
+    qnMenuAction* entry = qobject_cast<qnMenuAction*>(action);
+    if (!entry)
+        return;
+    switch (entry->commandId) {
+    case newEntry:
+        newMaterial();
+        break;
+    case removeEntry:
+        removeMaterial();
+        break;
+    case duplicateEntry:
+        duplicateMaterial();
+        break;
+    case setDefaultEntry:
+        setDefaultMaterial();
+        break;
+    case applyEntry:
+        applyMaterialButtonPressed();
+        break;
+    default:
+        break;
+    }
+}
+
+void qnMaterialsWindow::simpleValueChanged()
+{
+    // Only the value that changed is written: writing every value back would truncate a
+    // shininess of 127.9 to the 127 shown and overwrite alphas the window never shows.
+    QObject* from = sender();
+    if (material) {
+        // A colour or a name is a step of its own; the shininess runs until its field
+        // finishes.
+        if (from != shininessField || (pendingSettings && pendingSettings->material != material))
+            finishMaterialEdit();
+        URmaterialSettings* change = pendingSettings ? nullptr : new URmaterialSettings(material);
+        if (from == diffuseButton)
+            writeColour(diffuse, material->diffuse, &Material::setDiffuse, material);
+        else if (from == ambientButton)
+            writeColour(ambient, material->ambient, &Material::setAmbient, material);
+        else if (from == specularButton)
+            writeColour(specular, material->specular, &Material::setSpecular, material);
+        else if (from == emissiveButton)
+            writeColour(emissive, material->emission, &Material::setEmission, material);
+        else if (from == shininessField)
+            material->setShininess(float(shininess));
+        else if (from == nameField)
+            material->name = growStringFromQString(nameField->text());
+        if (from == shininessField) {
+            if (change)
+                pendingSettings = change;
+        } else if (change) {
+            record(change);
+        }
+    }
+    fillFromMaterial();
+    if (managers && managers->applicationManager)
+        managers->applicationManager->applyColorSettings(true);
+}
+
+void qnMaterialsWindow::textureFileChanged()
+{
+    if (material) {
+        if (!texturePath.isEmpty()) {
+            // Textures are uploaded into the viewport's context.
+            QGLWidget* view = window() ? window()->findChild<QGLWidget*>() : nullptr;
+            if (view)
+                view->makeCurrent();
+            if (!material->loadTexture(texturePath)) {
+                GrowString why = Image::lastFileError();
+                GrowString text = GrowString("Could not load the texture ") + texturePath;
+                if (!why.isEmpty())
+                    text = text + GrowString(": ") + why;
+                showStatus(text);
+            }
+        } else if (material->hasTexture()) {
+            material->loadTexture(GrowString(""));
+        }
+    }
+    fillFromMaterial();
+    if (managers && managers->applicationManager)
+        managers->applicationManager->refreshScene();
+}
+
+void qnMaterialsWindow::newMaterialButtonPressed() { newMaterial(); }
+
+void qnMaterialsWindow::setDefaultMaterial()
+{
+    finishMaterialEdit();
+    if (managers && managers->objectManager && material) {
+        URmaterialList* change = new URmaterialList(managers->objectManager, nullptr);
+        managers->objectManager->setDefaultMaterial(material);
+        record(change);
+    }
+    refresh();
+    if (managers && managers->applicationManager)
+        managers->applicationManager->refreshScene();
+}
+
+void qnMaterialsWindow::applyMaterialButtonPressed()
+{
+    if (!managers)
+        return;
+    if (material && managers->displayManager) {
+        URchangeMaterials* record = managers->displayManager->applyMaterial(material);
+        if (record && managers->commandManager)
+            managers->commandManager->addUndo(record);
+        else
+            delete record;
+    }
+    if (managers->applicationManager)
+        managers->applicationManager->refreshScene();
+}
+
+void qnMaterialsWindow::selectByMaterialButtonPressed()
+{
+    if (!managers)
+        return;
+    if (material && managers->selectionManager) {
+        GrowArray<Material*> only;
+        only.append(material);
+        managers->selectionManager->selectFacesWithMaterials(only);
+    }
+    if (managers->applicationManager)
+        managers->applicationManager->refreshScene();
+}
+
+// ---- Window
+
+void qnMaterialsWindow::showWindow()
+{
+    if (!built)
+        buildUi();
+    rebuildMaterialButtons();
+}
+
+void qnMaterialsWindow::windowHidden() { finishMaterialEdit(); }
+
+void qnMaterialsWindow::refresh()
+{
+    rebuildMaterialButtons();
+    fillFromMaterial();
+}
+
+void qnMaterialsWindow::storeWindowState(GrowArray<unsigned char>& bytes)
+{
+    if (hideButton)
+        hideButton->appendState(bytes);
+}
+
+void qnMaterialsWindow::restoreWindowState(const GrowArray<unsigned char>& bytes)
+{
+    if (hideButton)
+        hideButton->restoreState(bytes);
+}
