@@ -163,15 +163,16 @@ TEST_F(WindowMenusTest, RecentFilesAtEveryShowing)
 
 TEST_F(WindowMenusTest, OnlyEntriesOfMissingToolWindowsAreDisabled)
 {
-    // The five options windows and the scene info window exist, so their entries and every
-    // options entry can be chosen; the entries of windows still to come cannot.
-    std::set<int> expected = {86, 87, 115, 116, 126, 129, 193, 217, 251, 252};
+    // The five options windows, the scene info window, the scene editor and the button
+    // editor exist, so their entries and every options entry can be chosen; the entries of
+    // windows still to come cannot.
+    std::set<int> expected = {86, 87, 116, 126, 129, 193, 217, 251};
     std::set<QAction*> seen;
     std::multiset<int> disabled;
     for (qnCustomMenu* m : window->allMenus)
         for (QAction* a : m->actionList())
             if (seen.insert(a).second && !a->isEnabled())
                 disabled.insert(qobject_cast<qnMenuAction*>(a)->commandId);
-    EXPECT_EQ(disabled.size(), 12u);
+    EXPECT_EQ(disabled.size(), 10u);
     EXPECT_EQ(std::set<int>(disabled.begin(), disabled.end()), expected);
 }

@@ -11,6 +11,8 @@
 #include "Managers/ToolWindowTable.h"
 #include "Base/CommandNames.h"
 #include "QtWindows/qnSceneInfoWindow.h"
+#include "QtWindows/qtButtonEditor.h"
+#include "QtWindows/qtObjectWindow.h"
 #include "QtWindows/OpenFileEventFilter.h"
 #include "QtWindows/StatusLine.h"
 #include "QtWindows/qnCustomMenuBar.h"
@@ -91,6 +93,10 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     toolWindows->generalSettings = createCustomizedDialog(113, false);
     toolWindows->sceneInfo =
         (new qnSceneInfoWindow(this, GrowString(commandName(118)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->sceneEditor =
+        (new qtObjectWindow(this, GrowString(commandName(252)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->buttonSettings =
+        (new qtButtonEditor(this, GrowString(commandName(115)), sceneController->getManagers()))->getTarnWindow();
 
     // Before the start, so that a freshly seeded preference file is read by it.
     seedTheUserFolder();
