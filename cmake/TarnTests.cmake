@@ -107,6 +107,10 @@ endif()
 if(TARGET replay_brushes AND TARGET tarnwindows)
   target_link_libraries(replay_brushes PRIVATE tarnwindows)
 endif()
+# The preference file's shows the pages it read in the button editor.
+if(TARGET replay_preferences AND TARGET tarnwindows)
+  target_link_libraries(replay_preferences PRIVATE tarnwindows)
+endif()
 
 # The primitives' and the boolean's entry points assert the shared mesh invariant checker.
 foreach(replay replay_primitives replay_boolean)

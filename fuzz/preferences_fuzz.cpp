@@ -1,7 +1,8 @@
 // Bytes read as a preference file (the settings file or a preset from anywhere), then
 // every state the tree carries applied from it: shortcuts, tool windows, button pages,
 // remembered folders, units. Afterwards the shortcut rules hold, every button runs a
-// command, and the units show finite lengths.
+// command, and the units show finite lengths. The button editor then shows whatever pages
+// were read: its tree follows them and its rows show the first button's settings.
 #include "Base/GrowArray.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
@@ -14,6 +15,11 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneDisplayManager.h"
+#include "Managers/SceneManager.h"
+#include "QtWindows/qtButtonEditor.h"
+
+#include <QApplication>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <cstdint>
@@ -36,12 +42,25 @@ public:
     long restored = 0;
 };
 
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "preferences_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* running = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *running;
+}
+
 struct Fixture {
     TarnApplicationWindow window;
     GrowString folder{""};
     SceneController* controller = new SceneController(&window, &folder);
     FuzzWindow brush{"Brush Editor"}, info{"Scene Info"};
     int builtGroups = 0;
+    qtButtonEditor* editor = nullptr;
 
     Fixture()
     {
@@ -53,6 +72,9 @@ struct Fixture {
         for (int id : {115, 116, 100109, 100111})
             app.getPrefGroup(id);
         builtGroups = app.preferenceGroups.count;
+        application();
+        editor = new qtButtonEditor(nullptr, GrowString("Button Settings"), controller->getManagers());
+        editor->buildInterface();
     }
 
     // Groups a file made for ids of its own go again, so runs do not pile up.
@@ -78,6 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     app.loadShortcuts();
     app.readWindowStates();
     app.readButtonPages(GrowString(""));
+    // The editor's items still carry the deleted pages: it must find them gone.
+    fixture.editor->updateTree();
+    fixture.editor->refresh();
+    if (fixture.editor->tree->topLevelItemCount() != fixture.controller->displayManager->buttonPages.count)
+        std::abort();
+    if (QTreeWidgetItem* page = fixture.editor->tree->topLevelItem(0)) {
+        if (QTreeWidgetItem* button = page->child(0)) {
+            fixture.editor->tree->clearSelection();
+            button->setSelected(true);
+            fixture.editor->refresh();
+        }
+    }
     app.loadDialogFolders();
     app.applyUnitSettings();
 

@@ -13,7 +13,6 @@
 #include "support/FreshHomeWindow.h"
 
 #include <QLabel>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,30 +190,6 @@ TEST_F(SceneInfoWindow, ARefreshWithNothingEditedWalksNoMesh)
     EXPECT_EQ(counts.selectedTris, walked.selectedTris);
     EXPECT_EQ(counts.fourSided, walked.fourSided);
     EXPECT_EQ(counts.selectedEdges, walked.selectedEdges);
-}
-
-TEST_F(SceneInfoWindow, SceneGraphBuildsItsTreeAtEachShowingAndDropsItWhenHidden)
-{
-    qnSceneGraph graph(window.get(), GrowString("Scene Graph"));
-    EXPECT_FALSE(graph.isBuilt());
-    graph.showWindow();
-    ASSERT_TRUE(graph.isBuilt());
-    QTreeWidget* tree = graph.tree();
-    ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->columnCount(), 2);
-    EXPECT_EQ(tree->indentation(), 14);
-    ASSERT_EQ(tree->topLevelItemCount(), 2);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Scene"));
-    EXPECT_FALSE(tree->topLevelItem(0)->flags() & Qt::ItemIsSelectable);
-    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Groups"));
-    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Scene Shape"));
-    graph.windowHidden();
-    EXPECT_FALSE(graph.isBuilt());
-    EXPECT_EQ(graph.tree(), nullptr);
-    EXPECT_EQ(graph.layout(), nullptr);
-    graph.showWindow();
-    EXPECT_TRUE(graph.isBuilt());
 }
 
 } // namespace

@@ -163,16 +163,15 @@ TEST_F(WindowMenusTest, RecentFilesAtEveryShowing)
 
 TEST_F(WindowMenusTest, OnlyEntriesOfMissingToolWindowsAreDisabled)
 {
-    // The options, scene info, keyboard, mouse, help, brush, materials, numerical and object
-    // properties windows exist, so their entries and every options entry can be chosen; the
-    // entries of windows still to come cannot.
-    std::set<int> expected = {115, 252};
+    // Every tool window exists now, so every window entry and every options entry can be
+    // chosen.
+    std::set<int> expected = {};
     std::set<QAction*> seen;
     std::multiset<int> disabled;
     for (qnCustomMenu* m : window->allMenus)
         for (QAction* a : m->actionList())
             if (seen.insert(a).second && !a->isEnabled())
                 disabled.insert(qobject_cast<qnMenuAction*>(a)->commandId);
-    EXPECT_EQ(disabled.size(), 2u);
+    EXPECT_EQ(disabled.size(), 0u);
     EXPECT_EQ(std::set<int>(disabled.begin(), disabled.end()), expected);
 }

@@ -9,9 +9,7 @@
 #include "QtWindows/qnTextFields.h"
 #include "Shapes/Shape.h"
 
-#include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
 
 namespace {
 
@@ -227,48 +225,4 @@ qnTextField* qnSceneInfoWindow::fieldOfRow(int row) const
     if (record.items.count != 2)
         return nullptr;
     return qobject_cast<qnTextField*>(record.items[1]->widget());
-}
-
-qnSceneGraph::qnSceneGraph(QWidget* parent, GrowString title) : qnWindow(parent, title) {}
-
-qnSceneGraph::~qnSceneGraph() = default;
-
-void qnSceneGraph::showWindow()
-{
-    if (built)
-        return;
-    treeWidget = new QTreeWidget(this);
-    treeWidget->setIndentation(14);
-    treeWidget->setAlternatingRowColors(true);
-    treeWidget->setSortingEnabled(false);
-    treeWidget->setColumnCount(2);
-    treeWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    treeWidget->setSizePolicy(QSizePolicy::MinimumExpanding, treeWidget->sizePolicy().verticalPolicy());
-    treeWidget->header()->hide();
-    treeWidget->header()->setStretchLastSection(false);
-    treeWidget->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    treeWidget->header()->resizeSection(1, 68);
-    QTreeWidgetItem* scene = new QTreeWidgetItem(QStringList(QStringLiteral("Scene")));
-    scene->setFlags(Qt::ItemIsEnabled);
-    QTreeWidgetItem* groups = new QTreeWidgetItem(QStringList(QStringLiteral("Groups")));
-    treeWidget->insertTopLevelItem(0, scene);
-    treeWidget->insertTopLevelItem(1, groups);
-    QTreeWidgetItem* shape = new QTreeWidgetItem(QStringList(QStringLiteral("Scene Shape")));
-    shape->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
-    scene->addChild(shape);
-    delete layout();
-    treeLayout = new qnRowsLayout(this, qnRowsLayout::GridMode);
-    treeLayout->setContentsMargins(1, 1, 1, 1);
-    treeLayout->addRow(treeWidget);
-    built = true;
-}
-
-void qnSceneGraph::windowHidden()
-{
-    qnWindow::windowHidden();
-    delete treeWidget;
-    treeWidget = nullptr;
-    delete layout();
-    treeLayout = nullptr;
-    built = false;
 }

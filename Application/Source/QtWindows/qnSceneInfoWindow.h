@@ -1,7 +1,6 @@
 #pragma once
 // Read-only counts of the scene (objects, faces, displayed-level faces, triangles) and of
 // the current selection (objects, faces, edges, vertices, triangles, faces by side count).
-// The same file holds a small scene tree window that nothing creates yet.
 
 #include "Base/GrowString.h"
 #include "QtWindows/qnWindow.h"
@@ -9,7 +8,6 @@
 #include <unordered_map>
 
 class QLabel;
-class QTreeWidget;
 class qnHideButton;
 class qnRowsLayout;
 class qnTextField;
@@ -102,22 +100,4 @@ private:
     qnTextField* fourSided = nullptr;
     qnTextField* moreSided = nullptr;
     qnRowsLayout* rows = nullptr;
-};
-
-class qnSceneGraph : public qnWindow {
-    Q_OBJECT
-public:
-    qnSceneGraph(QWidget* parent, GrowString title);
-    ~qnSceneGraph() override;
-
-    void showWindow() override;
-    void windowHidden() override;
-
-    bool isBuilt() const { return built; }
-    QTreeWidget* tree() const { return treeWidget; }
-
-private:
-    bool built = false;
-    QTreeWidget* treeWidget = nullptr;
-    qnRowsLayout* treeLayout = nullptr;
 };

@@ -18,6 +18,8 @@
 #include "QtWindows/qnSceneInfoWindow.h"
 #include "QtWindows/qnShortcutWindow.h"
 #include "QtWindows/qtMouseWindow.h"
+#include "QtWindows/qtButtonEditor.h"
+#include "QtWindows/qtObjectWindow.h"
 #include "QtWindows/OpenFileEventFilter.h"
 #include "QtWindows/StatusLine.h"
 #include "QtWindows/qnCustomMenuBar.h"
@@ -121,6 +123,10 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     toolWindows->tutorials = (new qnHelpWindow(this, GrowString(commandName(129)), sceneController->getManagers(), 1,
                                                application->userFolder + "Help/" + "Internal/index.html"))
                                  ->getTarnWindow();
+    toolWindows->sceneEditor =
+        (new qtObjectWindow(this, GrowString(commandName(252)), sceneController->getManagers()))->getTarnWindow();
+    toolWindows->buttonSettings =
+        (new qtButtonEditor(this, GrowString(commandName(115)), sceneController->getManagers()))->getTarnWindow();
 
     // Before the start, so that a freshly seeded preference file is read by it.
     seedTheUserFolder();
