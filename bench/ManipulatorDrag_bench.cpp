@@ -40,6 +40,10 @@ void BM_ManipulatorDragStep(benchmark::State& state)
     Shape* shape = new Shape;
     const int cols = object ? 128 : 317;
     buildGrid(*shape, cols, cols);
+    // Centred on the origin, in front of the view: a frame far off to the side would have
+    // its better-seen drag plane turned away from every pixel's ray, and nothing would move.
+    for (Vertex* v : shape->vertices)
+        v->set(v->x - 0.5f * float(cols), v->y - 0.5f * float(cols), 0.0f);
     shape->renumberElements();
     if (object)
         shape->setDisplayLevel(3);
@@ -60,12 +64,16 @@ void BM_ManipulatorDragStep(benchmark::State& state)
                                 : static_cast<Tool*>(tools.translateManipulator));
     tools.setActiveHandle(0);
     tools.mouseDrag(500, 300);
+    const Point3D corner = *shape->vertices[0];
     int k = 0;
     for (auto _ : state) {
         tools.mouseDrag(k % 2 ? 520 : 540, k % 2 ? 320 : 360);
         k++;
     }
+    const bool moved = shape->vertices[0]->distanceTo(corner) > 0.0f;
     tools.mouseRelease(500, 300);
+    if (!moved)
+        state.SkipWithError("the drag moved nothing");
     state.counters["movingPoints"] = double(tools.shapeAdjuster->movingPoints.count);
     state.counters["levelFaces"] = double(shape->levelMesh(shape->highestLevel())->faces.count);
     tools.toolStack.clear();

@@ -7,8 +7,11 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Managers/Camera.h"
+#include "Managers/ElementIdBatches.h"
 #include "Managers/Viewport.h"
+#include "Shapes/Shape.h"
 #include "support/MeshFixtures.h"
+#include "support/SceneFixtures.h"
 
 #include <GL/glu.h>
 #include <QGLWidget>
@@ -357,4 +360,126 @@ TEST_F(RenderedPicture, ScreenAndScissorComeBackExactly)
         EXPECT_EQ(box[3], 80);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace {
+
+// The colour of every element from its list position, as the picture would carry ids.
+std::vector<unsigned char> colorsFor(int count, int salt)
+{
+    std::vector<unsigned char> rgb(size_t(3 * count));
+    for (int i = 0; i < count; i++)
+        SelectionBuffer::idColor(1 + i * 7 + salt, rgb.data() + 3 * i);
+    return rgb;
+}
+
+std::vector<unsigned char> backBufferPixels()
+{
+    std::vector<unsigned char> pixels(size_t(W * H * 4));
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+// The element kinds are drawn a shape at a time in one batch; the picture is the picture of
+// one draw per element: the same pixels in the same colours, hidden elements left out,
+// the display level's children for a subdivided shape, quads, triangles and a polygon.
+TEST_F(RenderedPicture, OneBatchAShapeDrawsWhatOneDrawAnElementDraws)
+{
+    Shape* grid = makeGridShape(4, 3);
+    for (Vertex* v : grid->vertices)
+        v->set(Point3D(v->x - 2.0f, v->y - 1.5f, 0.3f * std::sin(v->x + 2.0f * v->y)));
+    grid->refresh(true, true, -1);
+    Shape* smooth = makeGridShape(3, 3);
+    for (Vertex* v : smooth->vertices)
+        v->set(Point3D(v->x - 1.5f, v->y - 1.5f, -1.0f + 0.2f * v->x));
+    smooth->refresh(true, true, -1);
+    smooth->setDisplayLevel(1);
+    grid->vertices[6]->setHidden(true);
+    grid->edges[4]->setHidden(true);
+    grid->faces[5]->setHidden(true);
+    InnerShape mixed;
+    Vertex* a = addVertex(mixed, 1.0f, 1.0f, 0.5f);
+    Vertex* b = addVertex(mixed, 2.0f, 1.0f, 0.5f);
+    Vertex* c = addVertex(mixed, 2.5f, 2.0f, 0.5f);
+    Vertex* d = addVertex(mixed, 1.5f, 2.6f, 0.5f);
+    Vertex* e = addVertex(mixed, 0.8f, 2.0f, 0.5f);
+    addFace(mixed, {a, b, e});
+    addFace(mixed, {b, c, d, e});
+    addFace(mixed, {a, b, c, d, e});
+    addFace(mixed, {b, c, e});
+    mixed.rebuildEdges(false);
+    mixed.refresh(true, true, -1);
+
+    lookFrom(Point3D(0, 0, 8), Point3D(0, 0, 0), 1, 20);
+    Face::setFlatTessCallbacks();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_FLAT);
+    glPointSize(6.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vp->applyAt(0, 0, W, H);
+
+    InnerShape* meshes[] = {grid, smooth, &mixed};
+    for (int kind = 0; kind < 3; kind++) {
+        auto countOf = [kind](InnerShape* m) {
+            return kind == 0 ? m->vertices.count : kind == 1 ? m->edges.count : m->faces.count;
+        };
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const unsigned batchesBefore = InnerShape::drawBatchCount;
+        for (int m = 0; m < 3; m++) {
+            const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
+            if (kind == 0)
+                drawVertexIdBatch(meshes[m], rgb.data());
+            else if (kind == 1)
+                drawEdgeIdBatch(meshes[m], rgb.data());
+            else
+                meshes[m]->drawFaceIds(rgb.data());
+        }
+        const unsigned batches = InnerShape::drawBatchCount - batchesBefore;
+        const std::vector<unsigned char> batched = backBufferPixels();
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int m = 0; m < 3; m++) {
+            const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
+            for (int i = 0; i < countOf(meshes[m]); i++) {
+                if (kind == 0)
+                    meshes[m]->drawVertexId(i, rgb.data() + 3 * i);
+                else if (kind == 1)
+                    meshes[m]->drawEdgeId(i, rgb.data() + 3 * i);
+                else
+                    meshes[m]->drawFaceId(i, rgb.data() + 3 * i);
+            }
+        }
+        const std::vector<unsigned char> single = backBufferPixels();
+
+        int differing = 0, drawn = 0;
+        for (size_t p = 0; p < single.size(); p += 4) {
+            const bool lit = single[p] || single[p + 1] || single[p + 2];
+            drawn += lit ? 1 : 0;
+            for (size_t k = 0; k < 3; k++)
+                if (batched[p + k] != single[p + k]) {
+                    differing++;
+                    break;
+                }
+        }
+        EXPECT_GT(drawn, 100) << "kind " << kind;
+        EXPECT_EQ(differing, 0) << "kind " << kind;
+        // A batch a shape for points and lines; the faces' polygon has one of its own.
+        if (kind < 2)
+            EXPECT_EQ(batches, 3u) << "kind " << kind;
+    }
+    grid->recycle();
+    smooth->recycle();
 }

@@ -1,7 +1,10 @@
 // The sculpting tool through the tool manager, without GL: a grid in front of the
 // perspective view, faces found by projecting them. Strokes and their undo step, the press
 // rules, the radius and strength drags, the wheel, the brush keys and the brush list.
+#include "Base/Edge.h"
+#include "Managers/UndoCommand.h"
 #include "Managers/UndoManager.h"
+#include "Shapes/DisplacementSnapshot.h"
 #include "Tools/DisplacementBrush.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/SceneToolManager.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -285,6 +289,99 @@ TEST(SculptingTool, ChangedDisplayLevelMakesThePickBufferStale)
     s.tool->commandExecuted(181, 0);
     EXPECT_EQ(0, s.tool->sculptedShapes.count);
     s.scene.objects.addShape(s.grid);
+}
+
+// What a crease does to the levels, and its undo: the edge's sharpness flips and every
+// level is built again (recycling every level vertex), the displacement carried over by
+// base face.
+// The levels built again (recycling every level vertex), the displacement carried over by
+// base face.
+void rebuildKeepingDisplacement(Shape* shape)
+{
+    DisplacementSnapshot kept;
+    kept.capture(shape);
+    shape->levels.rebuildAll();
+    shape->displayLevelMesh()->rebuildVertexFaceLists();
+    kept.restore(nullptr);
+    kept.clear();
+}
+
+class CreaseRecord : public UndoCommand {
+public:
+    CreaseRecord(Shape* s, Edge* e) : shape(s), edge(e) { flip(); }
+    bool commit() override { return true; }
+    bool undo() override
+    {
+        flip();
+        return true;
+    }
+    bool redo() override { return undo(); }
+
+private:
+    void flip()
+    {
+        edge->setCreased(!edge->isCreased());
+        rebuildKeepingDisplacement(shape);
+    }
+    Shape* shape;
+    Edge* edge;
+};
+
+std::vector<Point3D> levelPositions(InnerShape* mesh)
+{
+    std::vector<Point3D> out;
+    for (Vertex* v : mesh->vertices)
+        out.push_back(Point3D(*v));
+    return out;
+}
+
+// Sculpt, crease, undo, undo: the stroke's record finds its vertices again although the
+// levels were rebuilt in between (three times: the crease, a rebuild by another edit, the
+// crease's undo), so the surface comes back flat; redo, redo brings the stroke back exactly.
+TEST(SculptingTool, StrokeUndoFindsItsLevelVerticesAfterTheLevelsWereRebuilt)
+{
+    SculptScene s(4, 4, 2);
+    const std::vector<Point3D> flat = levelPositions(s.mesh());
+    s.scene.tools.toggleDisplacementTool();
+    s.useBrush(0, 1.2f, 5.0f);
+    s.stroke(Point3D(-0.7f, 0.3f, 0), Point3D(0.6f, -0.2f, 0), 12);
+    const std::vector<Point3D> sculpted = levelPositions(s.mesh());
+    GrowArray<Vertex*> before;
+    for (Vertex* v : s.mesh()->vertices)
+        before.append(v);
+
+    Edge* far = nullptr;
+    for (Edge* e : s.grid->edges)
+        if (e->faces.count == 2 && e->end1->x > 0.5f && e->end2->x > 0.5f)
+            far = e;
+    ASSERT_NE(nullptr, far);
+    s.scene.commands.addUndo(new CreaseRecord(s.grid, far));
+    // The rebuild hands the recycled vertices out in another order: a record naming them by
+    // pointer would now write into the wrong ones.
+    int moved = 0;
+    for (int i = 0; i < before.count && i < s.mesh()->vertices.count; i++)
+        if (s.mesh()->vertices[i] != before[i])
+            moved++;
+    EXPECT_GT(moved, 0);
+    rebuildKeepingDisplacement(s.grid);
+
+    s.scene.commands.commandDispatch(68, "", 0, 0, 0);
+    s.scene.commands.commandDispatch(68, "", 0, 0, 0);
+    EXPECT_FALSE(far->isCreased());
+    const std::vector<Point3D> undone = levelPositions(s.mesh());
+    ASSERT_EQ(flat.size(), undone.size());
+    for (size_t i = 0; i < flat.size(); i++)
+        EXPECT_NEAR(0.0f, undone[i].distanceTo(flat[i]), 1e-6f) << i;
+    EXPECT_EQ("", checkMeshInvariants(*s.mesh()));
+
+    s.scene.commands.commandDispatch(69, "", 0, 0, 0);
+    s.scene.commands.commandDispatch(69, "", 0, 0, 0);
+    EXPECT_TRUE(far->isCreased());
+    s.scene.commands.commandDispatch(68, "", 0, 0, 0);
+    const std::vector<Point3D> redone = levelPositions(s.mesh());
+    ASSERT_EQ(sculpted.size(), redone.size());
+    for (size_t i = 0; i < sculpted.size(); i++)
+        EXPECT_NEAR(0.0f, redone[i].distanceTo(sculpted[i]), 1e-5f) << i;
 }
 
 } // namespace

@@ -440,6 +440,50 @@ TEST_F(Manipulators, UniversalHandsEachHandleToItsMember)
     EXPECT_GT(frame.xAxis().y, 0.3f);
 }
 
+// Every handle's release refits the object bounds exactly once: the universal and
+// snapping manipulators hand a move to their translate member, whose release refits, and
+// refit themselves after a turn or a scale, not again through the member.
+TEST_F(Manipulators, EveryReleaseRefitsTheBoundsOnce)
+{
+    struct Case {
+        const char* what;
+        Manipulator* manipulator;
+        Point3D grip;
+        int handle;
+    };
+    const float ring = 1.15f * 0.7071f;
+    // The universal manipulator's cone stands short of its end cube.
+    const float cone = ManipulatorSettings::effectiveHandleOffset() - Manipulator::planarHandleOffset - 0.05f;
+    const Case cases[] = {
+        {"translate X arrow", tools.translateManipulator, Point3D(0.85f, 0, 0), 0},
+        {"rotate", tools.rotateManipulator, Point3D(0.8f, 0.1f, 0), -2},
+        {"scale X end cube", tools.scaleManipulator, Point3D(0.8f, 0, 0), -2},
+        {"universal X cone", tools.universalManipulator, Point3D(cone, 0, 0), 0},
+        {"universal X bar", tools.universalManipulator, Point3D(0.8f, 0.1f, 0), 4},
+        {"universal Y end cube", tools.universalManipulator, Point3D(0, 0.98f, 0), 8},
+        {"universal ring", tools.universalManipulator, Point3D(-ring, -ring, 0), 11},
+        {"snapping X cone", tools.snappingManipulator, Point3D(0.62f, 0, 0), 0},
+    };
+    for (const Case& c : cases) {
+        rest(c.manipulator);
+        int x0 = 0, y0 = 0;
+        pixelOfFramePoint(c.manipulator, c.grip, &x0, &y0);
+        tools.mouseMove(x0, y0);
+        if (c.handle == -2)
+            ASSERT_GE(c.manipulator->currentHandle(), 0) << c.what;
+        else
+            ASSERT_EQ(c.manipulator->currentHandle(), c.handle) << c.what;
+        tools.mousePress(x0, y0, 1, 0, 0, false);
+        for (int i = 1; i <= 4; i++)
+            tools.mouseDrag(x0 + 8 * i, y0 + 5 * i);
+        const unsigned before = objectBoundsRefitCount;
+        tools.mouseRelease(x0 + 32, y0 + 20);
+        EXPECT_EQ(objectBoundsRefitCount - before, 1u) << c.what;
+        EXPECT_FALSE(c.manipulator->isDragging()) << c.what;
+        scene.commands.undo();
+    }
+}
+
 TEST_F(Manipulators, WithoutPlanarHandlesThereIsNoRing)
 {
     UniversalManipulator* m = rest(tools.universalManipulator);

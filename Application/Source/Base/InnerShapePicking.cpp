@@ -32,10 +32,35 @@ void InnerShape::drawFaceId(int index, const unsigned char* rgb)
     face->drawInColor(rgb);
 }
 
+// Runs of plain quads (and of triangles) share one batch; any other face is drawn on its
+// own, in list order, so the picture is the one-face draws' picture.
 void InnerShape::drawFaceIds(const unsigned char* rgbPerFace)
 {
-    for (int i = 0; i < faces.count; i++)
-        drawFaceId(i, rgbPerFace + 3 * i);
+    GLenum open = 0;
+    for (int i = 0; i < faces.count; i++) {
+        const Face* face = faces.data[i];
+        if (face->isHidden())
+            continue;
+        const int n = face->corners.count;
+        const GLenum mode = n == 3 ? GL_TRIANGLES : n == 4 && face->holes.count == 0 && !Face::tess_quads ? GL_QUADS : 0;
+        if (mode != open && open != 0) {
+            glEnd();
+            open = 0;
+        }
+        if (mode == 0) {
+            face->drawInColor(rgbPerFace + 3 * i);
+            continue;
+        }
+        if (open == 0) {
+            beginBatch(mode);
+            open = mode;
+        }
+        glColor3ubv(rgbPerFace + 3 * i);
+        for (int k = 0; k < n; k++)
+            vertexAt(face->corners.data[k].vertex);
+    }
+    if (open != 0)
+        glEnd();
 }
 
 void InnerShape::drawEdgeId(int index, const unsigned char* rgb)

@@ -6,6 +6,7 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Managers/ElementIdBatches.h"
 #include "Managers/Viewport.h"
 
 #include <GL/gl.h>
@@ -57,43 +58,32 @@ int elementCount(const InnerShape* shape, ElementKind kind)
     return 0;
 }
 
-void drawElementId(InnerShape* shape, ElementKind kind, int index, const unsigned char* rgb)
-{
-    switch (kind) {
-    case ElementKind::Vertex:
-        shape->drawVertexId(index, rgb);
-        break;
-    case ElementKind::Edge:
-        shape->drawEdgeId(index, rgb);
-        break;
-    case ElementKind::Face:
-        shape->drawFaceId(index, rgb);
-        break;
-    }
-}
-
 // One block of ranges: the elements of each shape numbered on from the counter (shapes
 // that skip is told to leave out get an empty range).
 void drawIdBlock(const GrowArray<InnerShape*>& shapes, ElementKind kind, PickIdCounter& counter,
                  GrowArray<IdRange>& ranges, bool skipGhosted)
 {
-    unsigned char rgb[3];
-    // Faces are drawn a shape at a time, from one colour a face.
-    std::vector<unsigned char> faceColors;
+    // A shape's elements are drawn in one pass, from one colour an element: a GL batch per
+    // element costs the GL far more than the element itself on a dense mesh.
+    std::vector<unsigned char> colors;
     for (InnerShape* shape : shapes) {
         const int count = skipGhosted && shape->isGhostOrWireframe() ? 0 : elementCount(shape, kind);
         int granted = 0;
         const int first = counter.takeBlock(count, &granted);
-        if (kind == ElementKind::Face) {
-            faceColors.resize(size_t(3) * size_t(count));
-            for (int i = 0; i < count; i++)
-                SelectionBuffer::idColor(i < granted ? first + i : 0, faceColors.data() + 3 * i);
-            if (count > 0)
-                shape->drawFaceIds(faceColors.data());
-        } else {
-            for (int i = 0; i < count; i++) {
-                SelectionBuffer::idColor(i < granted ? first + i : 0, rgb);
-                drawElementId(shape, kind, i, rgb);
+        colors.resize(size_t(3) * size_t(count));
+        for (int i = 0; i < count; i++)
+            SelectionBuffer::idColor(i < granted ? first + i : 0, colors.data() + 3 * i);
+        if (count > 0) {
+            switch (kind) {
+            case ElementKind::Vertex:
+                drawVertexIdBatch(shape, colors.data());
+                break;
+            case ElementKind::Edge:
+                drawEdgeIdBatch(shape, colors.data());
+                break;
+            case ElementKind::Face:
+                shape->drawFaceIds(colors.data());
+                break;
             }
         }
         IdRange range;

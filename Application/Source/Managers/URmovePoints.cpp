@@ -6,6 +6,8 @@
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
 
+#include <vector>
+
 namespace {
 
 struct Place {
@@ -93,6 +95,29 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
     points = movedPoints;
     shapes = editedShapes;
     saveVertices(points, &overwritten);
+    GrowArray<LevelVertexPlace> places;
+    findLevelVertexPlaces(points, shapes, places);
+    for (int i = 0; i < savedPoints.count && i < places.count; i++)
+        savedPoints.data[i]->place = places.data[i];
+    // Entries of one base face's region in a row (a counting sort by group, keeping the
+    // order within a group; unnamed entries first): undo walks each region once.
+    int groups = 0;
+    for (const LevelVertexPlace& place : places)
+        if (place.shape && place.group + 1 > groups)
+            groups = place.group + 1;
+    if (groups == 0)
+        return;
+    std::vector<int> start(size_t(groups) + 2, 0);
+    auto slot = [&places](int i) { return size_t(places.data[i].shape ? places.data[i].group + 1 : 0); };
+    for (int i = 0; i < savedPoints.count; i++)
+        start[slot(i) + 1]++;
+    for (size_t k = 1; k < start.size(); k++)
+        start[k] += start[k - 1];
+    std::vector<SavedPoint*> ordered(size_t(savedPoints.count));
+    for (int i = 0; i < savedPoints.count; i++)
+        ordered[size_t(start[slot(i)]++)] = savedPoints.data[i];
+    for (int i = 0; i < savedPoints.count; i++)
+        savedPoints.data[i] = ordered[size_t(i)];
 }
 
 void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values)
@@ -141,9 +166,14 @@ void URmovePoints::swapDisplacement()
 
 bool URmovePoints::undo()
 {
+    LevelVertexFinder finder;
     for (SavedPoint* saved : savedPoints) {
         Vertex* v = saved->vertex;
-        if (saved->shape) {
+        if (saved->place.shape) {
+            v = finder.find(saved->place);
+            if (v && v->stencil.count > 0)
+                v->ensureDisplacement();
+        } else if (saved->shape) {
             const PointerArray<Vertex>& vertices = saved->shape->vertices;
             v = saved->index >= 0 && saved->index < vertices.count ? vertices.data[saved->index] : nullptr;
         }

@@ -8,6 +8,7 @@
 #include "Base/GrowArray.h"
 #include "Base/Point3D.h"
 #include "Managers/UndoCommand.h"
+#include "Shapes/LevelVertexPlaces.h"
 
 class DisplacementSnapshot;
 class Shape;
@@ -21,6 +22,9 @@ struct SavedPoint {
     Vertex* vertex = nullptr;
     // The vertex's position in shape's vertex list at construction; unread without a shape.
     int index = 0;
+    // A subdivision-level vertex of a listed shape (sculpting records only): its place, by
+    // which undo finds it after the levels were rebuilt. Its shape is null otherwise.
+    LevelVertexPlace place;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
@@ -42,7 +46,10 @@ public:
     URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Shape*>& editedShapes, bool withPartners,
                  bool withDisplacement);
     // After a sculpting stroke, with the values the stroke overwrote, one per point in
-    // point order. Counts that differ leave the record empty.
+    // point order. Counts that differ leave the record empty. Level vertices are named by
+    // their place (the level's vertex-face lists must be current), so a rebuild of the
+    // levels between the stroke and its undo does not make the record write into recycled
+    // vertices; one whose place is gone is skipped.
     URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Point3D>& overwritten,
                  const GrowArray<Shape*>& editedShapes);
     ~URmovePoints() override;

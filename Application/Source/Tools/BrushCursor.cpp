@@ -22,31 +22,6 @@ namespace {
 
 constexpr int bufferSide = 1020;
 
-// Identity matrices and a pixel projection over the whole window, into the front buffer.
-void beginWindowPixels(int width, int height)
-{
-    glDrawBuffer(GL_FRONT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0.0, double(width), 0.0, double(height), -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-}
-
-void endWindowPixels()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glDrawBuffer(GL_BACK);
-}
-
 } // namespace
 
 BrushCursor::BrushCursor() : pixels(new unsigned char[bufferSide * bufferSide * 3]) {}
@@ -81,9 +56,10 @@ void BrushCursor::restore()
 {
     if (savedX < 0 || savedY < 0 || savedWidth <= 0 || savedHeight <= 0)
         return;
+    if (!beginWindowPixels(windowWidth, windowHeight))
+        return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glDisable(GL_DEPTH_TEST);
-    beginWindowPixels(windowWidth, windowHeight);
     glRasterPos2i(savedX, savedY);
     glDrawPixels(savedWidth, savedHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     endWindowPixels();
@@ -121,7 +97,8 @@ void BrushCursor::draw(int x, int y, int radius, const GrowString& label, int wi
     glDisable(GL_POLYGON_STIPPLE);
     glDisable(GL_LINE_STIPPLE);
     glDisable(GL_LIGHTING);
-    beginWindowPixels(width, height);
+    if (!beginWindowPixels(width, height))
+        return;
     glLineWidth(2.0f);
     glDisable(GL_BLEND);
     if (!label.isEmpty())
@@ -148,20 +125,15 @@ void DisplacementTool::redrawFaces(const GrowArray<Face*>& faces, Viewport* view
 {
     if (faces.count == 0 || !viewport)
         return;
-    if (!cursor.drawsIntoFrontBuffer) {
-        needsRedraw = true;
+    if (!cursor.beginScene(viewport)) {
+        if (cursor.takeRepaintRequest())
+            needsRedraw = true;
         return;
     }
     const bool culling = glIsEnabled(GL_CULL_FACE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glDrawBuffer(GL_FRONT);
     glEnable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    viewport->apply();
     Material* material = faces[0]->material ? faces[0]->material : Face::defaultMaterial;
     if (material)
         material->applyGL();
@@ -184,12 +156,7 @@ void DisplacementTool::redrawFaces(const GrowArray<Face*>& faces, Viewport* view
     glDepthFunc(GL_LEQUAL);
     glDepthRange(0.0, 1.0);
     drawAll();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glDrawBuffer(GL_BACK);
-    glFlush();
+    cursor.endScene();
     if (!culling)
         glDisable(GL_CULL_FACE);
 }

@@ -8,8 +8,9 @@
 // none (set drawsIntoFrontBuffer false) draw only asks for a normal repaint instead.
 
 #include "Base/GrowString.h"
+#include "Tools/FrontBufferOverlay.h"
 
-class BrushCursor {
+class BrushCursor : public FrontBufferOverlay {
 public:
     // RGBA of the outline over the surface and off it.
     static float color_activeBrush[4];
@@ -22,12 +23,9 @@ public:
     bool active = false;
     // 1020 x 1020 RGB pixels; owned.
     unsigned char* pixels = nullptr;
-    // The front-buffer form; false: draw sets repaintRequested and draws nothing.
-    bool drawsIntoFrontBuffer = true;
-    bool repaintRequested = false;
 
     BrushCursor();
-    ~BrushCursor();
+    ~BrushCursor() override;
     BrushCursor(const BrushCursor&) = delete;
     BrushCursor& operator=(const BrushCursor&) = delete;
 

@@ -383,10 +383,8 @@ bool DisplacementTool::mouseMove(int x, int y, Viewport* viewport)
             radius = activeBrush_->screenRadius(nullptr, nullptr);
         }
         cursor.draw(x, y, int(radius), GrowString(""), display->windowWidth, display->windowHeight);
-        if (cursor.repaintRequested) {
-            cursor.repaintRequested = false;
+        if (cursor.takeRepaintRequest())
             needsRedraw = true;
-        }
     }
     lastX = x;
     lastY = y;
@@ -555,10 +553,8 @@ void DisplacementTool::adjustingStep(int x, int y, Viewport* viewport)
         const float shown = brush->screenRadius(display->currentViewport(), &brushPosition_);
         const GrowString label = adjustingStrength ? formatString("%f", double(brush->strength())) : GrowString("");
         cursor.draw(pressX, pressY, int(shown), label, display->windowWidth, display->windowHeight);
-        if (cursor.repaintRequested) {
-            cursor.repaintRequested = false;
+        if (cursor.takeRepaintRequest())
             needsRedraw = true;
-        }
     }
 }
 

@@ -193,8 +193,11 @@ void requestNumericalRefresh()
         Manipulator::managers->applicationManager->requestNumericalWindowUpdate();
 }
 
+unsigned objectBoundsRefitCount = 0;
+
 void refitObjectBounds()
 {
+    objectBoundsRefitCount++;
     if (Manipulator::managers && Manipulator::managers->objectManager)
         Manipulator::managers->objectManager->updateBounds();
 }

@@ -54,6 +54,9 @@ float snappedLength(float length, float step, float tolerance);
 // The tool manager's finishing calls of a drag step and of a release.
 void requestNumericalRefresh();
 void refitObjectBounds();
+// How many times refitObjectBounds ran; never reset. Tests read it to check that a release
+// refits the bounds once.
+extern unsigned objectBoundsRefitCount;
 
 // The handle pieces every move and scale manipulator shares: the tab of plane handle
 // 4 + axis, lying in the frame plane of that axis and the next.
