@@ -20,6 +20,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -568,6 +569,59 @@ TEST_F(ImageFiles, SixteenBitPicturesKeepTheirPeakWithinTheBudget)
         if (loaded) {
             EXPECT_EQ(image.width, c.side);
             EXPECT_EQ(bufferPixel(image, 7, 9), (std::vector<int>{40, 80, 120, 200}));
+        } else {
+            EXPECT_NE(std::string(Image::lastFileError().cStr()).find("more than the image budget of 4 MB"),
+                      std::string::npos)
+                << Image::lastFileError().cStr();
+        }
+    }
+    qtImageLoader::imageBudget = saved;
+}
+
+// A TGA is decoded as its bytes are read, a chunk at a time: the file's bytes never lie whole
+// beside the decoded buffer, so a picture whose buffer fits the budget loads within it, and
+// one whose buffer and chunk do not is refused before reading.
+TEST_F(ImageFiles, TgaPicturesKeepTheirPeakWithinTheBudget)
+{
+    if (!AllocationWatch::available())
+        GTEST_SKIP() << "needs the sanitizer build to watch allocations";
+    const int64_t saved = qtImageLoader::imageBudget;
+    qtImageLoader::imageBudget = int64_t(4) << 20;
+    struct Case {
+        int width, height;
+        bool runs; // run-length packets instead of plain pixels
+        bool loads;
+    } cases[] = {{960, 1000, false, true}, {960, 1000, true, true}, {1024, 1024, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.runs ? " runs" : ""));
+        // 24 bits a pixel, stored from the bottom; blue, green and red vary with x and y.
+        QByteArray bytes(18, 0);
+        bytes[2] = char(c.runs ? 10 : 2);
+        bytes[12] = char(c.width & 0xFF);
+        bytes[13] = char(c.width >> 8);
+        bytes[14] = char(c.height & 0xFF);
+        bytes[15] = char(c.height >> 8);
+        bytes[16] = 24;
+        bytes.reserve(18 + c.width * c.height * 4);
+        for (int y = 0; y < c.height; y++) {
+            for (int x = 0; x < c.width; x++) {
+                if (c.runs && x % 128 == 0)
+                    bytes += char(std::min(127, c.width - x - 1)); // a raw packet
+                bytes += char(x & 0xFF);
+                bytes += char(y & 0xFF);
+                bytes += char((x + y) & 0xFF);
+            }
+        }
+        GrowString file = path("wide.tga");
+        writeBytes(file, bytes);
+        bytes = QByteArray();
+        Image image;
+        const WatchedLoad watched = loadWatched(image, file);
+        EXPECT_EQ(watched.loaded, c.loads) << Image::lastFileError().cStr();
+        EXPECT_LT(watched.peak, qtImageLoader::imageBudget);
+        if (c.loads) {
+            EXPECT_EQ(image.width, c.width);
+            EXPECT_EQ(bufferPixel(image, 300, 700), (std::vector<int>{(300 + 700) & 0xFF, 700 & 0xFF, 300 & 0xFF, 255}));
         } else {
             EXPECT_NE(std::string(Image::lastFileError().cStr()).find("more than the image budget of 4 MB"),
                       std::string::npos)

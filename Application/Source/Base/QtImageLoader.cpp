@@ -310,6 +310,20 @@ bool readThroughQt(QImageReader& reader, unsigned char*& pixels, int& width, int
 }
 
 // The most bytes an image file may have: no decoded picture within the budget needs more.
+// A file handed to the TGA decoder piece by piece.
+class FileBytes : public TgaByteSource {
+public:
+    explicit FileBytes(QFile& f) : file(f) {}
+    size_t read(unsigned char* out, size_t count) override
+    {
+        const qint64 got = file.read(reinterpret_cast<char*>(out), qint64(count));
+        return got > 0 ? size_t(got) : 0;
+    }
+
+private:
+    QFile& file;
+};
+
 qint64 imageFileLimit()
 {
     return qtImageLoader::imageBudget + (qint64(1) << 20);
@@ -360,37 +374,17 @@ bool qtImageLoader::readTGA(const GrowString& path, unsigned char*& pixels, int&
         message = GrowString::fromQString(why);
         return false;
     }
-    // Read no more than the header says the decoder can use, in pieces, so that neither a
-    // huge file nor a device without end is taken in whole.
-    QByteArray bytes = file.read(18);
-    if (bytes.size() == 18) {
-        const unsigned char* h = reinterpret_cast<const unsigned char*>(bytes.constData());
-        if (!fitsImageBudget(h[12] | h[13] << 8, h[14] | h[15] << 8, 0, message))
+    // The decoder takes the file a chunk at a time, so the decoded buffer and one chunk are
+    // all it holds: the two together must fit the budget before anything is read.
+    const QByteArray header = file.peek(18);
+    if (header.size() == 18) {
+        const unsigned char* h = reinterpret_cast<const unsigned char*>(header.constData());
+        if (!fitsImageBudget(h[12] | h[13] << 8, h[14] | h[15] << 8, int64_t(tgaReadChunk), message))
             return false;
     }
-    size_t need = tgaBytesNeeded(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                 size_t(bytes.size()));
-    if (!file.isSequential())
-        need = std::min<size_t>(need, size_t(std::max<qint64>(file.size(), 0)));
-    if (need > size_t(INT32_MAX) - 64) {
-        message = "The TGA image is too large";
-        return false;
-    }
-    // From a pipe or a socket the header's claim is all there is to go by, and a few bytes
-    // can claim a gigabyte: grow with what actually arrives instead.
-    if (!file.isSequential())
-        bytes.reserve(int(need));
-    while (size_t(bytes.size()) < need) {
-        const int chunk = int(std::min<size_t>(need - size_t(bytes.size()), 1 << 20));
-        const int old = bytes.size();
-        bytes.resize(old + chunk);
-        qint64 got = file.read(bytes.data() + old, chunk);
-        bytes.resize(old + int(std::max<qint64>(got, 0)));
-        if (got <= 0)
-            break;
-    }
-    return decodeTGA(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                     pixels, width, height, format, size, message);
+    FileBytes source(file);
+    const uint64_t length = file.isSequential() ? UINT64_MAX : uint64_t(std::max<qint64>(file.size(), 0));
+    return decodeTGAFrom(source, length, pixels, width, height, format, size, message);
 }
 
 bool qtImageLoader::readWithQt(const GrowString& path, unsigned char*& pixels, int& width,

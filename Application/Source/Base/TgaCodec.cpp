@@ -106,14 +106,101 @@ void decodeTGAPixel(const unsigned char* in, int depth, bool hasAttributeBit, un
     }
 }
 
+namespace {
+
+// The input seen through one chunk of at most tgaReadChunk bytes, refilled as it is used.
+class ChunkReader {
+public:
+    explicit ChunkReader(TgaByteSource& from) : source(from) {}
+    ~ChunkReader() { delete[] chunk; }
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
+
+    bool start()
+    {
+        chunk = new (std::nothrow) unsigned char[tgaReadChunk];
+        return chunk != nullptr;
+    }
+    // At least n bytes (n at most tgaReadChunk) ready at data(); false when the input ends
+    // first.
+    bool ready(size_t n)
+    {
+        if (end - at >= n)
+            return true;
+        std::memmove(chunk, chunk + at, end - at);
+        end -= at;
+        at = 0;
+        while (!ended && end < tgaReadChunk) {
+            const size_t got = source.read(chunk + end, tgaReadChunk - end);
+            if (got == 0)
+                ended = true;
+            end += got;
+        }
+        return end >= n;
+    }
+    size_t available() const { return end - at; }
+    const unsigned char* data() const { return chunk + at; }
+    void advance(size_t n) { at += n; }
+    bool skip(uint64_t n)
+    {
+        while (n > 0) {
+            if (!ready(1))
+                return false;
+            const size_t step = size_t(std::min<uint64_t>(n, available()));
+            advance(step);
+            n -= step;
+        }
+        return true;
+    }
+
+private:
+    TgaByteSource& source;
+    unsigned char* chunk = nullptr;
+    size_t at = 0, end = 0;
+    bool ended = false;
+};
+
+class MemorySource : public TgaByteSource {
+public:
+    MemorySource(const unsigned char* b, size_t n) : bytes(b), left(n) {}
+    size_t read(unsigned char* out, size_t count) override
+    {
+        const size_t n = std::min(count, left);
+        if (n > 0)
+            std::memcpy(out, bytes, n);
+        bytes += n;
+        left -= n;
+        return n;
+    }
+
+private:
+    const unsigned char* bytes;
+    size_t left;
+};
+
+} // namespace
+
 bool decodeTGA(const unsigned char* bytes, size_t length, unsigned char*& pixelsOut, int& widthOut,
                int& heightOut, int& formatOut, unsigned& sizeOut, GrowString& message)
 {
-    if (!bytes || length < headerLength) {
+    MemorySource source(bytes, bytes ? length : 0);
+    return decodeTGAFrom(source, bytes ? length : 0, pixelsOut, widthOut, heightOut, formatOut, sizeOut,
+                         message);
+}
+
+bool decodeTGAFrom(TgaByteSource& source, uint64_t length, unsigned char*& pixelsOut, int& widthOut,
+                   int& heightOut, int& formatOut, unsigned& sizeOut, GrowString& message)
+{
+    ChunkReader in(source);
+    if (!in.start()) {
+        message = "Not enough memory to read the TGA image";
+        return false;
+    }
+    if (!in.ready(headerLength)) {
         message = "The file is too short to be a TGA image";
         return false;
     }
-    const TgaHeader h = parseHeader(bytes);
+    const TgaHeader h = parseHeader(in.data());
     if (const char* reason = refusal(h)) {
         message = reason;
         return false;
@@ -131,11 +218,15 @@ bool decodeTGA(const unsigned char* bytes, size_t length, unsigned char*& pixels
         return false;
     }
     const unsigned bpp = h.depth / 8;
-    uint64_t at = pixelDataOffset(h);
+    const uint64_t at = pixelDataOffset(h);
     // Refuse a file too short for what its header claims before allocating anything.
     const uint64_t shortest = h.imageType == 2 ? pixelCount * bpp
                                                : (pixelCount + 127) / 128 * (1 + bpp);
-    if (at > length || length - at < shortest) {
+    if (length != UINT64_MAX && (at > length || length - at < shortest)) {
+        message = "The TGA file ends before its pixel data is complete";
+        return false;
+    }
+    if (!in.skip(at)) {
         message = "The TGA file ends before its pixel data is complete";
         return false;
     }
@@ -148,32 +239,39 @@ bool decodeTGA(const unsigned char* bytes, size_t length, unsigned char*& pixels
     const bool attributeBit = (h.descriptor & 0x0F) != 0;
     uint64_t filled = 0;
     if (h.imageType == 2) {
-        for (; filled < pixelCount; filled++, at += bpp)
-            decodeTGAPixel(bytes + at, int(h.depth), attributeBit, buffer + filled * 4);
+        // Every whole pixel the chunk holds, then the next chunk.
+        while (filled < pixelCount && in.ready(bpp)) {
+            const uint64_t n = std::min<uint64_t>(pixelCount - filled, in.available() / bpp);
+            const unsigned char* p = in.data();
+            for (uint64_t i = 0; i < n; i++, p += bpp)
+                decodeTGAPixel(p, int(h.depth), attributeBit, buffer + (filled + i) * 4);
+            in.advance(size_t(n * bpp));
+            filled += n;
+        }
     } else {
         while (filled < pixelCount) {
-            if (at >= length)
+            if (!in.ready(1))
                 break;
-            const unsigned packet = bytes[at++];
+            const unsigned packet = in.data()[0];
+            in.advance(1);
             const uint64_t n = (packet & 0x7F) + 1;
             const uint64_t kept = std::min(n, pixelCount - filled); // the rest is dropped
             if (packet & 0x80) {
-                if (length - at < bpp)
+                if (!in.ready(bpp))
                     break;
                 unsigned char value[4];
-                decodeTGAPixel(bytes + at, int(h.depth), attributeBit, value);
-                at += bpp;
+                decodeTGAPixel(in.data(), int(h.depth), attributeBit, value);
+                in.advance(bpp);
                 for (uint64_t i = 0; i < kept; i++)
                     std::memcpy(buffer + (filled + i) * 4, value, 4);
             } else {
                 // Only the pixels kept must be there: a last packet may claim more than the
                 // image holds, and the file may end right after the image's last pixel.
-                if ((length - at) / bpp < kept)
+                if (!in.ready(size_t(kept * bpp)))
                     break;
                 for (uint64_t i = 0; i < kept; i++)
-                    decodeTGAPixel(bytes + at + i * bpp, int(h.depth), attributeBit,
-                                   buffer + (filled + i) * 4);
-                at += kept * bpp; // when pixels were dropped, nothing further is read
+                    decodeTGAPixel(in.data() + i * bpp, int(h.depth), attributeBit, buffer + (filled + i) * 4);
+                in.advance(size_t(kept * bpp)); // when pixels were dropped, nothing further is read
             }
             filled += kept;
         }

@@ -10,12 +10,31 @@
 #include "Base/GrowString.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class QByteArray;
 
 // The most bytes a decode of this file can use, from its first 18 bytes: a reader need not
 // read more. 18 (or the length given) for a header too short or one the decoder refuses.
 size_t tgaBytesNeeded(const unsigned char* header, size_t length);
+
+// Where the streaming decoder takes its bytes from: read puts up to count bytes at out and
+// answers how many it gave, 0 once the input has ended.
+class TgaByteSource {
+public:
+    virtual ~TgaByteSource() = default;
+    virtual size_t read(unsigned char* out, size_t count) = 0;
+};
+
+// The most input bytes the streaming decoder holds at once, beside the decoded buffer.
+const size_t tgaReadChunk = size_t(64) << 10;
+
+// Decodes a TGA file as its bytes arrive from source, a chunk at a time, so the file's bytes
+// never lie whole beside the decoded buffer. length is the file's whole length where it is
+// known (a file too short for what its header claims is then refused before anything is
+// allocated), or UINT64_MAX. Outputs and failures as decodeTGA's.
+bool decodeTGAFrom(TgaByteSource& source, uint64_t length, unsigned char*& pixels, int& width,
+                   int& height, int& format, unsigned& size, GrowString& message);
 
 // Decodes a whole TGA file held in bytes. On success pixels is a new[] buffer owned by the
 // caller, format 1, size width * height * 4. On failure message says why, false is

@@ -110,11 +110,57 @@ GrowArray<FaceCorner>* ringRunning(Face* face, const Vertex* a, const Vertex* b,
 //   c ------------>    the face across b-c (running c b) becomes c a b
 //
 // Repeated until no ring folds; each step takes one corner away, so it ends.
+// Whether ring folds over itself at corner i (see unfoldRings); aNearer says whether the
+// corner before it is the nearer neighbour.
+bool foldsAt(const GrowArray<FaceCorner>& ring, int i, float reach, bool& aNearer)
+{
+    const Vertex* a = ring.data[(i + ring.count - 1) % ring.count].vertex;
+    const Vertex* b = ring.data[i].vertex;
+    const Vertex* c = ring.data[(i + 1) % ring.count].vertex;
+    const Point3D ba = *a - *b, bc = *c - *b;
+    const float la = ba.length(), lc = bc.length();
+    if (Point3D::dot(ba, bc) <= 0.0f || la == 0.0f || lc == 0.0f)
+        return false;
+    // The nearer end's distance from the line through b and the farther one.
+    const float off = la <= lc ? Point3D::cross(ba, bc).length() / lc : Point3D::cross(ba, bc).length() / la;
+    if (off > reach)
+        return false;
+    aNearer = la <= lc;
+    return true;
+}
+
+// Whether some ring of the mesh folds anywhere.
+bool anyRingFolds(const InnerShape& mesh, float reach)
+{
+    bool aNearer = false;
+    auto folds = [&](const GrowArray<FaceCorner>& ring) {
+        for (int i = 0; i < ring.count && ring.count >= 3; i++)
+            if (foldsAt(ring, i, reach, aNearer))
+                return true;
+        return false;
+    };
+    for (const Face* f : mesh.faces) {
+        if (folds(f->corners))
+            return true;
+        for (const Face& hole : f->holes)
+            if (folds(hole.corners))
+                return true;
+    }
+    return false;
+}
+
 bool unfoldRings(InnerShape& mesh, float reach)
 {
     bool changed = false;
     for (bool again = true; again;) {
         again = false;
+        // Most results fold nowhere: then the table of who runs which side is not needed.
+        if (!anyRingFolds(mesh, reach)) {
+            mesh.faces.compact([](Face* f) { return f->corners.count >= 3; });
+            for (Face* f : mesh.faces)
+                f->holes.compact([](Face& hole) { return hole.corners.count >= 3; });
+            break;
+        }
         // Who runs each side, for this pass; a face changed in this pass waits for the next.
         std::map<std::pair<const Vertex*, const Vertex*>, Face*> runs;
         auto note = [&](Face* f, const GrowArray<FaceCorner>& ring) {
@@ -132,15 +178,9 @@ bool unfoldRings(InnerShape& mesh, float reach)
                 Vertex* a = ring.data[(i + ring.count - 1) % ring.count].vertex;
                 Vertex* b = ring.data[i].vertex;
                 Vertex* c = ring.data[(i + 1) % ring.count].vertex;
-                const Point3D ba = *a - *b, bc = *c - *b;
-                const float la = ba.length(), lc = bc.length();
-                if (Point3D::dot(ba, bc) <= 0.0f || la == 0.0f || lc == 0.0f)
+                bool aNearer = false;
+                if (!foldsAt(ring, i, reach, aNearer))
                     continue;
-                // The nearer end's distance from the line through b and the farther one.
-                const float off = la <= lc ? Point3D::cross(ba, bc).length() / lc : Point3D::cross(ba, bc).length() / la;
-                if (off > reach)
-                    continue;
-                const bool aNearer = la <= lc;
                 // The face across the longer side, and where its ring runs that side.
                 auto found = aNearer ? runs.find(std::pair<const Vertex*, const Vertex*>(c, b))
                                      : runs.find(std::pair<const Vertex*, const Vertex*>(b, a));

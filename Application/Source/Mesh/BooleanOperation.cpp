@@ -8,6 +8,9 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Which classes each copy loses, by operation (0 subtract, 1 combine, 2 and any other code
@@ -178,30 +181,29 @@ bool isClosedAndOriented(InnerShape& mesh)
 
 void noteElements(BooleanWork& work, const InnerShape& mesh)
 {
-    for (Vertex* v : mesh.vertices)
-        work.seenVertices.append(v);
-    for (Edge* e : mesh.edges)
-        work.seenEdges.append(e);
-    for (Face* f : mesh.faces)
-        work.seenFaces.append(f);
+    work.seenVertices.insert(work.seenVertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+    work.seenEdges.insert(work.seenEdges.end(), mesh.edges.begin(), mesh.edges.end());
+    work.seenFaces.insert(work.seenFaces.end(), mesh.faces.begin(), mesh.faces.end());
 }
 
 // The elements the copies made or held that the result does not list were private to this
 // call: they go back to their pools, each once.
 template <class T>
-void recycleUnlisted(GrowArray<T*>& seen, const GrowArray<T*>& kept)
+void recycleUnlisted(std::vector<T*>& seen, const GrowArray<T*>& kept)
 {
     const int keep = getUniqueLargeInt();
     const int gone = getUniqueLargeInt();
     for (T* e : kept)
         e->mark = keep;
     // Each once, and no mark is read after its element went back.
-    seen.compact([&](T* e) {
-        if (e->mark == keep || e->mark == gone)
-            return false;
-        e->mark = gone;
-        return true;
-    });
+    seen.erase(std::remove_if(seen.begin(), seen.end(),
+                              [&](T* e) {
+                                  if (e->mark == keep || e->mark == gone)
+                                      return true;
+                                  e->mark = gone;
+                                  return false;
+                              }),
+               seen.end());
     for (T* e : seen)
         e->recycle();
     seen.clear();
@@ -210,7 +212,7 @@ void recycleUnlisted(GrowArray<T*>& seen, const GrowArray<T*>& kept)
 void recycleLeftovers(BooleanWork& work, InnerShape& result)
 {
     for (Vertex* h : work.hits)
-        work.seenVertices.append(h);
+        work.seenVertices.push_back(h);
     recycleUnlisted(work.seenFaces, result.faces);
     recycleUnlisted(work.seenEdges, result.edges);
     recycleUnlisted(work.seenVertices, result.vertices);

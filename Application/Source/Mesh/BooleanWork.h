@@ -68,9 +68,11 @@ struct BooleanWork {
 
     // Every element the copies have listed at the moments the operation looked: what the
     // result does not keep goes back to the pools at the end (no undo record can hold it).
-    PointerArray<Vertex> seenVertices;
-    PointerArray<Edge> seenEdges;
-    PointerArray<Face> seenFaces;
+    // Plain vectors: they take millions of pointers, and a growing vector does not clear
+    // the room it adds.
+    std::vector<Vertex*> seenVertices;
+    std::vector<Edge*> seenEdges;
+    std::vector<Face*> seenFaces;
 
     Face* piercedFace(int hit) const { return records.data[4 * hit + 1]; }
     Face* firstEdgeFace(int hit) const { return records.data[4 * hit + 2]; }
