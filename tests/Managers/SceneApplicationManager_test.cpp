@@ -389,6 +389,26 @@ TEST_F(ApplicationManager, OverlayPassRefreshesEachOpenWindowConcernedOnce)
     }
 }
 
+TEST_F(ApplicationManager, EverySceneChangePassRefreshesAnOpenSceneInfoWindow)
+{
+    // Counts change with edits that keep the selection, which request no window update.
+    SixteenWindows w;
+    manager.setToolWindows(&w.table);
+    manager.managerList.append(&manager);
+    manager.refreshManagers();
+    EXPECT_EQ(w.sceneInfo().refreshes, 0) << "nothing changed";
+    manager.sceneWasChanged = true;
+    manager.refreshManagers();
+    EXPECT_EQ(w.sceneInfo().refreshes, 0) << "closed windows are not refreshed";
+    w.sceneInfo().shown = true;
+    w.objectProperties().shown = true;
+    manager.sceneWasChanged = true;
+    manager.refreshManagers();
+    EXPECT_EQ(w.sceneInfo().refreshes, 1);
+    EXPECT_EQ(w.objectProperties().refreshes, 0);
+    manager.managerList.clear();
+}
+
 TEST_F(ApplicationManager, OptionsWindowsShowTheirGroups)
 {
     manager.buildPreferences();

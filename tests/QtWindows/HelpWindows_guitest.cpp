@@ -21,22 +21,12 @@
 
 namespace {
 
-#ifdef TARN_PROGRAM
-const QString builtProgramFolder = QFileInfo(TARN_PROGRAM).absolutePath();
-#else
-const QString builtProgramFolder;
-#endif
-
-class HelpWindows : public FreshHomeWindowTest {
+// The seed's help pages come with the seed.
+class HelpWindows : public SeededHomeWindowTest {
 protected:
-    // The seed's help pages come with the seed.
-    QString programFolder() override
-    {
-        return builtProgramFolder.isEmpty() ? FreshHomeWindowTest::programFolder() : builtProgramFolder;
-    }
     void SetUp() override
     {
-        FreshHomeWindowTest::SetUp();
+        SeededHomeWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(showExposed(1000, 800));
@@ -45,7 +35,7 @@ protected:
     void TearDown() override
     {
         std::memcpy(TarnColors::baseTextUI, savedText, sizeof savedText);
-        FreshHomeWindowTest::TearDown();
+        SeededHomeWindowTest::TearDown();
     }
 
     qnHelpWindow* help(const char* name) { return window->findChild<qnHelpWindow*>(QString::fromUtf8(name)); }
@@ -118,8 +108,9 @@ TEST_F(HelpWindows, ContextHelpFollowsTheMenusOnlyWhileOpen)
     EXPECT_TRUE(shownText(context).startsWith("Select All"));
     window->allMenus[EditMenu]->closeChain(true);
 
-    // Reopened, the next hover of another command shows it.
+    // Reopened, it still shows the last help; the next hover of another command shows it.
     choose(126);
+    EXPECT_TRUE(shownText(context).startsWith("Select All"));
     hover(EditMenu, 68);
     EXPECT_EQ(shownText(context), QString("Undo\n") + commandDescription(68));
     window->allMenus[EditMenu]->closeChain(true);
@@ -127,7 +118,7 @@ TEST_F(HelpWindows, ContextHelpFollowsTheMenusOnlyWhileOpen)
 
 TEST_F(HelpWindows, TutorialsBrowseTheLocalPagesOnly)
 {
-    if (builtProgramFolder.isEmpty())
+    if (builtProgramFolder().isEmpty())
         GTEST_SKIP() << "the program's data are not part of this build";
     choose(129);
     qnHelpWindow* tutorials = help("Tutorials");
@@ -181,7 +172,7 @@ TEST_F(HelpWindows, TutorialsBrowseTheLocalPagesOnly)
 
 TEST_F(HelpWindows, LinksTakeTheBaseTextColourAtTheNextRefresh)
 {
-    if (builtProgramFolder.isEmpty())
+    if (builtProgramFolder().isEmpty())
         GTEST_SKIP() << "the program's data are not part of this build";
     choose(129);
     qnHelpWindow* tutorials = help("Tutorials");

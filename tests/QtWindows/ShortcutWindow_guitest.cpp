@@ -22,12 +22,6 @@
 
 namespace {
 
-#ifdef TARN_PROGRAM
-const QString builtProgramFolder = QFileInfo(TARN_PROGRAM).absolutePath();
-#else
-const QString builtProgramFolder;
-#endif
-
 TEST(ShortcutItem, TextFollowsTheKeyOnlyThroughUpdateText)
 {
     QListWidget list;
@@ -68,16 +62,12 @@ TEST(ShortcutItem, CapitalsSortFirstAndKeysDoNotMoveTheRow)
     EXPECT_EQ(keys, 3);
 }
 
-class ShortcutWindow : public FreshHomeWindowTest {
+// The seed's preferences, so the first start has the seed's shortcuts.
+class ShortcutWindow : public SeededHomeWindowTest {
 protected:
-    // The seed's preferences, so the first start has the seed's shortcuts.
-    QString programFolder() override
-    {
-        return builtProgramFolder.isEmpty() ? FreshHomeWindowTest::programFolder() : builtProgramFolder;
-    }
     void SetUp() override
     {
-        FreshHomeWindowTest::SetUp();
+        SeededHomeWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(showExposed(1000, 800));
@@ -92,7 +82,7 @@ protected:
     void TearDown() override
     {
         qtTarnApplicationWindow::fileDialogAnswer = nullptr;
-        FreshHomeWindowTest::TearDown();
+        SeededHomeWindowTest::TearDown();
     }
 
     qnShortcutItem* rowOf(int commandId)

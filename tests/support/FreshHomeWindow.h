@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStringList>
 #include <QTimer>
@@ -147,5 +148,23 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(showExposed(1000, 800));
+    }
+};
+
+// The same, started from the built program's folder, so the user folder is seeded from its
+// data (preferences, help pages); in a build without the program, as the plain one.
+class SeededHomeWindowTest : public FreshHomeWindowTest {
+protected:
+    static QString builtProgramFolder()
+    {
+#ifdef TARN_PROGRAM
+        return QFileInfo(TARN_PROGRAM).absolutePath();
+#else
+        return QString();
+#endif
+    }
+    QString programFolder() override
+    {
+        return builtProgramFolder().isEmpty() ? FreshHomeWindowTest::programFolder() : builtProgramFolder();
     }
 };

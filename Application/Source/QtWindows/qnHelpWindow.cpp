@@ -95,7 +95,18 @@ void qnHelpWindow::refresh()
     const QString colour = QColor(c[0], c[1], c[2]).name();
     browser->document()->setDefaultStyleSheet(
         QStringLiteral("a { text-decoration: underline; color: %1 }").arg(colour));
-    browser->reload();
+    // A reload without a page would empty the browser: the context help writes its text
+    // again instead, so it stays on screen.
+    if (!browser->source().isEmpty())
+        browser->reload();
+    else if (lastCommandId >= 0)
+        writeCommandHelp(lastCommandId);
+}
+
+void qnHelpWindow::writeCommandHelp(int comID)
+{
+    browser->setHtml(QStringLiteral("<b>") + QString::fromUtf8(commandName(comID)) + QStringLiteral("</b><br>") +
+                     QString::fromUtf8(commandDescription(comID)));
 }
 
 void qnHelpWindow::goToPage(GrowString path)
@@ -167,7 +178,6 @@ void qnHelpWindow::showCommandHelp(int comID)
 {
     if (!built || !isOpen() || comID < 0 || comID > 305 || comID == lastCommandId)
         return;
-    browser->setHtml(QStringLiteral("<b>") + QString::fromUtf8(commandName(comID)) + QStringLiteral("</b><br>") +
-                     QString::fromUtf8(commandDescription(comID)));
+    writeCommandHelp(comID);
     lastCommandId = comID;
 }

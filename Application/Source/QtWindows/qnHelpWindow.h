@@ -46,6 +46,8 @@ public slots:
 
 private:
     void buildContents();
+    // The command's name in bold over its description.
+    void writeCommandHelp(int comID);
     // The local file a clicked link leads to, when it may be shown; empty otherwise.
     QString allowedTarget(const QUrl& link) const;
 

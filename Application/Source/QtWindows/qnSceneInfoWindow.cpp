@@ -33,10 +33,6 @@ void writeNumber(qnTextField* field, int value)
         field->setText(QString::number(value));
 }
 
-} // namespace
-
-namespace {
-
 ShapeCounts walkShape(const Shape& shape)
 {
     ShapeCounts counts;
