@@ -6,6 +6,7 @@
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "QtWindows/qnMessageDialog.h"
 #include "QtWindows/qnTarnStyle.h"
+#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
 #include "Tools/SceneToolManager.h"
