@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -91,6 +92,13 @@ protected:
     float worldLength(int x0, int x1)
     {
         return (view()->screenToWorld(frame.origin(), x1, 1) - view()->screenToWorld(frame.origin(), x0, 1)).length();
+    }
+    float shortestEdge()
+    {
+        float shortest = 1e9f;
+        for (Edge* e : cube->edges)
+            shortest = std::min(shortest, (*e->end1 - *e->end2).length());
+        return shortest;
     }
     bool allFinite()
     {
@@ -448,6 +456,55 @@ TEST_F(ValueManipulators, BevelOfAnEdgeIsOneStepWithItsMarkerAndWidensToTheRight
     EXPECT_EQ(cube->vertices.count, 8);
     EXPECT_EQ(cube->edges.count, 12);
     EXPECT_EQ(checkMeshInvariants(*cube), "");
+
+    // Redone, the bevel comes back at the width it was left at, not collapsed.
+    scene.commands.redo();
+    scene.commands.redo();
+    EXPECT_EQ(cube->vertices.count, 10);
+    EXPECT_GT(shortestEdge(), 0.05f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulators, ABevelLeftAtItsDefaultComesBackAtThatWidthOnRedo)
+{
+    selectEdges({0});
+    SceneToolManager::defaultBevelAmount = 0.1f;
+    scene.commands.commandDispatch(39, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.bevelManipulator);
+    tools.enterPressed();
+    scene.commands.undo();
+    EXPECT_EQ(cube->vertices.count, 8);
+    scene.commands.redo();
+    EXPECT_EQ(cube->vertices.count, 10);
+    EXPECT_GT(shortestEdge(), 0.05f);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulators, AMenuStartKeepsFollowingThePointerUntilAPressAndReleaseStopIt)
+{
+    selectEdges({0});
+    scene.commands.commandDispatch(39, "", 0, 0, 0);
+    BevelManipulator* bevel = tools.bevelManipulator;
+    ASSERT_EQ(top(), bevel);
+    // The controller's release after a menu command: no press began a drag, so the
+    // operation it started goes on following the pointer.
+    tools.commandExecuted(39, 0);
+    EXPECT_TRUE(bevel->dragging);
+    tools.mouseMove(300, 200);
+    tools.mouseMove(340, 200);
+    const float moved = frame.value;
+    EXPECT_GT(moved, SceneToolManager::defaultBevelAmount);
+    // A left press restarts the drag; its release ends it.
+    EXPECT_TRUE(tools.mousePress(340, 200, 1, 0, 0, false));
+    tools.mouseDrag(360, 200);
+    tools.mouseRelease(360, 200);
+    EXPECT_FALSE(bevel->dragging);
+    const float released = frame.value;
+    EXPECT_GT(released, moved);
+    tools.mouseMove(400, 200);
+    EXPECT_FLOAT_EQ(frame.value, released);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    tools.enterPressed();
 }
 
 struct BevelCase {

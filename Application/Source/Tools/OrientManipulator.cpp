@@ -103,7 +103,7 @@ bool OrientManipulator::mousePress(int, int, int buttonCode, int, int, Viewport*
         dragging = false;
         return false;
     }
-    dragging = true;
+    dragging = pressDrag = true;
     return true;
 }
 
@@ -162,7 +162,11 @@ bool OrientManipulator::mouseMove(int x, int y, Viewport* viewport)
 
 bool OrientManipulator::mouseRelease(int, int, Viewport*)
 {
-    dragging = false;
+    // As for the value manipulators: the release a menu command sends after starting the
+    // tool leaves the pointer in charge.
+    if (pressDrag)
+        dragging = false;
+    pressDrag = false;
     return false;
 }
 
@@ -181,6 +185,7 @@ void OrientManipulator::grabFreeHandle()
     currentHandleNumber = 0;
     setDragHandle(0);
     dragging = true;
+    pressDrag = false;
 }
 
 void OrientManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool)

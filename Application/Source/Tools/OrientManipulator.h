@@ -20,6 +20,8 @@ public:
     // The next drag captures the start state.
     bool needsSetup = true;
     bool dragging = false;
+    // The drag was begun by a press on the handle rather than by the start.
+    bool pressDrag = false;
     // World point under the cursor when the start state was captured.
     Point3D pressPoint;
     // The far edges' vertices of the quads bordering the faces, each once, in order of

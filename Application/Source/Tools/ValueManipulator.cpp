@@ -74,7 +74,7 @@ bool ValueManipulator::begin()
 void ValueManipulator::end()
 {
     highlightAllowed = true;
-    dragging = false;
+    dragging = pressDrag = false;
     resetDragPoint = true;
     startPending = true;
     sceneChanged = true;
@@ -88,7 +88,7 @@ bool ValueManipulator::mousePress(int, int, int buttonCode, int, int, Viewport*)
     }
     if (currentHandleNumber == -1)
         return false;
-    dragging = resetDragPoint = true;
+    dragging = resetDragPoint = pressDrag = true;
     return true;
 }
 
@@ -135,7 +135,13 @@ bool ValueManipulator::mouseMove(int x, int y, Viewport* viewport)
 
 bool ValueManipulator::mouseRelease(int, int, Viewport*)
 {
-    dragging = false;
+    // A release ends the drag its press began. The drag a start began follows the pointer
+    // with no button held: the release a menu command sends after it runs (with no press
+    // before it) must not stop the operation that command has just started. The hold key's
+    // release, Return or a right press end that one.
+    if (pressDrag)
+        dragging = false;
+    pressDrag = false;
     return false;
 }
 
@@ -153,9 +159,13 @@ bool ValueManipulator::enterPressed()
 
 bool ValueManipulator::allowsHighlight() { return highlightAllowed; }
 
-void ValueManipulator::grabFreeHandle() { dragging = resetDragPoint = true; }
+void ValueManipulator::grabFreeHandle()
+{
+    dragging = resetDragPoint = true;
+    pressDrag = false;
+}
 
-void ValueManipulator::setDragHandle(int) { dragging = resetDragPoint = true; }
+void ValueManipulator::setDragHandle(int) { grabFreeHandle(); }
 
 void ValueManipulator::selectionChanged()
 {

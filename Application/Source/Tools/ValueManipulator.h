@@ -31,6 +31,8 @@ public:
     bool highlightAllowed = true;
     // The label formats the amount as a length.
     bool showsUnits = true;
+    // The drag was begun by a press on the handle rather than by the start.
+    bool pressDrag = false;
 
     explicit ValueManipulator(ShapeAdjuster* frame);
 

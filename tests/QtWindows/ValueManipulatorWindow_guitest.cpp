@@ -1,0 +1,145 @@
+// A bevel in the running main window: a new cube in edge mode with one edge selected,
+// Modify > Bevel puts the bevel manipulator on the stack with the edge already bevelled;
+// moving the pointer right without a button widens it by the world length of the motion
+// and the label follows; Return keeps it and brings the move manipulator back; two undos
+// give the cube back. The multi manipulator over a selected cube draws its six members
+// along the diagonal, only the current one in the edit colour.
+#include "QtWindows/qtApplicationWindow.h"
+
+#include "Base/Edge.h"
+#include "Base/UnitConverter.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneCommandManager.h"
+#include "Managers/SceneObjectManager.h"
+#include "Managers/SceneSelectionManager.h"
+#include "Managers/Viewport.h"
+#include "Shapes/Shape.h"
+#include "Tools/BevelManipulator.h"
+#include "Tools/MultiManipulator.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
+#include "Tools/TranslateManipulator.h"
+#include "support/FreshHomeWindow.h"
+#include "support/MeshInvariants.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ValueManipulatorWindow : public FreshHomeWindowTest {
+protected:
+    void SetUp() override
+    {
+        FreshHomeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(showExposed(900, 700));
+    }
+
+    Viewport* view() { return managers->displayManager->currentLayout->current; }
+    // A pointer move without a button at GL window pixel (x, y).
+    void hover(int x, int y)
+    {
+        qtTarnGLWidget* gl = window->glWidget;
+        const QPoint at(x, gl->height() - 1 - y);
+        QMouseEvent event(QEvent::MouseMove, at, gl->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(gl, &event);
+    }
+};
+
+} // namespace
+
+TEST_F(ValueManipulatorWindow, ABevelWidensWithThePointerAndReturnKeepsIt)
+{
+    SceneToolManager* tools = managers->toolManager;
+    trigger(CreateMenu, 108);
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    Shape* cube = managers->objectManager->objects[0];
+    choose(33);
+    ASSERT_EQ(managers->selectionManager->selectionMode, 1);
+    cube->edges[0]->setSelected(true);
+    managers->selectionManager->notifySelectionChanged(true);
+
+    choose(39);
+    ASSERT_EQ(tools->toolStack.count, 1);
+    EXPECT_EQ(tools->toolStack[0], static_cast<Tool*>(tools->bevelManipulator));
+    EXPECT_EQ(cube->vertices.count, 10);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+
+    // The first motion only records where the pointer is; 40 pixels right then add the world
+    // length of those pixels at the depth of the frame origin.
+    ShapeAdjuster* frame = tools->shapeAdjuster;
+    const float before = frame->value;
+    const std::string labelBefore = tools->bevelManipulator->labelText();
+    hover(300, 250);
+    const Point3D a = view()->screenToWorld(frame->origin(), 300, 1);
+    const Point3D b = view()->screenToWorld(frame->origin(), 340, 1);
+    hover(340, 250);
+    const float grown = (b - a).length();
+    ASSERT_GT(grown, 0.0f);
+    EXPECT_NEAR(frame->value, before + grown, 1e-4f);
+    const std::string label = tools->bevelManipulator->labelText();
+    EXPECT_NE(label, labelBefore);
+    ASSERT_NE(SceneApplicationManager::unitConverter, nullptr);
+    EXPECT_EQ(label, std::string("Bevel: ") + SceneApplicationManager::unitConverter->format(double(frame->value)).cStr());
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    // The frame draws with the label on it.
+    drawnPixel(QPoint(0, 0));
+
+    QTest::keyClick(window->glWidget, Qt::Key_Return);
+    ASSERT_EQ(tools->toolStack.count, 1);
+    EXPECT_EQ(tools->toolStack[0], static_cast<Tool*>(tools->translateManipulator));
+    EXPECT_EQ(cube->vertices.count, 10);
+
+    trigger(EditMenu, 68);
+    trigger(EditMenu, 68);
+    EXPECT_EQ(cube->vertices.count, 8);
+    EXPECT_EQ(cube->edges.count, 12);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+TEST_F(ValueManipulatorWindow, OnlyTheCurrentMemberOfTheMultiManipulatorShowsTheEditColour)
+{
+    SceneToolManager* tools = managers->toolManager;
+    trigger(CreateMenu, 108);
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    Shape* cube = managers->objectManager->objects[0];
+    if (!cube->isSelected()) {
+        cube->setSelected(true);
+        managers->selectionManager->notifySelectionChanged(true);
+    }
+    ASSERT_TRUE(tools->shapeAdjuster->hasMovingPoints());
+    // No command offers it: it goes on the stack by hand, member 3 (the inset) current.
+    MultiManipulator* multi = tools->multiManipulator;
+    tools->clearStack();
+    tools->toolStack.append(multi);
+    multi->setActiveHandle(3);
+
+    drawnPixel(QPoint(0, 0));
+    ASSERT_EQ(multi->slotPositions.count, 6);
+    const Matrix4D frame = multi->frameMatrix();
+    std::vector<QPoint> pixels;
+    for (const Point3D& slot : multi->slotPositions)
+        pixels.push_back(pixelOf(frame.transformPoint(slot)));
+    // Up and to the right of the origin, each further along.
+    const QPoint origin = pixelOf(tools->shapeAdjuster->origin());
+    EXPECT_GT(pixels[0].x(), origin.x());
+    EXPECT_GT(pixels[0].y(), origin.y());
+    EXPECT_GT(pixels[5].y(), pixels[0].y());
+    for (int i = 0; i < 6; i++) {
+        const QRgb c = drawnPixel(pixels[size_t(i)]);
+        SCOPED_TRACE(i);
+        if (i == 3) {
+            EXPECT_NEAR(qRed(c), qGreen(c), 12);
+            EXPECT_NEAR(qGreen(c), qBlue(c), 12);
+            EXPECT_GT(qGreen(c), 120);
+        } else {
+            EXPECT_GT(qRed(c), qGreen(c) + 40);
+            EXPECT_GT(qGreen(c), qBlue(c) + 40);
+        }
+    }
+    tools->endActiveTools();
+}
