@@ -5,6 +5,7 @@
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
 #include "QtWindows/qnCustomizedDialog.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,20 +19,8 @@ namespace {
 void fillThirtyItems(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance()) {
-        // Widgets need a display, as the drawing benchmarks' windows do.
-        if (!std::getenv("DISPLAY")) {
-            state.SkipWithError("no display");
-            return;
-        }
-        static int argc = 1;
-        static char name[] = "tarnbench";
-        static char* argv[] = {name, nullptr};
-        app.reset(new QApplication(argc, argv));
-    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        state.SkipWithError("another benchmark holds an application without widgets");
+    if (!widgetApplication(state, app))
         return;
-    }
     PrefGroup group(GrowString("Big Options"), 100900);
     GrowArray<GrowString> names;
     names.append(GrowString("One"));
