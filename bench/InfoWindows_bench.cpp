@@ -11,6 +11,8 @@
 #include "Shapes/Shape.h"
 #include "support/SceneFixtures.h"
 
+#include "BenchWidgets.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -19,28 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Widgets need a display, as the drawing benchmarks' windows do; false (and the run
-// skipped) without one. The application is the caller's, made before its windows and so
-// gone after them.
-bool haveWidgets(benchmark::State& state, std::unique_ptr<QApplication>& app)
-{
-    if (QCoreApplication::instance()) {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return true;
-        state.SkipWithError("another benchmark holds an application without widgets");
-        return false;
-    }
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display");
-        return false;
-    }
-    static int argc = 1;
-    static char name[] = "tarnbench";
-    static char* argv[] = {name, nullptr};
-    app.reset(new QApplication(argc, argv));
-    return true;
-}
 
 constexpr int smallObjects = 10000;
 
@@ -72,7 +52,7 @@ struct BigScene {
 void sceneInfoFirstShowing(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!haveWidgets(state, app))
+    if (!haveWidgetApplication(state, app))
         return;
     BigScene big;
     big.selectOnly(big.grid);
@@ -89,7 +69,7 @@ BENCHMARK(sceneInfoFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(5);
 void sceneInfoRefreshAfterSelectionChange(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!haveWidgets(state, app))
+    if (!haveWidgetApplication(state, app))
         return;
     BigScene big;
     qnSceneInfoWindow window(nullptr, GrowString(commandName(118)), &big.scene.record);
@@ -109,7 +89,7 @@ BENCHMARK(sceneInfoRefreshAfterSelectionChange)->Unit(benchmark::kMicrosecond);
 void sceneInfoRefreshAfterASmallEdit(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!haveWidgets(state, app))
+    if (!haveWidgetApplication(state, app))
         return;
     BigScene big;
     big.selectOnly(big.grid);
@@ -130,7 +110,7 @@ BENCHMARK(sceneInfoRefreshAfterASmallEdit)->Unit(benchmark::kMicrosecond);
 void keyboardSettingsFirstShowing(benchmark::State& state)
 {
     std::unique_ptr<QApplication> app;
-    if (!haveWidgets(state, app))
+    if (!haveWidgetApplication(state, app))
         return;
     TarnApplicationWindow platform;
     GrowString start("");

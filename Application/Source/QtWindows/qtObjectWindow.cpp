@@ -5,7 +5,6 @@
 #include "Base/Group.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
-#include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
@@ -424,8 +423,8 @@ void qtObjectWindow::updateScene()
         return;
     if (managers->selectionManager)
         managers->selectionManager->notifySelectionChanged(true);
-    if (managers->displayManager)
-        managers->displayManager->handleSceneChange();
+    // refreshScene runs the display's scene-changed handling itself: running it here as
+    // well would render the picking buffer of the whole scene twice per click.
     if (managers->applicationManager)
         managers->applicationManager->refreshScene();
 }
