@@ -2,6 +2,8 @@
 // readable front buffer.
 #include "Tools/BrushCursor.h"
 
+#include "SculptScene.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,25 @@ TEST(BrushCursor, WithoutAFrontBufferItAsksForARepaint)
     cursor.forget(true);
     EXPECT_EQ(-1, cursor.savedX);
     EXPECT_EQ(-1, cursor.savedWidth);
+}
+
+// The fast redraw shares the outline's overlay: without a front buffer it draws nothing
+// and the tool asks for a full frame instead, the request not left pending on the overlay.
+TEST(BrushCursor, FastRedrawWithoutAFrontBufferAsksTheToolForAFrame)
+{
+    SculptScene s;
+    s.scene.tools.toggleDisplacementTool();
+    ASSERT_FALSE(s.tool->cursor.drawsIntoFrontBuffer);
+    GrowArray<Face*> faces;
+    faces.append(s.mesh()->faces[0]);
+    s.tool->needsRedraw = false;
+    s.tool->redrawFaces(faces, s.view());
+    EXPECT_TRUE(s.tool->needsRedraw);
+    EXPECT_FALSE(s.tool->cursor.repaintRequested);
+    // No faces: nothing to draw and nothing asked.
+    s.tool->needsRedraw = false;
+    s.tool->redrawFaces(GrowArray<Face*>(), s.view());
+    EXPECT_FALSE(s.tool->needsRedraw);
 }
 
 } // namespace

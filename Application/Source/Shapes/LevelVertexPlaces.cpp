@@ -71,10 +71,9 @@ struct Touched {
 void findLevelVertexPlaces(const GrowArray<Vertex*>& list, const GrowArray<Shape*>& shapes,
                            GrowArray<LevelVertexPlace>& places)
 {
-    places.clear();
-    places.reserve(list.count);
-    for (int i = 0; i < list.count; i++)
-        places.append(LevelVertexPlace());
+    // One allocation, every place default (a vertex on no level).
+    places.reserveExactly(list.count);
+    places.count = list.count;
 
     std::vector<LevelRuns> levels;
     for (Shape* shape : shapes)
