@@ -118,6 +118,15 @@ TEST_F(MaterialsWindowTest, GridCases)
         EXPECT_EQ(window->tiles()[0]->material(), Face::defaultMaterial);
         EXPECT_EQ(objects().materials.count, s.visibleAfter - 1);
     }
+    // Delete removes the current material; other keys do nothing.
+    menuAction(100103);
+    const int shown = window->visibleTiles();
+    QTest::keyClick(window, Qt::Key_A);
+    EXPECT_EQ(window->visibleTiles(), shown);
+    QTest::keyClick(window, Qt::Key_Delete);
+    EXPECT_EQ(window->visibleTiles(), shown - 1);
+    EXPECT_EQ(window->currentMaterial(), Face::defaultMaterial);
+
     // New and Duplicate name their material with the first free number.
     for (Material* m : objects().materials)
         EXPECT_EQ(std::string(m->name.cStr()).rfind("Material", 0), 0u) << m->name.cStr();

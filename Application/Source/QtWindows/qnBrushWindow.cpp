@@ -53,6 +53,8 @@ QWidget* buttonRow(QWidget* parent, std::initializer_list<qnComIDButton*> row, i
 qnBrushWindow::qnBrushWindow(QWidget* parent, GrowString title, SceneManagers* sceneManagers)
     : qnWindow(parent, title), managers(sceneManagers)
 {
+    // Shortcut keys are typed into the window: a click on it or on a tile gives it the keys.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 qnBrushWindow::~qnBrushWindow() { delete menu; }
@@ -171,20 +173,24 @@ void qnBrushWindow::rebuildBrushButtons()
             currentButton = nullptr;
         delete extra;
     }
-    for (qnImageToolButton* tile : buttons)
-        brushGrid->removeWidget(tile);
+    // The remaining tiles stay in the grid in their order (a deleted tile left it): only
+    // new tiles are added, so a refresh costs little with many brushes.
     currentButton = nullptr;
     for (int i = 0; i < list.count; i++) {
         qnImageToolButton* tile;
         if (i < buttons.count) {
             tile = buttons[i];
-            tile->setBrush(list[i]);
+            if (tile->brush() != list[i])
+                tile->setBrush(list[i]);
+            else
+                tile->updateImage();
         } else {
             tile = new qnImageToolButton(list[i], this);
             tile->setSelected(false);
             connect(tile, &qnImageToolButton::buttonLeftClicked, this, &qnBrushWindow::onButtonPressed);
             connect(tile, &qnImageToolButton::buttonRightClicked, this, &qnBrushWindow::onButtonRightClicked);
             buttons.append(tile);
+            brushGrid->addWidget(tile);
         }
         if (list[i] == brush) {
             currentButton = tile;
@@ -193,8 +199,8 @@ void qnBrushWindow::rebuildBrushButtons()
         } else {
             tile->setSelected(false);
         }
-        brushGrid->addWidget(tile);
-        tile->show();
+        if (tile->isHidden())
+            tile->show();
     }
 }
 
@@ -301,6 +307,7 @@ void qnBrushWindow::onButtonPressed(qnImageToolButton* bp)
         return;
     brush = bp->brush();
     currentButton = menuButton = bp;
+    setFocus(Qt::MouseFocusReason);
     if (DisplacementTool* sculpt = tool())
         sculpt->setActiveBrush(brush);
     fillFromBrush();

@@ -1,6 +1,8 @@
 #include "QtWindows/qnImageToolButton.h"
 
+#include "Base/FalloffCurve.h"
 #include "Base/Material.h"
+#include "Base/TarnColors.h"
 #include "Tools/DisplacementBrush.h"
 #include "QtWindows/ImagePicture.h"
 #include "QtWindows/qnToolButton.h"
@@ -80,8 +82,63 @@ QImage qnImageToolButton::tilePicture(const Image& image)
     return pictureFromImage(image, 44, 44);
 }
 
+namespace {
+
+template <class T>
+void addBytes(QByteArray& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), int(sizeof value));
+}
+
+} // namespace
+
+QByteArray qnImageToolButton::pictureKey() const
+{
+    // Everything the picture and the caption are drawn from; a tile whose key is unchanged
+    // would draw the same icon again, which a grid of a thousand tiles cannot afford at
+    // every refresh.
+    QByteArray key;
+    addBytes(key, selected);
+    addBytes(key, palette().color(QPalette::Text).rgba());
+    if (tileBrush) {
+        addBytes(key, tileBrush);
+        addBytes(key, tileBrush->shortcutKey);
+        addBytes(key, tileBrush->hasStamp);
+        if (tileBrush->hasStamp) {
+            addBytes(key, tileBrush->stamp.data);
+            addBytes(key, tileBrush->stamp.width);
+            addBytes(key, tileBrush->stamp.height);
+            key.append(tileBrush->stamp.name.cStr());
+        } else if (tileBrush->falloffCurve) {
+            addBytes(key, TarnColors::midLightUI);
+            addBytes(key, TarnColors::baseTextUI);
+            for (const Point3D& p : tileBrush->falloffCurve->controlPoints()) {
+                addBytes(key, p.x);
+                addBytes(key, p.y);
+            }
+        }
+        key.append('\0');
+        key.append(tileBrush->name.cStr());
+    } else if (tileMaterial) {
+        addBytes(key, tileMaterial);
+        addBytes(key, tileMaterial->diffuse);
+        addBytes(key, tileMaterial->textureId);
+        addBytes(key, tileMaterial->textureImage.data);
+        key.append(tileMaterial->textureFileName.cStr());
+        key.append('\0');
+        key.append(tileMaterial->name.cStr());
+    }
+    return key;
+}
+
 void qnImageToolButton::updateImage()
 {
+    if (tileBrush || tileMaterial) {
+        QByteArray key = pictureKey();
+        if (key == drawnKey)
+            return;
+        drawnKey = key;
+    }
     if (tileBrush) {
         QImage picture;
         if (tileBrush->hasStamp)

@@ -3,6 +3,7 @@
 // in a 48 x 48 tool button with the name below it. A brush tile also shows the brush's
 // shortcut key in its corner. A click with any mouse button is reported with the tile.
 
+#include <QByteArray>
 #include <QImage>
 #include <QWidget>
 
@@ -25,8 +26,9 @@ public:
     void setBrush(DisplacementBrush* newBrush);
     DisplacementBrush* brush() const { return tileBrush; }
     bool isSelected() const { return selected; }
-    // Draws the picture again from the brush, else from the material; with neither the
-    // tile keeps the picture it has.
+    // Draws the picture again from the brush, else from the material (skipped when nothing
+    // it is drawn from changed since the last drawing); with neither the tile keeps the
+    // picture it has.
     void updateImage();
 
     // The 44 x 44 picture of an image (the tile's image rule).
@@ -48,8 +50,10 @@ public slots:
 
 private:
     void buildTile();
+    QByteArray pictureKey() const;
 
     DisplacementBrush* tileBrush = nullptr;
     Material* tileMaterial = nullptr;
     bool selected = false;
+    QByteArray drawnKey;
 };

@@ -54,6 +54,8 @@ void writeColour(const float rgb[3], const float current[4], void (Material::*se
 qnMaterialsWindow::qnMaterialsWindow(QWidget* parent, GrowString title, SceneManagers* sceneManagers)
     : qnWindow(parent, title), managers(sceneManagers)
 {
+    // Delete removes the current material once the window or a tile was clicked.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 qnMaterialsWindow::~qnMaterialsWindow()
@@ -171,20 +173,28 @@ void qnMaterialsWindow::rebuildMaterialButtons()
     if (!materialGrid || !managers || !managers->objectManager)
         return;
     const GrowArray<Material*>& list = managers->objectManager->materials;
-    for (qnImageToolButton* tile : buttons) {
+    if (!material || !list.contains(material))
+        material = Face::defaultMaterial;
+    const int shownCount = list.count + 1;
+    // Tiles past the materials shown leave the grid, hidden and without material; they
+    // wait there for the next new material. The others stay in the grid in their order
+    // and only change what they show, so a refresh costs little with many materials.
+    for (int k = shownCount; k < laidOut; k++) {
+        qnImageToolButton* tile = buttons[k];
         materialGrid->removeWidget(tile);
         tile->hide();
         tile->setMaterial(nullptr);
     }
-    if (!material || !list.contains(material))
-        material = Face::defaultMaterial;
+    if (laidOut > shownCount)
+        laidOut = shownCount;
     currentButton = nullptr;
-    for (int k = 0; k <= list.count; k++) {
+    for (int k = 0; k < shownCount; k++) {
         Material* shown = k == 0 ? Face::defaultMaterial : list[k - 1];
         qnImageToolButton* tile;
         if (k < buttons.count) {
             tile = buttons[k];
-            tile->setMaterial(shown);
+            if (tile->material() != shown)
+                tile->setMaterial(shown);
         } else {
             tile = new qnImageToolButton(shown, this);
             connect(tile, &qnImageToolButton::buttonLeftClicked, this, &qnMaterialsWindow::materialButtonPressed);
@@ -199,8 +209,12 @@ void qnMaterialsWindow::rebuildMaterialButtons()
         } else {
             tile->setSelected(false);
         }
-        materialGrid->addWidget(tile);
-        tile->show();
+        if (k >= laidOut) {
+            materialGrid->addWidget(tile);
+            laidOut = k + 1;
+        }
+        if (tile->isHidden())
+            tile->show();
     }
 }
 
@@ -296,6 +310,7 @@ void qnMaterialsWindow::materialButtonPressed(qnImageToolButton* bp)
     if (!bp || !bp->material())
         return;
     finishMaterialEdit();
+    setFocus(Qt::MouseFocusReason);
     currentButton = bp;
     material = bp->material();
     fillFromMaterial();

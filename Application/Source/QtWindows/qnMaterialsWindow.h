@@ -89,6 +89,8 @@ private:
     qnHideButton* hideButton = nullptr;
     GrowArray<qnImageToolButton*> buttons;
     qnImageToolButton* currentButton = nullptr;
+    // Tiles 0 to laidOut - 1 are in the grid layout, in order.
+    int laidOut = 0;
     qnStringField* nameField = nullptr;
     qnFileField* textureField = nullptr;
     Material* material = nullptr;
