@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1 << 20))
         return 0;
+    // A few bytes may claim a picture up to the budget, and decoding the program's 256 MB
+    // of made-up pixels per input left the fuzzer at a few inputs a second. The checks are
+    // the same at any budget: a smaller one keeps it fast and still refuses the claims.
+    qtImageLoader::imageBudget = int64_t(4) << 20;
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);

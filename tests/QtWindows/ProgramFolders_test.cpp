@@ -6,17 +6,20 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
 TEST(ProgramFolders, ExecutableFolderIsWhereThisTestProgramLies)
 {
-    const QString folder = executableFolder();
+    const QByteArray folder = executableFolder();
     ASSERT_FALSE(folder.isEmpty());
-    EXPECT_TRUE(QFileInfo(folder).isAbsolute());
+    EXPECT_TRUE(folder.startsWith('/'));
     EXPECT_FALSE(folder.endsWith('/'));
     // This program's own file is in it, whatever the working folder is.
-    EXPECT_TRUE(QFileInfo(folder + "/test_QtWindows").isFile());
+    struct stat info;
+    ASSERT_EQ(::stat((folder + "/test_QtWindows").constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 struct PluginCase {

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -429,6 +431,42 @@ TEST_F(TarnProgramTest, AHomeNamedInAnyBytesIsUsedAndSeeded)
     EXPECT_NE(::stat((base + "/\xef\xbf\xbd\xef\xbf\xbd").constData(), &info), 0);
     // Qt cannot name this home to remove it with the temporary folder.
     nftw(home.constData(), [](const char* path, const struct stat*, int type, struct FTW*) {
+        return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    }, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// A program installed under a prefix whose name is not valid text (the bytes ff fe): the
+// program finds its shared data under that very name and seeds the user folder from it.
+TEST_F(TarnProgramTest, AProgramInstalledUnderANameInAnyBytesFindsItsSeed)
+{
+    const QByteArray base = QFile::encodeName(tmp.path());
+    const QByteArray prefix = base + "/\xff\xfe";
+    for (const char* folder : {"", "/bin", "/share", "/share/tarn", "/share/tarn/seed"})
+        ASSERT_EQ(::mkdir((prefix + folder).constData(), 0755), 0) << folder;
+    // The installed seed, copied by the shell (Qt would name the folder by decoded text),
+    // and a marker file that can only come from the prefix's own share folder.
+    ASSERT_EQ(QProcess::execute("/bin/sh", {"-c", "cp -R \"$1/.\" \"$2/$(printf '\\377\\376')/share/tarn/seed/\"", "sh",
+                                           expectedSeed(), tmp.path()}),
+              0);
+    const QByteArray marker = prefix + "/share/tarn/seed/marker.txt";
+    FILE* made = std::fopen(marker.constData(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fputs("from the odd prefix\n", made);
+    std::fclose(made);
+    // A hard link keeps the name the program is started under (the kernel reports that one
+    // for /proc/self/exe); a copy where links cannot cross file systems.
+    const QByteArray installed = prefix + "/bin/tarn";
+    if (::link(QFile::encodeName(program).constData(), installed.constData()) != 0)
+        ASSERT_EQ(QProcess::execute("/bin/cp", {program, QFile::decodeName(installed)}), 0);
+    const QString home = tmp.path() + "/home";
+    // Qt would pass the program's name on as decoded text: the shell names it by its bytes.
+    start(home, "/bin/sh", {"-c", "exec \"$1/$(printf '\\377\\376')/bin/tarn\"", "sh", tmp.path()});
+    const Window window = mainWindow();
+    ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
+    closeAndExpectCleanExit(window);
+    struct stat info;
+    EXPECT_EQ(::stat(QFile::encodeName(home + "/.tarn/2.3-x64/marker.txt").constData(), &info), 0);
+    nftw(prefix.constData(), [](const char* path, const struct stat*, int type, struct FTW*) {
         return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
     }, 16, FTW_DEPTH | FTW_PHYS);
 }

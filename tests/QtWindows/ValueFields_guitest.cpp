@@ -8,14 +8,19 @@
 #include "QtWindows/qnTextFields.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +99,31 @@ TEST(FileField, ChoiceWritesAnnouncesAndMovesTheNextDialogsFolder)
     field.setPath("/quiet/set.png");
     EXPECT_STREQ(path.cStr(), "/quiet/set.png");
     EXPECT_EQ(chosen.count(), 3);
+}
+
+// A file whose name is not valid text (Latin-1 bytes): the dialog shows and answers it as
+// decoded text, and the field keeps the file's own bytes, also once the choice is announced.
+TEST(FileField, AChosenNameInAnyBytesKeepsItsBytes)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray real = QFile::encodeName(tmp.path()) + "/caf\xe9.png";
+    FILE* made = std::fopen(real.constData(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    QueuedDialogs dialogs;
+    QWidget parent;
+    GrowString path("/start/old.png");
+    qnFileField field(&parent, &path, "Images (*.png)", QString());
+    QSignalSpy chosen(&field, &qnFileField::fileChosen);
+    dialogs.files.push_back(QFile::decodeName(real));
+    field.chooseButton->click();
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(QByteArray(path.cStr()).toHex().toStdString(), real.toHex().toStdString());
+    // Left as shown and confirmed again: still the bytes.
+    QTest::keyClick(field.pathEdit, Qt::Key_Return);
+    EXPECT_EQ(QByteArray(path.cStr()).toHex().toStdString(), real.toHex().toStdString());
+    ::unlink(real.constData());
 }
 
 TEST(FileField, WorksUnbound)

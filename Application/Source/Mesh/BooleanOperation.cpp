@@ -238,6 +238,11 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
     work.tool.mesh = tool;
     work.base.mesh = base;
 
+    // Room for the three looks below (the triangulation and the cuts add to the lists), so
+    // the lists rarely move while they fill.
+    work.seenVertices.reserve(4 * size_t(tool->vertices.count + base->vertices.count));
+    work.seenEdges.reserve(4 * size_t(tool->edges.count + base->edges.count));
+    work.seenFaces.reserve(4 * size_t(tool->faces.count + base->faces.count));
     noteElements(work, *tool);
     noteElements(work, *base);
     prepareSide(work.tool);

@@ -10,18 +10,23 @@
 
 #include <vector>
 
-QString executableFolder()
+QByteArray executableFolder()
 {
     // readlink does not say how long the name is: grow until it fits.
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0)
-            return QString();
-        if (size_t(n) < buffer.size())
-            return QFileInfo(QFile::decodeName(QByteArray(buffer.data(), int(n)))).absolutePath();
+            return QByteArray();
+        if (size_t(n) < buffer.size()) {
+            // The kernel names the file absolutely: its folder is everything before the last
+            // "/", kept as bytes ("/" itself for a program in the root).
+            const QByteArray file(buffer.data(), int(n));
+            const int slash = file.lastIndexOf('/');
+            return slash <= 0 ? QByteArray("/") : file.left(slash);
+        }
         if (buffer.size() >= (1u << 20))
-            return QString();
+            return QByteArray();
         buffer.resize(buffer.size() * 2);
     }
 }

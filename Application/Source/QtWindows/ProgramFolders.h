@@ -8,11 +8,13 @@
 //   P/share/tarn/seed/           the user folder's first contents
 //   P/lib/tarn/qt5/plugins/      Qt plug-ins shipped with the program, when there are any
 
+#include <QByteArray>
 #include <QString>
 
-// The folder of the running executable, without a closing "/"; read before the
+// The folder of the running executable, without a closing "/", as the system's own bytes:
+// an installation under a name that is not valid text keeps its real name. Read before the
 // application object exists. Empty when the link cannot be read.
-QString executableFolder();
+QByteArray executableFolder();
 
 // The Qt plug-in folder for a program in programFolder: from programFolder's parent, change
 // into "lib", "tarn", "qt5" and "plugins" in turn; a change into a missing folder is skipped

@@ -10,6 +10,7 @@
 #include "QtWindows/qtApplicationWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPalette>
 
 #include <cstdlib>
@@ -46,16 +47,18 @@ void setStartPalette()
 
 } // namespace
 
-int runTarn(int& argc, char** argv, const QString& programFolder)
+int runTarn(int& argc, char** argv, const QByteArray& programFolder)
 {
     // Random choices such as temporary names differ from run to run.
     std::srand(unsigned(std::time(nullptr)));
     // Before the application object, which loads the platform plug-in.
+    // Qt takes its library paths only as text.
     if (!programFolder.isEmpty())
-        putPluginFolderFirst(programFolder);
+        putPluginFolderFirst(QFile::decodeName(programFolder));
 
     QApplication application(argc, argv);
-    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    const QByteArray folder =
+        programFolder.isEmpty() ? QFile::encodeName(QCoreApplication::applicationDirPath()) : programFolder;
     setStartPalette();
     // The application takes the style over.
     QApplication::setStyle(new qnTarnStyle);

@@ -4,9 +4,10 @@
 // window closes. main() only calls it with the folder of the running executable; tests and
 // other entry points give another folder and run the same code.
 
-#include <QString>
+#include <QByteArray>
 
 // argc and argv go unchanged to the application object and the main window. programFolder
-// is the executable's folder; empty means QCoreApplication::applicationDirPath once the
-// application object exists. Answers the event loop's exit code.
-int runTarn(int& argc, char** argv, const QString& programFolder);
+// is the executable's folder as the system's bytes; empty means
+// QCoreApplication::applicationDirPath once the application object exists. Answers the
+// event loop's exit code.
+int runTarn(int& argc, char** argv, const QByteArray& programFolder);

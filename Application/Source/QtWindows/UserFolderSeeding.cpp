@@ -354,6 +354,13 @@ QString sharedDataFolder(const QString& programFolder)
     return QDir::cleanPath(QDir(programFolder).absoluteFilePath("../share/tarn"));
 }
 
+QByteArray nativeSeedFolder(const QByteArray& programFolder)
+{
+    // Latin-1 maps every byte to one character and back, so the path arithmetic of
+    // cleanPath (only "/" and "." matter to it) leaves every other byte as it was.
+    return sharedDataFolder(QString::fromLatin1(programFolder)).toLatin1() + "/seed";
+}
+
 QString seedFolder(const QString& programFolder)
 {
     return sharedDataFolder(programFolder) + "/seed";

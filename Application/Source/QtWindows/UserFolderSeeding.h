@@ -37,6 +37,8 @@ QString sharedDataFolder(const QString& programFolder);
 
 // The seed inside the shared data folder.
 QString seedFolder(const QString& programFolder);
+// The same with the program folder as the system's bytes, kept as they are.
+QByteArray nativeSeedFolder(const QByteArray& programFolder);
 
 // Makes or completes userFolder (with or without its closing "/") from seed.
 UserFolderSeeding seedUserFolder(const QString& seed, const QString& userFolder);

@@ -1,5 +1,6 @@
 #include "QtWindows/qnFileField.h"
 
+#include "Base/QtFileNames.h"
 #include "QtWindows/FieldDialogs.h"
 #include "QtWindows/qnWindow.h"
 
@@ -23,7 +24,7 @@ qnFileField::qnFileField(QWidget* parent, GrowString* value, const QString& filt
     setMaximumWidth(90);
     setFixedHeight(20);
     if (boundValue)
-        pathEdit->setText(boundValue->toQString());
+        pathEdit->setText(boundText = boundValue->toQString());
     connect(chooseButton, &QPushButton::clicked, this, &qnFileField::buttonPushed);
     connect(pathEdit, &QLineEdit::editingFinished, this, &qnFileField::fileFieldEdited);
 }
@@ -35,8 +36,12 @@ void qnFileField::buttonPushed()
     QString chosen = FieldDialogs::current().openFileName(this, QStringLiteral("Choose file"), startFolder, fileFilter);
     if (!chosen.isEmpty()) {
         pathEdit->setText(chosen);
-        if (boundValue)
-            *boundValue = growStringFromQString(chosen);
+        // The file's own bytes: its name need not be valid text.
+        if (boundValue) {
+            *boundValue = pathFromChosenName(chosen);
+            boundText = chosen;
+            startFolder = boundValue->directoryPart().toQString();
+        }
     }
     // A cancelled dialog is announced too: the owner re-reads the path either way.
     fileFieldEdited();
@@ -44,8 +49,10 @@ void qnFileField::buttonPushed()
 
 void qnFileField::fileFieldEdited()
 {
-    if (boundValue) {
+    // A path left as shown keeps its bytes; only an edited one is read from the text.
+    if (boundValue && pathEdit->text() != boundText) {
         *boundValue = growStringFromQString(pathEdit->text());
+        boundText = pathEdit->text();
         startFolder = boundValue->directoryPart().toQString();
     }
     emit fileChosen();
@@ -54,14 +61,16 @@ void qnFileField::fileFieldEdited()
 void qnFileField::updateFromValue()
 {
     if (boundValue)
-        pathEdit->setText(boundValue->toQString());
+        pathEdit->setText(boundText = boundValue->toQString());
 }
 
 void qnFileField::setPath(const QString& path)
 {
     pathEdit->setText(path);
-    if (boundValue)
+    if (boundValue) {
         *boundValue = growStringFromQString(path);
+        boundText = path;
+    }
 }
 
 QString qnFileField::text() const

@@ -35,4 +35,7 @@ public slots:
 
 private:
     GrowString* boundValue;
+    // The text shown for the bound value when it was last set: while the edit still shows
+    // it, the value keeps its own bytes (a chosen name need not be valid text).
+    QString boundText;
 };

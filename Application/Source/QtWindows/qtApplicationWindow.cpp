@@ -62,6 +62,11 @@ private:
 } // namespace
 
 qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& programFolderPath)
+    : qtApplicationWindow(argc, argv, QFile::encodeName(programFolderPath))
+{
+}
+
+qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QByteArray& programFolderPath)
     : QMainWindow(nullptr), programFolder(programFolderPath)
 {
     // Docking and toolbar moves are not animated.
@@ -82,7 +87,7 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QString& p
     setCentralWidget(glWidget);
     platformWindow->setViewport(glWidget);
 
-    const GrowString startPath = pathFromQString(programFolder + "/");
+    const GrowString startPath((programFolder + "/").constData());
     sceneController = new SceneController(platformWindow, &startPath);
     platformWindow->setSceneController(sceneController);
     glWidget->setSceneController(sceneController);
@@ -176,7 +181,7 @@ void qtApplicationWindow::seedTheUserFolder()
 {
     // The user folder keeps the bytes the system gave (HOME need not be valid text).
     const GrowString& userFolder = sceneController->getManagers()->applicationManager->userFolder;
-    seeding = seedUserFolder(QFile::encodeName(seedFolder(programFolder)), QByteArray(userFolder.cStr()));
+    seeding = seedUserFolder(nativeSeedFolder(programFolder), QByteArray(userFolder.cStr()));
     if (!seeding.consoleLine.isEmpty()) {
         std::printf("%s\n", seeding.consoleLine.toLocal8Bit().constData());
         std::fflush(stdout);

@@ -40,6 +40,9 @@ public:
     // which misleads when the program is started through a link or PATH): the shared data
     // are found from it and it is the controller's start path. argv[1] is opened when
     // argc is 2.
+    // The folder as the system's bytes, so an installation under a name that is not valid
+    // text finds its shared data; the QString form encodes with the file-name codec.
+    qtApplicationWindow(int argc, char** argv, const QByteArray& programFolder);
     qtApplicationWindow(int argc, char** argv, const QString& programFolder);
     // Frees the buffers of the two menu lists and detaches the progress reporter and
     // staticApplicationWindow from the window; Qt deletes the child widgets.
@@ -82,8 +85,8 @@ public:
     // Every custom menu in creation order (not owned through the list: Qt children).
     GrowArray<qnCustomMenu*> allMenus;
 
-    // The folder of the executable, as given.
-    QString programFolder;
+    // The folder of the executable, as given (the system's bytes).
+    QByteArray programFolder;
     // What the user-folder seeding did; a failure is shown on the status bar.
     UserFolderSeeding seeding;
 

@@ -96,7 +96,7 @@ GrowString qtTarnApplicationWindow::openFileDialog(const GrowString& title, cons
                                             : QFileDialog::getOpenFileName(mainWindow, title.toQString(),
                                                                            pathToQString(startPath),
                                                                            openDialogFilter(filters).toQString());
-    return chosen.isEmpty() ? GrowString() : pathFromQString(chosen);
+    return chosen.isEmpty() ? GrowString() : pathFromChosenName(chosen);
 }
 
 GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, const GrowString& startPath,
@@ -125,7 +125,7 @@ GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, cons
                                                                            entries.join(QStringLiteral(";;")), &selected);
     if (chosen.isEmpty())
         return GrowString();
-    GrowString path = pathFromQString(chosen);
+    GrowString path = pathFromChosenName(chosen);
     // A name typed with the extension of another offered type asks for that type: "a.stl"
     // under the first filter is an STL file, not "a.stl.tnb".
     const QString typed = QFileInfo(chosen).suffix();
