@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,7 +74,10 @@ TEST_F(EditCommands, RefusalsShowTheirMessageAndRecordNothing)
         scene.selection.setSelectionMode(c.mode);
         scene.window.log.clear();
         ASSERT_EQ(run(c.id), "") << c.id;
-        EXPECT_EQ(status(), c.message) << c.id;
+        // Split Loop's refusal is followed by the slide's own, which has nothing to slide.
+        const std::vector<std::string> reports = reportLines(scene.window);
+        ASSERT_FALSE(reports.empty()) << c.id;
+        EXPECT_EQ(reports.front(), c.message) << c.id;
         EXPECT_EQ(steps(), 0) << c.id;
         EXPECT_EQ(cube->faces.count, 6) << c.id;
         EXPECT_EQ(objectCount(), 1) << c.id;

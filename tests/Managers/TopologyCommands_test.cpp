@@ -17,6 +17,12 @@ public:
                 return e;
         return nullptr;
     }
+    // Back through every step: the command's and the tool's it started.
+    void undoAll()
+    {
+        while (steps() > 0)
+            ASSERT_EQ(run(68), "");
+    }
     static int selectedEdgeCount(Shape* s)
     {
         int n = 0;
@@ -35,11 +41,14 @@ TEST_F(TopologyCommands, SplitLoopOnOneEdgeCutsItsRingAndSelectsOnlyTheNewEdges)
     selectComponents<Edge>(1, grid, {bottom});
     ASSERT_EQ(run(45), "");
     EXPECT_EQ(grid->faces.count, 6) << "every face of the row cut once";
-    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(steps(), 2) << "the split, then the slide's own step";
     EXPECT_EQ(selectedEdgeCount(grid), 3);
     EXPECT_EQ(scene.selection.selectedEdges.count, 3);
     EXPECT_FALSE(bottom->isSelected());
-    ASSERT_EQ(run(68), "");
+    EXPECT_TRUE(scene.tools.isToolActive(nullptr)) << "the new loop slides";
+    scene.tools.endActiveTools();
+    EXPECT_EQ(checkScene(), "");
+    undoAll();
     EXPECT_EQ(grid->faces.count, 3);
 }
 
@@ -50,9 +59,12 @@ TEST_F(TopologyCommands, SplitLoopOnEdgesThatAreNoRingLeavesTheMeshAlone)
     Edge* a = edgeBetween(grid, 0, 1);
     Edge* b = edgeBetween(grid, 1, 2);
     selectComponents<Edge>(1, grid, {a, b});
+    ASSERT_EQ(scene.tools.isToolActive(nullptr), false);
     ASSERT_EQ(run(45), "");
-    EXPECT_EQ(grid->faces.count, 4);
-    EXPECT_EQ(steps(), 0);
+    EXPECT_EQ(grid->faces.count, 4) << "the bevel starts at zero width";
+    EXPECT_EQ(grid->vertices.count, 9);
+    EXPECT_TRUE(scene.tools.isToolActive(nullptr)) << "the bevel takes the edges";
+    scene.tools.endActiveTools();
 }
 
 TEST_F(TopologyCommands, SplitLoopOnFacesSwitchesToEdgeModeWhileCutKeepsFaceMode)
@@ -62,10 +74,11 @@ TEST_F(TopologyCommands, SplitLoopOnFacesSwitchesToEdgeModeWhileCutKeepsFaceMode
     ASSERT_EQ(run(45), "");
     EXPECT_EQ(scene.selection.selectionMode, 1);
     EXPECT_GT(scene.selection.selectedEdges.count, 0);
-    EXPECT_EQ(steps(), 1);
     const int faces = grid->faces.count;
     EXPECT_GT(faces, 3);
-    ASSERT_EQ(run(68), "");
+    scene.tools.endActiveTools();
+    undoAll();
+    ASSERT_EQ(grid->faces.count, 3);
 
     selectFaces(grid, {0, 1});
     ASSERT_EQ(run(178), "");

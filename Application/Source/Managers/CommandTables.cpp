@@ -91,7 +91,14 @@ void editCommand(SceneCommandManager& m, const CommandCall&, int, int)
 // a: 0 subtract, 1 combine, 2 intersect.
 void booleanCommand(SceneCommandManager& m, const CommandCall&, int kind, int) { m.booleanOperation(kind); }
 
-void splitLoopCommand(SceneCommandManager& m, const CommandCall&, int, int) { m.splitLoop(true); }
+// The new loop slides at once unless another tool is running.
+void splitLoopCommand(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    m.splitLoop(true);
+    SceneToolManager* t = tools(m);
+    if (t && !t->isToolActive(nullptr))
+        t->startSlide(true, false);
+}
 
 // ---- Objects and primitives
 

@@ -40,8 +40,9 @@ void SceneCommandManager::splitLoop(bool selectNewEdges)
             edges = c.selection->targetEdges();
             shapes = meshShapes(c.selection->targetShapes());
         } else if (!shapes[0]->edgesFormRing(own)) {
-            // Edges that are not a ring are bevelled instead; the bevel manipulator takes
-            // them when the tool framework starts it.
+            // Edges that are not a ring are bevelled instead.
+            if (c.tools)
+                c.tools->startBevel();
             return;
         }
         {
