@@ -62,12 +62,16 @@ inline void runSceneLoad(benchmark::State& state, const std::string& path)
     scene.objects.clearScene();
     double held = 0;
     for (auto _ : state) {
+        // mallinfo2 walks the allocator's free lists, millions of entries after a large
+        // scene was freed: it is kept out of the timed load.
+        state.PauseTiming();
         const double before = heapInUse();
+        state.ResumeTiming();
         const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
         if (result.status != SceneReadStatus::Complete)
             state.SkipWithError("load failed");
-        held = heapInUse() - before;
         state.PauseTiming();
+        held = heapInUse() - before;
         scene.objects.clearScene();
         state.ResumeTiming();
     }

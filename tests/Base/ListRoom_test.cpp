@@ -78,8 +78,21 @@ TEST(ListRoom, RoomLargerThanAChunkHasABlockOfItsOwnThatIsReused)
 // and however long after the cutting moved on (lists outlive the level that made them).
 TEST(ListRoom, AChunkIsReusedOnceItsLastListLetsGo)
 {
-    const size_t heldBefore = ListRoom::bytesHeld();
     const size_t piece = 64 * 1024;
+    // Lists made earlier in the process (an edge an earlier test dropped without recycling
+    // keeps its face list) may sit in the chunk being cut: cutting moves on to a chunk this
+    // test has to itself first, whose single filler piece lets go again at once.
+    std::vector<GrowArray<char>> earlier(1);
+    earlier.back().adoptLentRoom(static_cast<char*>(ListRoom::take(piece)), int(piece));
+    void* earlierChunk = MemoryChunks::chunkOf(earlier.back().data);
+    for (;;) {
+        earlier.emplace_back();
+        earlier.back().adoptLentRoom(static_cast<char*>(ListRoom::take(piece)), int(piece));
+        if (MemoryChunks::chunkOf(earlier.back().data) != earlierChunk)
+            break;
+    }
+    earlier.back().clear();
+    const size_t heldBefore = ListRoom::bytesHeld();
     std::vector<GrowArray<char>> lists;
     // Fill more than one chunk's worth so that cutting moves on past the first chunk.
     while (ListRoom::bytesHeld() < heldBefore + 2 * MemoryChunks::chunkBytes) {
@@ -106,6 +119,7 @@ TEST(ListRoom, AChunkIsReusedOnceItsLastListLetsGo)
     // The chunk being cut stays held while it is cut from, even with no list in it.
     lists.clear();
     EXPECT_LE(ListRoom::bytesHeld(), heldBefore + MemoryChunks::chunkBytes);
+    earlier.clear();
 }
 
 // The peak counts room that was let go again (a step's working arrays), until it is reset.

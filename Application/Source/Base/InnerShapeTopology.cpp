@@ -2,6 +2,7 @@
 // finishing pass of a mesh assembled from faces alone. Both find the edge of a vertex pair
 // through per-vertex tables, never by searching the edge list, so they are linear in the
 // mesh size whatever the vertices' valence.
+#include "Base/BulkElements.h"
 #include "Base/ElementLists.h"
 #include "Base/InnerShape.h"
 
@@ -23,16 +24,23 @@ Edge* newEdge(Vertex* a, Vertex* b)
     return e;
 }
 
-// The edge registered for the pair; when there is none, a new one, listed and registered.
-Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, Vertex* b)
+// The edge registered for the pair; when there is none, a new one (make(a, b)), listed and
+// registered.
+template <class Make>
+Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, Vertex* b, Make make)
 {
     Edge* e = table.find(a, b);
     if (!e) {
-        e = newEdge(a, b);
+        e = make(a, b);
         edges.append(e);
         table.add(e);
     }
     return e;
+}
+
+Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, Vertex* b)
+{
+    return edgeForPair(table, edges, a, b, newEdge);
 }
 
 int countCorners(const GrowArray<Face*>& faces)
@@ -125,11 +133,21 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     // each the edge of its pair, made when missing, and fills the face lists. The two
     // passes below come to the same edges, in the same order, with the same face lists.
     if (noCornerHoldsAnEdge(faces)) {
+        // The new edges come from the pool a batch at a time, each with lent room for the
+        // two faces most will hold: no lock and no heap block per edge.
+        PoolBatch<Edge> batch(Edge::edgePool);
+        auto make = [&batch](Vertex* a, Vertex* b) {
+            Edge* e = batch.make(a, b);
+            lendExactly(e->faces, 2);
+            return e;
+        };
+        if (edges.count == 0)
+            edges.reserveExactly(corners / 2 + corners / 16 + 8);
         forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
             for (int k = 0; k < ring.count; k++) {
                 FaceCorner& c = ring.data[k];
                 Vertex* next = ring.data[(k + 1) % ring.count].vertex;
-                Edge* e = edgeForPair(table, edges, c.vertex, next);
+                Edge* e = edgeForPair(table, edges, c.vertex, next, make);
                 e->faces.append(owner);
                 c.edge = e;
             }

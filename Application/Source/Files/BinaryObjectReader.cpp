@@ -4,6 +4,7 @@
 // that sub-chunk as damage. Nothing is reserved beyond what the bytes present can fill.
 #include "Files/BinaryObjectChunks.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 #include "Base/FormatString.h"
 #include "Base/Material.h"
@@ -128,6 +129,8 @@ private:
     const GrowArray<Material*>& materialsRead;
     SceneReadResult& notes;
     CommonInfo common;
+    // The valid vertices of the ring being read (reused from ring to ring).
+    GrowArray<Vertex*> ringVertices;
     bool edgesPending = false; // edges, faces or rings added since the edges were last linked
     bool levelsMade = false; // a DISL has subdivided: the mesh may not change after it
     bool symmetry = false;
@@ -212,14 +215,22 @@ private:
 
     void readVertices(ChunkReader& body)
     {
-        makeRoom(shape->vertices, body.left() / 12);
+        const size_t records = body.left() / 12;
+        makeRoom(shape->vertices, records);
+        if (layout) {
+            PoolBatch<ProxyVertex> batch(ProxyVertex::proxyVertexPool, int64_t(records));
+            while (nextRecord(body, 12)) {
+                float p[3];
+                body.floats(p, 3);
+                shape->vertices.append(batch.make(planePointToUV(Point3D(p[0], p[1], p[2]))));
+            }
+            return;
+        }
+        PoolBatch<Vertex> batch(Vertex::vertexPool, int64_t(records));
         while (nextRecord(body, 12)) {
             float p[3];
             body.floats(p, 3);
-            if (layout)
-                shape->vertices.append(new ProxyVertex(planePointToUV(Point3D(p[0], p[1], p[2]))));
-            else
-                shape->vertices.append(new Vertex(p[0], p[1], p[2]));
+            shape->vertices.append(batch.make(p[0], p[1], p[2]));
         }
     }
 
@@ -241,13 +252,18 @@ private:
 
     void readEdges(ChunkReader& body)
     {
-        makeRoom(shape->edges, body.left() / 8);
+        const size_t records = body.left() / 8;
+        makeRoom(shape->edges, records);
+        PoolBatch<Edge> batch(Edge::edgePool, int64_t(records));
         while (nextRecord(body, 8)) {
             Vertex* a = vertexAt(body.u32());
             Vertex* b = vertexAt(body.u32());
             // An edge from a vertex to itself could join no face.
             if (a && b && a != b) {
-                shape->edges.append(new Edge(a, b));
+                Edge* e = batch.make(a, b);
+                // Room for the two faces most edges get when the corners are linked.
+                lendExactly(e->faces, 2);
+                shape->edges.append(e);
                 edgesPending = true;
             }
         }
@@ -263,19 +279,23 @@ private:
         }
     }
 
-    // n vertex indices into ring; false (damage) when the body cannot hold n.
+    // n vertex indices into ring, which is given lent room for the corners kept (the
+    // count the file claims is only checked against the bytes left); false (damage) when
+    // the body cannot hold n.
     bool readRing(ChunkReader& body, GrowArray<FaceCorner>& ring)
     {
         const uint32_t n = body.u32();
         if (!body.holds(n, 4))
             return false;
-        // Room grows with the corners kept, not with the count the file claims.
-        ring.reserve(int(n < 64 ? n : 64));
-        for (uint32_t i = 0; i < n; i++) {
+        ringVertices.count = 0;
+        for (uint32_t i = 0; i < n; i++)
+            if (Vertex* v = vertexAt(body.u32()))
+                ringVertices.append(v);
+        lendExactly(ring, ringVertices.count);
+        for (Vertex* v : ringVertices) {
             FaceCorner corner;
-            corner.vertex = vertexAt(body.u32());
-            if (corner.vertex)
-                ring.append(corner);
+            corner.vertex = v;
+            ring.append(corner);
         }
         return true;
     }
@@ -283,9 +303,11 @@ private:
     void readFaces(ChunkReader& body)
     {
         // A usable ring has three corners at least: 16 bytes.
-        makeRoom(shape->faces, body.left() / 16);
+        const size_t most = body.left() / 16;
+        makeRoom(shape->faces, most);
+        PoolBatch<Face> batch(Face::facePool, int64_t(most));
         while (nextRecord(body, 4)) {
-            Face* face = new Face();
+            Face* face = batch.make(Face::WithoutRoom{});
             if (readRing(body, face->corners) && keepUsableRing(face->corners)) {
                 shape->faces.append(face);
                 edgesPending = true;

@@ -8,6 +8,8 @@
 #include "Base/Face.h"
 #include "Base/FormatString.h"
 #include "Base/Group.h"
+#include "Base/ListRoom.h"
+#include "Base/MemoryChunks.h"
 #include "Base/Material.h"
 #include "Base/PathHelpers.h"
 #include "Files/BinaryObjectChunks.h"
@@ -55,8 +57,46 @@ private:
     GrowArray<Shape*> shapesRead;
     bool sawChunk = false;
     bool warned = false;
-    std::unique_ptr<unsigned char[]> buffer;
-    size_t bufferRoom = 0;
+    // The body being parsed. A large one (a big mesh) is lent room, which is kept for reuse
+    // when handed back: the next load of about that size need not fault it in afresh.
+    class BodyBuffer {
+    public:
+        BodyBuffer() = default;
+        BodyBuffer(const BodyBuffer&) = delete;
+        BodyBuffer& operator=(const BodyBuffer&) = delete;
+        ~BodyBuffer() { release(); }
+        unsigned char* room(size_t length)
+        {
+            if (length <= bytes)
+                return data;
+            release();
+            if (length > MemoryChunks::chunkBytes)
+                if (void* lent = ListRoom::take(length)) {
+                    data = static_cast<unsigned char*>(lent);
+                    isLent = true;
+                }
+            if (!data)
+                data = new unsigned char[length];
+            bytes = length;
+            return data;
+        }
+
+    private:
+        void release()
+        {
+            if (isLent)
+                releaseLentListRoom(data);
+            else
+                delete[] data;
+            data = nullptr;
+            bytes = 0;
+            isLent = false;
+        }
+        unsigned char* data = nullptr;
+        size_t bytes = 0;
+        bool isLent = false;
+    };
+    BodyBuffer buffer;
 
     const unsigned char* takeBody(int64_t position, size_t& length);
 
@@ -138,17 +178,14 @@ SceneReadResult Reader::read()
 // shortens length.
 const unsigned char* Reader::takeBody(int64_t position, size_t& length)
 {
-    if (length > bufferRoom) {
-        buffer.reset(new unsigned char[length]);
-        bufferRoom = length;
-    }
-    in.read(reinterpret_cast<char*>(buffer.get()), std::streamsize(length));
+    unsigned char* room = buffer.room(length);
+    in.read(reinterpret_cast<char*>(room), std::streamsize(length));
     const size_t got = size_t(in.gcount());
     if (got < length) {
         damage.mark(position + int64_t(got), true);
         length = got;
     }
-    return buffer.get();
+    return room;
 }
 
 void Reader::readHead(ChunkReader& body)

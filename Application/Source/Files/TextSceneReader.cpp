@@ -6,6 +6,7 @@
 // in the file: lists grow only as their entries are read.
 #include "Files/TextScene.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 #include "Base/FormatString.h"
 #include "Base/Group.h"
@@ -229,7 +230,14 @@ struct Reader {
     }
 
     // ---- Shapes ----
+    // The corners of the face being read (reused from face to face).
+    GrowArray<FaceCorner> cornerScratch;
     struct ShapeState {
+        // A large shape's elements come from their pools a batch at a time.
+        PoolBatch<Vertex> vertexBatch{Vertex::vertexPool};
+        PoolBatch<ProxyVertex> proxyVertexBatch{ProxyVertex::proxyVertexPool};
+        PoolBatch<Edge> edgeBatch{Edge::edgePool};
+        PoolBatch<Face> faceBatch{Face::facePool};
         Shape* shape = nullptr;
         TextureProxy* proxy = nullptr;
         Face* lastFace = nullptr;
@@ -247,8 +255,9 @@ struct Reader {
             return;
         // Room for a usual ring at once (a face's ring would otherwise grow twice); a
         // larger count in the file is not trusted for more.
-        if (n > 0 && ring.count == 0)
-            ring.reserveExactly(n < 8 ? n : 8);
+        const int usual = n < 8 ? n : 8;
+        if (n > 0 && ring.count == 0 && ring.room() < usual)
+            ring.reserveExactly(usual);
         for (int i = 0; i < n; i++) {
             int vertex = 0, edge = 0;
             float u = 0, v = 0;
@@ -297,9 +306,9 @@ struct Reader {
             if (!words.readPoint(p))
                 return;
             if (s.proxy)
-                shape->vertices.append(new ProxyVertex(planePointToUV(p)));
+                shape->vertices.append(s.proxyVertexBatch.make(planePointToUV(p)));
             else
-                shape->vertices.append(new Vertex(p.x, p.y, p.z));
+                shape->vertices.append(s.vertexBatch.make(p.x, p.y, p.z));
         } else if (words.is("-mvrt")) {
             if (words.readInt(a) && words.readInt(b) && a >= 0 && b >= 0 && a < shape->vertices.count &&
                 b < shape->vertices.count) {
@@ -309,8 +318,12 @@ struct Reader {
             }
         } else if (words.is("-edge")) {
             if (words.readInt(a) && words.readInt(b) && a >= 0 && b >= 0 && a < shape->vertices.count &&
-                b < shape->vertices.count && a != b)
-                shape->edges.append(new Edge(shape->vertices[a], shape->vertices[b]));
+                b < shape->vertices.count && a != b) {
+                Edge* e = s.edgeBatch.make(shape->vertices[a], shape->vertices[b]);
+                // Room for the two faces most edges get when the rings are linked.
+                lendExactly(e->faces, 2);
+                shape->edges.append(e);
+            }
         } else if (words.is("-creas")) {
             readElementList(shape->edges, [](Edge* e) { e->setCreased(true); });
         } else if (words.is("-tseam")) {
@@ -324,9 +337,14 @@ struct Reader {
                 currentMaterial = m && !isDefaultMaterialName(m->name) ? m : Face::defaultMaterial;
             }
         } else if (words.is("-face")) {
-            Face* face = new Face();
+            Face* face = s.faceBatch.make(Face::WithoutRoom{});
             face->material = currentMaterial;
-            readCorners(shape, face->corners);
+            // Read aside first, so that the ring gets lent room of the size it keeps.
+            cornerScratch.count = 0;
+            readCorners(shape, cornerScratch);
+            lendExactly(face->corners, cornerScratch.count);
+            for (const FaceCorner& corner : cornerScratch)
+                face->corners.append(corner);
             if (keepUsableRing(face->corners)) {
                 shape->faces.append(face);
                 s.lastFace = face;

@@ -19,6 +19,7 @@
 // neighbour, a vertex at three or more flagged edges (or with at most one edge) stays put.
 #include "Shapes/SubdivisionLevels.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -192,20 +193,6 @@ void clearUnusedRoom(PointerArray<T>& list)
         list.data[i] = nullptr;
 }
 
-// Lent room for exactly n entries of a list the step fills (see ListRoom.h): no heap block
-// per stencil, corner ring and edge face list; heap room when none can be lent.
-template <class T>
-void lendExactly(GrowArray<T>& list, int n)
-{
-    if (n > 0) {
-        if (void* room = ListRoom::take(size_t(n) * sizeof(T))) {
-            list.adoptLentRoom(static_cast<T*>(room), n);
-            return;
-        }
-    }
-    list.reserveExactly(n);
-}
-
 void startStencil(Vertex* v, int size) { lendExactly(v->stencil, size); }
 
 // An edge of the new level, with room for the two faces it will have.
@@ -216,51 +203,6 @@ Edge* makeEdge(Batch& batch, Vertex* a, Vertex* b)
     lendExactly(e->faces, 2);
     return e;
 }
-
-// Takes a known number of objects from a pool a batch at a time (one lock per batch, not
-// per object). Made objects are pooled as if taken one by one.
-template <class T>
-class PoolBatch {
-public:
-    PoolBatch(GeometryPool<T>& from, int64_t total) : pool(from), remaining(total) {}
-    PoolBatch(const PoolBatch&) = delete;
-    PoolBatch& operator=(const PoolBatch&) = delete;
-    // Taken memory that was not needed goes back through a made object's recycle.
-    ~PoolBatch()
-    {
-        while (next < count)
-            GeometryPool<T>::constructTaken(slots[next++])->recycle();
-    }
-
-    template <class... Args>
-    T* make(Args... args)
-    {
-        if (next == count)
-            refill();
-        if (next == count)
-            return new T(args...); // the pool's own fallback, one object
-        return GeometryPool<T>::constructTaken(slots[next++], args...);
-    }
-
-private:
-    static constexpr int batchSize = 512;
-
-    void refill()
-    {
-        next = count = 0;
-        const int want = remaining < batchSize ? int(remaining) : batchSize;
-        if (want <= 0)
-            return;
-        count = pool.takeMany(slots, want);
-        remaining -= count;
-    }
-
-    GeometryPool<T>& pool;
-    int64_t remaining;
-    int next = 0;
-    int count = 0;
-    void* slots[batchSize];
-};
 
 // Appends to a list with room reserved, numbering as it goes, so the new mesh needs no
 // numbering pass of its own.

@@ -14,6 +14,7 @@
 //                                   edge a2-b2)
 #include "Shapes/TextureProxy.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -33,37 +34,6 @@ bool sameXYZ(const Vertex* a, float u, float v, float w) { return a->x == u && a
 bool sameXYZ(const Vertex* a, const Vertex* b) { return sameXYZ(a, b->x, b->y, b->z); }
 
 Vertex* meshVertexOf(const Vertex* v) { return v->isProxy() ? static_cast<const ProxyVertex*>(v)->sourceVertex : nullptr; }
-
-// Elements of one class taken from its pool a block at a time (one lock per block, not
-// per element); what is left over at the end is made and given back.
-template <class T>
-class PoolBatch {
-public:
-    PoolBatch(GeometryPool<T>& p) : pool(p) {}
-    ~PoolBatch()
-    {
-        while (next < count)
-            GeometryPool<T>::constructTaken(memory[next++])->recycle();
-    }
-    template <class... Args>
-    T* make(Args&&... args)
-    {
-        if (next == count) {
-            count = pool.takeMany(memory, blockSize);
-            next = 0;
-            if (count == 0)
-                return new T(std::forward<Args>(args)...);
-        }
-        return GeometryPool<T>::constructTaken(memory[next++], std::forward<Args>(args)...);
-    }
-
-private:
-    static constexpr int blockSize = 256;
-    GeometryPool<T>& pool;
-    void* memory[blockSize];
-    int count = 0;
-    int next = 0;
-};
 
 // The working state of one rebuild.
 struct Rebuild {
