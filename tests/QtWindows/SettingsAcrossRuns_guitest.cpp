@@ -16,6 +16,7 @@
 #include "QtWindows/qnMenuAction.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
 #include "QtWindows/qtTarnGLWidget.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -225,13 +227,21 @@ TEST_F(SettingsAcrossRuns, AViewportImageOnTheFrontView)
     Camera* front = display.currentViewport()->camera;
     ASSERT_NE(front->referencePlane, nullptr);
 
-    window->glWidget->drawNow();
-    const QImage shown = window->glWidget->grabFrameBuffer();
+    // Under load the view may be exposed, and its first frame made, a little after the show.
     int red = 0;
-    for (int y = 0; y < shown.height(); y += 4)
-        for (int x = 0; x < shown.width(); x += 4) {
-            const QColor c = shown.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-        }
+    waitUntil([&] {
+        QWindow* view = window->glWidget->windowHandle();
+        if (!view || !view->isExposed())
+            return false;
+        window->glWidget->drawNow();
+        const QImage shown = window->glWidget->grabFrameBuffer();
+        red = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4) {
+                const QColor c = shown.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        return red > 20;
+    });
     EXPECT_GT(red, 20) << "no picture in the view";
 }
