@@ -158,6 +158,17 @@ TEST_F(SceneInfoWindow, EditsThatKeepTheSelectionShowAtTheNextPass)
     EXPECT_EQ(text(3), QStringLiteral("6"));
 }
 
+TEST_F(SceneInfoWindow, SubdivideFromItsEntryShowsTheIsoFacesWithoutASelectionChange)
+{
+    choose(118);
+    choose(108);
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    EXPECT_TRUE(waitUntil([&] { return text(3) == QStringLiteral("6"); }));
+    choose(47);
+    ASSERT_EQ(managers->objectManager->objects[0]->displayLevel(), 1);
+    EXPECT_TRUE(waitUntil([&] { return text(3) == QStringLiteral("24"); })) << text(3).toStdString();
+}
+
 TEST_F(SceneInfoWindow, ARefreshWithNothingEditedWalksNoMesh)
 {
     choose(108);
