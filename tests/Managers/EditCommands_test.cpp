@@ -246,6 +246,18 @@ TEST_F(EditCommands, BreakInUVSpaceRecordsTheSourceSeamsAsOneStep)
     EXPECT_EQ(seamsUndone, seamsBefore);
 }
 
+TEST_F(EditCommands, MergeInUVSpaceSaysWhyNotAndChangesNothing)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectFaces(cube, {0, 1});
+    scene.objects.setSpace(1);
+    scene.commands.merge();
+    EXPECT_EQ(status(), "Merging UV coordinates is not available in this version of Tarn");
+    scene.objects.setSpace(0);
+    EXPECT_EQ(steps(), 0);
+    EXPECT_EQ(cube->faces.count, 6);
+}
+
 TEST_F(EditCommands, DeleteInObjectModeWithNothingSelectedRecordsNothingAndUVSpaceOnlySays)
 {
     Shape* cube = add(makeCubeShape(), "Cube");

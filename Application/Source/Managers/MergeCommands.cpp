@@ -8,9 +8,12 @@
 void SceneCommandManager::merge()
 {
     EditContext c(*this);
-    // UV-space merging belongs to the UV commands; model space merges geometry.
-    if (c.space() == 1)
+    // UV-space merging belongs to the UV commands, which this version does not have yet;
+    // model space merges geometry.
+    if (c.space() == 1) {
+        c.say("Merging UV coordinates is not available in this version of Tarn");
         return;
+    }
     mergeSelection();
 }
 
