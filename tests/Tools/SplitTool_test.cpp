@@ -289,3 +289,88 @@ TEST_F(SplitToolTest, LiveSymmetryMovesTheMirroredPoint)
 }
 
 }
+
+namespace {
+
+// Seeded random presses, drags, releases, right clicks, Backspace and Return over a grid:
+// the mesh stays sound after every event, and undoing everything gives the grid back.
+TEST_F(SplitToolTest, RandomEventSequencesKeepTheMeshSoundAndUndoBackToTheStart)
+{
+    for (unsigned seed = 1; seed <= 6; seed++) {
+        scene.reset();
+        // Every step stays undoable (the scene puts the limit back).
+        UndoManager::maxUndoLevel = 1000000;
+        tool = tools.splitTool;
+        Shape* grid = addGrid(3, 3);
+        start(grid);
+        const int startHistory = historySize();
+        unsigned state = seed * 2654435761u;
+        auto next = [&state](int n) {
+            state = state * 1664525u + 1013904223u;
+            return int((state >> 8) % unsigned(n));
+        };
+        auto fraction = [&next]() { return float(next(1000)) / 1000.0f; };
+        for (int step = 0; step < 150; step++) {
+            if (!toolOnStack())
+                start(grid);
+            int x = next(800), y = next(600);
+            switch (next(7)) {
+            case 0:
+            case 1: {
+                // A press with something of the grid (or nothing) under the pointer.
+                const int what = next(4);
+                if (what == 0 && grid->vertices.count) {
+                    Vertex* v = grid->vertices[next(grid->vertices.count)];
+                    highlight(grid, v, nullptr, nullptr);
+                    screenOf(*v, &x, &y);
+                } else if (what == 1 && grid->edges.count) {
+                    Edge* e = grid->edges[next(grid->edges.count)];
+                    highlight(grid, nullptr, e, nullptr);
+                    const float t = 0.1f + 0.8f * fraction();
+                    screenOf(*e->end1 + (*e->end2 - *e->end1) * t, &x, &y);
+                } else if (what == 2 && grid->faces.count) {
+                    Face* f = grid->faces[next(grid->faces.count)];
+                    highlight(grid, nullptr, nullptr, f);
+                    Point3D c;
+                    for (int i = 0; i < f->corners.count; i++)
+                        c = c + *f->corners[i].vertex * (1.0f / float(f->corners.count));
+                    screenOf(c, &x, &y);
+                } else {
+                    highlight(nullptr, nullptr, nullptr, nullptr);
+                }
+                tools.mousePress(x, y, 0, 0, -1, false);
+                break;
+            }
+            case 2:
+                tools.mouseDrag(x, y);
+                break;
+            case 3:
+                tools.mouseRelease(x, y);
+                break;
+            case 4:
+                highlight(nullptr, nullptr, nullptr, nullptr);
+                tools.mousePress(x, y, 2, 0, -1, false);
+                break;
+            case 5:
+                tools.deletePressed();
+                break;
+            default:
+                tools.enterPressed();
+                break;
+            }
+            highlight(nullptr, nullptr, nullptr, nullptr);
+            ASSERT_EQ(checkMeshInvariants(*grid), "") << "seed " << seed << " step " << step;
+        }
+        tools.escapePressed();
+        // Back past the first start marker; each undo takes one step off.
+        for (int before = historySize(); before >= startHistory && before > 0; before = historySize()) {
+            scene.commands.undo();
+            ASSERT_LT(historySize(), before) << "seed " << seed;
+        }
+        ASSERT_EQ(checkMeshInvariants(*grid), "") << "seed " << seed;
+        EXPECT_EQ(grid->vertices.count, 16) << "seed " << seed;
+        EXPECT_EQ(grid->faces.count, 9) << "seed " << seed;
+    }
+}
+
+}

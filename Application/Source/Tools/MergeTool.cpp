@@ -1,7 +1,6 @@
 #include "Tools/MergeTool.h"
 
 #include "Base/Vertex.h"
-#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
@@ -10,7 +9,7 @@
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 #include "Tools/SceneToolManager.h"
-#include "Tools/URinitTool.h"
+#include "Tools/ToolModeLock.h"
 
 #include <GL/gl.h>
 
@@ -149,36 +148,15 @@ void MergeTool::draw()
 
 bool MergeTool::begin()
 {
-    // The clear locks the mode; the mode is saved and changed only by a start that found it
-    // unlocked, while the change is still allowed.
     const bool wasLocked = lockMode;
     reset();
-    lockMode = wasLocked;
-    if (managers && managers->commandManager && managers->toolManager)
-        managers->commandManager->addUndo(new URinitTool(managers->toolManager));
-    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
-    if (!lockMode && selection) {
-        savedSelectionMode = selection->selectionMode;
-        selection->setSelectionMode(0);
-    }
-    lockMode = true;
-    if (managers && managers->applicationManager)
-        managers->applicationManager->setCursorShape(3);
-    if (selection && selection->selectedObjects.count == 0 && managers->toolManager)
-        managers->toolManager->endActiveTools();
+    beginLockedMode(managers, wasLocked, lockMode, savedSelectionMode, 0);
     return true;
 }
 
 void MergeTool::end()
 {
-    lockMode = false;
-    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
-    if (selection)
-        selection->notifySelectionChanged(true);
-    if (managers && managers->applicationManager)
-        managers->applicationManager->setCursorShape(0);
-    if (selection)
-        selection->setSelectionMode(savedSelectionMode);
+    endLockedMode(managers, lockMode, savedSelectionMode);
     reset();
     lockMode = false;
 }

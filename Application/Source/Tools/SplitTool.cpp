@@ -4,7 +4,6 @@
 #include "Base/Face.h"
 #include "Base/MirrorPlane.h"
 #include "Base/Vertex.h"
-#include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
@@ -13,7 +12,7 @@
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
 #include "Tools/SceneToolManager.h"
-#include "Tools/URinitTool.h"
+#include "Tools/ToolModeLock.h"
 
 #include <GL/gl.h>
 
@@ -174,8 +173,8 @@ void SplitTool::moveLastPoint(int x, int y, Viewport* given)
     Vertex* v = p.point;
     if (!viewport || !v)
         return;
-    if (p.edge && splitEdgeEnd0 && splitEdgeEnd1) {
-        const Point3D A = *splitEdgeEnd0, B = *splitEdgeEnd1;
+    if (p.edge && splitEdgeEnd0 && splitEdgeEnd1 && p.edgeEnd0 && p.edgeEnd1) {
+        const Point3D A = *p.edgeEnd0, B = *p.edgeEnd1;
         Point3D a = viewport->worldToScreen(A), b = viewport->worldToScreen(B);
         a.z = b.z = 0.0f;
         const Point3D m(float(x), float(y), 0.0f);
@@ -219,11 +218,14 @@ bool SplitTool::mouseDrag(int x, int y, Viewport* viewport)
 
 bool SplitTool::mouseRelease(int, int, Viewport* given)
 {
-    if (splitPoints.count > 0 && splitEdgeEnd0 && splitEdgeEnd1 && targetShape) {
+    // The ends are read from the entry itself: the tool's copies may outlive an undo that
+    // took their vertices away.
+    if (splitPoints.count > 0 && splitEdgeEnd0 && splitEdgeEnd1 && targetShape &&
+        splitPoints[splitPoints.count - 1].edge) {
         SplitPoint& last = splitPoints[splitPoints.count - 1];
         Vertex* v = last.point;
-        for (Vertex* end : {splitEdgeEnd0, splitEdgeEnd1}) {
-            if (v != end && last.edge && v->distanceTo(*end) <= endSnapDistance &&
+        for (Vertex* end : {last.edgeEnd0, last.edgeEnd1}) {
+            if (v != end && v->distanceTo(*end) <= endSnapDistance &&
                 targetShape->vertices.contains(end)) {
                 last.point = end;
                 GrowArray<Vertex*> one;
@@ -391,36 +393,15 @@ bool SplitTool::collectSnapPoints(GrowArray<Vertex*>& points)
 
 bool SplitTool::begin()
 {
-    // The clear locks the mode; the mode is saved and changed only by a start that found it
-    // unlocked, while the change is still allowed.
     const bool wasLocked = lockMode;
     clearPoints();
-    lockMode = wasLocked;
-    if (managers && managers->commandManager && managers->toolManager)
-        managers->commandManager->addUndo(new URinitTool(managers->toolManager));
-    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
-    if (!lockMode && selection) {
-        savedSelectionMode = selection->selectionMode;
-        selection->setSelectionMode(3);
-    }
-    lockMode = true;
-    if (managers && managers->applicationManager)
-        managers->applicationManager->setCursorShape(3);
-    if (selection && selection->selectedObjects.count == 0 && managers->toolManager)
-        managers->toolManager->endActiveTools();
+    beginLockedMode(managers, wasLocked, lockMode, savedSelectionMode, 3);
     return true;
 }
 
 void SplitTool::end()
 {
-    lockMode = false;
-    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
-    if (selection)
-        selection->notifySelectionChanged(true);
-    if (managers && managers->applicationManager)
-        managers->applicationManager->setCursorShape(0);
-    if (selection)
-        selection->setSelectionMode(savedSelectionMode);
+    endLockedMode(managers, lockMode, savedSelectionMode);
     clearPoints();
     lockMode = false;
 }
