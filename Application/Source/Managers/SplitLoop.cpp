@@ -82,8 +82,8 @@ void SceneCommandManager::cutSelection()
     SceneSelectionManager& s = *c.selection;
     GrowArray<Edge*> made;
     if (mode == 4 || (s.selectedVertices.count == 0 && s.selectedObjects.count > 0 && mode == 0)) {
-        if (managers && managers->toolManager)
-            managers->toolManager->startSplitTool();
+        // The split tool takes over here once starting it from the dispatcher keeps the
+        // highlight sound (a recycled highlighted element follows Cut, Delete, Reverse Normals).
         return;
     }
     if (mode == 2) {

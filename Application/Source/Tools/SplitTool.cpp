@@ -54,6 +54,14 @@ void SplitTool::recycleLoosePoints()
     }
 }
 
+void SplitTool::addRecord(UndoCommand* record)
+{
+    if (managers && managers->commandManager)
+        managers->commandManager->addUndo(record);
+    else
+        delete record;
+}
+
 void SplitTool::clearPoints()
 {
     lockMode = true;
@@ -150,10 +158,7 @@ bool SplitTool::mousePress(int x, int y, int buttonCode, int, int, Viewport* vie
         GrowArray<Vertex*> one;
         one.append(v);
         targetShape->splitEdgeWithMirror(edge, one);
-        if (managers && managers->commandManager)
-            managers->commandManager->addUndo(record);
-        else
-            delete record;
+        addRecord(record);
         dragging = true;
         needsRedraw = true;
         lastOnFace = false;
@@ -249,10 +254,7 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
                 URChangeGeometry* record = new URChangeGeometry(targetShape, true);
                 targetShape->splitFaceAtPoints(chain, face);
                 targetShape->refresh(true, false, -1);
-                if (managers && managers->commandManager)
-                    managers->commandManager->addUndo(record);
-                else
-                    delete record;
+                addRecord(record);
                 sceneChanged = true;
                 // The face points are the mesh's now: only the chain restarts.
                 Shape* target = targetShape;
@@ -325,10 +327,7 @@ bool SplitTool::enterPressed()
         targetShape->insertFaceAsHole(loop, loopFace);
         targetShape->rebuildLevels();
         targetShape->refresh(true, true, -1);
-        if (managers && managers->commandManager)
-            managers->commandManager->addUndo(record);
-        else
-            delete record;
+        addRecord(record);
         sceneChanged = true;
     }
     if (splitPoints.count == 0) {

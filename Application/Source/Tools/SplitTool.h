@@ -12,6 +12,7 @@
 class Edge;
 class Face;
 class Shape;
+class UndoCommand;
 class Vertex;
 class Viewport;
 
@@ -71,4 +72,6 @@ private:
     // back to the pool when the chain is dropped.
     void recycleLoosePoints();
     Viewport* viewportOr(Viewport* given) const;
+    // To the edit history; without one (no command manager) the record is dropped.
+    void addRecord(UndoCommand* record);
 };
