@@ -1,6 +1,7 @@
 // The topology commands through the dispatcher: Split Loop, Cut, Merge, Combine Objects,
 // Bridge and Refine Control Mesh; the new edges they select, their undo steps and their
 // refusals.
+#include "Tools/MergeTool.h"
 #include "support/EditCommandScene.h"
 #include "support/MeshFixtures.h"
 
@@ -251,3 +252,22 @@ TEST_F(TopologyCommands, ReverseNormalsOfObjectsIsOneStep)
 }
 
 } // namespace
+
+namespace {
+
+class ToolStartingCommands : public TopologyCommands {
+public:
+    bool onStack(Tool* tool) const { return scene.tools.toolStack.contains(tool); }
+};
+
+TEST_F(ToolStartingCommands, MergeOfAtMostOneVertexStartsTheMergeTool)
+{
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    selectVertices(grid, {0});
+    ASSERT_EQ(run(73), "");
+    EXPECT_TRUE(onStack(scene.tools.mergeTool));
+    EXPECT_EQ(grid->vertices.count, 6);
+    scene.tools.escapePressed();
+}
+
+}

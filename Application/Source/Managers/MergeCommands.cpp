@@ -30,8 +30,12 @@ void SceneCommandManager::mergeSelection()
     GrowArray<Face*> faces = c.selection->targetFaces();
     GrowArray<Edge*> edges = c.selection->targetEdges();
     GrowArray<Vertex*> points = c.selection->targetVertices(true);
-    if (c.mode() == 0 && points.count <= 1)
-        return; // the merge tool picks the points once the tool framework has it
+    if (c.mode() == 0 && points.count <= 1) {
+        // The points are picked with the merge tool.
+        if (managers && managers->toolManager)
+            managers->toolManager->startMergeTool();
+        return;
+    }
     {
         UndoStep step(*this);
         if (shapes.count > 1) {

@@ -10,6 +10,7 @@
 #include "Tools/BevelManipulator.h"
 #include "Tools/InsetManipulator.h"
 #include "Tools/LocalRotateManipulator.h"
+#include "Tools/MergeTool.h"
 #include "Tools/Manipulator.h"
 #include "Tools/MultiManipulator.h"
 #include "Tools/NormalMoveManipulator.h"
@@ -21,6 +22,7 @@
 #include "Tools/ShellManipulator.h"
 #include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
+#include "Tools/SplitTool.h"
 #include "Tools/Tool.h"
 #include "Tools/TranslateManipulator.h"
 #include "Tools/UniversalManipulator.h"
@@ -61,6 +63,8 @@ SceneToolManager::SceneToolManager()
                                       Point3D(0.0f, 0.0f, 1.0f), Point3D(0.0f, 0.0f, 0.0f));
     testTool = new TestTool;
     displacementTool = new DisplacementTool;
+    splitTool = new SplitTool;
+    mergeTool = new MergeTool;
     penPressure = 0.0f;
     // The persistent manipulators, in the order selectManipulator and the kinds know them.
     translateManipulator = new TranslateManipulator(shapeAdjuster, false);
@@ -108,6 +112,8 @@ SceneToolManager::~SceneToolManager()
 {
     // It holds what its strokes and brushes allocated since.
     delete displacementTool;
+    delete splitTool;
+    delete mergeTool;
     delete bevelManipulator;
     delete slideManipulator;
     delete insetManipulator;

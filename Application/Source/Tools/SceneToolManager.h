@@ -209,6 +209,9 @@ public:
     void startTestTool();
     // Ends the sculpting tool when it is on the stack; otherwise it replaces the stack.
     void toggleDisplacementTool();
+    // The split tool (Cut) and the merge tool (Merge) replace the stack.
+    void startSplitTool();
+    void startMergeTool();
     // Switches the persistent manipulator (0 translate, 1 scale, 2 rotate, 3 universal,
     // 4 snapping, 5 none); a tool that is not persistent stays, ahead of the new one.
     void selectManipulator(int kind);

@@ -20,6 +20,7 @@
 #include "Tools/DisplacementTool.h"
 #include "Tools/InsetManipulator.h"
 #include "Tools/LocalRotateManipulator.h"
+#include "Tools/MergeTool.h"
 #include "Tools/NormalMoveManipulator.h"
 #include "Tools/NormalScaleManipulator.h"
 #include "Tools/OrientManipulator.h"
@@ -29,6 +30,7 @@
 #include "Tools/ShellManipulator.h"
 #include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
+#include "Tools/SplitTool.h"
 #include "Tools/TranslateManipulator.h"
 #include "Tools/UniversalManipulator.h"
 #include "Tools/Tool.h"
@@ -57,6 +59,16 @@ void SceneToolManager::toggleDisplacementTool()
         return;
     }
     replaceStackWith(displacementTool);
+}
+
+void SceneToolManager::startSplitTool()
+{
+    replaceStackWith(splitTool);
+}
+
+void SceneToolManager::startMergeTool()
+{
+    replaceStackWith(mergeTool);
 }
 
 // ---- Persistent manipulators
