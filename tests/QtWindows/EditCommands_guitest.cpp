@@ -10,36 +10,14 @@
 #include "Managers/SceneSelectionManager.h"
 #include "QtWindows/MenuTree.h"
 #include "Shapes/Shape.h"
-#include "Tools/SceneToolManager.h"
 #include "support/FreshHomeWindow.h"
 #include "support/MeshInvariants.h"
-#include "support/RecordingTool.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class EditCommandsWindow : public FreshHomeWindowTest {
-protected:
-    void SetUp() override
-    {
-        FreshHomeWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(showExposed(900, 700));
-        // The resting manipulator that lets the selection mode change.
-        restingTool.persistent = true;
-        managers->toolManager->toolStack.append(&restingTool);
-    }
-    void TearDown() override
-    {
-        if (managers)
-            managers->toolManager->toolStack.clear();
-        FreshHomeWindowTest::TearDown();
-    }
-
-    RecordingTool restingTool{"resting", nullptr};
-};
+class EditCommandsWindow : public RestingToolWindowTest {};
 
 } // namespace
 

@@ -41,19 +41,6 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
-    // The colour the view settles on at that pixel (the first frames may come before the
-    // view has its size).
-    QRgb settledPixel(const QPoint& at)
-    {
-        QRgb colour = drawnPixel(at);
-        waitUntil([&] {
-            const QRgb previous = colour;
-            colour = drawnPixel(at);
-            return colour == previous;
-        });
-        return colour;
-    }
-
     bool savedDragging = false;
 };
 

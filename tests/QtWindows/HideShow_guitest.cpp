@@ -9,9 +9,7 @@
 #include "Managers/SceneSelectionManager.h"
 #include "QtWindows/MenuTree.h"
 #include "Shapes/Shape.h"
-#include "Tools/SceneToolManager.h"
 #include "support/FreshHomeWindow.h"
-#include "support/RecordingTool.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -21,45 +19,14 @@
 
 namespace {
 
-class HideShowWindow : public FreshHomeWindowTest {
+class HideShowWindow : public RestingToolWindowTest {
 protected:
-    void SetUp() override
-    {
-        FreshHomeWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(showExposed(900, 700));
-        // The resting manipulator that lets the selection mode change (the tool
-        // activation commands put the real one there).
-        restingTool.persistent = true;
-        managers->toolManager->toolStack.append(&restingTool);
-    }
-    void TearDown() override
-    {
-        if (managers)
-            managers->toolManager->toolStack.clear();
-        FreshHomeWindowTest::TearDown();
-    }
-
-    RecordingTool restingTool{"resting", nullptr};
-
     static Point3D centreOf(const Face* face)
     {
         Point3D sum(0, 0, 0);
         for (const FaceCorner& c : face->corners)
             sum = sum + *c.vertex;
         return sum * (1.0f / float(face->corners.count));
-    }
-    // The same colour twice running: the view has settled.
-    QRgb settledPixel(const QPoint& at)
-    {
-        QRgb colour = drawnPixel(at);
-        waitUntil([&] {
-            const QRgb previous = colour;
-            colour = drawnPixel(at);
-            return colour == previous;
-        });
-        return colour;
     }
 };
 

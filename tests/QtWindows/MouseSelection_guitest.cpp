@@ -18,9 +18,7 @@
 #include "QtWindows/qnMenuAction.h"
 #include "QtWindows/qtTarnGLWidget.h"
 #include "Shapes/Shape.h"
-#include "Tools/SceneToolManager.h"
 #include "support/FreshHomeWindow.h"
-#include "support/RecordingTool.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -35,14 +33,13 @@
 
 namespace {
 
-class MouseSelectionWindow : public FreshHomeWindowTest {
+class MouseSelectionWindow : public RestingToolWindowTest {
 protected:
     void SetUp() override
     {
-        FreshHomeWindowTest::SetUp();
+        RestingToolWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(showExposed(900, 700));
         // The left press, no modifier, sends Select Visible New.
         InputBindings* bindings = managers->applicationManager->inputBindings();
         ASSERT_NE(bindings, nullptr);
@@ -55,19 +52,7 @@ protected:
             bindings->mouseBindings[slot] = saved;
         }
         ASSERT_EQ(managers->applicationManager->findMouseBinding(left, 0), 9010);
-        // The resting manipulator that lets the selection mode change (the tool
-        // activation commands put the real one there).
-        restingTool.persistent = true;
-        managers->toolManager->toolStack.append(&restingTool);
     }
-    void TearDown() override
-    {
-        if (managers)
-            managers->toolManager->toolStack.clear();
-        FreshHomeWindowTest::TearDown();
-    }
-
-    RecordingTool restingTool{"resting", nullptr};
 
     Viewport* view() { return managers->displayManager->currentLayout->current; }
     Point3D screenOf(const Point3D& p) { return view()->worldToScreen(p); }

@@ -9,6 +9,8 @@
 #include "QtWindows/qnMenuAction.h"
 #include "QtWindows/qtApplicationWindow.h"
 #include "QtWindows/qtTarnGLWidget.h"
+#include "Tools/SceneToolManager.h"
+#include "support/RecordingTool.h"
 #include "support/WaitUntil.h"
 
 #include <QAbstractButton>
@@ -96,6 +98,19 @@ protected:
         return qRgb(p[0], p[1], p[2]);
     }
 
+    // The colour the view settles on at that pixel, the same twice running (the first
+    // frames may come before the view has its size).
+    QRgb settledPixel(const QPoint& at)
+    {
+        QRgb colour = drawnPixel(at);
+        waitUntil([&] {
+            const QRgb previous = colour;
+            colour = drawnPixel(at);
+            return colour == previous;
+        });
+        return colour;
+    }
+
     // Where a world point lands in GL window pixels (bottom row first), through the
     // current viewport.
     QPoint pixelOf(const Point3D& p)
@@ -149,6 +164,30 @@ protected:
             return;
         ASSERT_TRUE(showExposed(1000, 800));
     }
+};
+
+// The same window, shown and exposed at 900 x 700, with a resting manipulator on the tool
+// stack that lets the selection mode change (the tool activation commands put the real one
+// there).
+class RestingToolWindowTest : public FreshHomeWindowTest {
+protected:
+    void SetUp() override
+    {
+        FreshHomeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(showExposed(900, 700));
+        restingTool.persistent = true;
+        managers->toolManager->toolStack.append(&restingTool);
+    }
+    void TearDown() override
+    {
+        if (managers)
+            managers->toolManager->toolStack.clear();
+        FreshHomeWindowTest::TearDown();
+    }
+
+    RecordingTool restingTool{"resting", nullptr};
 };
 
 // The same, started from the built program's folder, so the user folder is seeded from its

@@ -4,6 +4,22 @@
 
 #include "Managers/URchangeFaceNormals.h"
 
+namespace {
+// One face-normal record a shape, of the target faces on it, around change(shape).
+template <class Change>
+void recordFacesOfEachShape(SceneCommandManager& m, const GrowArray<Face*>& faces, const GrowArray<Shape*>& shapes,
+                            Change change)
+{
+    for (Shape* shape : shapes) {
+        GrowArray<Shape*> one;
+        one.append(shape);
+        URchangeFaceNormals* record = new URchangeFaceNormals(faces, one);
+        change(shape);
+        m.addUndo(record);
+    }
+}
+} // namespace
+
 void SceneCommandManager::unifyNormals()
 {
     EditContext c(*this);
@@ -17,20 +33,20 @@ void SceneCommandManager::unifyNormals()
         return;
     }
     UndoStep step(*this);
-    for (Shape* shape : shapes) {
-        GrowArray<Shape*> one;
-        one.append(shape);
-        if (faces.count > 0) {
-            URchangeFaceNormals* record = new URchangeFaceNormals(faces, one);
+    if (faces.count > 0) {
+        recordFacesOfEachShape(*this, faces, shapes, [&](Shape* shape) {
             shape->unifyNormals(faces);
             shape->rebuildLevels();
             shape->refresh(true, false, -1);
-            addUndo(record);
-        } else {
-            URchangeFaceNormals* record = new URchangeFaceNormals(one, true);
-            shape->unifyAllNormals();
-            addUndo(record);
-        }
+        });
+        return;
+    }
+    for (Shape* shape : shapes) {
+        GrowArray<Shape*> one;
+        one.append(shape);
+        URchangeFaceNormals* record = new URchangeFaceNormals(one, true);
+        shape->unifyAllNormals();
+        addUndo(record);
     }
 }
 
@@ -44,13 +60,7 @@ void SceneCommandManager::reverseNormals()
     const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
     if (faces.count > 0 && shapes.count > 0) {
         UndoStep step(*this);
-        for (Shape* shape : shapes) {
-            GrowArray<Shape*> one;
-            one.append(shape);
-            URchangeFaceNormals* record = new URchangeFaceNormals(faces, one);
-            shape->reverseNormals(faces);
-            addUndo(record);
-        }
+        recordFacesOfEachShape(*this, faces, shapes, [&](Shape* shape) { shape->reverseNormals(faces); });
     } else if (shapes.count > 0) {
         URchangeFaceNormals* record = new URchangeFaceNormals(shapes, false);
         for (Shape* shape : shapes)
