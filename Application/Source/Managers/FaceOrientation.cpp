@@ -18,6 +18,14 @@ void recordFacesOfEachShape(SceneCommandManager& m, const GrowArray<Face*>& face
         m.addUndo(record);
     }
 }
+// Turning faces over rebuilds the shape's edges: a highlight on a changed shape would name
+// recycled elements, so it goes (the next pointer motion finds it again).
+void dropHighlightOn(const EditContext& c, const GrowArray<Shape*>& shapes)
+{
+    for (Shape* shape : shapes)
+        if (c.selection->highlightShape == shape)
+            c.selection->clearHighlight();
+}
 } // namespace
 
 void SceneCommandManager::unifyNormals()
@@ -39,6 +47,7 @@ void SceneCommandManager::unifyNormals()
             shape->rebuildLevels();
             shape->refresh(true, false, -1);
         });
+        dropHighlightOn(c, shapes);
         return;
     }
     for (Shape* shape : shapes) {
@@ -48,6 +57,7 @@ void SceneCommandManager::unifyNormals()
         shape->unifyAllNormals();
         addUndo(record);
     }
+    dropHighlightOn(c, shapes);
 }
 
 void SceneCommandManager::reverseNormals()
@@ -61,11 +71,13 @@ void SceneCommandManager::reverseNormals()
     if (faces.count > 0 && shapes.count > 0) {
         UndoStep step(*this);
         recordFacesOfEachShape(*this, faces, shapes, [&](Shape* shape) { shape->reverseNormals(faces); });
+        dropHighlightOn(c, shapes);
     } else if (shapes.count > 0) {
         URchangeFaceNormals* record = new URchangeFaceNormals(shapes, false);
         for (Shape* shape : shapes)
             shape->reverseAllNormals();
         addUndo(record);
+        dropHighlightOn(c, shapes);
     } else {
         c.say("You must select faces or objects to reverse normals");
     }
