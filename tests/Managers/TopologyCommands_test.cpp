@@ -2,6 +2,7 @@
 // Bridge and Refine Control Mesh; the new edges they select, their undo steps and their
 // refusals.
 #include "Tools/MergeTool.h"
+#include "Tools/SplitTool.h"
 #include "support/EditCommandScene.h"
 #include "support/MeshFixtures.h"
 
@@ -127,7 +128,7 @@ TEST_F(TopologyCommands, CutUnderThePointerMakesOneRecordAndNoGroup)
     EXPECT_EQ(grid->vertices.count, 5) << "the edge is split once";
 }
 
-TEST_F(TopologyCommands, CutInVertexModeConnectsSelectedVerticesAndNothingWithoutThem)
+TEST_F(TopologyCommands, CutInVertexModeConnectsSelectedVerticesAndWithoutThemStartsTheSplitTool)
 {
     Shape* grid = add(makeGridShape(1, 1), "Grid");
     selectVertices(grid, {0, 3});
@@ -138,7 +139,11 @@ TEST_F(TopologyCommands, CutInVertexModeConnectsSelectedVerticesAndNothingWithou
     scene.selection.setSelectionMode(0);
     scene.window.log.clear();
     ASSERT_EQ(run(178), "");
-    EXPECT_EQ(steps(), 1);
+    // Only the tool's start marker is recorded; the mesh stays as it was.
+    EXPECT_EQ(steps(), 2);
+    EXPECT_EQ(grid->faces.count, 2);
+    EXPECT_TRUE(scene.tools.toolStack.contains(scene.tools.splitTool));
+    scene.tools.escapePressed();
 }
 
 TEST_F(TopologyCommands, MergeCollapsesAnEdgeAndCombineNeedsTwoObjects)
@@ -259,6 +264,16 @@ class ToolStartingCommands : public TopologyCommands {
 public:
     bool onStack(Tool* tool) const { return scene.tools.toolStack.contains(tool); }
 };
+
+TEST_F(ToolStartingCommands, CutInObjectModeStartsTheSplitTool)
+{
+    Shape* grid = add(makeGridShape(1, 1), "Grid");
+    selectObjects({grid});
+    ASSERT_EQ(run(178), "");
+    EXPECT_TRUE(onStack(scene.tools.splitTool));
+    EXPECT_EQ(grid->vertices.count, 4);
+    scene.tools.escapePressed();
+}
 
 TEST_F(ToolStartingCommands, MergeOfAtMostOneVertexStartsTheMergeTool)
 {

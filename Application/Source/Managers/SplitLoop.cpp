@@ -83,8 +83,8 @@ void SceneCommandManager::cutSelection()
     SceneSelectionManager& s = *c.selection;
     GrowArray<Edge*> made;
     if (mode == 4 || (s.selectedVertices.count == 0 && s.selectedObjects.count > 0 && mode == 0)) {
-        // The split tool takes over here once starting it from the dispatcher keeps the
-        // highlight sound (a recycled highlighted element follows Cut, Delete, Reverse Normals).
+        if (managers && managers->toolManager)
+            managers->toolManager->startSplitTool();
         return;
     }
     if (mode == 2) {
