@@ -11,6 +11,8 @@
 
 #include <QLabel>
 
+#include <iterator>
+
 namespace {
 
 int trianglesOf(int corners) { return corners > 2 ? corners - 2 : 0; }
@@ -168,28 +170,51 @@ QLabel* qnSceneInfoWindow::addLabeledRow(int row, const char* label, qnTextField
     return text;
 }
 
+namespace {
+// The window's rows as data: the three sections with their hide buttons, then each counting
+// row with its label and the count it shows.
+struct InfoSection {
+    int row;
+    const char* name;
+};
+const InfoSection infoSections[] = {{0, "Scene"}, {8, "Selection"}, {14, "Faces"}};
+
+struct InfoRow {
+    int row;
+    const char* label;
+    int SceneCounts::*count;
+};
+const InfoRow infoRows[] = {
+    {1, "         Objects", &SceneCounts::sceneObjects},
+    {2, "Faces", &SceneCounts::sceneFaces},
+    {3, "Iso Faces", &SceneCounts::sceneIsoFaces},
+    {4, "Tris", &SceneCounts::sceneTris},
+    {9, "          Objects", &SceneCounts::selectedObjects},
+    {10, "Faces", &SceneCounts::selectedFaces},
+    {11, "Edges", &SceneCounts::selectedEdges},
+    {12, "Vertices", &SceneCounts::selectedVertices},
+    {13, "Tris", &SceneCounts::selectedTris},
+    {15, "3 Sided", &SceneCounts::threeSided},
+    {16, "4 Sided", &SceneCounts::fourSided},
+    {17, ">4 Sided", &SceneCounts::moreSided},
+};
+} // namespace
+
 void qnSceneInfoWindow::buildUi()
 {
     rows = createRowsLayout(true);
     QWidget* content = rows->parentWidget();
-    qnHideButton* scene = new qnHideButton(content, "Scene");
-    rows->addWidgetToRow(scene, 0);
-    addLabeledRow(1, "         Objects", &sceneObjects, scene);
-    addLabeledRow(2, "Faces", &sceneFaces, scene);
-    addLabeledRow(3, "Iso Faces", &sceneIsoFaces, scene);
-    addLabeledRow(4, "Tris", &sceneTris, scene);
-    qnHideButton* selection = new qnHideButton(content, "Selection");
-    rows->addWidgetToRow(selection, 8);
-    addLabeledRow(9, "          Objects", &selectedObjects, selection);
-    addLabeledRow(10, "Faces", &selectedFaces, selection);
-    addLabeledRow(11, "Edges", &selectedEdges, selection);
-    addLabeledRow(12, "Vertices", &selectedVertices, selection);
-    addLabeledRow(13, "Tris", &selectedTris, selection);
-    qnHideButton* sides = new qnHideButton(content, "Faces");
-    rows->addWidgetToRow(sides, 14);
-    addLabeledRow(15, "3 Sided", &threeSided, sides);
-    addLabeledRow(16, "4 Sided", &fourSided, sides);
-    addLabeledRow(17, ">4 Sided", &moreSided, sides);
+    qnHideButton* section = nullptr;
+    size_t next = 0;
+    for (const InfoRow& r : infoRows) {
+        // A section's button goes in before its first row.
+        while (next < std::size(infoSections) && infoSections[next].row < r.row) {
+            section = new qnHideButton(content, infoSections[next].name);
+            rows->addWidgetToRow(section, infoSections[next].row);
+            next++;
+        }
+        addLabeledRow(r.row, r.label, &valueFields[r.row], section);
+    }
     built = true;
 }
 
@@ -199,18 +224,8 @@ void qnSceneInfoWindow::refresh()
     if (!built || !managers)
         return;
     const SceneCounts counts = countScene(*managers, &cache);
-    writeNumber(sceneObjects, counts.sceneObjects);
-    writeNumber(sceneFaces, counts.sceneFaces);
-    writeNumber(sceneIsoFaces, counts.sceneIsoFaces);
-    writeNumber(sceneTris, counts.sceneTris);
-    writeNumber(selectedObjects, counts.selectedObjects);
-    writeNumber(selectedFaces, counts.selectedFaces);
-    writeNumber(selectedTris, counts.selectedTris);
-    writeNumber(selectedEdges, counts.selectedEdges);
-    writeNumber(selectedVertices, counts.selectedVertices);
-    writeNumber(threeSided, counts.threeSided);
-    writeNumber(fourSided, counts.fourSided);
-    writeNumber(moreSided, counts.moreSided);
+    for (const InfoRow& r : infoRows)
+        writeNumber(valueFields[r.row], counts.*r.count);
 }
 
 qnTextField* qnSceneInfoWindow::fieldOfRow(int row) const

@@ -87,17 +87,7 @@ private:
     SceneManagers* managers;
     SceneCountCache cache;
     bool built = false;
-    qnTextField* sceneObjects = nullptr;
-    qnTextField* sceneIsoFaces = nullptr;
-    qnTextField* sceneFaces = nullptr;
-    qnTextField* sceneTris = nullptr;
-    qnTextField* selectedFaces = nullptr;
-    qnTextField* selectedEdges = nullptr;
-    qnTextField* selectedVertices = nullptr;
-    qnTextField* selectedObjects = nullptr;
-    qnTextField* selectedTris = nullptr;
-    qnTextField* threeSided = nullptr;
-    qnTextField* fourSided = nullptr;
-    qnTextField* moreSided = nullptr;
+    // The value field of each counting row, by row number.
+    qnTextField* valueFields[18] = {};
     qnRowsLayout* rows = nullptr;
 };
