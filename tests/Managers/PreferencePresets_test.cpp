@@ -142,6 +142,25 @@ TEST_F(Presets, KeyboardPresetsReplaceTheShortcutsAndAMissingOneKeepsThem)
     EXPECT_EQ(app.findShortcut('S', 1), 97);
 }
 
+TEST_F(Presets, AFileWithoutKeyboardSettingsKeepsTheShortcuts)
+{
+    // Another group's preset, and text that is no preset at all.
+    window.fileAnswers.push_back(path("mouse.tnp"));
+    app.saveMouseSettings();
+    QFile junk(QString::fromStdString(path("junk.tnp")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("<prefgrp name=\"Keys\"\n<item <<< \x01\x02");
+    junk.close();
+
+    addShortcut('S', 1, 97);
+    for (const char* name : {"mouse.tnp", "junk.tnp"}) {
+        SCOPED_TRACE(name);
+        app.loadKeyboardSettingsFile(GrowString(path(name).c_str()));
+        EXPECT_EQ(app.findShortcut('S', 1), 97);
+        EXPECT_NE(window.log.back().find("holds no keyboard settings"), std::string::npos) << window.log.back();
+    }
+}
+
 TEST_F(Presets, MouseAndGroupPresetsTouchOnlyTheirGroup)
 {
     app.inputBindings()->mouseBindings[0] = 9010;

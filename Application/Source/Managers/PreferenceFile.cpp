@@ -337,9 +337,10 @@ bool SceneApplicationManager::readPreferenceElement(PreferenceSource& source, Gr
     return true;
 }
 
-void SceneApplicationManager::readPreferenceText(const char* text, int64_t length, const GrowArray<PrefGroup*>& allowed,
-                                                 const GrowString& origin)
+int SceneApplicationManager::readPreferenceText(const char* text, int64_t length, const GrowArray<PrefGroup*>& allowed,
+                                                const GrowString& origin)
 {
+    int groupsRead = 0;
     PreferenceSource source(text, length);
     // Items before the first group go nowhere.
     PrefGroup placeholder(GrowString("Dummy"), -1);
@@ -376,6 +377,7 @@ void SceneApplicationManager::readPreferenceText(const char* text, int64_t lengt
                 continue;
             }
             current = group;
+            ++groupsRead;
             // The file's shortcuts replace the ones there are.
             if (group->groupId == 116) {
                 bindings->shortcuts.clear();
@@ -386,6 +388,7 @@ void SceneApplicationManager::readPreferenceText(const char* text, int64_t lengt
     if (source.oversizedElement)
         showMessage(formatString("%s holds an element over 1 MB; the rest of it was not read", origin.cStr()), 0);
     refreshScene();
+    return groupsRead;
 }
 
 bool SceneApplicationManager::readPreferenceBytes(const GrowString& path, QByteArray& bytes)

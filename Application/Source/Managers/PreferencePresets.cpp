@@ -155,10 +155,12 @@ void SceneApplicationManager::loadKeyboardSettingsFile(const GrowString& path)
     QByteArray bytes;
     if (!presetBytes(*this, path, bytes))
         return;
-    PrefGroup* group = getPrefGroup(keyboardGroup);
-    bindings->shortcuts.clear();
-    group->deleteItems();
-    readPreferenceText(bytes.constData(), bytes.size(), onlyGroup(group), path);
+    // The reader empties the shortcuts and the group when it meets the keyboard group, so a
+    // file without one (another group's preset, or not a preset at all) keeps them.
+    if (readPreferenceText(bytes.constData(), bytes.size(), onlyGroup(getPrefGroup(keyboardGroup)), path) == 0) {
+        showMessage(path + " holds no keyboard settings", 0);
+        return;
+    }
     loadShortcuts();
 }
 

@@ -262,7 +262,8 @@ public:
     // missing file is told in the status line.
     bool readPreferenceBytes(const GrowString& path, QByteArray& bytes);
     // The same on text already in memory (the fuzz entry and the file reader share it).
-    void readPreferenceText(const char* text, int64_t length, const GrowArray<PrefGroup*>& allowed, const GrowString& origin);
+    // The number of allowed groups the text named.
+    int readPreferenceText(const char* text, int64_t length, const GrowArray<PrefGroup*>& allowed, const GrowString& origin);
     // Start-up: every mouse slot free, then the settings file. Always true.
     bool readPreferenceFiles();
     // Close: the whole tree into the settings file, then the layout file; true when both
