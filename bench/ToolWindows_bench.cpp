@@ -1,7 +1,7 @@
 // The brush, materials and numerical windows over large lists: opening and refreshing the
 // materials window with 1,000 materials and the brush window with 200 brushes (target:
 // under 50 ms each), and the numerical window's refresh over a selection of about a
-// million moving points (target: under 30 ms).
+// million moving points (target: under 30 ms; its three sizes come from one walk).
 #include "Base/Material.h"
 #include "Managers/SceneObjectManager.h"
 #include "QtWindows/qnBrushWindow.h"
@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -34,25 +36,42 @@ void materialsWindowWithThousandMaterials(benchmark::State& state)
     for (int i = 0; i < 1000; i++)
         scene.objects.addMaterial(new Material(float(i % 10) / 10.0f, 0.5f, 0.2f, 1.0f), true);
     const bool opening = state.range(0) == 0;
+    // The window as a user opens it: shown at its usual size, laid out and its events run.
+    auto open = [](qnMaterialsWindow& window) {
+        window.resize(window.sizeHint());
+        window.show();
+        window.showWindow();
+        QApplication::processEvents();
+    };
     {
-        QWidget owner;
         std::unique_ptr<qnMaterialsWindow> window;
         if (!opening) {
-            window.reset(new qnMaterialsWindow(&owner, GrowString("Material Editor"), &scene.record));
-            window->showWindow();
+            window.reset(new qnMaterialsWindow(nullptr, GrowString("Material Editor"), &scene.record));
+            open(*window);
         }
         for (auto _ : state) {
             if (opening) {
                 state.PauseTiming();
-                window.reset(new qnMaterialsWindow(&owner, GrowString("Material Editor"), &scene.record));
+                window.reset(new qnMaterialsWindow(nullptr, GrowString("Material Editor"), &scene.record));
                 state.ResumeTiming();
-                window->showWindow();
+                open(*window);
             } else {
                 window->refresh();
             }
             benchmark::DoNotOptimize(window->visibleTiles());
         }
         state.counters["tiles"] = window->visibleTiles();
+        // Tile widgets made: the first places and those in view, not one per material.
+        state.counters["made"] = window->madeTiles();
+        // Scrolled to the end, the tiles there are made.
+        QScrollArea* scroll = window->findChild<QScrollArea*>();
+        if (scroll) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            state.counters["madeAtEnd"] = window->madeTiles();
+            if (!window->tiles()[window->visibleTiles() - 1])
+                state.SkipWithError("the last tile was not made in view");
+        }
     }
 }
 BENCHMARK(materialsWindowWithThousandMaterials)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

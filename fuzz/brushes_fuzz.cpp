@@ -2,7 +2,7 @@
 // of any of the group's names (and others), any value kind, in any order and number, read
 // by loadBrushes (replacing or importing) and written back by storeBrushes; then every
 // brush weighs vertices and draws its preview, and takes stamps of 1, 3 or 4 bytes a pixel
-// and odd sizes. Required: every brush keeps its bounds (radii, strength, focus,
+// and odd sizes, and one of 2 bytes a pixel (grey and alpha) as a PNG file brings it. Required: every brush keeps its bounds (radii, strength, focus,
 // operation), every weight is a finite number, and storing then loading again
 // gives the same number of brushes. The brush window follows every load and stamp: its
 // tiles and its falloff view are rebuilt and its rows refilled from the brushes read.
@@ -18,7 +18,12 @@
 
 #include "FuzzBytes.h"
 
+#include "Base/QtImageLoader.h"
+
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstdint>
@@ -107,6 +112,64 @@ void requireWindowFollows(qnBrushWindow& window, DisplacementTool& tool)
         fail("current tile", "");
 }
 
+void appendChunk(QByteArray& png, const char* type, const QByteArray& body)
+{
+    // CRC-32 of the type and the body, as PNG wants it.
+    QByteArray typed = QByteArray(type, 4) + body;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : typed) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; k++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    uchar word[4];
+    qToBigEndian(uint32_t(body.size()), word);
+    png.append(reinterpret_cast<const char*>(word), 4);
+    png.append(typed);
+    qToBigEndian(crc, word);
+    png.append(reinterpret_cast<const char*>(word), 4);
+}
+
+// A PNG of 2 bytes a pixel (grey, alpha) from the input, decoded as a loaded stamp file is:
+// Tarn holds no such format, so the loader widens it to 4 bytes a pixel.
+Image greyAlphaStamp(FuzzBytes& in)
+{
+    const int w = 1 + in.next() % 9, h = 1 + in.next() % 9;
+    QByteArray header;
+    uchar word[4];
+    qToBigEndian(uint32_t(w), word);
+    header.append(reinterpret_cast<const char*>(word), 4);
+    qToBigEndian(uint32_t(h), word);
+    header.append(reinterpret_cast<const char*>(word), 4);
+    header.append(char(8)).append(char(4)).append(char(0)).append(char(0)).append(char(0));
+    QByteArray rows;
+    for (int y = 0; y < h; y++) {
+        rows.append(char(0)); // no filter
+        for (int x = 0; x < 2 * w; x++)
+            rows.append(char(in.next()));
+    }
+    // qCompress puts the length before the zlib stream.
+    const QByteArray packed = qCompress(rows).mid(4);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", QByteArray());
+    QBuffer device(&png);
+    device.open(QIODevice::ReadOnly);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, format = 0;
+    unsigned size = 0;
+    GrowString message;
+    Image stamp;
+    if (!qtImageLoader::readWithQt(device, pixels, width, height, format, size, message))
+        fail("grey and alpha stamp", message.cStr());
+    if (width != w || height != h || format != 1 || size != unsigned(w * h * 4))
+        fail("grey and alpha stamp size", std::to_string(width) + " " + std::to_string(height));
+    stamp.adoptPixels(pixels, width, height, format);
+    return stamp;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -155,6 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b->setStampImage(stamp);
         requireSane(b, in);
         tool.setActiveBrush(b);
+        requireWindowFollows(*window, tool);
+        window->updateFalloffView();
+
+        DisplacementBrush* other = tool.brushList()[in.next() % tool.brushList().count];
+        other->setStampImage(greyAlphaStamp(in));
+        requireSane(other, in);
+        tool.setActiveBrush(other);
         requireWindowFollows(*window, tool);
         window->updateFalloffView();
     }

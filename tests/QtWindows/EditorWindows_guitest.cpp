@@ -17,6 +17,7 @@
 #include "support/FreshHomeWindow.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -93,13 +94,35 @@ TEST_F(EditorWindows, SceneEditorSelectsRenamesAndHidesObjects)
     choose(68);
     EXPECT_STREQ(second->name.cStr(), "Cube");
 
+    // Delete in the tree removes the selected cube through the Delete command, its row
+    // goes with it, and Edit > Undo brings both back, drawn again. The view may have
+    // moved since the start (the background's colour runs from top to bottom only).
+    auto asideNow = [&] { return pixelOf(Point3D(3.0f, 0.5f, 0.0f)); };
+    ASSERT_EQ(asideNow().y(), aside.y());
+    ASSERT_NE(settledPixel(asideNow()), background);
+    ASSERT_TRUE(second->isSelected());
+    ASSERT_FALSE(first->isSelected());
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    EXPECT_EQ(managers->objectManager->objects[0], first);
+    EXPECT_EQ(editor->sceneRoot->childCount(), 1);
+    EXPECT_EQ(drawnPixel(asideNow()), background);
+    choose(68);
+    ASSERT_EQ(managers->objectManager->objects.count, 2);
+    ASSERT_EQ(managers->objectManager->objects[1], second);
+    editor->refresh();
+    ASSERT_EQ(editor->sceneRoot->childCount(), 2);
+    EXPECT_NE(settledPixel(asideNow()), background);
+
     // The hiding button's left click hides it: its pixel shows the background.
+    row = editor->sceneRoot->child(1);
     editor->makeWidgetsInView();
     qtShapeEditWidget* buttons = dynamic_cast<qtShapeEditWidget*>(static_cast<qtObjectTreeItem*>(row)->rowWidget);
     ASSERT_NE(buttons, nullptr);
     QTest::mouseClick(buttons->hidingButton, Qt::LeftButton);
     EXPECT_TRUE(second->isHidden());
-    EXPECT_EQ(drawnPixel(aside), background);
+    EXPECT_EQ(drawnPixel(asideNow()), background);
 }
 
 TEST_F(EditorWindows, ButtonEditorPutsButtonsOnTheViewport)
@@ -156,8 +179,38 @@ TEST_F(EditorWindows, ButtonEditorPutsButtonsOnTheViewport)
     cube->setSelected(true);
     managers->selectionManager->notifySelectionChanged(true);
     const QPoint onButton(button->x + button->width / 2, view.height() - 1 - (button->y + button->height / 2));
+    SceneCommandManager* commands = managers->commandManager;
+    ASSERT_EQ(commands->clipboardObjects.count, 0);
     QTest::mouseClick(window->glWidget, Qt::LeftButton, {}, onButton);
     EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Copy"));
+    // The cube is on the clipboard (objects are copied by reference), the scene unchanged.
+    ASSERT_EQ(commands->clipboardObjects.count, 1);
+    EXPECT_EQ(commands->clipboardObjects[0], cube);
+    EXPECT_EQ(managers->objectManager->objects.count, 1);
+
+    // With "Allow Dragging" on, a press on the button and a drag carry it with the pointer
+    // and run no command; the editor's position fields follow at each step.
+    SceneDisplayManager::allowButtonDragging = true;
+    const int xBefore = button->x, yBefore = button->y;
+    auto send = [this](QEvent::Type type, const QPoint& at, Qt::MouseButton which, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, window->glWidget->mapToGlobal(at), which, held, Qt::NoModifier);
+        QApplication::sendEvent(window->glWidget, &event);
+    };
+    window->statusBar()->clearMessage();
+    send(QEvent::MouseButtonPress, onButton, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; i++) {
+        send(QEvent::MouseMove, onButton + QPoint(10 * i, 5 * i), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(button->x, xBefore + 10 * i) << i;
+        EXPECT_EQ(editor->positionX, button->offsetX) << i;
+        EXPECT_EQ(editor->positionY, button->offsetY) << i;
+    }
+    send(QEvent::MouseButtonRelease, onButton + QPoint(40, 20), Qt::LeftButton, Qt::NoButton);
+    SceneDisplayManager::allowButtonDragging = false;
+    // The viewport's rows run upwards.
+    EXPECT_EQ(button->x, xBefore + 40);
+    EXPECT_EQ(button->y, yBefore - 20);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << window->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(commands->clipboardObjects.count, 1);
 
     // Delete in the tree removes it.
     editor->tree->setFocus();

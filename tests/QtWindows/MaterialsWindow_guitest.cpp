@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -130,6 +132,59 @@ TEST_F(MaterialsWindowTest, GridCases)
     // New and Duplicate name their material with the first free number.
     for (Material* m : objects().materials)
         EXPECT_EQ(std::string(m->name.cStr()).rfind("Material", 0), 0u) << m->name.cStr();
+}
+
+TEST_F(MaterialsWindowTest, WithAThousandMaterialsTilesAreMadeForTheFirstPlacesAndThoseInView)
+{
+    for (int i = 0; i < 1000; i++)
+        objects().addMaterial(new Material(float(i % 10) / 10.0f, 0.5f, 0.2f, 1.0f), true);
+    qnMaterialsWindow shown(nullptr, GrowString("Material Editor"), &scene.record);
+    shown.resize(shown.sizeHint());
+    shown.show();
+    shown.showWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(shown.visibleTiles(), 1001);
+    ASSERT_EQ(shown.tiles().count, 1001);
+    const int madeAtOpening = shown.madeTiles();
+    EXPECT_LT(madeAtOpening, 120);
+    // Every place shows its own material once its tile is made.
+    for (int k : {0, 1, 59, 60, 61, 500, 1000}) {
+        qnImageToolButton* tile = shown.tileAt(k);
+        ASSERT_NE(tile, nullptr) << k;
+        EXPECT_EQ(tile->material(), k == 0 ? Face::defaultMaterial : objects().materials[k - 1]) << k;
+        EXPECT_EQ(shown.tiles()[k], tile) << k;
+    }
+    EXPECT_EQ(shown.tileAt(1001), nullptr);
+
+    // Scrolled to the end, the last places get their tiles, drawn where their places were.
+    QScrollArea* scroll = shown.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    qnImageToolButton* before = shown.tiles()[999];
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(before->isVisible());
+    EXPECT_GT(before->y(), shown.tiles()[0]->y());
+    EXPECT_LT(shown.madeTiles(), madeAtOpening + 150);
+
+    // A click on a tile made late, then Remove: the place after it moves up, and New takes
+    // the freed place at the end.
+    shown.materialButtonPressed(before);
+    Material* removed = shown.currentMaterial();
+    ASSERT_EQ(removed, objects().materials[998]);
+    shown.removeMaterial();
+    EXPECT_EQ(shown.visibleTiles(), 1000);
+    EXPECT_EQ(shown.tileAt(999)->material(), objects().materials[998]);
+    EXPECT_EQ(shown.currentTile(), shown.tiles()[0]);
+    shown.newMaterial();
+    EXPECT_EQ(shown.visibleTiles(), 1001);
+    EXPECT_EQ(shown.currentTile(), shown.tiles()[1000]);
+    EXPECT_EQ(shown.currentTile()->material(), shown.currentMaterial());
+    int framed = 0;
+    for (qnImageToolButton* t : shown.tiles())
+        framed += t && t->isSelected() && t->material();
+    EXPECT_EQ(framed, 1);
+    shown.hide();
 }
 
 TEST_F(MaterialsWindowTest, SetAsDefaultMovesTheMaterialToTheFirstTile)
@@ -422,4 +477,51 @@ TEST_F(MaterialsWindowInProgram, ATextureLoadsInTheViewsContextAndAFileThatDoesN
     texture->setPath(QString());
     materials->textureFileChanged();
     EXPECT_FALSE(m->hasTexture());
+}
+
+TEST_F(MaterialsWindowInProgram, UndoRefreshesTheWindowAndBringsARemovedMaterialBackWithItsTexture)
+{
+    choose(87);
+    qnMaterialsWindow* materials = window->findChild<qnMaterialsWindow*>(QStringLiteral("Material Editor"));
+    ASSERT_NE(materials, nullptr);
+    materials->newMaterial();
+    Material* m = materials->currentMaterial();
+    const std::string firstName = m->name.cStr();
+
+    // A rename, undone by Edit > Undo: the name field shows the old name by the next frame.
+    qnStringField* name = materials->findChild<qnStringField*>();
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Bricks"));
+    emit name->editingFinished();
+    ASSERT_STREQ(m->name.cStr(), "Bricks");
+    choose(68);
+    EXPECT_EQ(std::string(m->name.cStr()), firstName);
+    drawnPixel(QPoint(1, 1));
+    EXPECT_EQ(name->text(), QString::fromStdString(firstName));
+    EXPECT_EQ(materials->currentTile()->nameLabel->text(), QString::fromStdString(firstName));
+
+    // A textured material removed and brought back by Edit > Undo has its texture again.
+    const QString picture = home.path() + "/checker.png";
+    QImage checker(8, 8, QImage::Format_RGB32);
+    checker.fill(Qt::red);
+    ASSERT_TRUE(checker.save(picture));
+    qnFileField* texture = materials->findChild<qnFileField*>();
+    ASSERT_NE(texture, nullptr);
+    texture->setPath(picture);
+    materials->textureFileChanged();
+    ASSERT_TRUE(m->hasTexture());
+    const std::string loaded = m->textureFileName.cStr();
+    materials->removeMaterial();
+    ASSERT_FALSE(managers->objectManager->materials.contains(m));
+    EXPECT_FALSE(m->hasTexture());
+    choose(68);
+    ASSERT_TRUE(managers->objectManager->materials.contains(m));
+    EXPECT_TRUE(m->hasTexture());
+    EXPECT_EQ(std::string(m->textureFileName.cStr()), loaded);
+    // Redo removes it again, texture and all; a second undo brings both back.
+    managers->commandManager->redo();
+    EXPECT_FALSE(managers->objectManager->materials.contains(m));
+    EXPECT_FALSE(m->hasTexture());
+    choose(68);
+    EXPECT_TRUE(m->hasTexture());
 }

@@ -135,3 +135,29 @@ TEST_F(NumericalWindowInProgram, ManipulatorModeShowsAZeroPositionAndMovesAlongT
     numerical->rotationValueChanged();
     EXPECT_NEAR(topFace()->normal.y, 1.0f, 1e-5f);
 }
+
+TEST_F(NumericalWindowInProgram, ARefreshAppliesNothingEvenWhenAHandlerRunsDuringIt)
+{
+    const float width = cubeWidth();
+    const float top = topFace()->normal.y;
+    const int before = undoSteps();
+    // A stray handler that answers the refresh's own writes of a field's text with every
+    // kind of edit: the window takes none of them while it refreshes.
+    field(SizeX)->setText(QStringLiteral("7"));
+    int calls = 0;
+    const QMetaObject::Connection stray = QObject::connect(field(SizeX), &QLineEdit::textChanged, [&] {
+        calls++;
+        numerical->sizeValueXChanged();
+        numerical->allScaleValueChanged();
+        numerical->rotationValueChanged();
+        numerical->positionValueChanged();
+        numerical->distanceValueChanged();
+    });
+    numerical->refresh();
+    QObject::disconnect(stray);
+    EXPECT_GE(calls, 1);
+    EXPECT_NEAR(field(SizeX)->currentValue(), width, 1e-4);
+    EXPECT_NEAR(cubeWidth(), width, 1e-6f);
+    EXPECT_NEAR(topFace()->normal.y, top, 1e-6f);
+    EXPECT_EQ(undoSteps(), before);
+}

@@ -178,6 +178,13 @@ TEST_F(FrameTransforms, SizeAngleAndDistanceMeasures)
     EXPECT_EQ(frame.selectionSize(Point3D(0, 0, 1)), 0.0f);
     frame.setObjectSelection(listOf<Shape>({&cube}), allVertices(cube), false);
     EXPECT_FLOAT_EQ(frame.selectionSize(Point3D(0, 0, 2)), 1.0f);
+    // The three sizes of one walk are those measured axis by axis.
+    const Point3D axes[3] = {Point3D(1, 0, 0), Point3D(0, 3, 0), Point3D(1, 1, 0)};
+    float sizes[3] = {-1, -1, -1};
+    frame.selectionSizes(axes, sizes);
+    for (int a = 0; a < 3; a++)
+        EXPECT_FLOAT_EQ(sizes[a], frame.selectionSize(axes[a])) << a;
+    EXPECT_FLOAT_EQ(sizes[2], std::sqrt(2.0f));
 
     // Angles: two edges at a right angle, two faces at a right angle, two coplanar faces.
     Shape grid;

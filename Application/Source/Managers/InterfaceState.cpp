@@ -176,7 +176,9 @@ void SceneApplicationManager::readButtonPages(const GrowString& baseFolder)
             if (!isCommandId(command))
                 command = noFunctionCommand;
             button = new PageButton(command, GrowString(""), 0, 0, 0, 0);
-            display->addPageButton(button, page);
+            // Bound once the pages are read: binding every button at each one read was
+            // quadratic in the buttons of a file.
+            page->buttons.append(button);
         } else if (!button) {
             continue;
         } else if (isKey(item, "UpFile")) {
@@ -200,6 +202,7 @@ void SceneApplicationManager::readButtonPages(const GrowString& baseFolder)
             button->setAnchor(item->intValue());
         }
     }
+    display->bindButtonStates();
 }
 
 // ---- The default material

@@ -1,6 +1,7 @@
 #include "Managers/URmaterialList.h"
 
 #include "Base/Face.h"
+#include "Base/Material.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
 #include "Managers/SceneObjectManager.h"
@@ -14,6 +15,12 @@ URmaterialList::URmaterialList(SceneObjectManager* sceneObjects, Material* remov
     listBefore.assign(objects->materials);
     if (!removing || removing == Face::defaultMaterial)
         return;
+    if (removing->hasTexture() && removing->textureImage.hasData()) {
+        removed = removing;
+        removedTexture = removing->textureImage;
+        removedTexture.name = removing->textureFileName;
+        removedAspect = removing->aspect;
+    }
     for (Shape* shape : objects->allShapes)
         if (shape)
             for (Face* face : shape->faces)
@@ -58,6 +65,9 @@ bool URmaterialList::undo()
     if (!objects)
         return false;
     put(listBefore, defaultBefore);
+    // Uploaded into the current GL context, the viewport's while the program runs.
+    if (removed && !removed->hasTexture() && removed->setTextureImage(removedTexture))
+        removed->aspect = removedAspect;
     GrowArray<Shape*> touched;
     for (const FaceMaterial& f : faces) {
         f.face->material = f.material;
@@ -74,6 +84,8 @@ bool URmaterialList::redo()
     if (!objects)
         return false;
     put(listAfter, defaultAfter);
+    if (removed)
+        removed->deleteTexture();
     GrowArray<Shape*> touched;
     for (const FaceMaterial& f : faces) {
         f.face->material = Face::defaultMaterial;

@@ -5,6 +5,7 @@
 // stay with the scene's deleted materials, so undo and redo can bring them back.
 
 #include "Base/GrowArray.h"
+#include "Base/Image.h"
 #include "Managers/UndoCommand.h"
 
 class Face;
@@ -26,6 +27,11 @@ public:
     Material* defaultAfter = nullptr;
     // The faces of the scene's shapes that carried `removing` before the change.
     GrowArray<FaceMaterial> faces;
+    // The removal deletes the material's GL texture: undo uploads these pixels again (named
+    // after the texture's file) and gives back the picture's proportions.
+    Material* removed = nullptr;
+    Image removedTexture;
+    float removedAspect = 1.0f;
 
     // Before the change; removing names the material about to be deleted, or null.
     URmaterialList(SceneObjectManager* objects, Material* removing);

@@ -1,6 +1,9 @@
 #include "Managers/URmaterialSettings.h"
 
 #include "Base/Material.h"
+#include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneManager.h"
+#include "Managers/SceneObjectManager.h"
 
 #include <cstring>
 
@@ -31,7 +34,8 @@ bool MaterialSettings::operator==(const MaterialSettings& o) const
            std::memcmp(emission, o.emission, sizeof emission) == 0 && shininess == o.shininess && name == o.name;
 }
 
-URmaterialSettings::URmaterialSettings(Material* edited) : material(edited)
+URmaterialSettings::URmaterialSettings(Material* edited, SceneObjectManager* sceneObjects)
+    : material(edited), objects(sceneObjects)
 {
     if (material)
         saved.readFrom(*material);
@@ -54,5 +58,10 @@ bool URmaterialSettings::swap()
     now.readFrom(*material);
     saved.applyTo(*material);
     saved = now;
+    if (objects) {
+        objects->redrawRequested = true;
+        if (objects->managers && objects->managers->applicationManager)
+            objects->managers->applicationManager->requestObjectWindowsUpdate();
+    }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Managers/UndoCommand.h"
 
 class Material;
+class SceneObjectManager;
 
 struct MaterialSettings {
     float diffuse[4] = {0, 0, 0, 0};
@@ -26,9 +27,11 @@ public:
     // Not owned: the scene keeps every material it listed until the scene goes.
     Material* material;
     MaterialSettings saved;
+    // When given, undo and redo ask for a redraw and the materials window to follow.
+    SceneObjectManager* objects;
 
     // Before the change: saves the material's settings.
-    explicit URmaterialSettings(Material* edited);
+    explicit URmaterialSettings(Material* edited, SceneObjectManager* sceneObjects = nullptr);
 
     // false when nothing changed.
     bool commit() override;

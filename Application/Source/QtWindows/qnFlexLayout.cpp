@@ -32,6 +32,18 @@ void qnFlexLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     arrangeItems(rect);
+    if (arranged)
+        arranged();
+}
+
+QLayoutItem* qnFlexLayout::replaceItemAt(int index, QLayoutItem* item)
+{
+    if (index < 0 || index >= itemList.size() || !item)
+        return nullptr;
+    QLayoutItem* old = itemList[index];
+    itemList[index] = item;
+    item->setGeometry(old->geometry());
+    return old;
 }
 
 QLayoutItem* qnFlexLayout::itemAt(int index) const

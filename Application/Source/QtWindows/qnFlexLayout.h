@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <functional>
+
 class QScrollArea;
 
 class qnFlexLayout : public QLayout {
@@ -25,6 +27,13 @@ public:
 
     // Places the items in the rectangle and returns the height of all lines.
     int arrangeItems(const QRect& rect);
+    // Puts item in place of the one at index, which is returned to the caller (null, and
+    // item is not taken, for an index outside the list). The new item gets the old one's
+    // place at once.
+    QLayoutItem* replaceItemAt(int index, QLayoutItem* item);
+
+    // Called after every arrangement: the owner may make what has come into view.
+    std::function<void()> arranged;
 
 private:
     QList<QLayoutItem*> itemList; // owned

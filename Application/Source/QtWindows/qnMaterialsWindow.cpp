@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -84,13 +85,7 @@ void qnMaterialsWindow::materialEditFinished() { finishMaterialEdit(); }
 
 QSize qnMaterialsWindow::sizeHint() const { return QSize(188, 360); }
 
-int qnMaterialsWindow::visibleTiles() const
-{
-    int n = 0;
-    for (qnImageToolButton* tile : buttons)
-        n += tile->material() != nullptr;
-    return n;
-}
+int qnMaterialsWindow::visibleTiles() const { return laidOut; }
 
 void qnMaterialsWindow::buildUi()
 {
@@ -133,6 +128,9 @@ void qnMaterialsWindow::buildUi()
     labelled(7, "Texture", textureField);
 
     QScrollArea* scroll = createTileScrollArea(this, &materialGrid);
+    tileScroll = scroll;
+    materialGrid->arranged = [this] { makeTilesInView(); };
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeTilesInView(); });
 
     refresh();
 
@@ -168,6 +166,48 @@ void qnMaterialsWindow::buildUi()
     built = true;
 }
 
+qnImageToolButton* qnMaterialsWindow::makeTile(Material* shown)
+{
+    qnImageToolButton* tile = new qnImageToolButton(shown, materialGrid->parentWidget());
+    connect(tile, &qnImageToolButton::buttonLeftClicked, this, &qnMaterialsWindow::materialButtonPressed);
+    connect(tile, &qnImageToolButton::buttonRightClicked, this, &qnMaterialsWindow::materialRightClicked);
+    tilesMade++;
+    return tile;
+}
+
+Material* qnMaterialsWindow::shownMaterial(int k) const
+{
+    const GrowArray<Material*>& list = managers->objectManager->materials;
+    return k == 0 ? Face::defaultMaterial : list[k - 1];
+}
+
+qnImageToolButton* qnMaterialsWindow::tileAt(int k)
+{
+    if (k < 0 || k >= laidOut || !materialGrid)
+        return nullptr;
+    if (buttons[k])
+        return buttons[k];
+    // A place held for the tile: the tile takes it over.
+    qnImageToolButton* tile = makeTile(shownMaterial(k));
+    tile->setSelected(tile->material() == material);
+    delete materialGrid->replaceItemAt(k, new QWidgetItem(tile));
+    buttons[k] = tile;
+    tile->show();
+    return tile;
+}
+
+void qnMaterialsWindow::makeTilesInView()
+{
+    if (!materialGrid || !tileScroll)
+        return;
+    // The part of the grid in view, one line of tiles more each way.
+    const int top = tileScroll->verticalScrollBar()->value();
+    const QRect view(0, top - 64, tileScroll->viewport()->width(), tileScroll->viewport()->height() + 128);
+    for (int k = 0; k < laidOut; k++)
+        if (!buttons[k] && materialGrid->itemAt(k)->geometry().intersects(view))
+            tileAt(k);
+}
+
 void qnMaterialsWindow::rebuildMaterialButtons()
 {
     if (!materialGrid || !managers || !managers->objectManager)
@@ -176,46 +216,51 @@ void qnMaterialsWindow::rebuildMaterialButtons()
     if (!material || !list.contains(material))
         material = Face::defaultMaterial;
     const int shownCount = list.count + 1;
-    // Tiles past the materials shown leave the grid, hidden and without material; they
-    // wait there for the next new material. The others stay in the grid in their order
-    // and only change what they show, so a refresh costs little with many materials.
-    for (int k = shownCount; k < laidOut; k++) {
-        qnImageToolButton* tile = buttons[k];
-        materialGrid->removeWidget(tile);
-        tile->hide();
-        tile->setMaterial(nullptr);
+    // Places past the materials shown leave the grid; their tiles are hidden without
+    // material and wait there for the next new material. The others stay in the grid in
+    // their order and only change what they show, so a refresh costs little with many
+    // materials.
+    for (int k = laidOut - 1; k >= shownCount; k--) {
+        delete materialGrid->takeAt(k);
+        if (qnImageToolButton* tile = buttons[k]) {
+            tile->hide();
+            tile->setMaterial(nullptr);
+        }
     }
     if (laidOut > shownCount)
         laidOut = shownCount;
+    // Tiles are made for the first places and for those in view (when the grid is laid
+    // out); the others hold a place of a tile's size until they are scrolled into view,
+    // so opening the window on a thousand materials makes a few dozen widgets.
     currentButton = nullptr;
+    QSize place;
     for (int k = 0; k < shownCount; k++) {
         Material* shown = k == 0 ? Face::defaultMaterial : list[k - 1];
-        qnImageToolButton* tile;
-        if (k < buttons.count) {
-            tile = buttons[k];
+        if (k >= buttons.count)
+            buttons.append(k < eagerTiles ? makeTile(shown) : nullptr);
+        qnImageToolButton* tile = buttons[k];
+        if (tile) {
             if (tile->material() != shown)
                 tile->setMaterial(shown);
-        } else {
-            tile = new qnImageToolButton(shown, this);
-            connect(tile, &qnImageToolButton::buttonLeftClicked, this, &qnMaterialsWindow::materialButtonPressed);
-            connect(tile, &qnImageToolButton::buttonRightClicked, this, &qnMaterialsWindow::materialRightClicked);
-            buttons.append(tile);
-        }
-        if (shown == material) {
-            currentButton = tile;
-            tile->setSelected(true);
-            if (swatch && material)
-                swatch->showImage(material->swatchImage());
-        } else {
-            tile->setSelected(false);
+            tile->setSelected(shown == material);
+            if (place.isEmpty())
+                place = tile->sizeHint();
         }
         if (k >= laidOut) {
-            materialGrid->addWidget(tile);
+            if (tile)
+                materialGrid->addWidget(tile);
+            else
+                materialGrid->addItem(new QSpacerItem(place.width(), place.height(), QSizePolicy::Fixed, QSizePolicy::Fixed));
             laidOut = k + 1;
         }
-        if (tile->isHidden())
+        if (tile && tile->isHidden())
             tile->show();
     }
+    const int current = material == Face::defaultMaterial ? 0 : list.indexOf(material) + 1;
+    currentButton = tileAt(current);
+    if (swatch && material)
+        swatch->showImage(material->swatchImage());
+    makeTilesInView();
 }
 
 void qnMaterialsWindow::fillFromMaterial()
@@ -232,6 +277,8 @@ void qnMaterialsWindow::fillFromMaterial()
     for (qnColorButton* b : {diffuseButton, ambientButton, specularButton, emissiveButton})
         b->updateFromValue();
     for (qnImageToolButton* tile : buttons) {
+        if (!tile)
+            continue;
         tile->updateImage();
         tile->setSelected(tile == currentButton);
     }
@@ -360,7 +407,7 @@ void qnMaterialsWindow::simpleValueChanged()
         // finishes.
         if (from != shininessField || (pendingSettings && pendingSettings->material != material))
             finishMaterialEdit();
-        URmaterialSettings* change = pendingSettings ? nullptr : new URmaterialSettings(material);
+        URmaterialSettings* change = pendingSettings ? nullptr : new URmaterialSettings(material, managers ? managers->objectManager : nullptr);
         if (from == diffuseButton)
             writeColour(diffuse, material->diffuse, &Material::setDiffuse, material);
         else if (from == ambientButton)

@@ -14,6 +14,7 @@ class QAction;
 class UndoCommand;
 class URmaterialSettings;
 class QMenu;
+class QScrollArea;
 class qnColorButton;
 class qnCurveEditor;
 class qnFileField;
@@ -47,9 +48,15 @@ public:
     bool isBuilt() const { return built; }
     Material* currentMaterial() const { return material; }
     qnImageToolButton* currentTile() const { return currentButton; }
+    // The tile of every place ever shown, in grid order; null for a place not yet in view.
     const GrowArray<qnImageToolButton*>& tiles() const { return buttons; }
-    // The tiles that show a material now.
+    // The tile at place k (0 the default material), made when it was not yet; null past
+    // the materials shown.
+    qnImageToolButton* tileAt(int k);
+    // The places that show a material now.
     int visibleTiles() const;
+    // How many tile widgets were made (bounded by the first places and those in view).
+    int madeTiles() const { return tilesMade; }
     QMenu* contextMenu() const { return menu; }
     qnHideButton* collapseBox() const { return hideButton; }
     qnCurveEditor* swatchView() const { return swatch; }
@@ -77,6 +84,9 @@ private:
     // Hands the record to the edit history, where the scene's changes are undone.
     void record(UndoCommand* change);
     void finishMaterialEdit();
+    qnImageToolButton* makeTile(Material* shown);
+    Material* shownMaterial(int k) const;
+    void makeTilesInView();
 
     QMenu* menu = nullptr;
     qnCurveEditor* swatch = nullptr;
@@ -89,8 +99,13 @@ private:
     qnHideButton* hideButton = nullptr;
     GrowArray<qnImageToolButton*> buttons;
     qnImageToolButton* currentButton = nullptr;
-    // Tiles 0 to laidOut - 1 are in the grid layout, in order.
+    // Places 0 to laidOut - 1 are in the grid layout, in order: a tile, or a spacer of a
+    // tile's size where the tile is not made yet.
     int laidOut = 0;
+    // Made at once: more than a window of usual size shows.
+    static constexpr int eagerTiles = 60;
+    int tilesMade = 0;
+    QScrollArea* tileScroll = nullptr;
     qnStringField* nameField = nullptr;
     qnFileField* textureField = nullptr;
     Material* material = nullptr;

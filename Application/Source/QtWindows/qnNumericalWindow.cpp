@@ -6,6 +6,7 @@
 #include "QtWindows/qnNumberField.h"
 #include "QtWindows/qnRowsLayout.h"
 #include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
 
 #include <QLabel>
 
@@ -151,9 +152,8 @@ void qnNumericalWindow::applyScale(int axis)
     SceneToolManager* tools = managers->toolManager;
     const Point3D axes[4] = {frameAxisX, frameAxisY, frameAxisZ, Point3D(0.0f, 0.0f, 0.0f)};
     tools->scaleSelection(frameCenter, axes[axis], scaleValue[axis]);
-    sizeValue[0] = tools->selectionSize(frameAxisX);
-    sizeValue[1] = tools->selectionSize(frameAxisY);
-    sizeValue[2] = tools->selectionSize(frameAxisZ);
+    const Point3D frameAxes[3] = {frameAxisX, frameAxisY, frameAxisZ};
+    tools->shapeAdjuster->selectionSizes(frameAxes, sizeValue);
     for (int i = 10; i < 13 && i < numberFields.count; i++)
         numberFields[i]->updateFromValue();
     finishEdit(false);
@@ -234,8 +234,8 @@ void qnNumericalWindow::refresh()
             axes[1] = Point3D(0.0f, 1.0f, 0.0f);
             axes[2] = Point3D(0.0f, 0.0f, 1.0f);
         }
-        for (int i = 0; i < 3; i++)
-            sizeValue[i] = tools->selectionSize(axes[i]);
+        // The three sizes in one walk over the moving points.
+        tools->shapeAdjuster->selectionSizes(axes, sizeValue);
         distanceValue = tools->selectionDistance();
         angleValue = tools->selectionAngle();
     }

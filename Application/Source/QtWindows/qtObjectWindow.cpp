@@ -8,6 +8,7 @@
 #include "Managers/SceneManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionBuffer.h"
 #include "Managers/URchangeGroup.h"
 #include "Managers/URrenameItem.h"
 #include "Managers/UndoManager.h"
@@ -417,15 +418,24 @@ void qtObjectWindow::updateSelectionFromScene()
     fillingFromScene = false;
 }
 
-void qtObjectWindow::updateScene()
+void qtObjectWindow::updateScene() { carryToScene(true); }
+
+void qtObjectWindow::carryToScene(bool pickingChanged)
 {
     if (!managers)
         return;
-    if (managers->selectionManager)
-        managers->selectionManager->notifySelectionChanged(true);
+    SceneSelectionManager* selection = managers->selectionManager;
+    if (selection)
+        selection->notifySelectionChanged(true);
+    if (!managers->applicationManager)
+        return;
+    // In object mode the picking buffer holds every visible object, selected or not: a
+    // change of the selection alone leaves it as it is, and the view is only redrawn.
     // refreshScene runs the display's scene-changed handling itself: running it here as
-    // well would render the picking buffer of the whole scene twice per click.
-    if (managers->applicationManager)
+    // well would render the picking buffer of the whole scene twice.
+    if (!pickingChanged && selection && selection->selectionMode == SelectionBuffer::Objects)
+        managers->applicationManager->redrawViewport();
+    else
         managers->applicationManager->refreshScene();
 }
 
@@ -505,7 +515,9 @@ void qtObjectWindow::onSelectionChanged(QItemSelection, QItemSelection)
             group->selectMembers();
     }
     selectingFromTree = false;
-    updateScene();
+    // Selecting a group may have changed the selection mode, which renders the picking
+    // buffer itself.
+    carryToScene(false);
     updateFromScene();
 }
 

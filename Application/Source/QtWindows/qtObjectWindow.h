@@ -129,6 +129,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The tree's change to the scene: the selection lists, then a redraw, with the
+    // picking buffer rendered again only when it may show something else now.
+    void carryToScene(bool pickingChanged);
     void fillObjectRows();
     void fillGroupRows();
     // Selects the object rows of selected objects and keeps the group rows' selection, in

@@ -13,6 +13,7 @@
 #include "Shapes/ShapeInstance.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -337,28 +338,50 @@ void ShapeAdjuster::addToValue(float amount)
 
 // ---- Measures
 
-float ShapeAdjuster::selectionSize(const Point3D& axis)
+void ShapeAdjuster::measureExtents(const Point3D* axes, int axisCount, float* sizes)
 {
-    const Point3D n = axis.normalized();
+    for (int a = 0; a < axisCount; a++)
+        sizes[a] = 0.0f;
     if (movingPoints.count < 2)
-        return 0.0f;
-    for (Vertex* p : movingPoints)
-        p->mark = 1;
+        return;
+    // The auxiliary points (a handful per object) carry a fresh stamp that no moving point
+    // has, so one walk over the moving points measures every axis at once.
+    const int auxiliary = getUniqueLargeInt();
+    for (Vertex* p : auxiliaryPoints)
+        p->mark = auxiliary;
+    Point3D n[3];
+    float lo[3], hi[3];
+    for (int a = 0; a < axisCount; a++) {
+        n[a] = axes[a].normalized();
+        lo[a] = std::numeric_limits<float>::infinity();
+        hi[a] = -std::numeric_limits<float>::infinity();
+    }
+    for (int i = 0; i < movingPoints.count; i++) {
+        const Vertex* p = movingPoints.data[i];
+        if (p->mark == auxiliary)
+            continue;
+        for (int a = 0; a < axisCount; a++) {
+            const float d = Point3D::dot(n[a], *p);
+            if (std::isnan(d))
+                continue;
+            lo[a] = minOf(lo[a], d);
+            hi[a] = maxOf(hi[a], d);
+        }
+    }
     for (Vertex* p : auxiliaryPoints)
         p->mark = 0;
-    float lo = Point3D::dot(n, *movingPoints.data[0]), hi = lo;
-    for (int i = 1; i < movingPoints.count; i++) {
-        const Vertex* p = movingPoints.data[i];
-        if (p->mark == 0)
-            continue;
-        const float d = Point3D::dot(n, *p);
-        if (std::isnan(d))
-            continue;
-        lo = minOf(lo, d);
-        hi = maxOf(hi, d);
-    }
-    return std::fabs(hi - lo);
+    for (int a = 0; a < axisCount; a++)
+        sizes[a] = lo[a] <= hi[a] ? std::fabs(hi[a] - lo[a]) : 0.0f;
 }
+
+float ShapeAdjuster::selectionSize(const Point3D& axis)
+{
+    float size = 0.0f;
+    measureExtents(&axis, 1, &size);
+    return size;
+}
+
+void ShapeAdjuster::selectionSizes(const Point3D axes[3], float sizes[3]) { measureExtents(axes, 3, sizes); }
 
 bool ShapeAdjuster::findAnglePoints(Vertex*& first, Vertex*& middle, Vertex*& third) const
 {

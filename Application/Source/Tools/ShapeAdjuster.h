@@ -218,6 +218,8 @@ public:
 
     // Extent of the moving points along the axis, auxiliary points left out.
     float selectionSize(const Point3D& axis);
+    // The extents along three axes, measured in one walk over the moving points.
+    void selectionSizes(const Point3D axes[3], float sizes[3]);
     // Degrees between two edges at their shared vertex, at the middle of three moving
     // points, or between two faces (180 when coplanar); 0 otherwise.
     float selectionAngle();
@@ -231,6 +233,8 @@ private:
     // Appends the element to the selected list of its kind and its points to the moving
     // points; a vertex joins selectedVertices and an object selectedObjects only when asked.
     void listElement(Geometry* element, bool listVertex, bool listObject);
+    // Extents along up to three axes in one walk (sizes 0 with fewer than two points).
+    void measureExtents(const Point3D* axes, int axisCount, float* sizes);
     // Frame transforms' shared steps.
     void restoreStartPositions();
     void recaptureIfCountsDiffer();
