@@ -22,12 +22,12 @@ test-build: deps
 	      -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_APP=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-# Every run has a virtual display of its own, so no run loses its display to another. The
-# leak checker is on in every test (its suppressions, tests/lsan.supp, are built in). A test
-# that fails gets one more try, so a rare fault of the test machine alone does not fail the
-# run; a real fault fails both.
+# Every run has a virtual display of its own (scripts/with-xvfb.sh), so no run loses its
+# display to another. The leak checker is on in every test (its suppressions, tests/lsan.supp,
+# are built in). A failing test is not tried again: a second try would hide a fault that
+# shows only now and then.
 test: test-build
-	cd $(TEST_DIR) && $(CURDIR)/scripts/with-xvfb.sh ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(TEST_DIR) && $(CURDIR)/scripts/with-xvfb.sh ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_BENCH=ON -DTARN_TESTS=OFF -DTARN_APP=OFF
