@@ -75,10 +75,14 @@ TEST_F(UVCommandsMenu, FlipInTheUVViewThenUndoThenWireframeInThePerspectiveView)
     choose(30);
     ASSERT_EQ(managers->objectManager->space(), 0);
     choose(180);
+    choose(35);
+    choose(188);
     const QPoint inside = pixelOf(Point3D(1.5f, 1.5f, 0.0f));
-    const QPoint corner(3, 3);
     const QRgb filled = settledPixel(inside);
-    const QRgb background = settledPixel(corner);
+    // What lies behind the grid there.
+    grid->setHidden(true);
+    const QRgb background = settledPixel(inside);
+    grid->setHidden(false);
     ASSERT_NE(filled, background) << "the face does not cover the pixel";
     choose(80);
     EXPECT_EQ(grid->shadingMode(), ShadingWireframe);

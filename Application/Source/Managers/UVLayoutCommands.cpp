@@ -35,6 +35,32 @@ void writeBack(TextureProxy* proxy)
     proxy->resetAxes();
 }
 
+// The selected UV faces, or every face of the proxies to edit, laid out by act on each
+// proxy as one undo step; a refusal when there are neither. True when it acted.
+template <class Act>
+bool layOutFaces(SceneCommandManager& m, const char* refusal, Act act)
+{
+    EditContext c(m);
+    if (!c.ready())
+        return false;
+    GrowArray<Face*> faces = c.selection->selectedUVFaces();
+    const GrowArray<Shape*> toEdit = c.selection->textureProxiesToEdit();
+    if (faces.count == 0 && toEdit.count == 0) {
+        c.say(refusal);
+        return false;
+    }
+    if (faces.count == 0)
+        faces = facesOfProxies(toEdit);
+    {
+        UndoStep step(m);
+        recordSourcesAround(m, proxiesOfBoth(c.selection->editableUVShapes(), toEdit),
+                            [&](TextureProxy* proxy) { act(faces, proxy); });
+    }
+    m.redrawRequested = true;
+    m.sceneWasChanged = true;
+    return true;
+}
+
 } // namespace
 
 void SceneCommandManager::scaleUVsToBounds()
@@ -113,51 +139,22 @@ void SceneCommandManager::unwrapUVs()
 
 void SceneCommandManager::scaleUVsProportionally()
 {
-    EditContext c(*this);
-    if (!c.ready())
-        return;
-    GrowArray<Face*> faces = c.selection->selectedUVFaces();
-    const GrowArray<Shape*> toEdit = c.selection->textureProxiesToEdit();
-    if (faces.count == 0 && toEdit.count == 0) {
-        c.say("You must select at least one face or object for scaling UVs proportionally.");
-        return;
-    }
-    if (faces.count == 0)
-        faces = facesOfProxies(toEdit);
-    {
-        UndoStep step(*this);
-        recordSourcesAround(*this, proxiesOfBoth(c.selection->editableUVShapes(), toEdit),
-                            [&](TextureProxy* proxy) { proxy->scaleUVsProportionally(faces); });
-    }
-    redrawRequested = true;
-    sceneWasChanged = true;
+    layOutFaces(*this, "You must select at least one face or object for scaling UVs proportionally.",
+                [](GrowArray<Face*>& faces, TextureProxy* proxy) { proxy->scaleUVsProportionally(faces); });
 }
 
 void SceneCommandManager::arrangeUVsInBounds()
 {
-    EditContext c(*this);
-    if (!c.ready())
-        return;
-    GrowArray<Face*> faces = c.selection->selectedUVFaces();
-    const GrowArray<Shape*> toEdit = c.selection->textureProxiesToEdit();
-    if (faces.count == 0 && toEdit.count == 0) {
-        c.say("You must select faces or objects to arrange UVs in bounds.");
-        return;
-    }
-    if (faces.count == 0)
-        faces = facesOfProxies(toEdit);
-    {
-        UndoStep step(*this);
-        recordSourcesAround(*this, proxiesOfBoth(c.selection->editableUVShapes(), toEdit), [&](TextureProxy* proxy) {
-            // The islands of every proxy are packed together, once, before the first write-back.
-            if (faces.count > 0) {
-                ::arrangeUVsInBounds(faces);
-                faces.clear();
-            }
-            writeBack(proxy);
-        });
-    }
-    c.announce();
-    redrawRequested = true;
-    sceneWasChanged = true;
+    const bool acted = layOutFaces(*this, "You must select faces or objects to arrange UVs in bounds.",
+                                   [](GrowArray<Face*>& faces, TextureProxy* proxy) {
+                                       // The islands of every proxy are packed together, once,
+                                       // before the first write-back.
+                                       if (faces.count > 0) {
+                                           ::arrangeUVsInBounds(faces);
+                                           faces.clear();
+                                       }
+                                       writeBack(proxy);
+                                   });
+    if (acted)
+        EditContext(*this).announce();
 }
