@@ -63,6 +63,7 @@ URchangePins::URchangePins(SceneObjectManager* scene, const GrowArray<Vertex*>& 
                 named.sourceFace = pair.sourceFace;
                 named.corner = k;
                 named.before = named.after = (v->flags2 & VertexPinned) != 0;
+                named.point = face->corners.data[k].vertex;
                 corners.append(named);
             }
         }
@@ -71,8 +72,10 @@ URchangePins::URchangePins(SceneObjectManager* scene, const GrowArray<Vertex*>& 
 
 bool URchangePins::commit()
 {
-    eachNamedCorner(objects, corners,
-                    [](PinnedCorner& named, const Vertex* v) { named.after = (v->flags2 & VertexPinned) != 0; });
+    for (PinnedCorner& named : corners) {
+        named.after = (named.point->flags2 & VertexPinned) != 0;
+        named.point = nullptr;
+    }
     corners.compact([](const PinnedCorner& named) { return named.before != named.after; });
     return corners.count > 0;
 }

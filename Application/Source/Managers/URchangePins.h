@@ -20,6 +20,9 @@ struct PinnedCorner {
     int corner = 0;
     bool before = false;
     bool after = false;
+    // The point at construction, read once by commit (the layout has not been rebuilt in
+    // between); cleared there.
+    Vertex* point = nullptr;
 };
 
 class URchangePins : public UndoCommand {
