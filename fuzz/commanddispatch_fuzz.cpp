@@ -7,7 +7,8 @@
 // up to 48 commands of 12 bytes: id selector, 4 id bytes, type, text length, text seed,
 // x and y (2 bytes each). A selector from 240 on acts on the scene instead (see
 // sceneAction): it adds the edit scene (a cube, a holed quad and a fin of three faces on
-// one edge), selects or highlights elements of it, or sets the edit commands' options.
+// one edge), selects or highlights elements of it or of its texture proxies, sets the edit
+// or UV commands' options, or shows the UV view and runs the after-command hooks.
 // After every command each mesh of the scene passes the invariant checker and no
 // selection list or highlight names a recycled element.
 #include "FuzzBytes.h"
@@ -19,6 +20,7 @@
 #include "Managers/SceneCommandManager.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 #include "support/DispatchScene.h"
 #include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
@@ -83,7 +85,11 @@ int takeId(Bytes& in)
                                      100072, 100110, 100116, 65,  77,  78,  198, 200, 232, 308, 100053, 100054,
                                      // The edit, topology and clipboard commands.
                                      0,   1,   62,  10,  63,  64,  46,  47,  50,  88,  100, 48,  59,  60,
-                                     61,  67,  70,  73,  75,  76,  143, 178, 187, 243, 223, 231, 245, 307};
+                                     61,  67,  70,  73,  75,  76,  143, 178, 187, 243, 223, 231, 245, 307,
+                                     // The UV, map image and shape display commands.
+                                     249, 257, 266, 267, 268, 258, 269, 280, 281, 282, 285, 286, 287, 288,
+                                     289, 290, 291, 292, 294, 295, 58,  270, 80,  81,  183, 219, 220, 82,
+                                     83,  89,  90,  136, 137, 260};
         return routed[raw % (sizeof(routed) / sizeof(routed[0]))];
     }
     }
@@ -208,11 +214,136 @@ void setEditOptions(DispatchScene& scene, uint32_t raw, int x, int y)
     SceneCommandManager::deleteOriginalFromBoolean = (raw >> 28) & 1;
 }
 
+// The UV and map commands' settings (Nudge UVs, the two map bakes, the UV export) from raw
+// bits: in range, at the edges and beyond. The dialogs are cancelled, so no image is made.
+void setUVOptions(uint32_t raw, int x, int y)
+{
+    const float wild[] = {0.0f, -1.0f, 0.5f, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(), 45.0f};
+    TextureProxy::nudgeUAmount = wild[raw & 7];
+    TextureProxy::nudgeVAmount = wild[(raw >> 3) & 7];
+    TextureProxy::nudgeRotateAmount = wild[(raw >> 6) & 7];
+    SceneCommandManager::normalMapWidth = x;
+    SceneCommandManager::normalMapHeight = y;
+    SceneCommandManager::normalMapCoords = int((raw >> 9) & 3);
+    SceneCommandManager::normalMapSwap = int((raw >> 11) & 7);
+    SceneCommandManager::normalMapInvertRed = (raw >> 14) & 1;
+    SceneCommandManager::normalMapInvertGreen = (raw >> 15) & 1;
+    SceneCommandManager::normalMapInvertBlue = (raw >> 16) & 1;
+    SceneCommandManager::normalMapRaytrace = (raw >> 17) & 1;
+    SceneCommandManager::normalMapSamples = x * y;
+    SceneCommandManager::normalMapRayLength = wild[(raw >> 18) & 7];
+    SceneCommandManager::displacementMapWidth = y;
+    SceneCommandManager::displacementMapHeight = x;
+    SceneCommandManager::displacementMapSamples = -x;
+    SceneCommandManager::displacementMapRayLength = wild[(raw >> 21) & 7];
+    TextureProxy::imageExportWidth = x * 1000;
+    TextureProxy::imageExportHeight = y;
+    for (int i = 0; i < 4; i++) {
+        TextureProxy::imageExportBG[i] = wild[(raw >> (24 + i)) & 7];
+        TextureProxy::imageExportFG[i] = wild[(raw >> (25 + i)) & 7];
+    }
+}
+
+// What the settings above change, put back after each input.
+struct UVSettings {
+    float nudgeU = TextureProxy::nudgeUAmount, nudgeV = TextureProxy::nudgeVAmount,
+          nudgeRotate = TextureProxy::nudgeRotateAmount;
+    int nw = SceneCommandManager::normalMapWidth, nh = SceneCommandManager::normalMapHeight,
+        nc = SceneCommandManager::normalMapCoords, swap = SceneCommandManager::normalMapSwap;
+    bool ir = SceneCommandManager::normalMapInvertRed, ig = SceneCommandManager::normalMapInvertGreen,
+         ib = SceneCommandManager::normalMapInvertBlue, self = SceneCommandManager::normalMapRaytrace;
+    int ns = SceneCommandManager::normalMapSamples;
+    float nl = SceneCommandManager::normalMapRayLength;
+    int dw = SceneCommandManager::displacementMapWidth, dh = SceneCommandManager::displacementMapHeight,
+        ds = SceneCommandManager::displacementMapSamples;
+    float dl = SceneCommandManager::displacementMapRayLength;
+    int ew = TextureProxy::imageExportWidth, eh = TextureProxy::imageExportHeight;
+    float bg[4], fg[4];
+
+    UVSettings()
+    {
+        std::memcpy(bg, TextureProxy::imageExportBG, sizeof bg);
+        std::memcpy(fg, TextureProxy::imageExportFG, sizeof fg);
+    }
+    void restore() const
+    {
+        TextureProxy::nudgeUAmount = nudgeU;
+        TextureProxy::nudgeVAmount = nudgeV;
+        TextureProxy::nudgeRotateAmount = nudgeRotate;
+        SceneCommandManager::normalMapWidth = nw;
+        SceneCommandManager::normalMapHeight = nh;
+        SceneCommandManager::normalMapCoords = nc;
+        SceneCommandManager::normalMapSwap = swap;
+        SceneCommandManager::normalMapInvertRed = ir;
+        SceneCommandManager::normalMapInvertGreen = ig;
+        SceneCommandManager::normalMapInvertBlue = ib;
+        SceneCommandManager::normalMapRaytrace = self;
+        SceneCommandManager::normalMapSamples = ns;
+        SceneCommandManager::normalMapRayLength = nl;
+        SceneCommandManager::displacementMapWidth = dw;
+        SceneCommandManager::displacementMapHeight = dh;
+        SceneCommandManager::displacementMapSamples = ds;
+        SceneCommandManager::displacementMapRayLength = dl;
+        TextureProxy::imageExportWidth = ew;
+        TextureProxy::imageExportHeight = eh;
+        std::memcpy(TextureProxy::imageExportBG, bg, sizeof bg);
+        std::memcpy(TextureProxy::imageExportFG, fg, sizeof fg);
+    }
+};
+
+// Selects (add) an element of a texture proxy in UV space, or highlights it (raw bit 7).
+void pickUVElement(DispatchScene& scene, uint32_t raw)
+{
+    const GrowArray<Shape*>& proxies = scene.objects.textureProxies;
+    if (proxies.count == 0)
+        return;
+    Shape* proxy = proxies[int(raw % uint32_t(proxies.count))];
+    SceneSelectionManager& s = scene.selection;
+    scene.objects.setSpace(1);
+    const uint32_t k = raw >> 10;
+    const int mode = int((raw >> 8) & 3) == 3 ? 4 : int((raw >> 8) & 3);
+    if (raw & 0x80) {
+        s.clearHighlight();
+        s.highlightShape = proxy;
+        if (proxy->vertices.count > 0)
+            s.highlightVertex = proxy->vertices[int(k % uint32_t(proxy->vertices.count))];
+        return;
+    }
+    if (s.selectionMode != mode) {
+        s.setSelectionMode(4);
+        proxy->setSelected(true);
+        s.notifySelectionChanged(true);
+        s.setSelectionMode(mode);
+    }
+    Geometry* element = proxy;
+    if (mode == 0 && proxy->vertices.count > 0)
+        element = proxy->vertices[int(k % uint32_t(proxy->vertices.count))];
+    else if (mode == 1 && proxy->edges.count > 0)
+        element = proxy->edges[int(k % uint32_t(proxy->edges.count))];
+    else if (mode == 2 && proxy->faces.count > 0)
+        element = proxy->faces[int(k % uint32_t(proxy->faces.count))];
+    element->setSelected(true);
+    s.notifySelectionChanged(true);
+}
+
 // Selector 240 on: 0 the edit scene, 1-3 select a vertex, edge or face, 4 select an object,
-// 5 highlight, 6 options, 7 deselect; the rest add the scene too.
-void sceneAction(DispatchScene& scene, uint8_t selector, uint32_t raw, int x, int y)
+// 5 highlight, 6 options, 7 deselect, 8 the UV view shown and the after-command hooks run
+// from then on (the texture proxy upkeep among them), 9 the UV settings, 10 a UV element
+// selected or highlighted; the rest add the scene too.
+void sceneAction(DispatchScene& scene, uint8_t selector, uint32_t raw, int x, int y, bool& afterHooks)
 {
     switch (selector - 240) {
+    case 8:
+        scene.display->setViewCamera(8);
+        afterHooks = true;
+        break;
+    case 9:
+        setUVOptions(raw, x, y);
+        break;
+    case 10:
+        pickUVElement(scene, raw);
+        break;
     case 1:
     case 2:
     case 3:
@@ -268,7 +399,7 @@ int countSlits(const Shape& shape)
 void checkScene(const DispatchScene& scene)
 {
     for (Shape* shape : scene.objects.allShapes) {
-        if (shape->shapeKind() != 1)
+        if (shape->shapeKind() != 1 && shape->shapeKind() != 4)
             continue;
         const std::string fault = checkMeshInvariants(*shape, countSlits(*shape));
         if (!fault.empty()) {
@@ -332,6 +463,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float savedVolume = SceneCommandManager::smoothVolumePreserve;
     const int savedAxis = SceneCommandManager::flattenAxis;
     const bool savedDelete = SceneCommandManager::deleteOriginalFromBoolean;
+    const UVSettings savedUV;
+    bool afterHooks = false;
     for (int i = 0; i < 48 && in.more(); i++) {
         const uint8_t selector = in.peek();
         if (selector >= 240) {
@@ -342,7 +475,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             in.next(); // text seed
             const int x = in.next16();
             const int y = in.next16();
-            sceneAction(scene, selector, raw, x, y);
+            sceneAction(scene, selector, raw, x, y, afterHooks);
             continue;
         }
         const int id = takeId(in);
@@ -352,6 +485,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int y = takeCoordinate(in);
         if (scene.commands.commandDispatch(id, text.c_str(), type, x, y) != 1)
             std::abort();
+        if (afterHooks)
+            for (SceneManager* manager : scene.commands.managerList)
+                manager->commandExecuted(id, type);
         checkLimits(scene, fuzz->window);
         if (std::getenv("TARN_FUZZ_TRACE"))
             std::fprintf(stderr, "command %d type %d\n", id, type);
@@ -363,5 +499,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SceneCommandManager::smoothVolumePreserve = savedVolume;
     SceneCommandManager::flattenAxis = savedAxis;
     SceneCommandManager::deleteOriginalFromBoolean = savedDelete;
+    savedUV.restore();
     return 0;
 }

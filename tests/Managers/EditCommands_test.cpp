@@ -246,13 +246,13 @@ TEST_F(EditCommands, BreakInUVSpaceRecordsTheSourceSeamsAsOneStep)
     EXPECT_EQ(seamsUndone, seamsBefore);
 }
 
-TEST_F(EditCommands, MergeInUVSpaceSaysWhyNotAndChangesNothing)
+TEST_F(EditCommands, MergeInUVSpaceOutsideVertexModeIsRefusedAndChangesNothing)
 {
     Shape* cube = add(makeCubeShape(), "Cube");
     selectFaces(cube, {0, 1});
     scene.objects.setSpace(1);
     scene.commands.merge();
-    EXPECT_EQ(status(), "Merging UV coordinates is not available in this version of Tarn");
+    EXPECT_EQ(status(), "You must select at least two UV vertices to merge UV coordinates.");
     scene.objects.setSpace(0);
     EXPECT_EQ(steps(), 0);
     EXPECT_EQ(cube->faces.count, 6);

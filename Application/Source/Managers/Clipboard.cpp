@@ -256,6 +256,8 @@ void SceneCommandManager::paste()
     }
     c.announce();
     addUndo(record);
+    // The pasted shapes get their layouts at once, UV view or not.
+    updateTextureProxies(true);
     if (clipboardObjectsLost > 0)
         c.say("Copied objects that are no longer in the scene were skipped");
     redrawRequested = true;

@@ -100,6 +100,25 @@ void splitLoopCommand(SceneCommandManager& m, const CommandCall&, int, int)
         t->startSlide(true, false);
 }
 
+// ---- UV edit and layout commands, map images and the shape display commands
+
+// a: toggle, b: the value set.
+void pinUVs(SceneCommandManager& m, const CommandCall&, int toggle, int value) { m.pinUVVertices(toggle, value); }
+void markSeams(SceneCommandManager& m, const CommandCall&, int toggle, int value) { m.markUVSeams(toggle, value); }
+// a: along V, b: positive.
+void nudgeUVs(SceneCommandManager& m, const CommandCall&, int alongV, int positive) { m.nudgeUVs(alongV, positive); }
+// a: 1 turns by 360 minus the nudge rotation.
+void rotateUVsNudge(SceneCommandManager& m, const CommandCall&, int complement, int)
+{
+    m.rotateUVs(Point3D(0.0f, 0.0f, 1.0f), complement, TextureProxy::nudgeRotateAmount);
+}
+// Half a turn about V through the frame's origin mirrors U.
+void flipUVs(SceneCommandManager& m, const CommandCall&, int, int) { m.rotateUVs(Point3D(0.0f, 1.0f, 0.0f), true, 180.0f); }
+void wireOverlay(SceneCommandManager& m, const CommandCall&, int on, int) { m.setWireOverlay(on); }
+void showNormals(SceneCommandManager& m, const CommandCall&, int on, int) { m.setShowNormals(on); }
+void showTextures(SceneCommandManager& m, const CommandCall&, int on, int) { m.setShowTextures(on); }
+void shadingMode(SceneCommandManager& m, const CommandCall& call, int, int) { m.setShadingMode(call.id); }
+
 // ---- Objects and primitives
 
 // The object manager's operations that take no argument.
@@ -846,6 +865,40 @@ std::vector<CommandRow> mainRows()
         row(274, selectionCommand<&SceneSelectionManager::assignSoftSelectionRadius>),
         // UV mapping.
         toggleRow(262, &TextureProxy::liveUnwrapping, 0),
+        // UV editing, layout, map images and the shape display commands.
+        row(249, editCommand<&SceneCommandManager::unwrapUVs>),
+        row(257, pinUVs, 0, 1),
+        row(266, pinUVs, 1, 0),
+        row(267, pinUVs, 0, 0),
+        row(268, markSeams, 0, 1),
+        row(258, markSeams, 1, 1),
+        row(269, markSeams, 0, 0),
+        row(280, editCommand<&SceneCommandManager::arrangeUVsInBounds>),
+        row(281, editCommand<&SceneCommandManager::scaleUVsToBounds>),
+        row(282, editCommand<&SceneCommandManager::scaleUVsProportionally>),
+        row(285, editCommand<&SceneCommandManager::moveAndSewUVs>),
+        row(286, editCommand<&SceneCommandManager::mirrorUVs>),
+        row(287, nudgeUVs, 0, 1),
+        row(288, nudgeUVs, 1, 1),
+        row(289, nudgeUVs, 0, 0),
+        row(290, nudgeUVs, 1, 0),
+        row(291, rotateUVsNudge, 1),
+        row(292, rotateUVsNudge, 0),
+        row(294, flipUVs),
+        row(295, editCommand<&SceneCommandManager::exportUVImage>),
+        row(58, editCommand<&SceneCommandManager::generateNormalMap>),
+        row(270, editCommand<&SceneCommandManager::generateDisplacementMap>),
+        row(82, wireOverlay, 1),
+        row(83, wireOverlay, 0),
+        row(89, showNormals, 1),
+        row(90, showNormals, 0),
+        row(136, showTextures, 1),
+        row(137, showTextures, 0),
+        row(80, shadingMode),
+        row(81, shadingMode),
+        row(183, shadingMode),
+        row(219, shadingMode),
+        row(220, shadingMode),
         // Views and display.
         row(24, viewCamera, 0),
         row(25, viewCamera, 1),

@@ -8,13 +8,11 @@
 void SceneCommandManager::merge()
 {
     EditContext c(*this);
-    // UV-space merging belongs to the UV commands, which this version does not have yet;
-    // model space merges geometry.
-    if (c.space() == 1) {
-        c.say("Merging UV coordinates is not available in this version of Tarn");
-        return;
-    }
-    mergeSelection();
+    // UV space merges layout points, model space geometry.
+    if (c.space() == 1)
+        mergeUVs();
+    else
+        mergeSelection();
 }
 
 void SceneCommandManager::mergeSelection()

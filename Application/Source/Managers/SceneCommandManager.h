@@ -11,6 +11,7 @@
 #include "Managers/SceneManager.h"
 
 class Edge;
+class Point3D;
 class Face;
 class Shape;
 class UndoCommand;
@@ -78,6 +79,8 @@ public:
                     bool alreadyHandled) override;
     // Delete or Backspace that no tool took: command 10 ("Delete"), type 0.
     bool deletePressed() override;
+    // After every command: the texture proxies kept in step while a UV view is shown.
+    void commandExecuted(int commandId, int commandType) override;
 
     // The same as mousePress, for the command bound to a wheel step.
     bool mouseWheel(int x, int y, int wheelCode, int modifierCode, int boundCommand, bool alreadyHandled);
@@ -172,6 +175,54 @@ public:
     void bridgeShapes(const GrowArray<Shape*>& list);
     // Refine Control Mesh (48) (SubdivisionCommands.cpp).
     void refineControlMesh();
+
+    // ==== UV edit commands (UVEditCommands.cpp, UVSeamMarking.cpp, UVPins.cpp) ====
+    // Each acts on the texture proxies and records the sources' texture coordinates (pins:
+    // the pins themselves), one undo step.
+    // Merge (73) in UV space.
+    void mergeUVs();
+    // Move and Sew (285), Mirror UVs (286).
+    void moveAndSewUVs();
+    void mirrorUVs();
+    // Mark UV Seams (268: false, true), Toggle (258: true, true), Unmark (269: false, false).
+    void markUVSeams(bool toggle, bool value);
+    // Nudge UVs Rotation - (292), + (291) and Flip UVs (294): about the axis through the
+    // frame's origin; complement turns by 360 - degrees.
+    void rotateUVs(const Point3D& axis, bool complement, float degrees);
+    // Nudge UVs U + (287), V + (288), U - (289), V - (290).
+    void nudgeUVs(bool alongV, bool positive);
+    // Pin UV Vertices (257: false, true), Toggle (266: true, false), Unpin (267: false, false).
+    void pinUVVertices(bool toggle, bool value);
+
+    // ==== UV layout commands (UVLayoutCommands.cpp) ====
+    // Scale UVs To Bounds (281), Unwrap UVs Using LSCM (249), Scale UVs Proportionally
+    // (282), Arrange UVs In Bounds (280).
+    void scaleUVsToBounds();
+    void unwrapUVs();
+    void scaleUVsProportionally();
+    void arrangeUVsInBounds();
+
+    // ==== Texture proxy upkeep (TextureProxyUpkeep.cpp) ====
+    // Every plain shape gets a layout, layouts of shapes gone or met twice leave, changed
+    // shapes' layouts are rebuilt. Unforced it does nothing while no UV view is shown.
+    void updateTextureProxies(bool force);
+
+    // ==== Images from UV layouts (MapImageCommands.cpp) ====
+    // Generate Normal Map (58), Generate Displacement Map (270), Export UVs To Image (295):
+    // each asks for a file and says in the status line what it wrote or why not.
+    void generateNormalMap();
+    void generateDisplacementMap();
+    void exportUVImage();
+
+    // ==== Shape display commands (ShapeDisplayCommands.cpp) ====
+    // On the selected objects, or every visible, unlocked object; no undo.
+    // Show (82) and Hide (83) Wireframe, Show (89) and Hide (90) Normals.
+    void setWireOverlay(bool on);
+    void setShowNormals(bool on);
+    // 80 wireframe, 219 smooth, 220 fast, 183 ghosted; any other id flat.
+    void setShadingMode(int commandId);
+    // Show (136) and Hide (137) Textures.
+    void setShowTextures(bool on);
 
     // ---- The dispatcher: runs one command and answers 1.
     int commandDispatch(int commandId, const char* text, int commandType, int x, int y);

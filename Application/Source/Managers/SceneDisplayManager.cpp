@@ -6,6 +6,7 @@
 #include "Base/Material.h"
 #include "Managers/Camera.h"
 #include "Managers/OnScreenButtons.h"
+#include "Managers/SceneObjectManager.h"
 #include "Managers/SelectionBuffer.h"
 #include "Managers/URchangeMaterials.h"
 #include "Managers/Viewport.h"
@@ -171,8 +172,13 @@ void SceneDisplayManager::shutDown() { storePreferences(); }
 
 void SceneDisplayManager::commandExecuted(int, int)
 {
-    // syncTextureProxyVisibility joins here once the object manager can hand over the
-    // proxies and the space.
+    if (!managers || !managers->objectManager)
+        return;
+    const SceneObjectManager& objects = *managers->objectManager;
+    GrowArray<TextureProxy*> proxies;
+    for (Shape* shape : objects.textureProxies)
+        proxies.append(static_cast<TextureProxy*>(shape));
+    syncTextureProxyVisibility(proxies, objects.space());
 }
 
 void SceneDisplayManager::applyFieldOfView()

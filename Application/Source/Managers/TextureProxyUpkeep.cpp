@@ -1,0 +1,100 @@
+// Keeping the texture proxies in step with the scene: every plain shape gets its layout,
+// layouts whose shape is gone or that repeat another of the same shape leave, and a
+// layout whose shape's mesh changed since it was built is rebuilt. Building layouts walks
+// every face, so after a command this only runs while a UV view is on screen; saving,
+// opening and pasting force it.
+#include "Managers/EditCommandSupport.h"
+
+#include "Managers/SceneDisplayManager.h"
+#include "Shapes/TextureProxy.h"
+
+#include <unordered_set>
+
+namespace {
+
+// The change-stamp key of the texture proxies.
+constexpr int proxyStampKey = 0;
+
+// The shape tags of one run: a shape that still needs a layout, and one that has it.
+constexpr int needsProxy = -1;
+constexpr int hasProxy = 1;
+
+} // namespace
+
+void SceneCommandManager::commandExecuted(int, int) { updateTextureProxies(false); }
+
+void SceneCommandManager::updateTextureProxies(bool force)
+{
+    if (!managers || !managers->objectManager)
+        return;
+    SceneObjectManager& objects = *managers->objectManager;
+    SceneSelectionManager* selection = managers->selectionManager;
+    if (!force && !(managers->displayManager && managers->displayManager->showsUVView()))
+        return;
+
+    const GrowArray<Shape*> visibleProxies = objects.collectShapesOfKind(4, false, true);
+    const GrowArray<Shape*> allProxies = objects.collectShapesOfKind(4, true, true);
+    const GrowArray<Shape*> shapes = objects.collectShapesOfKind(1, true, true);
+
+    // Hidden layouts count here, so their shapes get no second one.
+    std::unordered_set<const Shape*> isPlainShape;
+    isPlainShape.reserve(size_t(shapes.count));
+    for (Shape* shape : shapes) {
+        shape->tag = needsProxy;
+        isPlainShape.insert(shape);
+    }
+    for (Shape* proxy : allProxies)
+        if (Shape* source = static_cast<TextureProxy*>(proxy)->source)
+            source->tag = hasProxy;
+
+    bool selectionDue = false;
+    GrowArray<Shape*> created;
+    for (Shape* shape : shapes) {
+        if (shape->tag != needsProxy)
+            continue;
+        created.append(new TextureProxy(shape, ProxyFromSourceUVs, nullptr));
+        shape->stampChangeCount(proxyStampKey);
+        selectionDue = true;
+    }
+
+    // A source met a second time has had its tag turned, so the repeat is found in one
+    // pass.
+    const int met = hasProxy + 1;
+    GrowArray<Shape*> stale;
+    GrowArray<TextureProxy*> kept;
+    for (Shape* shape : visibleProxies) {
+        TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+        Shape* source = proxy->source;
+        if (!source || !isPlainShape.count(source)) {
+            stale.append(proxy);
+        } else if (source->tag == met) {
+            stale.append(proxy);
+        } else {
+            source->tag = met;
+            kept.append(proxy);
+        }
+    }
+    if (stale.count > 0) {
+        // The highlight must not name the leaving layouts' elements.
+        if (selection && stale.contains(selection->highlightShape))
+            selection->clearHighlight();
+        objects.deleteTextureProxies(stale);
+        selectionDue = true;
+    }
+
+    for (TextureProxy* proxy : kept) {
+        Shape* source = proxy->source;
+        if (!source->hasChangedSinceStamp(proxyStampKey))
+            continue;
+        if (selection && selection->highlightShape == proxy)
+            selection->clearHighlight();
+        proxy->rebuildFromSource(nullptr, true, false);
+        source->stampChangeCount(proxyStampKey);
+        selectionDue = true;
+    }
+
+    if (created.count > 0)
+        objects.addShapes(created);
+    if (selectionDue && selection)
+        selection->copySelectionToProxies();
+}

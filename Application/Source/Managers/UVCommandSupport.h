@@ -1,0 +1,62 @@
+#pragma once
+// What the UV commands share: the texture proxies among a list of shapes, and the record
+// of each proxy's source around a change of its layout.
+//
+// The records hold the sources' corner coordinates, never proxy vertices: the upkeep,
+// Mark UV Seams and every rebuild recycle a proxy's vertices, and Undo after a rebuild
+// would otherwise write into elements that are gone. The proxy follows its source at the
+// next upkeep (Undo bumps the source's change count).
+
+#include "Base/Vertex.h"
+#include "Managers/EditCommandSupport.h"
+#include "Managers/URchangeTextures.h"
+#include "Shapes/TextureProxy.h"
+
+// The listed texture proxies that have a source, each once, in list order.
+inline GrowArray<TextureProxy*> proxiesWithSource(const GrowArray<Shape*>& shapes)
+{
+    GrowArray<TextureProxy*> out;
+    for (Shape* shape : shapes) {
+        if (!shape || shape->shapeKind() != 4)
+            continue;
+        TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+        if (proxy->source && !out.contains(proxy))
+            out.append(proxy);
+    }
+    return out;
+}
+
+// Records every distinct source of the proxies, then runs change on each proxy, then hands
+// the records over: the caller has a step open, so the command is undone as one.
+template <class Change>
+void recordSourcesAround(SceneCommandManager& m, const GrowArray<TextureProxy*>& proxies, Change change)
+{
+    GrowArray<Shape*> sources;
+    GrowArray<URchangeTextures*> records;
+    for (TextureProxy* proxy : proxies)
+        if (!sources.contains(proxy->source)) {
+            sources.append(proxy->source);
+            records.append(new URchangeTextures(proxy->source));
+        }
+    for (TextureProxy* proxy : proxies)
+        change(proxy);
+    for (URchangeTextures* record : records)
+        m.addUndo(record);
+}
+
+// The points that are vertices of the proxy, each once, in list order (vertex marks are
+// overwritten).
+inline GrowArray<Vertex*> pointsOfProxy(const TextureProxy* proxy, const GrowArray<Vertex*>& points)
+{
+    const int own = getUniqueLargeInt();
+    const int taken = getUniqueLargeInt();
+    for (Vertex* v : proxy->vertices)
+        v->mark = own;
+    GrowArray<Vertex*> out;
+    for (Vertex* v : points)
+        if (v && v->mark == own) {
+            v->mark = taken;
+            out.append(v);
+        }
+    return out;
+}

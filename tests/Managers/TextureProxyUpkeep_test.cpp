@@ -1,0 +1,150 @@
+// The texture proxy upkeep: when it runs, which shapes get a layout, which layouts leave,
+// and which are rebuilt; also Paste's forced run.
+#include "Managers/SceneApplicationManager.h"
+#include "Shapes/Light.h"
+#include "Shapes/TextureProxy.h"
+
+#include "support/UVCommandScene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TextureProxyUpkeep : public ::testing::Test, public UVCommandScene {};
+
+// Seams along x = 1 cut a 2 x 2 grid into two islands: its layout has 12 vertices, not 9.
+void cutAlongMiddle(Shape* grid)
+{
+    for (Edge* e : grid->edges)
+        if (e->end1->x == 1.0f && e->end2->x == 1.0f)
+            e->setSeam(true);
+    grid->bumpChangeCount();
+}
+
+} // namespace
+
+TEST_F(TextureProxyUpkeep, WithoutAUVViewNoLayoutIsMadeUntilOneIsShown)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    afterCommand();
+    EXPECT_TRUE(proxiesOf(cube).empty());
+    showUVView();
+    afterCommand(14);
+    ASSERT_EQ(proxiesOf(cube).size(), 1u);
+    EXPECT_EQ(checkAll(), "");
+    // The layout holds the cube's own coordinates.
+    TextureProxy* proxy = proxiesOf(cube)[0];
+    EXPECT_EQ(proxy->facePairs.count, cube->faces.count);
+}
+
+TEST_F(TextureProxyUpkeep, ForcedItRunsWithoutAUVViewAndMakesNoLayoutForOtherKinds)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    add(makePointLight(Point3D(0, 2, 0)), "Light");
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(cube).size(), 1u);
+    EXPECT_EQ(scene.objects.textureProxies.count, 1);
+    // A second run finds nothing to do.
+    scene.commands.updateTextureProxies(true);
+    EXPECT_EQ(scene.objects.textureProxies.count, 1);
+}
+
+TEST_F(TextureProxyUpkeep, TheSecondOfTwoVisibleLayoutsOfOneShapeLeaves)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    TextureProxy* first = addLayout(grid);
+    addLayout(grid);
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(grid).size(), 1u);
+    EXPECT_EQ(proxiesOf(grid)[0], first);
+}
+
+TEST_F(TextureProxyUpkeep, ALayoutWhoseSourceLeftTheSceneLeaves)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    Shape* loose = makeGridShape(1, 1);
+    TextureProxy* orphan = new TextureProxy(loose, ProxyPlanarRegions, nullptr);
+    GrowArray<Shape*> list;
+    list.append(orphan);
+    scene.objects.addShapes(list);
+    scene.commands.updateTextureProxies(true);
+    EXPECT_FALSE(scene.objects.textureProxies.contains(orphan));
+    EXPECT_EQ(proxiesOf(grid).size(), 1u);
+    EXPECT_EQ(scene.objects.textureProxies.count, 1);
+    loose->recycle();
+}
+
+TEST_F(TextureProxyUpkeep, OnlyAChangedShapesLayoutIsRebuilt)
+{
+    Shape* a = add(makeGridShape(2, 2), "A");
+    Shape* b = add(makeGridShape(2, 2), "B");
+    scene.commands.updateTextureProxies(true);
+    TextureProxy* pa = proxiesOf(a)[0];
+    TextureProxy* pb = proxiesOf(b)[0];
+    Vertex* keptA = pa->vertices[0];
+    Vertex* keptB = pb->vertices[0];
+    // A new seam splits b's layout once b is rebuilt.
+    cutAlongMiddle(b);
+    showUVView();
+    afterCommand();
+    EXPECT_EQ(pa->vertices[0], keptA);
+    EXPECT_EQ(pb->vertices.count, 12);
+    EXPECT_EQ(checkAll(), "");
+}
+
+TEST_F(TextureProxyUpkeep, HiddenLayoutsCountButAreNotRebuilt)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    scene.commands.updateTextureProxies(true);
+    TextureProxy* proxy = proxiesOf(grid)[0];
+    proxy->setHidden(true);
+    cutAlongMiddle(grid);
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(grid).size(), 1u);
+    EXPECT_EQ(proxy->vertices.count, 9);
+    // Shown again, it is brought up to date.
+    proxy->setHidden(false);
+    scene.commands.updateTextureProxies(true);
+    EXPECT_EQ(proxy->vertices.count, 12);
+}
+
+TEST_F(TextureProxyUpkeep, ARebuiltLayoutLeavesNoHighlightBehind)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    scene.commands.updateTextureProxies(true);
+    TextureProxy* proxy = proxiesOf(grid)[0];
+    selectInUV(proxy, 0, [proxy] { proxy->vertices[4]->setSelected(true); });
+    scene.selection.highlightShape = proxy;
+    scene.selection.highlightVertex = proxy->vertices[0];
+    grid->bumpChangeCount();
+    scene.commands.updateTextureProxies(true);
+    EXPECT_EQ(scene.selection.highlightVertex, nullptr);
+    EXPECT_EQ(scene.selection.highlightShape, nullptr);
+    for (Vertex* v : scene.selection.selectedVertices)
+        EXPECT_TRUE(proxy->vertices.contains(v));
+}
+
+TEST_F(TextureProxyUpkeep, PasteGivesThePastedShapeItsLayoutAtOnce)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectObjects({cube});
+    ASSERT_EQ(run(0), "");
+    ASSERT_EQ(run(1), "");
+    ASSERT_EQ(objectCount(), 2);
+    for (Shape* shape : scene.objects.objects)
+        EXPECT_EQ(proxiesOf(shape).size(), 1u) << shape->name.cStr();
+    EXPECT_EQ(checkAll(), "");
+}
+
+TEST_F(TextureProxyUpkeep, AfterACommandTheLayoutsOfTheSelectedObjectsAreShown)
+{
+    Shape* a = add(makeGridShape(1, 1), "A");
+    Shape* b = add(makeGridShape(1, 1), "B");
+    scene.commands.updateTextureProxies(true);
+    showUVView();
+    scene.objects.setSpace(0);
+    selectObjects({b});
+    afterCommand();
+    EXPECT_TRUE(proxiesOf(a)[0]->isHidden());
+    EXPECT_FALSE(proxiesOf(b)[0]->isHidden());
+}
