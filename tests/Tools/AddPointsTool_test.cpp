@@ -427,3 +427,24 @@ TEST_F(AddPointsToolTest, TheReleaseOfADraggedBindingFinishesAndEnds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddPointsToolTest, ADragAfterAStepBackMovesNoMeshVertex)
+{
+    Shape* grid = add(makeGridShape(1, 1), "Grid");
+    selectObjects({grid});
+    ASSERT_EQ(run(72), "");
+    Vertex* corner = grid->vertices[2];
+    const Point3D was = *corner;
+    clickOn(corner);
+    // A new point, still held, is stepped back: the held button must not move the corner.
+    tools.mousePress(500, 400, 0, 0, -1, false);
+    tools.deletePressed();
+    tools.mouseDrag(600, 450);
+    tools.mouseRelease(600, 450);
+    EXPECT_NEAR(corner->distanceTo(was), 0.0f, 1e-6f);
+    tools.escapePressed();
+}
+
+} // namespace

@@ -374,3 +374,27 @@ TEST_F(SplitToolTest, RandomEventSequencesKeepTheMeshSoundAndUndoBackToTheStart)
 }
 
 }
+
+namespace {
+
+TEST_F(SplitToolTest, ADragAfterAStepBackMovesNoMeshVertex)
+{
+    Shape* grid = addGrid(1, 1);
+    start(grid);
+    Vertex* corner = grid->vertices[0];
+    const Point3D was = *corner;
+    click(*corner, grid, corner, nullptr, nullptr);
+    // A face point, still held, is stepped back: the held button must not move the corner.
+    highlight(grid, nullptr, nullptr, grid->faces[0]);
+    int x, y;
+    screenOf(Point3D(0.5f, 0.5f, 0), &x, &y);
+    tools.mousePress(x, y, 0, 0, -1, false);
+    tools.deletePressed();
+    tools.mouseDrag(x + 80, y + 40);
+    tools.mouseRelease(x + 80, y + 40);
+    EXPECT_NEAR(corner->distanceTo(was), 0.0f, 1e-6f);
+    ASSERT_EQ(checkMeshInvariants(*grid), "");
+    tools.escapePressed();
+}
+
+}

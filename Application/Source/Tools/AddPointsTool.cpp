@@ -143,6 +143,9 @@ bool AddPointsTool::mouseRelease(int, int, Viewport*)
 bool AddPointsTool::stepBack()
 {
     // The vertex stays in createdPoints: it goes back to the pool at the next commit or reset.
+    // A held button lets go: the point before may be a mesh vertex, which no drag may move
+    // outside an undo record.
+    dragging = false;
     if (points.count > 0)
         points.removeAt(points.count - 1);
     if (previewFace.corners.count > 0)

@@ -312,6 +312,8 @@ bool SplitTool::stepBack()
         p.point->recycle();
     if (splitPoints.count == 0)
         loopMode = false;
+    // The point before may be a mesh vertex: a held button must not move it unrecorded.
+    dragging = false;
     needsRedraw = true;
     return true;
 }
