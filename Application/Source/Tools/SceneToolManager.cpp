@@ -24,6 +24,7 @@
 #include "Tools/SnappingManipulator.h"
 #include "Tools/SplitTool.h"
 #include "Tools/Tool.h"
+#include "Tools/TopologyBrush.h"
 #include "Tools/TranslateManipulator.h"
 #include "Tools/UniversalManipulator.h"
 
@@ -65,6 +66,7 @@ SceneToolManager::SceneToolManager()
     displacementTool = new DisplacementTool;
     splitTool = new SplitTool;
     mergeTool = new MergeTool;
+    topologyBrush = new TopologyBrush;
     penPressure = 0.0f;
     // The persistent manipulators, in the order selectManipulator and the kinds know them.
     translateManipulator = new TranslateManipulator(shapeAdjuster, false);
@@ -114,6 +116,7 @@ SceneToolManager::~SceneToolManager()
     delete displacementTool;
     delete splitTool;
     delete mergeTool;
+    delete topologyBrush;
     delete bevelManipulator;
     delete slideManipulator;
     delete insetManipulator;

@@ -212,6 +212,9 @@ public:
     // The split tool (Cut) and the merge tool (Merge) replace the stack.
     void startSplitTool();
     void startMergeTool();
+    // The topology brush replaces the stack only when its begin accepts; the remembered
+    // manipulator stays.
+    void startTopologyBrush();
     // Switches the persistent manipulator (0 translate, 1 scale, 2 rotate, 3 universal,
     // 4 snapping, 5 none); a tool that is not persistent stays, ahead of the new one.
     void selectManipulator(int kind);

@@ -28,6 +28,7 @@
 #include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/ShellManipulator.h"
+#include "Tools/TopologyBrush.h"
 #include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
 #include "Tools/SplitTool.h"
@@ -69,6 +70,15 @@ void SceneToolManager::startSplitTool()
 void SceneToolManager::startMergeTool()
 {
     replaceStackWith(mergeTool);
+}
+
+void SceneToolManager::startTopologyBrush()
+{
+    if (topologyBrush && topologyBrush->begin()) {
+        clearStack();
+        toolStack.append(topologyBrush);
+    }
+    redrawRequested = true;
 }
 
 // ---- Persistent manipulators
