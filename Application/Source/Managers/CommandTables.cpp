@@ -748,6 +748,11 @@ std::vector<CommandRow> mainRows()
         row(308, toolCommand<&SceneToolManager::startTestTool>),
         row(239, toolCommand<&SceneToolManager::startTopologyBrush>, 0, 0, Redraw),
         row(100073, clearTopologyStrokes, 0, 0, Redraw),
+        // The point-adding tools, and appending through the selected vertices.
+        row(71, toolCommand<&SceneToolManager::startEdgeTool>),
+        row(72, toolCommand<&SceneToolManager::startPolygonTool>),
+        row(41, toolCommand<&SceneToolManager::appendPolygon>),
+        row(44, toolCommand<&SceneToolManager::appendEdges>),
         row(250, toolCommand<&SceneToolManager::toggleDisplacementTool>, 0, 0, Redraw),
         row(53, selectManipulator, 0, 0, Redraw),
         row(55, selectManipulator, 1, 0, Redraw),

@@ -6,6 +6,8 @@
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/SelectionBuffer.h"
+#include "Tools/AppendEdgesTool.h"
+#include "Tools/AppendPolygonTool.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/BevelManipulator.h"
 #include "Tools/InsetManipulator.h"
@@ -64,6 +66,8 @@ SceneToolManager::SceneToolManager()
                                       Point3D(0.0f, 0.0f, 1.0f), Point3D(0.0f, 0.0f, 0.0f));
     testTool = new TestTool;
     displacementTool = new DisplacementTool;
+    appendPolygonTool = new AppendPolygonTool(shapeAdjuster);
+    appendEdgesTool = new AppendEdgesTool(shapeAdjuster);
     splitTool = new SplitTool;
     mergeTool = new MergeTool;
     topologyBrush = new TopologyBrush;
@@ -114,6 +118,8 @@ SceneToolManager::~SceneToolManager()
 {
     // It holds what its strokes and brushes allocated since.
     delete displacementTool;
+    delete appendPolygonTool;
+    delete appendEdgesTool;
     delete splitTool;
     delete mergeTool;
     delete topologyBrush;

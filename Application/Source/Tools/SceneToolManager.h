@@ -215,6 +215,16 @@ public:
     // The topology brush replaces the stack only when its begin accepts; the remembered
     // manipulator stays.
     void startTopologyBrush();
+    // The point-adding tools replace the stack.
+    void startEdgeTool();
+    void startPolygonTool();
+    // In vertex mode with at least three (two) selected vertices: one polygon (a chain of
+    // edges) on each editable shape through its own selected vertices, one undo group.
+    // Otherwise the interactive tool starts.
+    void appendPolygon();
+    void appendEdges();
+    // Their common steps.
+    void appendThroughSelection(bool polygon);
     // Switches the persistent manipulator (0 translate, 1 scale, 2 rotate, 3 universal,
     // 4 snapping, 5 none); a tool that is not persistent stays, ahead of the new one.
     void selectManipulator(int kind);

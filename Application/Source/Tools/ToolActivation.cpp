@@ -16,6 +16,8 @@
 #include "Managers/URmovePoints.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Tools/AppendEdgesTool.h"
+#include "Tools/AppendPolygonTool.h"
 #include "Tools/BevelManipulator.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/InsetManipulator.h"
@@ -80,6 +82,82 @@ void SceneToolManager::startTopologyBrush()
     }
     redrawRequested = true;
 }
+
+void SceneToolManager::startEdgeTool()
+{
+    replaceStackWith(appendEdgesTool);
+}
+
+void SceneToolManager::startPolygonTool()
+{
+    replaceStackWith(appendPolygonTool);
+}
+
+// ---- Appending through the selected vertices
+
+namespace {
+
+// The selected vertices the shape's mesh lists, in selection order: a vertex belongs to one
+// mesh, so each shape is given only its own.
+GrowArray<Vertex*> ownSelectedVertices(const Shape* shape, const GrowArray<Vertex*>& selected)
+{
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* v : selected)
+        v->mark = 0;
+    for (Vertex* v : shape->vertices)
+        v->mark = stamp;
+    GrowArray<Vertex*> own;
+    for (Vertex* v : selected)
+        if (v->mark == stamp)
+            own.append(v);
+    return own;
+}
+
+} // namespace
+
+void SceneToolManager::appendThroughSelection(bool polygon)
+{
+    SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    SceneCommandManager* commands = managers ? managers->commandManager : nullptr;
+    const int fewest = polygon ? 3 : 2;
+    if (!selection || selection->selectionMode != 0 || selection->selectedVertices.count < fewest) {
+        if (polygon)
+            startPolygonTool();
+        else
+            startEdgeTool();
+        redrawRequested = true;
+        return;
+    }
+    UndoManager* history = commands ? commands->editHistory : nullptr;
+    if (history)
+        history->beginGroup();
+    GrowArray<Shape*> shapes;
+    shapes.assign(selection->editableShapes);
+    for (Shape* shape : shapes) {
+        if (!shape || shape->shapeKind() != 1)
+            continue;
+        const GrowArray<Vertex*> own = ownSelectedVertices(shape, selection->selectedVertices);
+        if (own.count < fewest)
+            continue;
+        URChangeGeometry* record = new URChangeGeometry(shape, true);
+        if (polygon)
+            shape->appendPolygon(own);
+        else
+            shape->appendEdges(own);
+        if (commands)
+            commands->addUndo(record);
+        else
+            delete record;
+    }
+    if (history)
+        history->endGroupIfUsed();
+    sceneWasChanged = true;
+    redrawRequested = true;
+}
+
+void SceneToolManager::appendPolygon() { appendThroughSelection(true); }
+
+void SceneToolManager::appendEdges() { appendThroughSelection(false); }
 
 // ---- Persistent manipulators
 
