@@ -746,6 +746,7 @@ std::vector<CommandRow> mainRows()
         row(184, snapping, 2, 0, Changed | Redraw),
         row(148, snapping, 3, 0, Changed | Redraw),
         row(308, toolCommand<&SceneToolManager::startTestTool>),
+        row(275, toolCommand<&SceneToolManager::startSurfaceTool>, 0, 0, Redraw),
         row(239, toolCommand<&SceneToolManager::startTopologyBrush>, 0, 0, Redraw),
         row(100073, clearTopologyStrokes, 0, 0, Redraw),
         // The point-adding tools, and appending through the selected vertices.

@@ -25,6 +25,7 @@
 #include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
 #include "Tools/SplitTool.h"
+#include "Tools/SurfaceTool.h"
 #include "Tools/Tool.h"
 #include "Tools/TopologyBrush.h"
 #include "Tools/TranslateManipulator.h"
@@ -68,6 +69,7 @@ SceneToolManager::SceneToolManager()
     displacementTool = new DisplacementTool;
     appendPolygonTool = new AppendPolygonTool(shapeAdjuster);
     appendEdgesTool = new AppendEdgesTool(shapeAdjuster);
+    surfaceTool = new SurfaceTool(shapeAdjuster);
     splitTool = new SplitTool;
     mergeTool = new MergeTool;
     topologyBrush = new TopologyBrush;
@@ -123,6 +125,7 @@ SceneToolManager::~SceneToolManager()
     delete splitTool;
     delete mergeTool;
     delete topologyBrush;
+    delete surfaceTool;
     delete bevelManipulator;
     delete slideManipulator;
     delete insetManipulator;

@@ -30,6 +30,7 @@
 #include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/ShellManipulator.h"
+#include "Tools/SurfaceTool.h"
 #include "Tools/TopologyBrush.h"
 #include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
@@ -72,6 +73,11 @@ void SceneToolManager::startSplitTool()
 void SceneToolManager::startMergeTool()
 {
     replaceStackWith(mergeTool);
+}
+
+void SceneToolManager::startSurfaceTool()
+{
+    replaceStackWith(surfaceTool);
 }
 
 void SceneToolManager::startTopologyBrush()
