@@ -510,7 +510,7 @@ void SurfaceTool::placeVertexPoint(int x, int y)
             one.append(last);
             addRecord(new URmovePoints(one, managers->selectionManager->selectedObjects, false, false));
         }
-        if (pickedExisting) {
+        if (n == 1 || pickedExisting) {
             moveThroughFrame(last, target);
         } else {
             last->set(target);
