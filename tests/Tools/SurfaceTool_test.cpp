@@ -130,6 +130,16 @@ protected:
         return nullptr;
     }
     int mode() const { return scene.selection.selectionMode; }
+    // Face mode through a click on the face at (0.5, 0.5), then the strip started on the
+    // given border edge of it.
+    void stripFrom(Face* face, Edge* edge)
+    {
+        highlight(nullptr, nullptr, face);
+        click(Point3D(0.5f, 0.5f, 0));
+        EXPECT_EQ(2, tool->drawMode);
+        tool->reset();
+        tool->selectFace(face, edge);
+    }
 };
 
 TEST_F(SurfaceToolTest, SeveralSelectedObjectsGiveANewEmptyObjectRemovedIfLeftFaceless)
@@ -386,12 +396,7 @@ TEST_F(SurfaceToolTest, AWeldOntoABorderEdgeAtAnEndUsesItsVertexAndGrabsTheFreeC
     Edge* top = edgeBetween(shape, Point3D(0, 1, 0), Point3D(1, 1, 0));
     Edge* side = edgeBetween(shape, Point3D(1, 1, 0), Point3D(1, 2, 0));
     ASSERT_TRUE(top && side);
-    highlight(nullptr, nullptr, a);
-    press(Point3D(0.5f, 0.5f, 0));
-    EXPECT_EQ(2, tool->drawMode);
-    release(Point3D(0.5f, 0.5f, 0));
-    tool->reset();
-    tool->selectFace(a, top);
+    stripFrom(a, top);
     ASSERT_EQ(top, tool->baseEdge);
     EXPECT_EQ(1, mode());
     highlight(nullptr, side, nullptr);
@@ -428,11 +433,7 @@ TEST_F(SurfaceToolTest, AnUnconnectedBorderEdgeIsBridgedWithoutNewVertices)
     Face* a = shape->faces[0];
     Edge* top = edgeBetween(shape, Point3D(0, 1, 0), Point3D(1, 1, 0));
     Edge* other = edgeBetween(shape, Point3D(0, 2, 0), Point3D(1, 2, 0));
-    highlight(nullptr, nullptr, a);
-    press(Point3D(0.5f, 0.5f, 0));
-    release(Point3D(0.5f, 0.5f, 0));
-    tool->reset();
-    tool->selectFace(a, top);
+    stripFrom(a, top);
     ASSERT_EQ(top, tool->baseEdge);
     highlight(nullptr, other, nullptr);
     move(Point3D(0.5f, 1.9f, 0));

@@ -104,20 +104,7 @@ void SurfaceTool::stripRelease(bool faceMode)
 
 // ---- Starting a quad
 
-void SurfaceTool::selectEdge(Edge* edge)
-{
-    Vertex* b0 = edge->end1;
-    Vertex* b1 = edge->end2;
-    points.append(b0);
-    points.append(b1);
-    previewFace.corners.append(FaceCorner{b0});
-    previewFace.corners.append(FaceCorner{b1});
-    placing = true;
-    needsRedraw = true;
-    halfVector = *b1 - middleOf(edge);
-    baseEdge = edge;
-    startQuadFromEdge();
-}
+void SurfaceTool::selectEdge(Edge* edge) { startStrip(edge, nullptr); }
 
 void SurfaceTool::selectFace(Face* face, Edge* edge)
 {
@@ -135,46 +122,48 @@ void SurfaceTool::selectFace(Face* face, Edge* edge)
         resetSelectionMode();
         return;
     }
-    Vertex* b0 = base->end1;
-    Vertex* b1 = base->end2;
+    startStrip(base, face);
+    // Edges are highlighted while the strip runs; the tool stays in face mode.
+    setModeAllowed(EdgeMode);
+    drawMode = FaceDraw;
+}
+
+void SurfaceTool::startStrip(Edge* edge, Face* face)
+{
+    Vertex* b0 = edge->end1;
+    Vertex* b1 = edge->end2;
     points.append(b0);
     points.append(b1);
     previewFace.corners.append(FaceCorner{b0});
     previewFace.corners.append(FaceCorner{b1});
     placing = true;
     needsRedraw = true;
-    halfVector = *b1 - middleOf(base);
-    baseEdge = base;
-    baseFace = face;
-    startQuadFromFace();
-    // Edges are highlighted while the strip runs; the tool stays in face mode.
-    setModeAllowed(EdgeMode);
-    drawMode = FaceDraw;
+    halfVector = *b1 - middleOf(edge);
+    baseEdge = edge;
+    if (face) {
+        baseFace = face;
+        startQuadFromFace();
+    } else {
+        startQuadFromEdge();
+    }
 }
 
 void SurfaceTool::startQuadFromEdge()
 {
-    Vertex* b0 = asVertex(points[0]);
-    Vertex* b1 = asVertex(points[1]);
-    newCorner0 = new Vertex(*b0);
-    newCorner1 = new Vertex(*b1);
-    createdPoints.append(newCorner1);
-    createdPoints.append(newCorner0);
-    points.append(newCorner1);
-    points.append(newCorner0);
-    previewFace.corners.append(FaceCorner{newCorner1});
-    previewFace.corners.append(FaceCorner{newCorner0});
-    needsRedraw = true;
-    placing = true;
+    addNewCorners();
     positionLastEdge(mouseX, mouseY);
 }
 
 void SurfaceTool::startQuadFromFace()
 {
-    Vertex* b0 = asVertex(points[0]);
-    Vertex* b1 = asVertex(points[1]);
-    newCorner0 = new Vertex(*b0);
-    newCorner1 = new Vertex(*b1);
+    addNewCorners();
+    positionLastFace(mouseX, mouseY);
+}
+
+void SurfaceTool::addNewCorners()
+{
+    newCorner0 = new Vertex(*asVertex(points[0]));
+    newCorner1 = new Vertex(*asVertex(points[1]));
     createdPoints.append(newCorner1);
     createdPoints.append(newCorner0);
     points.append(newCorner1);
@@ -183,7 +172,6 @@ void SurfaceTool::startQuadFromFace()
     previewFace.corners.append(FaceCorner{newCorner0});
     needsRedraw = true;
     placing = true;
-    positionLastFace(mouseX, mouseY);
 }
 
 // ---- The new edge following the cursor

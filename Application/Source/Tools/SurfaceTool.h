@@ -154,6 +154,10 @@ private:
     // The new corners follow the cursor; in face mode a long enough drag commits.
     void positionLast(int x, int y, bool faceMode);
     void dragPressed(int x, int y, bool faceMode);
+    // The base edge's ends become the first two points; face: the strip's face.
+    void startStrip(Edge* edge, Face* face);
+    // The copies of b1 and b0 that follow the cursor.
+    void addNewCorners();
     // Moves the frame's moving points so that its origin reaches target.
     void moveThroughFrame(Vertex* point, const Point3D& target);
     // The world point under (x, y) at the window depth of reference.
