@@ -113,7 +113,7 @@ if(TARGET replay_preferences AND TARGET tarnwindows)
 endif()
 
 # The primitives' and the boolean's entry points assert the shared mesh invariant checker.
-foreach(replay replay_primitives replay_boolean)
+foreach(replay replay_primitives replay_boolean replay_topologybuild)
   if(TARGET ${replay})
     target_link_libraries(${replay} PRIVATE tarntestsupport)
   endif()

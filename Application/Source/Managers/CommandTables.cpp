@@ -17,6 +17,7 @@
 #include "Shapes/TextureProxy.h"
 #include "Tools/SceneToolManager.h"
 #include "Tools/ShapeAdjuster.h"
+#include "Tools/TopologyBrush.h"
 
 #include <algorithm>
 #include <vector>
@@ -493,6 +494,14 @@ void toolCommand(SceneCommandManager& m, const CommandCall&, int, int)
         (t->*operation)();
 }
 
+// The "Delete All Strokes" button: the brush keeps its strokes between starts.
+void clearTopologyStrokes(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneToolManager* t = tools(m))
+        if (t->topologyBrush)
+            t->topologyBrush->clearStrokes();
+}
+
 // a: 0 standard, 1 world, 2 object, 3 normal.
 void orientFrame(SceneCommandManager& m, const CommandCall&, int kind, int)
 {
@@ -756,6 +765,9 @@ std::vector<CommandRow> mainRows()
         row(184, snapping, 2, 0, Changed | Redraw),
         row(148, snapping, 3, 0, Changed | Redraw),
         row(308, toolCommand<&SceneToolManager::startTestTool>),
+        row(275, toolCommand<&SceneToolManager::startSurfaceTool>, 0, 0, Redraw),
+        row(239, toolCommand<&SceneToolManager::startTopologyBrush>, 0, 0, Redraw),
+        row(100073, clearTopologyStrokes, 0, 0, Redraw),
         // The point-adding tools, and appending through the selected vertices.
         row(71, toolCommand<&SceneToolManager::startEdgeTool>),
         row(72, toolCommand<&SceneToolManager::startPolygonTool>),

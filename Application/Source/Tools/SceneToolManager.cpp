@@ -25,7 +25,9 @@
 #include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
 #include "Tools/SplitTool.h"
+#include "Tools/SurfaceTool.h"
 #include "Tools/Tool.h"
+#include "Tools/TopologyBrush.h"
 #include "Tools/TranslateManipulator.h"
 #include "Tools/UniversalManipulator.h"
 
@@ -67,8 +69,10 @@ SceneToolManager::SceneToolManager()
     displacementTool = new DisplacementTool;
     appendPolygonTool = new AppendPolygonTool(shapeAdjuster);
     appendEdgesTool = new AppendEdgesTool(shapeAdjuster);
+    surfaceTool = new SurfaceTool(shapeAdjuster);
     splitTool = new SplitTool;
     mergeTool = new MergeTool;
+    topologyBrush = new TopologyBrush;
     penPressure = 0.0f;
     // The persistent manipulators, in the order selectManipulator and the kinds know them.
     translateManipulator = new TranslateManipulator(shapeAdjuster, false);
@@ -120,6 +124,8 @@ SceneToolManager::~SceneToolManager()
     delete appendEdgesTool;
     delete splitTool;
     delete mergeTool;
+    delete topologyBrush;
+    delete surfaceTool;
     delete bevelManipulator;
     delete slideManipulator;
     delete insetManipulator;

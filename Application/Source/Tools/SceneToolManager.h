@@ -212,6 +212,11 @@ public:
     // The split tool (Cut) and the merge tool (Merge) replace the stack.
     void startSplitTool();
     void startMergeTool();
+    // The surface tool replaces the stack.
+    void startSurfaceTool();
+    // The topology brush replaces the stack only when its begin accepts; the remembered
+    // manipulator stays.
+    void startTopologyBrush();
     // The point-adding tools replace the stack.
     void startEdgeTool();
     void startPolygonTool();

@@ -30,6 +30,8 @@
 #include "Tools/ScaleManipulator.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/ShellManipulator.h"
+#include "Tools/SurfaceTool.h"
+#include "Tools/TopologyBrush.h"
 #include "Tools/SlideManipulator.h"
 #include "Tools/SnappingManipulator.h"
 #include "Tools/SplitTool.h"
@@ -71,6 +73,20 @@ void SceneToolManager::startSplitTool()
 void SceneToolManager::startMergeTool()
 {
     replaceStackWith(mergeTool);
+}
+
+void SceneToolManager::startSurfaceTool()
+{
+    replaceStackWith(surfaceTool);
+}
+
+void SceneToolManager::startTopologyBrush()
+{
+    if (topologyBrush && topologyBrush->begin()) {
+        clearStack();
+        toolStack.append(topologyBrush);
+    }
+    redrawRequested = true;
 }
 
 void SceneToolManager::startEdgeTool()
