@@ -10,7 +10,10 @@
 // one edge), selects or highlights elements of it or of its texture proxies, sets the edit
 // or UV commands' options, or shows the UV view and runs the after-command hooks.
 // After every command each mesh of the scene passes the invariant checker and no
-// selection list or highlight names a recycled element.
+// selection list or highlight names a recycled element. Once the scene is emptied after
+// the input, the element pools hold as many objects as when it was first emptied: an
+// element an edit dropped without recycling it is never seen by the leak checker (the pools
+// are scanned as roots), and over a long run such elements kept the memory growing.
 #include "FuzzBytes.h"
 #include "NestingWindow.h"
 
@@ -419,6 +422,35 @@ void checkScene(const DispatchScene& scene)
             std::abort();
 }
 
+// Pool objects in use: what the scene's fixtures keep between inputs, once it is emptied.
+struct PoolsInUse {
+    size_t vertices, edges, faces, shapes;
+
+    static PoolsInUse now()
+    {
+        return {Vertex::vertexPool.inUseCount(), Edge::edgePool.inUseCount(), Face::facePool.inUseCount(),
+                Shape::shapePool.inUseCount()};
+    }
+    bool operator!=(const PoolsInUse& o) const
+    {
+        return vertices != o.vertices || edges != o.edges || faces != o.faces || shapes != o.shapes;
+    }
+};
+
+// The scene emptied after an input holds what it held when it was first emptied: the input
+// left no element behind.
+void checkPoolsAfterReset(const PoolsInUse& first)
+{
+    const PoolsInUse now = PoolsInUse::now();
+    if (now != first) {
+        std::fprintf(stderr, "the last input left elements in use: vertices %zu, edges %zu, faces %zu, shapes %zu "
+                             "(after the first emptying: %zu, %zu, %zu, %zu)\n",
+                     now.vertices, now.edges, now.faces, now.shapes, first.vertices, first.edges, first.faces,
+                     first.shapes);
+        std::abort();
+    }
+}
+
 void checkLimits(const DispatchScene& scene, const NestingWindow& window)
 {
     const int limit = UndoManager::undoLimit();
@@ -440,6 +472,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DispatchScene& scene = fuzz->scene;
     scene.reset();
     fuzz->window.log.clear();
+    static const PoolsInUse emptied = PoolsInUse::now();
 
     Bytes in{data, size};
     const uint8_t setup = in.next();
@@ -500,5 +533,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SceneCommandManager::flattenAxis = savedAxis;
     SceneCommandManager::deleteOriginalFromBoolean = savedDelete;
     savedUV.restore();
+    scene.reset();
+    checkPoolsAfterReset(emptied);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Shapes/TextureProxy.h"
 
 #include "support/EditCommandScene.h"
+#include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,25 @@ TEST_F(EditCommands, BreakInUVSpaceRecordsTheSourceSeamsAsOneStep)
     for (Edge* e : cube->edges)
         seamsUndone += e->isSeam();
     EXPECT_EQ(seamsUndone, seamsBefore);
+}
+
+// In UV space Break cuts layouts only: a model shape's edges selected before the switch are
+// neither cut (which would change geometry with no undo record) nor do they leave edges
+// behind outside every list.
+TEST_F(EditCommands, BreakInUVSpaceLeavesModelShapesAlone)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    selectEdges(grid, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    const int edges = grid->edges.count;
+    const size_t edgesInUse = Edge::edgePool.inUseCount();
+    scene.objects.setSpace(1);
+    scene.commands.breakSelection();
+    scene.objects.setSpace(0);
+    EXPECT_EQ(grid->edges.count, edges);
+    EXPECT_EQ(Edge::edgePool.inUseCount(), edgesInUse);
+    EXPECT_MESH_VALID(*grid);
+    scene.commands.undo();
+    EXPECT_EQ(grid->edges.count, edges);
 }
 
 TEST_F(EditCommands, MergeInUVSpaceOutsideVertexModeIsRefusedAndChangesNothing)

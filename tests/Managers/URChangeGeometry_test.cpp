@@ -379,6 +379,33 @@ TEST_F(GeometryRecord, UnequalPairListsAnswerFalseAndLeaveTheShapeAlone)
     EXPECT_MESH_VALID(*grid);
 }
 
+// A bevel of every cube edge makes a corner triangle and strip quads whose shared sides it
+// makes twice; the edge rebuild keeps one of each pair. Through the record's life (kept, or
+// undone and dropped from the redo side), the pools hold the shape's elements and nothing
+// else: a repeat dropped by the rebuild went back too.
+TEST_F(GeometryRecord, BevelThroughTheRecordLeavesNothingOutsideTheShape)
+{
+    for (const bool undone : {false, true}) {
+        SCOPED_TRACE(undone ? "undone" : "kept");
+        const InUse start = InUse::now();
+        PooledShape cube;
+        buildCube(*cube);
+        cube->refresh(true, true, -1);
+        GrowArray<Edge*> all;
+        all.assign(cube->edges);
+        auto* record = new URChangeGeometry(cube.shape, true);
+        ASSERT_TRUE(cube->bevelEdges(all, nullptr));
+        ASSERT_MESH_VALID(*cube);
+        ASSERT_EQ(cube->faces.count, 6 + 8 + 12);
+        record->commit();
+        if (undone)
+            ASSERT_TRUE(record->undo());
+        delete record;
+        EXPECT_MESH_VALID(*cube);
+        expectInUseChange(start, InUse::now(), {cube->faces.count, cube->edges.count, cube->vertices.count, 1});
+    }
+}
+
 } // namespace
 
 // The record keeps the displacement of the state not showing: undo brings back every level's

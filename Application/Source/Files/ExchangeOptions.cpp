@@ -34,6 +34,9 @@ bool forEachExportedObject(SceneManagers& managers, bool selectedOnly, bool subd
         exported.shape = exported.instance ? exported.instance->master : object;
         if (!exported.shape)
             continue;
+        // As collectExportedObjects: levels left for a full rebuild are rebuilt first.
+        if (subdivisionMesh)
+            exported.shape->rebuildLevelsIfDirty();
         exported.mesh = subdivisionMesh ? exported.shape->displayLevelMesh() : exported.shape;
         if (exported.mesh && !write(exported))
             return false;

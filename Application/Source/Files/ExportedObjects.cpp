@@ -36,6 +36,10 @@ GrowArray<ExportedObject> collectExportedObjects(SceneManagers& managers, bool s
             if (!meshShape)
                 continue;
         }
+        // A region update may have left the levels for a full rebuild: the file gets the
+        // surface the levels stand for, not the interim one.
+        if (subdivisionMesh)
+            meshShape->rebuildLevelsIfDirty();
         exported.mesh = subdivisionMesh ? meshShape->displayLevelMesh() : meshShape;
         if (!exported.mesh)
             continue;

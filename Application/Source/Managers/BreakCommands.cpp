@@ -76,8 +76,12 @@ void SceneCommandManager::breakUVs()
         // The cut changes the sources' seams and texture coordinates, which are saved.
         UndoStep step(*this);
         for (Shape* shape : shapes) {
+            // Only layouts are cut here: a model shape's break would change its geometry
+            // with no record to undo it or to own the edges it takes out.
             Shape* source = shape->shapeKind() == 4 ? static_cast<TextureProxy*>(shape)->source : nullptr;
-            URchangeTextures* record = source ? new URchangeTextures(source) : nullptr;
+            if (!source)
+                continue;
+            URchangeTextures* record = new URchangeTextures(source);
             if (edges.count > 0)
                 shape->breakEdges(edges);
             else if (faces.count > 0)

@@ -171,6 +171,19 @@ bool facesFormOneFan(const PointerArray<Edge>& around, int stamp, GrowArray<Face
     return work.count == total;
 }
 
+// The strips' sides repeat the corner polygons' sides, and the edge rebuild keeps the
+// first edge of each pair: the made edges it dropped are in no list and no undo record.
+void recycleDroppedEdges(const GrowArray<Edge*>& made, const GrowArray<Edge*>& kept)
+{
+    for (Edge* e : made)
+        e->mark = 1;
+    for (Edge* e : kept)
+        e->mark = 0;
+    for (Edge* e : made)
+        if (e->mark == 1)
+            e->recycle();
+}
+
 } // namespace
 
 bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
@@ -254,6 +267,9 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // 7. Inside its two faces a bevelled edge gives way to a new edge between the corners'
     // new vertices (V stays where the neighbouring edge is bevelled too: step 8 splits it).
     GrowArray<Edge*> replacements;
+    // Every edge made here: those the edge rebuild drops as repeats of a pair no undo record
+    // has seen, so they go back to the pool here.
+    GrowArray<Edge*> madeEdges;
     for (Edge* E : bevelled)
         for (Face* F : E->faces) {
             RingCorner at;
@@ -271,6 +287,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
                 following.vertex = v;
             Edge* replacement = new Edge(corner.vertex, following.vertex);
             edges.append(replacement);
+            madeEdges.append(replacement);
             replacements.append(replacement);
             corner.edge = replacement;
         }
@@ -336,6 +353,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
                     Vertex* w = endWithMark(next, m);
                     Edge* join = new Edge(v, w);
                     edges.append(join);
+                    madeEdges.append(join);
                     GrowArray<FaceCorner>& ring = *at.ring;
                     FaceCorner inserted;
                     inserted.edge = join;
@@ -372,6 +390,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
             for (int k = 0; k < cornerList.count; k++) {
                 Edge* side = new Edge(cornerList.data[k], cornerList.data[(k + 1) % cornerList.count]);
                 edges.append(side);
+                madeEdges.append(side);
                 polygon->appendCorner(cornerList.data[k], side);
             }
             faces.append(polygon);
@@ -392,6 +411,8 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
         Edge* side2 = new Edge(c3, r0->end1);
         edges.append(side1);
         edges.append(side2);
+        madeEdges.append(side1);
+        madeEdges.append(side2);
         Face* strip = new Face();
         strip->appendCorner(r0->end1, r0);
         strip->appendCorner(r0->end2, side1);
@@ -430,6 +451,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
 
     // 11-13. One edge per vertex pair, new faces turned to agree with the old, levels.
     rebuildEdges(false);
+    recycleDroppedEdges(madeEdges, edges);
     unifyNormals(newFaces);
     rebuildLevels();
 
