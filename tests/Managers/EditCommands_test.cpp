@@ -387,6 +387,40 @@ TEST_F(EditCommands, SmoothIsOneMoveStepAndClampsItsOptions)
     EXPECT_FLOAT_EQ(grid->vertices[5]->z, 1.0f) << "no pass at all";
 }
 
+// A shape shown subdivided is smoothed on its cage, and only the levels around the moved
+// points are refreshed: they stand where a full refresh puts them, at every shown level.
+TEST_F(EditCommands, SmoothOfASubdividedShapeLeavesItsLevelsAsAFullRefreshWould)
+{
+    Shape* grid = add(makeGridShape(6, 6), "Grid");
+    grid->vertices[17]->z = 1.0f;
+    grid->vertices[24]->z = -0.5f;
+    grid->setShadingMode(ShadingSmooth);
+    grid->setDisplayLevel(2);
+    grid->refresh(true, true, -1);
+    SceneCommandManager::smoothIterations = 3;
+    SceneCommandManager::smoothVolumePreserve = 0.5f;
+    selectFaces(grid, {8, 9, 14});
+    ASSERT_EQ(run(243), "");
+    auto levelState = [&] {
+        std::vector<float> out;
+        for (int level = 1; level <= 2; level++) {
+            for (const Vertex* v : grid->levelMesh(level)->vertices)
+                out.insert(out.end(), {v->x, v->y, v->z, v->normal.x, v->normal.y, v->normal.z});
+            for (const Face* f : grid->levelMesh(level)->faces)
+                out.insert(out.end(), {f->normal.x, f->normal.y, f->normal.z});
+        }
+        return out;
+    };
+    const std::vector<float> smoothed = levelState();
+    grid->refresh(true, true, -1);
+    const std::vector<float> refreshed = levelState();
+    ASSERT_EQ(smoothed.size(), refreshed.size());
+    for (size_t i = 0; i < smoothed.size(); i++)
+        ASSERT_NEAR(smoothed[i], refreshed[i], 1e-5f) << "value " << i;
+    EXPECT_NE(grid->vertices[17]->z, 1.0f) << "the pulled point moved";
+    EXPECT_EQ(steps(), 1);
+}
+
 TEST_F(EditCommands, MirrorReadsAnAxisOrToleranceOutOfRangeAsZero)
 {
     *scene.application.getIntOptionPointer(177, "Mirror From Axis") = 99;

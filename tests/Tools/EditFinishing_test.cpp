@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -328,4 +329,148 @@ TEST_F(EditFinishing, LiveUnwrappingSolvesOnlyTheDraggedIslandAroundThePinnedPoi
         }
     proxy->recycle();
     source->recycle();
+}
+
+namespace {
+
+// Every shown level's positions, vertex normals and face normals, level after level.
+struct LevelState {
+    std::vector<Point3D> positions, normals, faceNormals;
+};
+
+LevelState levelStateOf(Shape& s)
+{
+    LevelState out;
+    for (int level = 1; level <= s.displayLevel(); level++) {
+        InnerShape* mesh = s.levelMesh(level);
+        for (const Vertex* v : mesh->vertices) {
+            out.positions.push_back(positionOf(v));
+            out.normals.push_back(Point3D(v->normal));
+        }
+        for (const Face* f : mesh->faces)
+            out.faceNormals.push_back(Point3D(f->normal));
+    }
+    return out;
+}
+
+void expectSameLevels(const LevelState& carried, const LevelState& refreshed, const char* step)
+{
+    ASSERT_EQ(carried.positions.size(), refreshed.positions.size());
+    ASSERT_EQ(carried.faceNormals.size(), refreshed.faceNormals.size());
+    auto p3 = [](const Point3D& p) { return P3{p.x, p.y, p.z}; };
+    for (size_t i = 0; i < carried.positions.size(); i++) {
+        SCOPED_TRACE(step);
+        expectPoint(carried.positions[i], p3(refreshed.positions[i]), 2e-5f, "position");
+        expectPoint(carried.normals[i], p3(refreshed.normals[i]), 2e-5f, "normal");
+    }
+    for (size_t i = 0; i < carried.faceNormals.size(); i++) {
+        SCOPED_TRACE(step);
+        expectPoint(carried.faceNormals[i], p3(refreshed.faceNormals[i]), 2e-5f, "face normal");
+    }
+}
+
+// A cube with one corner pulled out, shown smooth at level 2: no plane or symmetry that a
+// wrong map could hide behind.
+void buildBentCube(Shape& s)
+{
+    buildCube(s);
+    s.vertices[6]->set(1.4f, 1.2f, 1.3f);
+    s.setShadingMode(ShadingSmooth);
+    s.setDisplayLevel(2);
+    s.refresh(true, true, -1);
+}
+
+} // namespace
+
+TEST_F(EditFinishing, AnObjectMovedWholeCarriesItsLevelsAsAFullRefreshWouldPlaceThem)
+{
+    Shape s;
+    buildBentCube(s);
+    ShapeAdjuster frame;
+    frame.setObjectSelection(listOf<Shape>({&s}), allVertices(s), false);
+    frame.captureStart();
+    struct Step {
+        const char* name;
+        int kind; // 0 move, 1 turn, 2 scale along an axis
+        Point3D vector;
+        float amount;
+    };
+    const Step steps[] = {
+        {"move", 0, Point3D(0.5f, -0.25f, 2.0f), 0.0f},
+        {"move again", 0, Point3D(-1.5f, 0.75f, 0.1f), 0.0f},
+        {"turn", 1, Point3D(0.3f, 1.0f, 0.2f), 35.0f},
+        {"turn further", 1, Point3D(1.0f, 0.0f, 0.0f), -120.0f},
+        {"scale along x", 2, Point3D(1, 0, 0), 0.6f},
+        {"move after the refresh", 0, Point3D(0.2f, 0.2f, 0.2f), 0.0f},
+    };
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case 0:
+            frame.translate(step.vector);
+            break;
+        case 1:
+            frame.rotate(Point3D(0.2f, 0.1f, 0.4f), step.vector, false, step.amount);
+            break;
+        default:
+            frame.scale(Point3D(0.5f, 0.5f, 0.5f), step.vector, false, step.amount);
+            break;
+        }
+        const LevelState carried = levelStateOf(s);
+        s.refresh(true, true, -1);
+        expectSameLevels(carried, levelStateOf(s), step.name);
+        EXPECT_MESH_VALID(s);
+    }
+}
+
+TEST_F(EditFinishing, TheLevelCarryTakesOnlyAWholeMoveOfTheRecordedCage)
+{
+    Shape s;
+    buildBentCube(s);
+    RigidLevelCarry carry;
+    // Nothing recorded: the caller refreshes.
+    EXPECT_FALSE(carry.carry(&s));
+    carry.record(&s);
+    // A turn about z and a move, then an even scale: carried, as a refresh would place
+    // the levels.
+    const float c = std::cos(0.5f), sn = std::sin(0.5f);
+    for (Vertex* v : s.vertices)
+        v->set(c * v->x - sn * v->y + 3.0f, sn * v->x + c * v->y, v->z - 1.0f);
+    ASSERT_TRUE(carry.carry(&s));
+    LevelState carried = levelStateOf(s);
+    s.refresh(true, true, -1);
+    expectSameLevels(carried, levelStateOf(s), "turn and move");
+    carry.record(&s);
+    for (Vertex* v : s.vertices)
+        v->set(1.5f * v->x, 1.5f * v->y, 1.5f * v->z);
+    ASSERT_TRUE(carry.carry(&s));
+    carried = levelStateOf(s);
+    s.refresh(true, true, -1);
+    expectSameLevels(carried, levelStateOf(s), "even scale");
+
+    // One point moved alone, a mirror image, a changed shape: not one whole move.
+    carry.record(&s);
+    s.vertices[2]->x += 0.25f;
+    EXPECT_FALSE(carry.carry(&s));
+    s.refresh(true, true, -1);
+    carry.record(&s);
+    for (Vertex* v : s.vertices)
+        v->x = -v->x;
+    EXPECT_FALSE(carry.carry(&s));
+    s.refresh(true, true, -1);
+    carry.record(&s);
+    s.bumpChangeCount();
+    for (Vertex* v : s.vertices)
+        v->z += 1.0f;
+    EXPECT_FALSE(carry.carry(&s));
+
+    // Levels refreshed behind the record's back no longer stand for the recorded cage.
+    s.refresh(true, true, -1);
+    carry.record(&s);
+    for (Vertex* v : s.vertices)
+        v->y += 2.0f;
+    s.refresh(true, true, -1);
+    for (Vertex* v : s.vertices)
+        v->y += 1.0f;
+    EXPECT_FALSE(carry.carry(&s));
+    EXPECT_MESH_VALID(s);
 }

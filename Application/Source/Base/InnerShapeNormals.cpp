@@ -10,10 +10,19 @@
 
 void InnerShape::smooth(const GrowArray<Vertex*>& list, int iterations, float volumePreserve)
 {
+    smoothVertices(*this, list, iterations, volumePreserve,
+                   [this](bool normals, bool positions) { refresh(normals, positions, -1); });
+}
+
+void smoothVertices(InnerShape& mesh, const GrowArray<Vertex*>& list, int iterations, float volumePreserve,
+                    const std::function<void(bool normals, bool positions)>& refresh)
+{
+    PointerArray<Vertex>& vertices = mesh.vertices;
+    PointerArray<Edge>& edges = mesh.edges;
     GrowArray<Vertex*> set(list);
-    const bool symmetry = isSymmetryOn();
+    const bool symmetry = mesh.isSymmetryOn();
     if (symmetry)
-        addSymmetryPartners(set);
+        mesh.addSymmetryPartners(set);
 
     // One edge table for all iterations, in compressed rows indexed by vertex position:
     // the edges at vertex i are edgeAt[start[i] .. start[i + 1]).
@@ -106,7 +115,7 @@ void InnerShape::smooth(const GrowArray<Vertex*>& list, int iterations, float vo
                 v->set(newPosition.data[i]);
         }
 
-        refresh(true, false, -1);
+        refresh(true, false);
         // Volume preservation pushes each moved vertex back out along its normal by a share
         // of how far it moved; flat-shaded meshes have zero vertex normals, so nothing moves.
         for (int i = 0; i < vertexCount; i++) {
@@ -116,9 +125,9 @@ void InnerShape::smooth(const GrowArray<Vertex*>& list, int iterations, float vo
                 v->set(*v + n * (volumePreserve * moved.data[i]));
             }
         }
-        refresh(false, true, -1);
+        refresh(false, true);
     }
-    refresh(true, true, -1);
+    refresh(true, true);
 }
 
 // ---- Orientation

@@ -2,11 +2,35 @@
 // move, recorded by one move record over all target shapes.
 #include "Managers/EditCommandSupport.h"
 
+#include "Base/InnerShapeNormals.h"
 #include "Base/Vertex.h"
+#include "Shapes/ShapeHandOff.h"
 #include "Tools/SceneToolManager.h"
 #include "Tools/ShapeAdjuster.h"
 
 #include <cmath>
+
+namespace {
+
+// The passes need the cage's normals only; the levels follow once, around the moved points,
+// as a drag step brings them in step.
+void smoothShape(Shape* shape, const GrowArray<Vertex*>& points, int iterations, float keep)
+{
+    if (shape->displayLevel() == 0) {
+        shape->smooth(points, iterations, keep);
+        return;
+    }
+    const int mode = shape->effectiveShadingMode();
+    smoothVertices(*shape, points, iterations, keep, [&](bool normals, bool) {
+        if (normals)
+            shape->InnerShape::refresh(true, false, mode);
+    });
+    clearHandOffChangedFlags(*shape);
+    collectChangedFacesAround(*shape, points);
+    shape->refreshDirtyFaces(true, true, -1);
+}
+
+} // namespace
 
 void SceneCommandManager::smoothSelection()
 {
@@ -31,7 +55,7 @@ void SceneCommandManager::smoothSelection()
     keep = !(keep >= 0.0f) ? 0.0f : (keep > 1.0f ? 1.0f : keep);
     addMovePointsUndo(points, shapes, false, false);
     for (Shape* shape : shapes)
-        shape->smooth(points, iterations, keep);
+        smoothShape(shape, points, iterations, keep);
 }
 
 void SceneCommandManager::flattenSelection()

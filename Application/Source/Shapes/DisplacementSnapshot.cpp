@@ -35,9 +35,17 @@ void DisplacementSnapshot::capture(Shape* source)
         return;
     }
     shape = source;
+    bool any = false;
     for (int level = 1; level <= levelCount; level++)
-        for (Vertex* v : source->levelMesh(level)->vertices)
+        for (Vertex* v : source->levelMesh(level)->vertices) {
             v->tag = isDisplaced(v) ? 1 : 0;
+            any = any || v->tag == 1;
+        }
+    // Nothing displaced: no entries, since a restore writes back only displaced vertices.
+    // The walk below looks each face up in level maps that an edit may have left out of
+    // order, which costs a search of the map per face.
+    if (!any)
+        return;
 
     entries.reserve(source->faces.count + 1);
     GrowArray<Vertex*> region;

@@ -146,6 +146,10 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
     vertices.compact([](Vertex* v) { return v != nullptr; });
     edges.compact([](Edge* e) { return e != nullptr; });
     faces = std::move(keepList);
+    // The level maps find a base element by its index: numbered before the levels are
+    // built, a look-up is one probe instead of a search of the whole map.
+    InnerShape::renumberElements();
+    result->InnerShape::renumberElements();
 
     levels.rebuildAll();
     carryAttributesToLevels();

@@ -181,9 +181,16 @@ void ShapeAdjuster::finishEdit()
         for (InnerShape* shape : editedShapes)
             shape->fillRegionTextureCoordinates(facesToRebuild);
     for (InnerShape* shape : editedShapes) {
-        if (objects)
-            shape->refresh(true, true, -1);
-        else
+        if (objects) {
+            // A whole object moved by one map carries its levels by that map; anything
+            // else (the first step, an uneven scale, a changed shape) refreshes in full.
+            Shape* object = shape->shapeKind() == 1 && displacedVertices.count == 0 ? static_cast<Shape*>(shape) : nullptr;
+            if (!object || !levelCarry.carry(object)) {
+                shape->refresh(true, true, -1);
+                if (object)
+                    levelCarry.record(object);
+            }
+        } else
             shape->refreshDirtyFaces(true, true, -1);
         // A texture layout's points are texture coordinates: the source shows every move.
         if (shape->shapeKind() == 4) {

@@ -250,6 +250,7 @@ void ShapeAdjuster::reset()
     pointShapes.clear();
     seamPoints.clear();
     preparePending = false;
+    levelCarry.clear();
     symmetryPlane = nullptr;
     value = 0.0f;
     sliding = false;
@@ -273,6 +274,7 @@ void ShapeAdjuster::clearMovingPoints()
 
 void ShapeAdjuster::captureStart()
 {
+    levelCarry.clear();
     startPositions.clear();
     startPositions.reserve(movingPoints.count);
     for (const Vertex* p : movingPoints)

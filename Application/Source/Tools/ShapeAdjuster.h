@@ -16,6 +16,7 @@
 #include "Base/MirrorPlane.h"
 #include "Base/Point3D.h"
 #include "Base/Vertex.h"
+#include "Tools/RigidLevelCarry.h"
 
 class Edge;
 class Face;
@@ -96,6 +97,8 @@ public:
     GrowArray<int> seamPoints;
     // A shape operation registered geometry since the faces were last prepared.
     bool preparePending = false;
+    // The levels of objects moved whole, carried from step to step of a drag.
+    RigidLevelCarry levelCarry;
 
     // ---- Construction and frame access (ShapeAdjuster.cpp) ----
 
