@@ -2,9 +2,9 @@
 // Floors: first opening under 100 ms, a refresh with nothing changed under 10 ms, a row
 // click carried to the scene's selection and back into the tree under 16 ms. Row widgets
 // are made only for the rows in view (counter "widgets"); nothing of the editor's own
-// work may walk the big mesh. The click's time includes the view's redraw after the
-// selection change (SceneApplicationManager::refreshScene), whose picking pass draws the
-// whole scene, the big mesh included: that pass, not the tree, dominates the figure.
+// work may walk the big mesh. The click runs in object mode, where the picking buffer does
+// not depend on the selection: the click redraws the view without rendering that buffer
+// of the whole scene, the big mesh included, again.
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "QtWindows/qtObjectWindow.h"

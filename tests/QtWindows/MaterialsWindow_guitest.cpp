@@ -364,6 +364,15 @@ namespace {
 
 class MaterialsWindowInProgram : public ShownFreshHomeWindowTest {
 protected:
+    // The window opened from its menu entry, with a new material made current.
+    qnMaterialsWindow* openWithANewMaterial()
+    {
+        choose(87);
+        qnMaterialsWindow* materials = window->findChild<qnMaterialsWindow*>(QStringLiteral("Material Editor"));
+        if (materials)
+            materials->newMaterial();
+        return materials;
+    }
     // The window's push button with that text.
     QPushButton* button(QWidget* in, const char* text)
     {
@@ -436,10 +445,8 @@ TEST_F(MaterialsWindowInProgram, ANewBlueMaterialAppliedToACubeIsDrawnAndUndone)
 
 TEST_F(MaterialsWindowInProgram, ATextureLoadsInTheViewsContextAndAFileThatDoesNotLoadKeepsIt)
 {
-    choose(87);
-    qnMaterialsWindow* materials = window->findChild<qnMaterialsWindow*>(QStringLiteral("Material Editor"));
+    qnMaterialsWindow* materials = openWithANewMaterial();
     ASSERT_NE(materials, nullptr);
-    materials->newMaterial();
     Material* m = materials->currentMaterial();
     qnFileField* texture = materials->findChild<qnFileField*>();
     ASSERT_NE(texture, nullptr);
@@ -481,10 +488,8 @@ TEST_F(MaterialsWindowInProgram, ATextureLoadsInTheViewsContextAndAFileThatDoesN
 
 TEST_F(MaterialsWindowInProgram, UndoRefreshesTheWindowAndBringsARemovedMaterialBackWithItsTexture)
 {
-    choose(87);
-    qnMaterialsWindow* materials = window->findChild<qnMaterialsWindow*>(QStringLiteral("Material Editor"));
+    qnMaterialsWindow* materials = openWithANewMaterial();
     ASSERT_NE(materials, nullptr);
-    materials->newMaterial();
     Material* m = materials->currentMaterial();
     const std::string firstName = m->name.cStr();
 

@@ -102,8 +102,9 @@ private:
     // Places 0 to laidOut - 1 are in the grid layout, in order: a tile, or a spacer of a
     // tile's size where the tile is not made yet.
     int laidOut = 0;
-    // Made at once: more than a window of usual size shows.
-    static constexpr int eagerTiles = 60;
+    // Made at once, whether the grid is laid out or not: more than the window shows at its
+    // usual size. The others are made as they come into view.
+    static constexpr int eagerTiles = 24;
     int tilesMade = 0;
     QScrollArea* tileScroll = nullptr;
     qnStringField* nameField = nullptr;
