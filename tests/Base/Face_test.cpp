@@ -206,6 +206,34 @@ TEST(Face, NormalOfTrianglesAndQuadsUsesTheFirstThreeCorners)
     expectPoint(down.normal, 0, 0, -1, pointTolerance);
 }
 
+// The normal of a triangle or quad is, bit for bit, the unit cross product as Point3D makes
+// it: meshes refreshed before and after keep exactly the same normals. Scattered points of
+// mixed sizes, and a ring with all three corners on one spot.
+TEST(Face, TriangleNormalIsExactlyTheNormalizedCrossProduct)
+{
+    Points p;
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << (seed & 15));
+    };
+    for (int round = 0; round < 500; round++) {
+        Vertex* a = p.at(next(), next(), next());
+        Vertex* b = p.at(next(), next(), next());
+        Vertex* c = p.at(next(), next(), next());
+        Face tri(a, b, c);
+        tri.computeNormal();
+        const Point3D expected = Point3D::normalized(Point3D::cross(*c - *b, *a - *b));
+        ASSERT_EQ(expected.x, tri.normal.x) << round;
+        ASSERT_EQ(expected.y, tri.normal.y) << round;
+        ASSERT_EQ(expected.z, tri.normal.z) << round;
+    }
+    Vertex* same = p.at(1, 2, 3);
+    Face flat(same, same, same);
+    flat.computeNormal();
+    expectPoint(flat.normal, 0, 0, 0, 0);
+}
+
 TEST(Face, PolygonNormalIsTheWeightedCornerSum)
 {
     Points p;

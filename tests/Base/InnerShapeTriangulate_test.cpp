@@ -103,6 +103,32 @@ TEST(TriangulateAll, DiagonalBitIsOnlyOnEdgesThisRunAdded)
     recycleRemoved(before, mesh);
 }
 
+// An edge that already joins a quad's split corners (a wire edge here) becomes the side the
+// two triangles share: no second edge for the pair, and no diagonal bit, as it was there
+// before; the other quad's new diagonal gets the bit.
+TEST(TriangulateAll, AnEdgeAlreadyAlongTheSplitIsSharedAndNoDiagonal)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    Face* first = mesh.faces[0];
+    Vertex* from = first->corners.data[0].vertex;
+    Vertex* to = first->corners.data[2].vertex;
+    Edge* wire = new Edge(from, to);
+    mesh.edges.append(wire);
+    const int edgesBefore = mesh.edges.count;
+    std::vector<Face*> before = facesOf(mesh);
+
+    mesh.triangulateAll();
+    ASSERT_EQ(mesh.faces.count, 4);
+    EXPECT_EQ(mesh.edges.count, edgesBefore + 1);
+    EXPECT_EQ(wire->faces.count, 2);
+    EXPECT_FALSE(wire->isDiagonal());
+    EXPECT_EQ(countDiagonals(mesh), 1);
+    EXPECT_TRUE(mesh.edges[edgesBefore]->isDiagonal());
+    EXPECT_MESH_VALID(mesh);
+    recycleRemoved(before, mesh);
+}
+
 TEST(TriangulateFaces, OnlyListedFacesOfTheMeshEachOnce)
 {
     InnerShape mesh;

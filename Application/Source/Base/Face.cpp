@@ -3,6 +3,7 @@
 #include "Base/FormatString.h"
 #include "Base/Material.h"
 #include "Base/Matrix4D.h"
+#include "Base/UnitVector.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -251,10 +252,13 @@ void Face::recycle()
 void Face::computeNormal()
 {
     if (corners.count == 3 || corners.count == 4) {
+        // (c − b) × (a − b), made unit.
         const Point3D& a = *corners.data[0].vertex;
         const Point3D& b = *corners.data[1].vertex;
         const Point3D& c = *corners.data[2].vertex;
-        normal = Point3D::normalized(Point3D::cross(c - b, a - b));
+        const float ux = c.x - b.x, uy = c.y - b.y, uz = c.z - b.z;
+        const float vx = a.x - b.x, vy = a.y - b.y, vz = a.z - b.z;
+        setUnitVector(normal, uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
     } else {
         computePolygonNormal();
     }

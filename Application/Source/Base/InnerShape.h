@@ -25,6 +25,8 @@ class InstanceSource;
 class Material;
 class EditFrame;
 class QuadGroupArrays;
+template <class T>
+class PoolBatch;
 
 // Bits of InnerShape::modeFlags. Bits 5-9 hold the shading mode and bits 10-14 the previous
 // one, each a signed 5-bit number (read them through shadingMode / previousShadingMode).
@@ -556,9 +558,10 @@ public:
     void triangulateFace(Face* face);
     // The same, except that face (and its partner) stay in the face list with mark
     // removedMark (not 0): a caller triangulating many faces drops them all with one compact.
-    void triangulateFaceDeferred(Face* face, int removedMark);
-    // Appends the triangles of face to the face list and to made (no symmetry).
-    void appendFaceTriangles(Face* face, GrowArray<Face*>& made);
+    void triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<Face>* batch = nullptr);
+    // Appends the triangles of face to the face list and to made when given (no symmetry).
+    // With a batch, the triangles come from it and their rings from lent room.
+    void appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBatch<Face>* batch = nullptr);
 
     // Gives the outer-ring corners of the region's faces texture coordinates continuing the
     // mapping around them: copied at shared vertices, extrapolated through frames of known

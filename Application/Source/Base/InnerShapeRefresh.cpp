@@ -7,6 +7,7 @@
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
+#include "Base/UnitVector.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void addToNormal(Vertex* v, const Point3D& n)
 }
 
 // The normal becomes its unit vector; a zero sum stays zero.
-void normalizeNormal(Vertex* v) { v->normal.set(Point3D::normalized(Point3D(v->normal))); }
+void normalizeNormal(Vertex* v) { setUnitVector(v->normal, v->normal.x, v->normal.y, v->normal.z); }
 
 // Room for 1.5 vertices a face: the usual share of a region's vertices.
 int vertexRoomFor(int faceCount) { return int(faceCount * 1.5); }

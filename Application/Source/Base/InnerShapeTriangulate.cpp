@@ -3,6 +3,7 @@
 // the end, so the work is linear in the number of faces.
 #include "Base/InnerShape.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 
 void InnerShape::triangulateFaces(const GrowArray<Face*>& list)
@@ -25,6 +26,10 @@ void InnerShape::triangulateFaces(const GrowArray<Face*>& list)
     // partner of an earlier face (under live symmetry the partner goes with its face).
     const int removed = getUniqueLargeInt();
     const bool symmetry = isSymmetryOn();
+    // Most faces are quads: room for two triangles each up front, and the triangles taken
+    // from the pool a batch at a time.
+    faces.reserve(faces.count + 2 * work.count);
+    PoolBatch<Face> batch(Face::facePool);
     for (Face* f : work) {
         if (f->mark == removed)
             continue;
@@ -32,7 +37,7 @@ void InnerShape::triangulateFaces(const GrowArray<Face*>& list)
         f->computeNormal();
         if (symmetry && f->partner && f->partner != f)
             f->partner->computeNormal();
-        triangulateFaceDeferred(f, removed);
+        triangulateFaceDeferred(f, removed, &batch);
     }
     // Out of the list, not recycled: the geometry undo record holds them.
     faces.compact([removed](Face* f) { return f->mark != removed; });
@@ -45,52 +50,22 @@ void InnerShape::triangulateAll()
 {
     bumpChangeCount();
 
-    // Which vertices were joined before: a compact neighbour table indexed by the vertices'
-    // positions in a copy of the vertex list (triangulation makes no vertices).
-    PointerArray<Vertex> numbered;
-    numbered.assign(vertices);
-    for (int i = 0; i < numbered.count; i++)
-        numbered.data[i]->mark = i;
-    auto numberOf = [&numbered](const Vertex* v) {
-        int k = v ? v->mark : -1;
-        return k >= 0 && k < numbered.count && numbered.data[k] == v ? k : -1;
+    // The edges there are now, between vertices of this mesh, carry a stamp. The edge
+    // rebuild keeps every one of them and makes a new edge only for a pair none of them
+    // joins, so afterwards the unstamped edges are exactly the ones triangulating added.
+    for (int i = 0; i < vertices.count; i++)
+        vertices.data[i]->mark = i;
+    auto listed = [this](const Vertex* v) {
+        const int k = v ? v->mark : -1;
+        return k >= 0 && k < vertices.count && vertices.data[k] == v;
     };
-    GrowArray<int> start; // neighbours of vertex i: neighbours[start[i] .. start[i + 1])
-    start.reserve(numbered.count + 1);
-    for (int i = 0; i <= numbered.count; i++)
-        start.append(0);
-    for (const Edge* e : edges) {
-        int a = numberOf(e->end1), b = numberOf(e->end2);
-        if (a >= 0 && b >= 0) {
-            start.data[a + 1]++;
-            start.data[b + 1]++;
-        }
-    }
-    for (int i = 0; i < numbered.count; i++)
-        start.data[i + 1] += start.data[i];
-    GrowArray<int> fill;
-    fill.assign(start);
-    GrowArray<Vertex*> neighbours;
-    neighbours.reserve(start.data[numbered.count]);
-    neighbours.count = start.data[numbered.count];
-    for (const Edge* e : edges) {
-        int a = numberOf(e->end1), b = numberOf(e->end2);
-        if (a >= 0 && b >= 0) {
-            neighbours.data[fill.data[a]++] = e->end2;
-            neighbours.data[fill.data[b]++] = e->end1;
-        }
-    }
+    const int before = getUniqueLargeInt();
+    for (Edge* e : edges)
+        if (listed(e->end1) && listed(e->end2))
+            e->mark = before;
 
     triangulateFaces(faces);
 
-    for (int i = 0; i < numbered.count; i++)
-        numbered.data[i]->mark = i;
-    for (Edge* e : edges) {
-        bool joinedBefore = false;
-        int a = numberOf(e->end1);
-        if (a >= 0)
-            for (int k = start.data[a]; k < start.data[a + 1] && !joinedBefore; k++)
-                joinedBefore = neighbours.data[k] == e->end2;
-        e->setDiagonal(!joinedBefore);
-    }
+    for (Edge* e : edges)
+        e->setDiagonal(e->mark != before);
 }

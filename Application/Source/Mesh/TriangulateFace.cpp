@@ -3,6 +3,7 @@
 // The faces taken out are neither recycled nor changed: the geometry undo record still
 // lists them and restores them as they were.
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 #include "Base/FaceTessellation.h"
 #include "Base/InnerShape.h"
@@ -36,39 +37,35 @@ bool finitePoint(const Point3D& p) { return std::isfinite(p.x) && std::isfinite(
 // per face made triangulating a whole mesh several times dearer than building its edges. A
 // convex quad splits along the diagonal from corner 0, as the tessellator splits every one.
 // Anything else (holes, concave or folded quads, points at infinity, longer rings) is left
-// to the tessellator.
-bool appendDirectTriangles(const Face* face, GrowArray<int>& triangles)
+// to the tessellator: the answer is then 0, else the count of corner numbers written (3 or
+// 6), no list needed.
+int directTriangles(const Face* face, int (&triangles)[6])
 {
     const int n = face->corners.count;
     if (face->holes.count > 0 || n < 3 || n > 4)
-        return false;
+        return 0;
     const Point3D* p[4];
     for (int i = 0; i < n; i++) {
         p[i] = face->corners.data[i].vertex;
         if (!finitePoint(*p[i]))
-            return false;
+            return 0;
     }
-    auto triangle = [&triangles](int a, int b, int c) {
-        triangles.append(a);
-        triangles.append(b);
-        triangles.append(c);
-    };
-    if (n == 3) {
-        triangle(0, 1, 2);
-        return true;
+    if (n == 4) {
+        for (int i = 0; i < 4; i++) {
+            const Point3D in = *p[i] - *p[(i + 3) % 4];
+            const Point3D out = *p[(i + 1) % 4] - *p[i];
+            if (!(Point3D::dot(Point3D::cross(in, out), face->normal) > 0.0f))
+                return 0;
+        }
     }
-    for (int i = 0; i < 4; i++) {
-        const Point3D in = *p[i] - *p[(i + 3) % 4];
-        const Point3D out = *p[(i + 1) % 4] - *p[i];
-        if (!(Point3D::dot(Point3D::cross(in, out), face->normal) > 0.0f))
-            return false;
-    }
-    triangle(0, 1, 2);
-    triangle(0, 2, 3);
-    return true;
+    static const int split[6] = {0, 1, 2, 0, 2, 3};
+    const int count = n == 3 ? 3 : 6;
+    for (int i = 0; i < count; i++)
+        triangles[i] = split[i];
+    return count;
 }
 
-// The triangles of a face appendDirectTriangles leaves, as corner-number triples in the
+// The triangles of a face directTriangles leaves, as corner-number triples in the
 // face's winding.
 void triangleCornerNumbers(const Face* face, const GrowArray<FaceCorner>& corners, GrowArray<int>& triangles)
 {
@@ -88,56 +85,79 @@ void triangleCornerNumbers(const Face* face, const GrowArray<FaceCorner>& corner
     }
 }
 
+// A triangle with the three corners' vertices and texture coordinates and no edges. From a
+// batch its ring is lent room: triangulating a whole mesh makes no heap block per face.
+Face* newTriangle(const FaceCorner* const from[3], PoolBatch<Face>* batch)
+{
+    Face* tri;
+    if (batch) {
+        tri = batch->make(Face::WithoutRoom{});
+        lendExactly(tri->corners, 3);
+    } else {
+        tri = new Face(Face::WithoutRoom{});
+        tri->corners.reserveExactly(3);
+    }
+    for (int k = 0; k < 3; k++) {
+        FaceCorner c;
+        c.vertex = from[k]->vertex;
+        c.u = from[k]->u;
+        c.v = from[k]->v;
+        c.w = from[k]->w;
+        tri->corners.append(c);
+    }
+    return tri;
+}
+
 } // namespace
 
-void InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>& made)
+void InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBatch<Face>* batch)
 {
     // Without holes the numbered corners are the outer ring itself: a triangle or convex
-    // quad (most faces of a mesh) needs no copy of it and no tessellation.
-    GrowArray<int> triangles;
+    // quad (most faces of a mesh) needs no copy of it, no tessellation and no list.
+    int direct[6];
+    GrowArray<int> listed;
     GrowArray<FaceCorner> numbered;
     const GrowArray<FaceCorner>* corners = &face->corners;
-    if (!appendDirectTriangles(face, triangles)) {
+    const int* triangles = direct;
+    int count = directTriangles(face, direct);
+    if (count == 0) {
         collectNumberedCorners(face, numbered);
-        triangleCornerNumbers(face, numbered, triangles);
+        triangleCornerNumbers(face, numbered, listed);
         corners = &numbered;
+        triangles = listed.data;
+        count = listed.count;
     }
 
-    for (int t = 0; t + 2 < triangles.count; t += 3) {
-        const int a = triangles.data[t], b = triangles.data[t + 1], c = triangles.data[t + 2];
+    for (int t = 0; t + 2 < count; t += 3) {
+        const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         const int n = corners->count;
         if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n)
             continue;
         const FaceCorner* from[3] = {&corners->data[a], &corners->data[b], &corners->data[c]};
-        Face* tri = new Face(from[0]->vertex, from[1]->vertex, from[2]->vertex);
+        Face* tri = newTriangle(from, batch);
         tri->material = face->material;
-        for (int k = 0; k < 3; k++) {
-            tri->corners.data[k].u = from[k]->u;
-            tri->corners.data[k].v = from[k]->v;
-            tri->corners.data[k].w = from[k]->w;
-        }
         tri->computeNormal();
         if (Point3D::dot(tri->normal, face->normal) < -0.001f)
             tri->reverseWinding();
         faces.append(tri);
-        made.append(tri);
+        if (made)
+            made->append(tri);
     }
 }
 
-void InnerShape::triangulateFaceDeferred(Face* face, int removedMark)
+void InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<Face>* batch)
 {
     bumpChangeCount();
     if (!face)
         return;
-    GrowArray<Face*> made;
-    appendFaceTriangles(face, made);
     face->mark = removedMark;
-
-    if (!isSymmetryOn())
+    Face* partner = isSymmetryOn() ? face->partner : nullptr;
+    if (!partner || partner == face) {
+        appendFaceTriangles(face, nullptr, batch);
         return;
-    Face* partner = face->partner;
-    if (!partner || partner == face)
-        return;
+    }
+    GrowArray<Face*> made;
+    appendFaceTriangles(face, &made, batch);
     partner->mark = removedMark;
 
     // The partner is replaced by mirror images only when every triangle has one; otherwise
@@ -148,8 +168,7 @@ void InnerShape::triangulateFaceDeferred(Face* face, int removedMark)
             if (!c.vertex->partner)
                 mirrorable = false;
     if (!mirrorable) {
-        GrowArray<Face*> partnerMade;
-        appendFaceTriangles(partner, partnerMade);
+        appendFaceTriangles(partner, nullptr, batch);
         return;
     }
 
