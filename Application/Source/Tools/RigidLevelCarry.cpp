@@ -35,9 +35,18 @@ struct Similarity {
     }
 };
 
+// How far a point may stand from where the map puts it: float rounding at the cage's size.
+double toleranceFor(const PointerArray<Vertex>& cage)
+{
+    double size = 0.0;
+    for (const Vertex* v : cage)
+        size = std::max(size, std::max(std::fabs(double(v->x)), std::max(std::fabs(double(v->y)), std::fabs(double(v->z)))));
+    return 1e-5 * (size + 1e-6);
+}
+
 // The map is read off three well-spread cage points, then checked on every cage point: a
 // cage bent, scaled unevenly or mirrored is no such map.
-bool fitSimilarity(const GrowArray<Point3D>& from, const PointerArray<Vertex>& to, Similarity& out)
+bool fitSimilarity(const GrowArray<Point3D>& from, const PointerArray<Vertex>& to, double tolerance, Similarity& out)
 {
     const int n = from.count;
     if (n < 3 || to.count != n)
@@ -119,12 +128,6 @@ bool fitSimilarity(const GrowArray<Point3D>& from, const PointerArray<Vertex>& t
     out.t[1] = a2.y - ma.y;
     out.t[2] = a2.z - ma.z;
 
-    double size = 0.0;
-    for (int i = 0; i < n; i++) {
-        const Vertex* q = to.data[i];
-        size = std::max(size, std::max(std::fabs(double(q->x)), std::max(std::fabs(double(q->y)), std::fabs(double(q->z)))));
-    }
-    const double tolerance = 1e-5 * (size + 1e-6);
     for (int i = 0; i < n; i++) {
         const Vec p = out.apply(vec(from.data[i]));
         const Vec q = vec(*to.data[i]);
@@ -137,12 +140,8 @@ bool fitSimilarity(const GrowArray<Point3D>& from, const PointerArray<Vertex>& t
 // A few points of each carried level against their stencils over the cage as it is now:
 // levels that were not in step with the recorded cage, or that drifted over many carries,
 // fail here and are refreshed in full.
-bool levelsFollowTheCage(Shape* shape, int top)
+bool levelsFollowTheCage(Shape* shape, int top, double tolerance)
 {
-    double size = 0.0;
-    for (const Vertex* v : shape->vertices)
-        size = std::max(size, std::max(std::fabs(double(v->x)), std::max(std::fabs(double(v->y)), std::fabs(double(v->z)))));
-    const double tolerance = 1e-5 * (size + 1e-6);
     const int samples = 16;
     for (int level = 1; level <= top; level++) {
         const InnerShape* mesh = shape->levels.levels.data[level]->mesh;
@@ -215,7 +214,8 @@ bool RigidLevelCarry::carry(Shape* shape)
             return false;
     }
     Similarity map;
-    if (!fitSimilarity(e->cage, shape->vertices, map))
+    const double tolerance = toleranceFor(shape->vertices);
+    if (!fitSimilarity(e->cage, shape->vertices, tolerance, map))
         return false;
 
     // What Shape::refresh does, with the levels carried instead of recomputed.
@@ -246,7 +246,7 @@ bool RigidLevelCarry::carry(Shape* shape)
             for (Face* f : mesh->faces)
                 turnTriple(f->normal, turn);
     }
-    if (!levelsFollowTheCage(shape, top))
+    if (!levelsFollowTheCage(shape, top, tolerance))
         return false;
     shape->rebuildFastDrawArrays();
     record(shape);
