@@ -12,6 +12,7 @@
 #include "support/DispatchScene.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
+#include "ToolGrids.h"
 
 #include <QGLWidget>
 #include <gtest/gtest.h>
@@ -37,22 +38,7 @@ protected:
     }
     void TearDown() override { widget.doneCurrent(); }
 
-    Shape* addGrid(int cols, int rows, float dx)
-    {
-        Shape* grid = makeGridShape(cols, rows);
-        for (Vertex* v : grid->vertices)
-            v->x += dx;
-        grid->refresh(true, true, -1);
-        scene.objects.addShape(grid);
-        return grid;
-    }
-    static Vertex* vertexAt(Shape* shape, float x, float y)
-    {
-        for (Vertex* v : shape->vertices)
-            if (v->distanceTo(Point3D(x, y, 0)) < 1e-5f)
-                return v;
-        return nullptr;
-    }
+    Shape* addGrid(int cols, int rows, float dx) { return addShiftedGrid(scene, cols, rows, dx); }
     void pixelOf(const Point3D& p, int* x, int* y) const
     {
         const Point3D s = scene.display->currentViewport()->worldToScreen(p);

@@ -10,6 +10,7 @@
 #include "support/DispatchScene.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
+#include "ToolGrids.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,7 @@ protected:
     SceneToolManager& tools = scene.tools;
     MergeTool* tool = scene.tools.mergeTool;
 
-    Shape* addGrid(int cols, int rows, float dx = 0.0f)
-    {
-        Shape* grid = makeGridShape(cols, rows);
-        for (Vertex* v : grid->vertices)
-            v->x += dx;
-        grid->refresh(true, true, -1);
-        scene.objects.addShape(grid);
-        return grid;
-    }
-    static Vertex* vertexAt(Shape* shape, float x, float y)
-    {
-        for (Vertex* v : shape->vertices)
-            if (v->distanceTo(Point3D(x, y, 0)) < 1e-5f)
-                return v;
-        return nullptr;
-    }
+    Shape* addGrid(int cols, int rows, float dx = 0.0f) { return addShiftedGrid(scene, cols, rows, dx); }
     int historySize() const { return scene.commands.editHistory->undoStack.count; }
     bool toolOnStack() const { return tools.toolStack.contains(static_cast<Tool*>(tool)); }
     // Press on from, a drag that finds to in shape (null: finds nothing), release.

@@ -15,6 +15,7 @@
 #include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
+#include "ToolGrids.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,7 @@ protected:
 
     Shape* addGrid(int cols, int rows, float dx = 0.0f, float dy = 0.0f)
     {
-        Shape* grid = makeGridShape(cols, rows);
-        for (Vertex* v : grid->vertices) {
-            v->x += dx;
-            v->y += dy;
-        }
-        grid->refresh(true, true, -1);
-        scene.objects.addShape(grid);
-        return grid;
+        return addShiftedGrid(scene, cols, rows, dx, dy);
     }
     Viewport* view() const { return scene.display->currentViewport(); }
     void screenOf(const Point3D& p, int* x, int* y) const

@@ -19,7 +19,7 @@
 #include "Managers/UndoManager.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
-#include "support/DispatchScene.h"
+#include "support/EditCommandScene.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
 
@@ -78,9 +78,8 @@ MeshPrint printOf(const Shape* s)
     return p;
 }
 
-class ToolEventSequences : public ::testing::TestWithParam<Kind> {
+class ToolEventSequences : public ::testing::TestWithParam<Kind>, public EditCommandScene {
 protected:
-    DispatchScene scene;
     SceneToolManager& tools = scene.tools;
     unsigned state = 1;
 
@@ -188,17 +187,6 @@ protected:
                 merge->targetShape = s->isSelected() ? s : nullptr;
             }
         }
-    }
-    std::string checkScene() const
-    {
-        for (Shape* s : scene.objects.allShapes) {
-            if (s->shapeKind() != 1)
-                continue;
-            const std::string fault = checkMeshInvariants(*s);
-            if (!fault.empty())
-                return std::string(s->name.cStr()) + ": " + fault;
-        }
-        return "";
     }
 };
 

@@ -62,9 +62,24 @@ void SplitTool::addRecord(UndoCommand* record)
         delete record;
 }
 
+void SplitTool::collectSlideFaces(Vertex* v)
+{
+    slideFaces.clear();
+    if (!targetShape || !v)
+        return;
+    Vertex* partner = v->partner && v->partner != v ? v->partner : nullptr;
+    for (Face* face : targetShape->faces)
+        for (const FaceCorner& corner : face->corners)
+            if (corner.vertex == v || (partner && corner.vertex == partner)) {
+                slideFaces.append(face);
+                break;
+            }
+}
+
 void SplitTool::clearPoints()
 {
     lockMode = true;
+    slideFaces.clear();
     recycleLoosePoints();
     for (Vertex* v : createdPoints)
         v->recycle();
@@ -158,6 +173,7 @@ bool SplitTool::mousePress(int x, int y, int buttonCode, int, int, Viewport* vie
         GrowArray<Vertex*> one;
         one.append(v);
         targetShape->splitEdgeWithMirror(edge, one);
+        collectSlideFaces(v);
         addRecord(record);
         dragging = true;
         needsRedraw = true;
@@ -213,11 +229,14 @@ void SplitTool::moveLastPoint(int x, int y, Viewport* given)
 
 bool SplitTool::mouseDrag(int x, int y, Viewport* viewport)
 {
-    if (!dragging)
+    if (!dragging || splitPoints.count == 0)
         return false;
     moveLastPoint(x, y, viewport);
-    if (targetShape)
-        targetShape->refresh(true, false, -1);
+    // Only a sliding edge point is in the mesh while it moves; a face, chain or knife point
+    // is drawn by the tool alone.
+    const SplitPoint& last = splitPoints[splitPoints.count - 1];
+    if (targetShape && last.edge && slideFaces.count > 0)
+        targetShape->refreshFacesAndLevels(slideFaces, true, false, -1);
     return true;
 }
 
@@ -297,6 +316,7 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
         }
     }
     dragging = false;
+    slideFaces.clear();
     needsRedraw = true;
     return false;
 }
@@ -314,6 +334,7 @@ bool SplitTool::stepBack()
         loopMode = false;
     // The point before may be a mesh vertex: a held button must not move it unrecorded.
     dragging = false;
+    slideFaces.clear();
     needsRedraw = true;
     return true;
 }

@@ -68,6 +68,10 @@ public:
     void moveLastPoint(int x, int y, Viewport* viewport);
 
 private:
+    // The faces around a sliding edge point (and its mirror partner): a drag step refreshes
+    // only these, not the whole target. Found once at the insert.
+    GrowArray<Face*> slideFaces;
+    void collectSlideFaces(Vertex* v);
     // Face points of chains that never reached the mesh: no mesh adopted them, so they go
     // back to the pool when the chain is dropped.
     void recycleLoosePoints();
