@@ -86,10 +86,11 @@ public:
     // not finite 0.
     static void settleSettings();
 
-    // The most segment pairs one build compares: strokes piled into one spot would
-    // otherwise compare every segment with every other. Past it the build uses the
-    // crossings found so far.
-    static const long maxSegmentTests = 20000000;
+    // The most comparisons (of two segments or of the boxes of two runs) one build makes:
+    // strokes piled into one spot would otherwise compare every segment with every other.
+    // Past it the build uses the crossings found so far. A weave of 50 strokes of 500
+    // points needs a few tens of thousands.
+    static const long maxSegmentTests = 2000000;
 
 private:
     // Segment pairs compared in the current build.

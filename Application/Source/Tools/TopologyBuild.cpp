@@ -103,8 +103,10 @@ void TopologyBrush::findCrossings(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, 
 {
     if (a.count < 2 || b.count < 2 || segmentTests >= maxSegmentTests || crossings.count >= 2 * maxCrossingPairs)
         return;
+    // Every comparison counts, of two segments or of the boxes of two runs: the halving
+    // itself is most of the work when strokes pile up.
+    segmentTests++;
     if (a.count == 2 && b.count == 2) {
-        segmentTests++;
         // Ends within the tolerance pair up as they are.
         const int order[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
         for (const auto& pair : order) {
