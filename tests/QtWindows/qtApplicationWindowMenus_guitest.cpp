@@ -15,6 +15,7 @@
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/qnCustomFilesMenu.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
+#include "QtWindows/qnCustomizedDialog.h"
 #include "QtWindows/qnMenuAction.h"
 #include "Base/TarnDialog.h"
 #include "Base/PrefGroup.h"
@@ -266,7 +267,9 @@ TEST_F(WindowMenusTest, EachOptionsEntryOpensItsGroupInItsWindow)
             emit m->triggered(entry);
             TarnDialog* shown = operation == "openToolOptions" ? toolProperties : createProperties;
             EXPECT_TRUE(shown->isOpen());
-            EXPECT_EQ(shown->title(), GrowString(commandName(id)));
+            PrefGroup* group = static_cast<qnCustomizedDialogTarnWindow*>(shown)->window()->prefGroup();
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->groupId, id);
         }
     EXPECT_GT(options, 20);
     toolProperties->close();
