@@ -3,6 +3,9 @@
 // far out of range), any type, any text and any position must run to completion on a small
 // scene, with both undo histories kept within their limit and nested commands bounded.
 //
+// The tool-window table holds recording windows, so the commands that open windows and
+// fill options groups run their whole path.
+//
 // Input: a setup byte (undo limit, a selected cube, UV space, a tool on the stack), then
 // up to 48 commands of 12 bytes: id selector, 4 id bytes, type, text length, text seed,
 // x and y (2 bytes each). A selector from 240 on acts on the scene instead (see
@@ -16,6 +19,7 @@
 // are scanned as roots), and over a long run such elements kept the memory growing.
 #include "FuzzBytes.h"
 #include "NestingWindow.h"
+#include "RecordingToolWindows.h"
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
@@ -50,11 +54,13 @@ struct FuzzScene {
     DispatchScene scene;
     NestingWindow window{maxNesting};
     RecordingTool tool{"fuzz", nullptr};
+    RecordingToolWindows toolWindows;
 
     FuzzScene()
     {
         window.commands = &scene.commands;
         scene.application.applicationWindow = &window;
+        scene.application.setToolWindows(&toolWindows.table);
     }
 };
 
@@ -471,6 +477,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzScene* fuzz = new FuzzScene;
     DispatchScene& scene = fuzz->scene;
     scene.reset();
+    fuzz->toolWindows.closeAll();
     fuzz->window.log.clear();
     static const PoolsInUse emptied = PoolsInUse::now();
 

@@ -18,7 +18,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileOpenEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
 #include <QImage>
 #include <QStatusBar>
 #include <QTimer>
@@ -84,6 +90,20 @@ protected:
         action();
         poll.stop();
         return asked;
+    }
+    // Types the path into the dialog's name field and presses Return; the completer's list
+    // of matching names is closed first, or it would take the Return.
+    static void typeIntoFileDialog(QFileDialog* dialog, const QString& path)
+    {
+        QLineEdit* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        if (name->text() != path) {
+            name->selectAll();
+            QTest::keyClicks(name, path);
+        }
+        if (name->completer() && name->completer()->popup())
+            name->completer()->popup()->hide();
+        QTest::keyClick(name, Qt::Key_Return);
     }
     int objectCount() { return managers->objectManager->objects.count; }
     // Every object is the unit cube: 8 corners, 12 edges, 6 faces, a sound mesh.
@@ -217,6 +237,107 @@ TEST_F(FileMenuWindow, AFileOpenEventOpensTheScene)
     SceneApplicationManager* application = managers->applicationManager;
     ASSERT_EQ(application->recentFiles.count, 1);
     EXPECT_EQ(application->recentFiles[0].toQString(), cubeFile);
+}
+
+// Posted as the desktop posts it, to a menu or to the viewport: the file opens once the
+// event loop delivers the request, names the window and heads the recent files.
+TEST_F(FileMenuWindow, AFileOpenEventPostedToAMenuOrTheViewportOpensTheFile)
+{
+    QObject* targets[] = {window->fileMenu, window->glWidget};
+    for (QObject* target : targets) {
+        managers->applicationManager->newScene();
+        ASSERT_EQ(objectCount(), 0);
+        QCoreApplication::postEvent(target, new QFileOpenEvent(cubeFile));
+        ASSERT_TRUE(waitUntil([&] { return objectCount() == 1; })) << target->metaObject()->className();
+        expectCubes(1);
+        EXPECT_TRUE(title().contains("cube.tna")) << title().toStdString();
+        EXPECT_FALSE(title().endsWith("*")) << title().toStdString();
+        ASSERT_GE(managers->applicationManager->recentFiles.count, 1);
+        EXPECT_EQ(managers->applicationManager->recentFiles[0].toQString(), cubeFile);
+    }
+}
+
+// A modified scene is asked about before the requested file replaces it.
+TEST_F(FileMenuWindow, AFileOpenEventAsksAboutAModifiedSceneFirst)
+{
+    trigger(CreateMenu, 108);
+    trigger(CreateMenu, 108);
+    ASSERT_TRUE(title().endsWith("*"));
+    QStringList asked = answering("No", [&] {
+        QCoreApplication::postEvent(window->glWidget, new QFileOpenEvent(cubeFile));
+        waitUntil([&] { return title().contains("cube.tna"); });
+    });
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.first().contains("Save")) << asked.first().toStdString();
+    expectCubes(1);
+}
+
+// The request arrives while Save As asks for a name: the open waits for the answer, so the
+// file saved holds the scene as it was, and only then is the requested file opened.
+TEST_F(FileMenuWindow, AFileOpenEventDuringSaveAsWaitsForTheAnswer)
+{
+    trigger(CreateMenu, 108);
+    trigger(CreateMenu, 108);
+    qtTarnApplicationWindow::fileDialogAnswer = nullptr;
+    bool typed = false;
+    int objectsWhileAsked = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QFileDialog* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!typed) {
+            typed = true;
+            QCoreApplication::postEvent(window->glWidget, new QFileOpenEvent(cubeFile));
+            QCoreApplication::processEvents();
+            objectsWhileAsked = objectCount();
+        }
+        typeIntoFileDialog(dialog, savedFile);
+    });
+    poll.start(20);
+    trigger(FileMenu, 98);
+    poll.stop();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(objectsWhileAsked, 2);
+    ASSERT_TRUE(QFileInfo::exists(savedFile));
+
+    // Back at rest: the waiting request opens the file, without a question (just saved).
+    const QStringList asked = answering("Cancel", [&] { waitUntil([&] { return title().contains("cube.tna"); }); });
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    expectCubes(1);
+
+    // The saved file holds the two cubes of before.
+    managers->applicationManager->openScene(GrowString(savedFile.toUtf8().constData()), false);
+    expectCubes(2);
+}
+
+// Help > About: one OK box naming the program and its version.
+TEST_F(FileMenuWindow, AboutShowsOneOKBoxWithTheNameAndVersion)
+{
+    int boxes = 0;
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        boxes++;
+        const QList<qnComIDButton*> buttons = modal->findChildren<qnComIDButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), "OK");
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            text += label->text();
+        buttons[0]->click();
+    });
+    poll.start(20);
+    trigger(HelpMenu, 100008);
+    poll.stop();
+    EXPECT_EQ(boxes, 1);
+    const QString name = qtTarnApplicationWindow::productTitle().toQString();
+    EXPECT_TRUE(QRegularExpression("^Tarn [0-9]+\\.[0-9]+$").match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(text.startsWith(name)) << text.toStdString();
+    EXPECT_TRUE(text.contains("LSCM")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Qt")) << text.toStdString();
 }
 
 } // namespace

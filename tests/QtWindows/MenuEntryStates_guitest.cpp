@@ -1,9 +1,6 @@
-// Enabling by tool window, check marks and shortcut texts of the menu entries.
+// Enabling, check marks and shortcut texts of the menu entries.
 #include "QtWindows/MenuEntryStates.h"
 
-#include "Base/TarnDialog.h"
-#include "Base/TarnWindow.h"
-#include "Managers/ToolWindowTable.h"
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/qnCustomMenu.h"
 #include "QtWindows/qnMenuAction.h"
@@ -30,8 +27,6 @@ std::set<int> windowCommands()
     ids.insert(300);
     return ids;
 }
-const std::set<int> createPropertiesGroups = {164, 165, 166, 167, 168, 169, 170, 171,
-                                              172, 173, 174, 175, 176, 240, 300};
 
 class MenuEntryStatesTest : public ::testing::Test {
 protected:
@@ -60,48 +55,22 @@ protected:
 
 } // namespace
 
-TEST_F(MenuEntryStatesTest, EntriesOfMissingWindowsAreDisabled)
+// Every entry is enabled, those that open a tool window or show their options in one
+// included: each one works or says why not.
+TEST_F(MenuEntryStatesTest, EveryEntryOfEveryMenuIsEnabled)
 {
-    ToolWindowTable empty;
-    enableMenuEntries(tree.allMenus, &empty);
-    std::multiset<int> disabled = disabledObjects();
-    EXPECT_EQ(disabled.size(), 64u);
-    EXPECT_EQ(std::set<int>(disabled.begin(), disabled.end()), windowCommands());
-    EXPECT_EQ(disabled.count(197), 3u);
-    EXPECT_EQ(disabled.count(87), 2u);
-    EXPECT_EQ(disabled.count(251), 2u);
-
-    // No table at all: the same.
-    enableMenuEntries(tree.allMenus, nullptr);
-    EXPECT_EQ(disabledObjects(), disabled);
-}
-
-TEST_F(MenuEntryStatesTest, AFilledSlotEnablesItsEntries)
-{
-    ToolWindowTable table;
-    TarnDialog createProperties;
-    table.createProperties = &createProperties;
-    enableMenuEntries(tree.allMenus, &table);
-    std::multiset<int> disabled = disabledObjects();
-    for (int id : createPropertiesGroups)
-        EXPECT_EQ(disabled.count(id), 0u) << id;
-    EXPECT_EQ(disabled.size(), 64u - createPropertiesGroups.size());
-
-    // Every window there: everything enabled.
-    TarnDialog dialogs[5];
-    TarnWindow windows[11];
-    table.toolProperties = &dialogs[0];
-    table.colorSettings = &dialogs[1];
-    table.displaySettings = &dialogs[2];
-    table.generalSettings = &dialogs[3];
-    TarnWindow** windowSlots[] = {&table.brushEditor,    &table.materialEditor, &table.sceneEditor,
-                            &table.numericalEditor, &table.sceneInfo,     &table.keyboardSettings,
-                            &table.buttonSettings, &table.mouseSettings,  &table.objectProperties,
-                            &table.contextHelp,    &table.tutorials};
-    for (int i = 0; i < 11; i++)
-        *windowSlots[i] = &windows[i];
-    enableMenuEntries(tree.allMenus, &table);
+    for (qnCustomMenu* menu : tree.allMenus)
+        for (QAction* a : menu->actionList())
+            a->setEnabled(false);
+    enableMenuEntries(tree.allMenus);
     EXPECT_TRUE(disabledObjects().empty());
+    // The window entries are among them (Material Editor is in two menus).
+    std::set<int> ids;
+    for (qnCustomMenu* menu : tree.allMenus)
+        for (QAction* a : menu->actionList())
+            ids.insert(qobject_cast<qnMenuAction*>(a)->commandId);
+    for (int id : windowCommands())
+        EXPECT_EQ(ids.count(id), 1u) << id;
 }
 
 TEST_F(MenuEntryStatesTest, RefreshSetsChecksAndClearsShortcutTexts)

@@ -1,8 +1,11 @@
 // The main window's menus as built by its constructor: the table's menus wired to the
 // window's slots, commands run from entries, check marks, recent files, the context popup
-// and the entries disabled for want of their tool window.
+// and every entry enabled and routed.
 #include "QtWindows/qtApplicationWindow.h"
 
+#include "Base/CommandNames.h"
+#include "Managers/CommandTables.h"
+#include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneDisplayManager.h"
@@ -11,11 +14,17 @@
 #include "Managers/SceneSelectionManager.h"
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/qnCustomFilesMenu.h"
+#include "QtWindows/qtTarnApplicationWindow.h"
+#include "QtWindows/qnCustomizedDialog.h"
 #include "QtWindows/qnMenuAction.h"
+#include "Base/TarnDialog.h"
+#include "Base/PrefGroup.h"
+#include "Managers/ToolWindowTable.h"
 #include "support/FreshHomeWindow.h"
 #include "support/RecordingManagers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -174,4 +183,120 @@ TEST_F(WindowMenusTest, OnlyEntriesOfMissingToolWindowsAreDisabled)
                 disabled.insert(qobject_cast<qnMenuAction*>(a)->commandId);
     EXPECT_EQ(disabled.size(), 0u);
     EXPECT_EQ(std::set<int>(disabled.begin(), disabled.end()), expected);
+}
+
+namespace {
+
+// Entries whose commands other parts of the program are still building: the UV editing and
+// display commands, the point-adding tools and the surface and topology tools.
+const std::set<int> commandsStillToCome = {41,  44,  58,  71,  72,  80,  81,  82,  83,  89,  90,  136, 137,
+                                           183, 219, 220, 239, 249, 257, 258, 266, 267, 268, 269, 270, 275,
+                                           280, 281, 282, 285, 286, 287, 288, 289, 290, 291, 292, 294, 295};
+
+// A type-0 command reaches an operation: a row of the main table, Copy (the dispatcher's
+// own step), or a custom file entry that names a file.
+bool reachesAnOperation(qtApplicationWindow& window, int id)
+{
+    if (id == 0 || mainCommandTable().find(id))
+        return true;
+    if (id >= 200000 && id <= 299999)
+        return !window.platformWindow->customFileName(id).isEmpty();
+    return false;
+}
+
+} // namespace
+
+// Every entry of every menu, five recent files and a custom primitive among them, can be
+// chosen and reaches an operation; an entry that would not is named.
+TEST_F(WindowMenusTest, EveryEntryIsEnabledAndReachesAnOperation)
+{
+    SceneApplicationManager* application = managers->applicationManager;
+    for (int i = 0; i < 5; i++)
+        application->recentFiles.append(GrowString(("/nowhere/recent" + std::to_string(i) + ".tnb").c_str()));
+    const QString primitives = QString::fromUtf8(application->userFolder.cStr()) + "Primitives";
+    ASSERT_TRUE(QDir().mkpath(primitives));
+    QFile primitive(primitives + "/Bolt.tnb");
+    ASSERT_TRUE(primitive.open(QIODevice::WriteOnly));
+    primitive.close();
+    window->menuAboutToShow(window->fileMenu);
+    window->menuAboutToShow(window->customPrimitivesMenu);
+
+    std::set<QAction*> seen;
+    std::set<int> ids, failing;
+    for (qnCustomMenu* m : window->allMenus)
+        for (QAction* a : m->actionList()) {
+            if (!seen.insert(a).second)
+                continue;
+            qnMenuAction* entry = qobject_cast<qnMenuAction*>(a);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_TRUE(a->isEnabled()) << entry->commandId;
+            ids.insert(entry->commandId);
+            if (!reachesAnOperation(*window, entry->commandId) && !commandsStillToCome.count(entry->commandId))
+                failing.insert(entry->commandId);
+        }
+    for (int id : failing)
+        ADD_FAILURE() << "entry " << id << " reaches no operation";
+    EXPECT_GE(seen.size(), size_t(304 + 6 + 1));
+    for (int id = 100010; id <= 100014; id++)
+        EXPECT_TRUE(ids.count(id)) << id;
+    EXPECT_TRUE(ids.count(200000));
+}
+
+// Each options entry shows its own group in the window of its kind.
+TEST_F(WindowMenusTest, EachOptionsEntryOpensItsGroupInItsWindow)
+{
+    TarnDialog* toolProperties = window->toolWindows->toolProperties;
+    TarnDialog* createProperties = window->toolWindows->createProperties;
+    std::set<QAction*> seen;
+    int options = 0;
+    for (qnCustomMenu* m : window->allMenus)
+        for (const MenuEntry& line : m->entries) {
+            qnMenuAction* entry = qobject_cast<qnMenuAction*>(line.optionAction);
+            if (!entry || !seen.insert(entry).second)
+                continue;
+            const int id = entry->commandId;
+            const CommandRow* row = mainCommandTable().find(id);
+            ASSERT_NE(row, nullptr) << id;
+            const std::string operation = commandOperation(*row);
+            if (operation != "openToolOptions" && operation != "openCreateOptions")
+                continue; // a window of its own, as Material Editor beside Assign Material
+            options++;
+            SCOPED_TRACE(id);
+            toolProperties->close();
+            createProperties->close();
+            emit m->triggered(entry);
+            TarnDialog* shown = operation == "openToolOptions" ? toolProperties : createProperties;
+            EXPECT_TRUE(shown->isOpen());
+            PrefGroup* group = static_cast<qnCustomizedDialogTarnWindow*>(shown)->window()->prefGroup();
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->groupId, id);
+        }
+    EXPECT_GT(options, 20);
+    toolProperties->close();
+    createProperties->close();
+}
+
+namespace {
+class SeededWindowMenusTest : public SeededHomeWindowTest {};
+} // namespace
+
+// The seed's shortcuts and mouse bindings name only commands that have a route.
+TEST_F(SeededWindowMenusTest, EverySeedShortcutAndMouseBindingHasARoute)
+{
+    if (builtProgramFolder().isEmpty())
+        GTEST_SKIP() << "the program and its seed are not part of this build";
+    const InputBindings* bindings = managers->applicationManager->inputBindings();
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_GT(bindings->shortcuts.count, 0);
+    for (const KeyShortcut& shortcut : bindings->shortcuts)
+        EXPECT_TRUE(reachesAnOperation(*window, shortcut.commandId) || commandsStillToCome.count(shortcut.commandId))
+            << "shortcut of " << shortcut.commandId;
+    int bound = 0;
+    for (int command : bindings->mouseBindings) {
+        if (command < 0)
+            continue;
+        bound++;
+        EXPECT_TRUE(reachesAnOperation(*window, command)) << "mouse binding of " << command;
+    }
+    EXPECT_GT(bound, 0);
 }

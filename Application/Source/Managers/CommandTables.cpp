@@ -5,6 +5,7 @@
 #include "Base/PrefGroup.h"
 #include "Base/TarnDialog.h"
 #include "Base/TarnWindow.h"
+#include "Managers/AboutBox.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
@@ -162,6 +163,13 @@ void closeMain(SceneCommandManager& m, const CommandCall&, int, int)
 {
     if (SceneApplicationManager* app = application(m))
         app->closeMainWindow();
+}
+
+// One OK box.
+void aboutBox(SceneCommandManager& m, const CommandCall&, int, int)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->messageBox(aboutBoxText(), true);
 }
 
 void onlineManual(SceneCommandManager& m, const CommandCall&, int, int)
@@ -609,6 +617,183 @@ void openOptionsOf(SceneCommandManager& m, const CommandCall&, int groupCommand,
         app->sendCommand(groupCommand, "", 0, 0, 0);
 }
 
+// ---- The operation of each handler, by name, so a row can be told by what it runs
+
+struct HandlerName {
+    CommandHandler handler;
+    const char* name;
+};
+
+const HandlerName handlerNames[] = {
+    {undoEdit, "undo"},
+    {redoEdit, "redo"},
+    {undoSelection, "undoSelection"},
+    {redoSelection, "redoSelection"},
+    {repeatLast, "repeat"},
+    {nudge, "nudgeSelection"},
+    {instanceMirror, "toggleInstanceMirror"},
+    {lightDefaults, "applyLightDefaults"},
+    {recreate, "recreatePrimitive"},
+    {booleanCommand, "booleanOperation"},
+    {splitLoopCommand, "splitLoop"},
+    {recreateUVs, "recreateUVs"},
+    {deInstance, "deInstance"},
+    {closeMain, "closeMainWindow"},
+    {aboutBox, "messageBox"},
+    {onlineManual, "openOnlineManual"},
+    {contextMenu, "showContextMenu"},
+    {clearFileHistory, "clearFileHistory"},
+    {openSceneAsking, "openScene"},
+    {saveSceneAsking, "saveSceneAs"},
+    {openRecent, "openRecentFile"},
+    {renderExternal, "renderExternal"},
+    {reopenOptionsWindow, "reopenOptionsWindow"},
+    {toolOptions, "openToolOptions"},
+    {createOptions, "openCreateOptions"},
+    {viewCamera, "setViewCamera"},
+    {viewLayout, "setViewLayout"},
+    {walkthrough, "toggleWalkthroughMode"},
+    {focus, "focusSelection"},
+    {frame, "frameSelection"},
+    {cycleShading, "cycleShading"},
+    {zoomIn, "zoomViewIn"},
+    {zoomOut, "zoomViewOut"},
+    {beginNavigation, "beginNavigation"},
+    {viewManipulation, "enterViewManipulationMode"},
+    {makeLightsDefault, "makeSceneLightsDefault"},
+    {selectImage, "selectReferenceImage"},
+    {chooseImage, "chooseReferenceImage"},
+    {saveAllSettings, "saveAllSettings"},
+    {loadAllSettings, "loadAllSettings"},
+    {colorSettingsChanged, "applyColorSettings"},
+    {unitSettingsChanged, "applyUnitSettings"},
+    {deleteImage, "deleteReferenceImage"},
+    {fieldOfView, "applyFieldOfView"},
+    {buttonsShown, "layoutButtonPages"},
+    {buttonPage, "selectButtonPage"},
+    {cycleButtonPages, "cycleButtonPage"},
+    {selectionMode, "setSelectionMode"},
+    {deselect, "deselectAll"},
+    {dragStyle, "setDragSelectionStyle"},
+    {convertSelection, "convertSelection"},
+    {selectAtPoint, "selectAtPoint"},
+    {tweak, "tweak"},
+    {frameEditMode, "setEditMode"},
+    {reposition, "setAllowReposition"},
+    {snapping, "snappingStyle"},
+    {orientFrame, "orientManipulator"},
+    {autoOrient, "setAutoOrientMode"},
+    {toggleAutoOrient, "toggleAutoOrient"},
+    {constrain, "setActiveHandle"},
+    {selectManipulator, "selectManipulator"},
+    {slide, "startSlide"},
+    {endTools, "endActiveTools"},
+    {finishTools, "enterPressed+endActiveTools"},
+    {resend, "sendCommand"},
+    {snappingOff, "snappingOff"},
+    {releaseConstraint, "mouseRelease"},
+    {holdKey, "holdKeyReleased"},
+    {openOptionsOf, "sendCommand"},
+    {applyAmount<&SceneToolManager::applyBevelAmount, &SceneToolManager::defaultBevelAmount>, "applyBevelAmount"},
+    {applyAmount<&SceneToolManager::applyExtrudeAmount, &SceneToolManager::defaultExtrudeAmount>, "applyExtrudeAmount"},
+    {applyAmount<&SceneToolManager::applyInsetAmount, &SceneToolManager::defaultInsetAmount>, "applyInsetAmount"},
+    {applyAmount<&SceneToolManager::applyLocalMoveAmount, &SceneToolManager::defaultLocalMoveAmount>, "applyLocalMoveAmount"},
+    {applyAmount<&SceneToolManager::applyLocalScaleAmount, &SceneToolManager::defaultLocalScaleAmount>, "applyLocalScaleAmount"},
+    {applyAmount<&SceneToolManager::applyShellAmount, &SceneToolManager::defaultShellAmount>, "applyShellAmount"},
+    {applyAmount<&SceneToolManager::applySlideAmount, &SceneToolManager::defaultSlideAmount>, "applySlideAmount"},
+    {editCommand<&SceneCommandManager::breakSelection>, "breakSelection"},
+    {editCommand<&SceneCommandManager::bridge>, "bridge"},
+    {editCommand<&SceneCommandManager::clearHigherSubdivision>, "clearHigherSubdivision"},
+    {editCommand<&SceneCommandManager::combineSelectedObjects>, "combineSelectedObjects"},
+    {editCommand<&SceneCommandManager::creaseEdges>, "creaseEdges"},
+    {editCommand<&SceneCommandManager::cutSelection>, "cutSelection"},
+    {editCommand<&SceneCommandManager::deleteSelection>, "deleteSelection"},
+    {editCommand<&SceneCommandManager::duplicate>, "duplicate"},
+    {editCommand<&SceneCommandManager::fillHole>, "fillHole"},
+    {editCommand<&SceneCommandManager::flattenSelection>, "flattenSelection"},
+    {editCommand<&SceneCommandManager::merge>, "merge"},
+    {editCommand<&SceneCommandManager::mirrorGeometry>, "mirrorGeometry"},
+    {editCommand<&SceneCommandManager::paste>, "paste"},
+    {editCommand<&SceneCommandManager::refineControlMesh>, "refineControlMesh"},
+    {editCommand<&SceneCommandManager::remakeSubdividedLines>, "remakeSubdividedLines"},
+    {editCommand<&SceneCommandManager::reverseNormals>, "reverseNormals"},
+    {editCommand<&SceneCommandManager::smoothSelection>, "smoothSelection"},
+    {editCommand<&SceneCommandManager::spinEdges>, "spinEdges"},
+    {editCommand<&SceneCommandManager::subdivideObjects>, "subdivideObjects"},
+    {editCommand<&SceneCommandManager::toggleCurrentSubdivision>, "toggleCurrentSubdivision"},
+    {editCommand<&SceneCommandManager::triangulate>, "triangulate"},
+    {editCommand<&SceneCommandManager::uncreaseEdges>, "uncreaseEdges"},
+    {editCommand<&SceneCommandManager::unifyNormals>, "unifyNormals"},
+    {editCommand<&SceneCommandManager::unsubdivideObjects>, "unsubdivideObjects"},
+    {fileCommand<&SceneApplicationManager::loadIntoScene>, "loadIntoScene"},
+    {fileCommand<&SceneApplicationManager::newScene>, "newScene"},
+    {fileCommand<&SceneApplicationManager::revertToAutosave>, "revertToAutosave"},
+    {fileCommand<&SceneApplicationManager::saveIncremental>, "saveIncremental"},
+    {fileCommand<&SceneApplicationManager::saveScene>, "saveScene"},
+    {fileCommand<&SceneApplicationManager::saveScreenshot>, "saveScreenshot"},
+    {fileCommand<&SceneApplicationManager::saveSelection>, "saveSelection"},
+    {objectCommand<&SceneObjectManager::addLight>, "addLight"},
+    {objectCommand<&SceneObjectManager::createArc>, "createArc"},
+    {objectCommand<&SceneObjectManager::createArray>, "createArray"},
+    {objectCommand<&SceneObjectManager::createCircle>, "createCircle"},
+    {objectCommand<&SceneObjectManager::createCone>, "createCone"},
+    {objectCommand<&SceneObjectManager::createCube>, "createCube"},
+    {objectCommand<&SceneObjectManager::createCylinder>, "createCylinder"},
+    {objectCommand<&SceneObjectManager::createExtrusion>, "createExtrusion"},
+    {objectCommand<&SceneObjectManager::createGrid>, "createGrid"},
+    {objectCommand<&SceneObjectManager::createInstances>, "createInstances"},
+    {objectCommand<&SceneObjectManager::createLathe>, "createLathe"},
+    {objectCommand<&SceneObjectManager::createPathExtrusion>, "createPathExtrusion"},
+    {objectCommand<&SceneObjectManager::createSphere>, "createSphere"},
+    {objectCommand<&SceneObjectManager::createTorus>, "createTorus"},
+    {selectionCommand<&SceneSelectionManager::applySoftSelectionOptions>, "applySoftSelectionOptions"},
+    {selectionCommand<&SceneSelectionManager::assignSoftSelectionRadius>, "assignSoftSelectionRadius"},
+    {selectionCommand<&SceneSelectionManager::calculateSymmetry>, "calculateSymmetry"},
+    {selectionCommand<&SceneSelectionManager::deselectInactive>, "deselectInactive"},
+    {selectionCommand<&SceneSelectionManager::expandSelection>, "expandSelection"},
+    {selectionCommand<&SceneSelectionManager::groupSelection>, "groupSelection"},
+    {selectionCommand<&SceneSelectionManager::growSelection>, "growSelection"},
+    {selectionCommand<&SceneSelectionManager::hideSelection>, "hideSelection"},
+    {selectionCommand<&SceneSelectionManager::hideUnselected>, "hideUnselected"},
+    {selectionCommand<&SceneSelectionManager::invertSelection>, "invertSelection"},
+    {selectionCommand<&SceneSelectionManager::restoreSymmetry>, "restoreSymmetry"},
+    {selectionCommand<&SceneSelectionManager::selectAffectedGroups>, "selectAffectedGroups"},
+    {selectionCommand<&SceneSelectionManager::selectAll>, "selectAll"},
+    {selectionCommand<&SceneSelectionManager::selectAllCreasedEdges>, "selectAllCreasedEdges"},
+    {selectionCommand<&SceneSelectionManager::selectAllUVSeams>, "selectAllUVSeams"},
+    {selectionCommand<&SceneSelectionManager::selectAllWithSameMaterial>, "selectAllWithSameMaterial"},
+    {selectionCommand<&SceneSelectionManager::selectLoop>, "selectLoop"},
+    {selectionCommand<&SceneSelectionManager::selectNextGroup>, "selectNextGroup"},
+    {selectionCommand<&SceneSelectionManager::selectPath>, "selectPath"},
+    {selectionCommand<&SceneSelectionManager::selectRing>, "selectRing"},
+    {selectionCommand<&SceneSelectionManager::selectSpecialGeometry>, "selectSpecialGeometry"},
+    {selectionCommand<&SceneSelectionManager::showAll>, "showAll"},
+    {selectionCommand<&SceneSelectionManager::shrinkSelection>, "shrinkSelection"},
+    {selectionCommand<&SceneSelectionManager::softSelectionFalloffDown>, "softSelectionFalloffDown"},
+    {selectionCommand<&SceneSelectionManager::softSelectionFalloffUp>, "softSelectionFalloffUp"},
+    {selectionCommand<&SceneSelectionManager::softSelectionRadiusDown>, "softSelectionRadiusDown"},
+    {selectionCommand<&SceneSelectionManager::softSelectionRadiusUp>, "softSelectionRadiusUp"},
+    {selectionCommand<&SceneSelectionManager::toggleSoftSelection>, "toggleSoftSelection"},
+    {selectionCommand<&SceneSelectionManager::toggleSymmetry>, "toggleSymmetry"},
+    {selectionCommand<&SceneSelectionManager::unselectedToGhost>, "unselectedToGhost"},
+    {selectionCommand<&SceneSelectionManager::unselectedToWireframe>, "unselectedToWireframe"},
+    {toolCommand<&SceneToolManager::extrude>, "extrude"},
+    {toolCommand<&SceneToolManager::grabFreeHandle>, "grabFreeHandle"},
+    {toolCommand<&SceneToolManager::orientSelectionToWorld>, "orientSelectionToWorld"},
+    {toolCommand<&SceneToolManager::recenterObjectAxis>, "recenterObjectAxis"},
+    {toolCommand<&SceneToolManager::resetToDefaultManipulator>, "resetToDefaultManipulator"},
+    {toolCommand<&SceneToolManager::setObjectAxis>, "setObjectAxis"},
+    {toolCommand<&SceneToolManager::startBevel>, "startBevel"},
+    {toolCommand<&SceneToolManager::startInset>, "startInset"},
+    {toolCommand<&SceneToolManager::startLocalMove>, "startLocalMove"},
+    {toolCommand<&SceneToolManager::startLocalRotate>, "startLocalRotate"},
+    {toolCommand<&SceneToolManager::startLocalScale>, "startLocalScale"},
+    {toolCommand<&SceneToolManager::startOrient>, "startOrient"},
+    {toolCommand<&SceneToolManager::startShell>, "startShell"},
+    {toolCommand<&SceneToolManager::startTestTool>, "startTestTool"},
+    {toolCommand<&SceneToolManager::toggleDisplacementTool>, "toggleDisplacementTool"},
+};
+
 // ---- The rows
 
 constexpr unsigned Sel = MarkSelection;
@@ -653,6 +838,7 @@ std::vector<CommandRow> mainRows()
         row(8, nudge, 1, 0),
         // Application.
         row(9, closeMain),
+        row(100008, aboutBox),
         row(120, onlineManual),
         windowRow(126, contextHelp, 0),
         windowRow(129, tutorials, 0),
@@ -1117,4 +1303,14 @@ void runCommandRow(SceneCommandManager& m, const CommandRow& row, const CommandC
         m.redrawRequested = true;
     if (row.markers & MarkChanged)
         m.sceneWasChanged = true;
+}
+
+const char* commandOperation(const CommandRow& row)
+{
+    if (!row.handler)
+        return row.window ? "open" : row.toggledSetting ? "toggle" : "";
+    for (const HandlerName& entry : handlerNames)
+        if (entry.handler == row.handler)
+            return entry.name;
+    return "?";
 }

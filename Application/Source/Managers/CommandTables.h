@@ -72,3 +72,8 @@ const CommandTable& keyReleaseCommandTable();  // type 4
 // begun, window opened, setting inverted, handler, long operation ended, added shapes
 // refreshed and recorded, redraw flag, scene-changed flag.
 void runCommandRow(SceneCommandManager& manager, const CommandRow& row, const CommandCall& call);
+
+// What a row runs, as a short name: its handler's operation ("?" for a handler not named
+// yet); for a row without a handler "open" when it opens a window, "toggle" when it
+// inverts a setting, "" when it only raises flags.
+const char* commandOperation(const CommandRow& row);

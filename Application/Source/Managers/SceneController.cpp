@@ -74,10 +74,12 @@ void SceneController::afterSwap() { toolManager->drawAfterSwap(); }
 
 int SceneController::doCommand(int commandId, const char* text, int commandType, int x, int y)
 {
+    runningCommands++;
     int result = commandManager->commandDispatch(commandId, text ? text : "", commandType, x, y);
     for (SceneManager* manager : managerList)
         manager->commandExecuted(commandId, commandType);
     refresh();
+    runningCommands--;
     return result;
 }
 

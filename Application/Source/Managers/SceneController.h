@@ -101,6 +101,9 @@ public:
     // Dispatcher, every manager's commandExecuted, refresh; answers the dispatcher's result.
     // Not guarded against re-entry: a command may send further commands.
     int doCommand(int commandId, const char* text, int commandType, int x, int y);
+    // How many doCommand calls are under way (nested commands count each); a dialog one of
+    // them shows runs the event loop inside it.
+    int runningCommands = 0;
 
     // The main window asks before closing; true: it may close.
     bool requestClose();

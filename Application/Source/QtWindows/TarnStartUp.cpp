@@ -47,6 +47,22 @@ void setStartPalette()
 
 } // namespace
 
+std::unique_ptr<qtApplicationWindow> startMainWindow(int argc, char** argv, const QByteArray& programFolder)
+{
+    setStartPalette();
+    // The application takes the style over.
+    QApplication::setStyle(new qnTarnStyle);
+    std::unique_ptr<qtApplicationWindow> window(new qtApplicationWindow(argc, argv, programFolder));
+    QApplication::setEffectEnabled(Qt::UI_General, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+    QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
+    window->show();
+    // The scene is drawn once and the window painted before the first event arrives.
+    window->sceneController->getManagers()->applicationManager->refreshScene();
+    window->repaint();
+    return window;
+}
+
 int runTarn(int& argc, char** argv, const QByteArray& programFolder)
 {
     // Random choices such as temporary names differ from run to run.
@@ -59,20 +75,10 @@ int runTarn(int& argc, char** argv, const QByteArray& programFolder)
     QApplication application(argc, argv);
     const QByteArray folder =
         programFolder.isEmpty() ? QFile::encodeName(QCoreApplication::applicationDirPath()) : programFolder;
-    setStartPalette();
-    // The application takes the style over.
-    QApplication::setStyle(new qnTarnStyle);
 
     int result;
     {
-        qtApplicationWindow window(argc, argv, folder);
-        QApplication::setEffectEnabled(Qt::UI_General, false);
-        QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
-        QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
-        window.show();
-        // The scene is drawn once and the window painted before the first event arrives.
-        window.sceneController->getManagers()->applicationManager->refreshScene();
-        window.repaint();
+        std::unique_ptr<qtApplicationWindow> window = startMainWindow(argc, argv, folder);
         result = application.exec();
     }
 #ifdef TARN_CHECKS_LEAKS

@@ -6,8 +6,15 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+class qtApplicationWindow;
+
 // argc and argv go unchanged to the application object and the main window. programFolder
 // is the executable's folder as the system's bytes; empty means
 // QCoreApplication::applicationDirPath once the application object exists. Answers the
 // event loop's exit code.
 int runTarn(int& argc, char** argv, const QByteArray& programFolder);
+// What runTarn does once the application object exists, up to the event loop: the
+// interface palette and style, the main window built and shown, the scene drawn once.
+std::unique_ptr<qtApplicationWindow> startMainWindow(int argc, char** argv, const QByteArray& programFolder);

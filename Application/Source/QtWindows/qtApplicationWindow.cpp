@@ -93,7 +93,7 @@ qtApplicationWindow::qtApplicationWindow(int argc, char** argv, const QByteArray
     glWidget->setSceneController(sceneController);
     SceneApplicationManager* application = sceneController->getManagers()->applicationManager;
     if (QCoreApplication* running = QCoreApplication::instance())
-        running->installEventFilter(new OpenFileEventFilter(sceneController->getManagers(), this));
+        running->installEventFilter(new OpenFileEventFilter(sceneController->getManagers(), this, sceneController));
 
     setContentsMargins(1, 0, 1, 3);
 

@@ -125,7 +125,7 @@ void qtApplicationWindow::showContextMenu()
 
 void qtApplicationWindow::enableMenus()
 {
-    enableMenuEntries(allMenus, toolWindows);
+    enableMenuEntries(allMenus);
     SceneManagers* managers = sceneController ? sceneController->getManagers() : nullptr;
     if (managers && managers->applicationManager)
         managers->applicationManager->updateWindowTitle();

@@ -2,6 +2,7 @@
 
 #include "Base/QtFileNames.h"
 #include "Base/TarnColors.h"
+#include "Managers/AboutBox.h"
 #include "Managers/SceneController.h"
 #include "QtWindows/InterfacePalette.h"
 #include "QtWindows/LayoutStateCheck.h"
@@ -89,13 +90,16 @@ bool qtTarnApplicationWindow::sendCommand(int commandId, const char* text, int s
 
 std::function<QString(const QString&, const QString&)> qtTarnApplicationWindow::fileDialogAnswer;
 
+// The file dialogs are Qt's own widgets, not the desktop's: the same dialog on every desktop.
+
 GrowString qtTarnApplicationWindow::openFileDialog(const GrowString& title, const GrowString& startPath,
                                                    const GrowArray<GrowString>& filters)
 {
     const QString chosen = fileDialogAnswer ? fileDialogAnswer(title.toQString(), pathToQString(startPath))
                                             : QFileDialog::getOpenFileName(mainWindow, title.toQString(),
                                                                            pathToQString(startPath),
-                                                                           openDialogFilter(filters).toQString());
+                                                                           openDialogFilter(filters).toQString(),
+                                                                           nullptr, QFileDialog::DontUseNativeDialog);
     return chosen.isEmpty() ? GrowString() : pathFromChosenName(chosen);
 }
 
@@ -122,7 +126,8 @@ GrowString qtTarnApplicationWindow::saveFileDialog(const GrowString& title, cons
     const QString chosen = fileDialogAnswer ? fileDialogAnswer(title.toQString(), pathToQString(startName))
                                             : QFileDialog::getSaveFileName(mainWindow, title.toQString(),
                                                                            pathToQString(startName),
-                                                                           entries.join(QStringLiteral(";;")), &selected);
+                                                                           entries.join(QStringLiteral(";;")), &selected,
+                                                                           QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return GrowString();
     GrowString path = pathFromChosenName(chosen);
@@ -260,7 +265,7 @@ void qtTarnApplicationWindow::showStatusMessage(const GrowString& text)
 
 GrowString qtTarnApplicationWindow::productTitle()
 {
-    return GrowString("Tarn ") + TARN_VERSION;
+    return productNameAndVersion();
 }
 
 void qtTarnApplicationWindow::setTitle(const GrowString& text)
