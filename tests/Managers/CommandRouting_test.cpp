@@ -61,6 +61,31 @@ Route toggle(int id, unsigned markers, const std::string& operation = "toggle")
     return Route{id, operation, 0, 0, markers, 0, "", true};
 }
 
+// The UV, map, display and modelling-tool rows. Starting the surface tool or the topology
+// brush, and clearing the strokes, redraw at once: the strokes are drawn in the view.
+Listing uvDisplayAndToolListing()
+{
+    Listing l = {
+        op(58, "generateNormalMap"), op(270, "generateDisplacementMap"), op(82, "setWireOverlay", 1),
+        op(83, "setWireOverlay", 0), op(89, "setShowNormals", 1), op(90, "setShowNormals", 0),
+        op(136, "setShowTextures", 1), op(137, "setShowTextures", 0), op(41, "appendPolygon"),
+        op(44, "appendEdges"), op(71, "startEdgeTool"), op(72, "startPolygonTool"),
+        op(239, "startTopologyBrush", 0, 0, R), op(275, "startSurfaceTool", 0, 0, R),
+        op(100073, "clearStrokes", 0, 0, R), op(249, "unwrapUVs"),
+        op(280, "arrangeUVsInBounds"), op(281, "scaleUVsToBounds"), op(282, "scaleUVsProportionally"),
+        op(285, "moveAndSewUVs"), op(286, "mirrorUVs"), op(291, "rotateUVs", 1), op(292, "rotateUVs", 0),
+        op(294, "rotateUVs"), op(295, "exportUVImage"),
+        // Pins and seams: (toggle, value); nudges: (along V, positive).
+        op(257, "pinUVVertices", 0, 1), op(266, "pinUVVertices", 1, 0), op(267, "pinUVVertices", 0, 0),
+        op(268, "markUVSeams", 0, 1), op(258, "markUVSeams", 1, 1), op(269, "markUVSeams", 0, 0),
+        op(287, "nudgeUVs", 0, 1), op(288, "nudgeUVs", 1, 1), op(289, "nudgeUVs", 0, 0),
+        op(290, "nudgeUVs", 1, 0),
+    };
+    for (int id : {80, 81, 183, 219, 220})
+        l.push_back(op(id, "setShadingMode"));
+    return l;
+}
+
 // Types 0 and 1.
 Listing mainListing()
 {
@@ -182,31 +207,8 @@ Listing mainListing()
         l.push_back(op(100010 + i, "openRecentFile", 0, i));
     for (int id = 151; id <= 159; id++)
         l.push_back(op(id, "selectButtonPage", id - 151));
-    return l;
-}
-
-// The rows whose operations other parts of the program are still building: until they
-// land these ids have no row; once a row is there it must route as listed here.
-Listing stillToCome()
-{
-    Listing l = {
-        op(58, "generateNormalMap"), op(270, "generateDisplacementMap"), op(82, "setWireOverlay", 1),
-        op(83, "setWireOverlay", 0), op(89, "setShowNormals", 1), op(90, "setShowNormals", 0),
-        op(136, "setShowTextures", 1), op(137, "setShowTextures", 0), op(41, "appendPolygon"),
-        op(44, "appendEdges"), op(71, "startEdgeTool"), op(72, "startPolygonTool"), op(239, "startTopologyBrush"),
-        op(275, "startSurfaceTool"), op(100073, "clearStrokes"), op(249, "unwrapUVs"),
-        op(280, "arrangeUVsInBounds"), op(281, "scaleUVsToBounds"), op(282, "scaleUVsProportionally"),
-        op(285, "moveAndSewUVs"), op(286, "mirrorUVs"), op(291, "rotateUVs"), op(292, "rotateUVs"),
-        op(294, "rotateUVs"), op(295, "exportUVImage"),
-    };
-    for (int id : {80, 81, 183, 219, 220})
-        l.push_back(op(id, "setShadingMode"));
-    for (int id : {257, 266, 267})
-        l.push_back(op(id, "pinUVVertices"));
-    for (int id : {268, 258, 269})
-        l.push_back(op(id, "markUVSeams"));
-    for (int id : {287, 288, 289, 290})
-        l.push_back(op(id, "nudgeUVs"));
+    for (const Route& r : uvDisplayAndToolListing())
+        l.push_back(r);
     return l;
 }
 
@@ -266,12 +268,10 @@ std::vector<int> coveredIds()
     return ids;
 }
 
-void expectRow(const CommandRow* row, const Route& route, bool comingLater)
+void expectRow(const CommandRow* row, const Route& route)
 {
     ASSERT_NE(row, nullptr);
-    const std::string operation = commandOperation(*row);
-    // A row another part adds names its operation in the table of names.
-    EXPECT_TRUE(operation == route.operation || (comingLater && operation == "?")) << operation;
+    EXPECT_EQ(commandOperation(*row), route.operation);
     EXPECT_EQ(row->a, route.a);
     EXPECT_EQ(row->b, route.b);
     EXPECT_EQ(row->markers, route.markers);
@@ -280,20 +280,16 @@ void expectRow(const CommandRow* row, const Route& route, bool comingLater)
     EXPECT_EQ(row->toggledSetting != nullptr, route.toggle);
 }
 
-void expectTable(const CommandTable& table, const Listing& listing, const Listing& later)
+void expectTable(const CommandTable& table, const Listing& listing)
 {
     const std::map<int, Route> listed = byId(listing);
-    const std::map<int, Route> coming = byId(later);
     for (int id : coveredIds()) {
         SCOPED_TRACE(id);
         const CommandRow* row = table.find(id);
         auto it = listed.find(id);
-        auto later = coming.find(id);
         if (it != listed.end())
-            expectRow(row, it->second, false);
-        else if (later != coming.end() && row)
-            expectRow(row, later->second, true);
-        else if (later == coming.end())
+            expectRow(row, it->second);
+        else
             EXPECT_EQ(row, nullptr) << "unlisted id with a row: " << commandOperation(*row);
     }
     // And no row outside the covered ranges.
@@ -305,22 +301,22 @@ void expectTable(const CommandTable& table, const Listing& listing, const Listin
 
 TEST(CommandRouting, TheMainTableRoutesAsListed)
 {
-    expectTable(mainCommandTable(), mainListing(), stillToCome());
+    expectTable(mainCommandTable(), mainListing());
 }
 
 TEST(CommandRouting, TheFirstAutoRepeatDragEndAndKeyReleaseTablesRouteAsListed)
 {
     {
         SCOPED_TRACE("type 2");
-        expectTable(repeatStartCommandTable(), repeatStartListing(), {});
+        expectTable(repeatStartCommandTable(), repeatStartListing());
     }
     {
         SCOPED_TRACE("type 3");
-        expectTable(dragEndCommandTable(), dragEndListing(), {});
+        expectTable(dragEndCommandTable(), dragEndListing());
     }
     {
         SCOPED_TRACE("type 4");
-        expectTable(keyReleaseCommandTable(), keyReleaseListing(), {});
+        expectTable(keyReleaseCommandTable(), keyReleaseListing());
     }
 }
 
@@ -398,7 +394,6 @@ TEST_F(DispatchedRouting, EveryIdWithEveryTypeDoesWhatItsRouteSays)
 {
     const std::map<int, Route> perType[5] = {byId(mainListing()), byId(mainListing()), byId(repeatStartListing()),
                                              byId(dragEndListing()), byId(keyReleaseListing())};
-    const std::map<int, Route> coming = byId(stillToCome());
     for (int id : coveredIds()) {
         if (notDispatchedHere.count(id))
             continue;
@@ -410,7 +405,7 @@ TEST_F(DispatchedRouting, EveryIdWithEveryTypeDoesWhatItsRouteSays)
             const int selectionDelta = scene.commands.selectionHistory->undoStack.count - selectionSteps;
             auto it = perType[type].find(id);
             if (it == perType[type].end()) {
-                if (type <= 1 && (coming.count(id) || id == 0 || id >= 200000))
+                if (type <= 1 && (id == 0 || id >= 200000))
                     continue;
                 // Id 0 copies and the custom files load their file, outside the tables
                 // (their own tests cover them); everything else without a route does

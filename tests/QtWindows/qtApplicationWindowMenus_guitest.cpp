@@ -187,12 +187,6 @@ TEST_F(WindowMenusTest, OnlyEntriesOfMissingToolWindowsAreDisabled)
 
 namespace {
 
-// Entries whose commands other parts of the program are still building: the UV editing and
-// display commands, the point-adding tools and the surface and topology tools.
-const std::set<int> commandsStillToCome = {41,  44,  58,  71,  72,  80,  81,  82,  83,  89,  90,  136, 137,
-                                           183, 219, 220, 239, 249, 257, 258, 266, 267, 268, 269, 270, 275,
-                                           280, 281, 282, 285, 286, 287, 288, 289, 290, 291, 292, 294, 295};
-
 // A type-0 command reaches an operation: a row of the main table, Copy (the dispatcher's
 // own step), or a custom file entry that names a file.
 bool reachesAnOperation(qtApplicationWindow& window, int id)
@@ -231,7 +225,7 @@ TEST_F(WindowMenusTest, EveryEntryIsEnabledAndReachesAnOperation)
             ASSERT_NE(entry, nullptr);
             EXPECT_TRUE(a->isEnabled()) << entry->commandId;
             ids.insert(entry->commandId);
-            if (!reachesAnOperation(*window, entry->commandId) && !commandsStillToCome.count(entry->commandId))
+            if (!reachesAnOperation(*window, entry->commandId))
                 failing.insert(entry->commandId);
         }
     for (int id : failing)
@@ -289,7 +283,7 @@ TEST_F(SeededWindowMenusTest, EverySeedShortcutAndMouseBindingHasARoute)
     ASSERT_NE(bindings, nullptr);
     EXPECT_GT(bindings->shortcuts.count, 0);
     for (const KeyShortcut& shortcut : bindings->shortcuts)
-        EXPECT_TRUE(reachesAnOperation(*window, shortcut.commandId) || commandsStillToCome.count(shortcut.commandId))
+        EXPECT_TRUE(reachesAnOperation(*window, shortcut.commandId))
             << "shortcut of " << shortcut.commandId;
     int bound = 0;
     for (int command : bindings->mouseBindings) {
