@@ -392,3 +392,70 @@ TEST_F(SplitToolTest, ADragAfterAStepBackMovesNoMeshVertex)
 }
 
 }
+
+// Presses that come without their releases leave mesh points inside the chain: vertex,
+// edge point (or vertex), vertex. The release cuts nothing, lists no vertex twice, and
+// the chain goes on from its last point.
+struct ThroughMeshCase {
+    const char* name;
+    int cols, rows;
+    Point3D first, middleA, middleB, last; // a middle edge from A to B, or the vertex A alone
+    bool middleIsEdge;
+};
+
+TEST_F(SplitToolTest, AChainThroughAMeshPointCutsNothing)
+{
+    const ThroughMeshCase cases[] = {
+        {"edge point away from the ends' face", 3, 3, {0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 0, 0}, true},
+        {"edge point on the ends' own face", 1, 1, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, true},
+        {"a vertex between two others", 2, 1, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}, false},
+    };
+    for (const ThroughMeshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.objects.clearScene();
+        Shape* grid = addGrid(c.cols, c.rows);
+        start(grid);
+        const int vertices = grid->vertices.count, faces = grid->faces.count;
+        Vertex* first = vertexAt(grid, c.first.x, c.first.y);
+        Vertex* last = vertexAt(grid, c.last.x, c.last.y);
+        ASSERT_TRUE(first && last);
+        int x, y;
+        auto press = [&](const Point3D& at) {
+            screenOf(at, &x, &y);
+            tools.mousePress(x, y, 0, 0, -1, false);
+            ASSERT_EQ(checkMeshInvariants(*grid), "");
+        };
+        highlight(grid, first, nullptr, nullptr);
+        press(*first);
+        if (c.middleIsEdge) {
+            Edge* edge = edgeBetween(grid, c.middleA, c.middleB);
+            ASSERT_TRUE(edge);
+            highlight(grid, nullptr, edge, nullptr);
+            press(c.middleA + (c.middleB - c.middleA) * 0.4f);
+        } else {
+            Vertex* middle = vertexAt(grid, c.middleA.x, c.middleA.y);
+            ASSERT_TRUE(middle);
+            highlight(grid, middle, nullptr, nullptr);
+            press(*middle);
+        }
+        highlight(grid, last, nullptr, nullptr);
+        press(*last);
+        ASSERT_EQ(tool->splitPoints.count, 3);
+        tools.mouseRelease(x, y);
+        ASSERT_EQ(checkMeshInvariants(*grid), "");
+        EXPECT_EQ(grid->vertices.count, vertices + (c.middleIsEdge ? 1 : 0));
+        EXPECT_EQ(grid->faces.count, faces);
+        ASSERT_EQ(tool->splitPoints.count, 1);
+        EXPECT_EQ(tool->splitPoints[0].point, last);
+
+        tools.escapePressed();
+        while (historySize() > 0) {
+            const int before = historySize();
+            scene.commands.undo();
+            ASSERT_LT(historySize(), before);
+            ASSERT_EQ(checkMeshInvariants(*grid), "");
+        }
+        EXPECT_EQ(grid->vertices.count, vertices);
+        EXPECT_EQ(grid->faces.count, faces);
+    }
+}

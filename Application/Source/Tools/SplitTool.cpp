@@ -262,7 +262,20 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
     }
     if (splitPoints.count >= 2) {
         const SplitPoint first = splitPoints[0], last = splitPoints[splitPoints.count - 1];
-        if (first.onMesh && last.onMesh) {
+        // Only new points may lie between the ends: a mesh vertex inside the chain (presses
+        // that came without their releases) would be listed twice and its own faces crossed.
+        bool throughMesh = false;
+        for (int i = 1; i + 1 < splitPoints.count && targetShape; i++)
+            if (splitPoints[i].onMesh || targetShape->vertices.contains(splitPoints[i].point))
+                throughMesh = true;
+        if (first.onMesh && last.onMesh && throughMesh) {
+            // No cut: the chain goes on from its last point, as after one.
+            Shape* target = targetShape;
+            SplitPoint kept = last;
+            clearPoints();
+            splitPoints.append(kept);
+            targetShape = target;
+        } else if (first.onMesh && last.onMesh) {
             if (targetShape) {
                 Face* face = nullptr;
                 for (int i = splitPoints.count - 1; i >= 0 && !face; i--)
