@@ -148,3 +148,33 @@ TEST_F(TextureProxyUpkeep, AfterACommandTheLayoutsOfTheSelectedObjectsAreShown)
     EXPECT_TRUE(proxiesOf(a)[0]->isHidden());
     EXPECT_FALSE(proxiesOf(b)[0]->isHidden());
 }
+
+TEST_F(TextureProxyUpkeep, LayoutsMadeByACommandAreShownOrHiddenAfterThatCommand)
+{
+    Shape* a = add(makeGridShape(1, 1), "A");
+    Shape* b = add(makeGridShape(1, 1), "B");
+    showUVView();
+    scene.objects.setSpace(0);
+    selectObjects({b});
+    afterCommand();
+    ASSERT_EQ(proxiesOf(a).size(), 1u);
+    ASSERT_EQ(proxiesOf(b).size(), 1u);
+    EXPECT_EQ(checkAll(), "");
+    EXPECT_TRUE(proxiesOf(a)[0]->isHidden());
+    EXPECT_FALSE(proxiesOf(b)[0]->isHidden());
+    EXPECT_TRUE(proxiesOf(b)[0]->isSelected());
+
+    // With nothing selected a single layout stays on screen, right after the command too.
+    Shape* c = add(makeGridShape(1, 1), "C");
+    Shape* d = add(makeGridShape(1, 1), "D");
+    scene.selection.deselectAll();
+    scene.selection.notifySelectionChanged(true);
+    afterCommand();
+    ASSERT_EQ(proxiesOf(c).size(), 1u);
+    ASSERT_EQ(proxiesOf(d).size(), 1u);
+    EXPECT_EQ(checkAll(), "");
+    int shown = 0;
+    for (Shape* proxy : scene.objects.textureProxies)
+        shown += proxy->isHidden() ? 0 : 1;
+    EXPECT_EQ(shown, 1);
+}

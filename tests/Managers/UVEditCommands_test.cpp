@@ -337,6 +337,27 @@ TEST_F(UVEditCommands, SeamToggleInvertsEachEdgeAndTheLastSeamTakesTheShapesFlag
     EXPECT_TRUE(cube->edges[1]->isSeam());
 }
 
+TEST_F(UVEditCommands, UndoAndRedoOfMarkingGiveTheShapesSeamFlagBack)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    cube->setFlag2(EdgeSeam, false);
+    for (Edge* e : cube->edges)
+        e->setSeam(false);
+    selectEdges(cube, {0});
+    ASSERT_EQ(run(268), "");
+    ASSERT_TRUE(cube->edges[0]->isSeam());
+    ASSERT_TRUE(cube->flags2 & EdgeSeam);
+    EXPECT_EQ(checkAll(), "");
+    scene.commands.undo();
+    EXPECT_FALSE(cube->edges[0]->isSeam());
+    EXPECT_FALSE(cube->flags2 & EdgeSeam);
+    EXPECT_EQ(checkAll(), "");
+    scene.commands.redo();
+    EXPECT_TRUE(cube->edges[0]->isSeam());
+    EXPECT_TRUE(cube->flags2 & EdgeSeam);
+    EXPECT_EQ(checkAll(), "");
+}
+
 TEST_F(UVEditCommands, MarkedSeamsFollowLiveSymmetry)
 {
     Shape* grid = add(makeGridShape(2, 1), "Grid");

@@ -61,10 +61,13 @@ struct UVCommandScene : EditCommandScene {
     // The current viewport shows the UV 2D view, so the upkeep runs after every command.
     void showUVView() { scene.display->setViewCamera(8); }
 
-    // What the controller runs after the dispatcher: every manager's after-command hook.
+    // What the controller runs after the dispatcher: every manager's after-command hook, in
+    // the controller's order (the display manager's before the command manager's).
     void afterCommand(int id = 0)
     {
-        for (SceneManager* manager : scene.commands.managerList)
+        SceneManager* const order[] = {scene.display, &scene.commands, &scene.objects,
+                                       &scene.selection, &scene.tools, &scene.application};
+        for (SceneManager* manager : order)
             manager->commandExecuted(id, 0);
     }
 

@@ -170,7 +170,9 @@ void SceneDisplayManager::startUp()
 
 void SceneDisplayManager::shutDown() { storePreferences(); }
 
-void SceneDisplayManager::commandExecuted(int, int)
+void SceneDisplayManager::commandExecuted(int, int) { syncSceneTextureProxies(); }
+
+void SceneDisplayManager::syncSceneTextureProxies()
 {
     if (!managers || !managers->objectManager)
         return;

@@ -120,6 +120,10 @@ public:
     // objects shown and selected (unless locked), the others hidden, at least one left
     // visible. proxies: the scene's texture proxies; space: its current space (1 UV).
     void syncTextureProxyVisibility(const GrowArray<TextureProxy*>& proxies, int space);
+    // The same over the scene's proxies in its current space: after every command, and
+    // from the proxy upkeep when it made or removed layouts (it runs after this manager's
+    // after-command step, so a new layout would otherwise wait a command for it).
+    void syncSceneTextureProxies();
 
     // ==== View navigation (SceneDisplayNavigation.cpp) ====
     // navigationCenter: where the tools want the view to turn about (used with

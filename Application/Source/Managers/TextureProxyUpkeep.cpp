@@ -97,4 +97,7 @@ void SceneCommandManager::updateTextureProxies(bool force)
         objects.addShapes(created);
     if (selectionDue && selection)
         selection->copySelectionToProxies();
+    // New and departed layouts change which are on screen now, not after the next command.
+    if ((created.count > 0 || stale.count > 0) && managers->displayManager)
+        managers->displayManager->syncSceneTextureProxies();
 }

@@ -54,6 +54,7 @@ URchangeTextures::URchangeTextures(InnerShape* changedShape) : shape(changedShap
 {
     if (!shape)
         return;
+    shapeHasSeams = shape->flags2 & EdgeSeam;
     faceSnapshots.reserve(shape->faces.count);
     for (Face* face : shape->faces) {
         FaceUVSnapshot snapshot;
@@ -82,7 +83,11 @@ bool URchangeTextures::undo()
     for (const FaceUVSnapshot& saved : faceSnapshots)
         saved.restore();
     faceSnapshots = std::move(current);
-    if (shape)
+    if (shape) {
+        const bool hadSeams = shape->flags2 & EdgeSeam;
+        shape->setFlag2(EdgeSeam, shapeHasSeams);
+        shapeHasSeams = hadSeams;
         shape->bumpChangeCount();
+    }
     return true;
 }

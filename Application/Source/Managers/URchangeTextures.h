@@ -1,7 +1,8 @@
 #pragma once
 // Undo record of a change of one shape's texture coordinates and UV-seam flags (the UV
 // commands, recreating UVs). Constructed before the change; commit keeps only the faces
-// that changed; undo and redo swap the saved coordinates with the current ones.
+// that changed; undo and redo swap the saved coordinates, and the shape's seams-present
+// flag, with the current ones.
 
 #include "Base/GrowArray.h"
 #include "Managers/UndoCommand.h"
@@ -37,6 +38,9 @@ public:
     GrowArray<FaceUVSnapshot> faceSnapshots;
     // Not owned.
     InnerShape* shape = nullptr;
+    // The shape's seams-present flag (the seam bit of its second flag byte) at construction,
+    // the other side of the swap afterwards.
+    bool shapeHasSeams = false;
 
     // Snapshots every face of the shape, in face-list order, before the change.
     explicit URchangeTextures(InnerShape* changedShape);
