@@ -4,6 +4,8 @@ if(TARN_BENCH_SOURCES)
   add_executable(tarnbench ${TARN_BENCH_SOURCES})
   target_link_libraries(tarnbench PRIVATE tarntestsupport)
   target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark benchmark::benchmark_main)
+  # The start-up benchmark starts the window from the source tree, seed and all.
+  target_compile_definitions(tarnbench PRIVATE TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # The selection-sync benchmark's linear baseline walks an OpenMesh mesh (libopenmesh-dev).
   find_package(OpenMesh REQUIRED)
   target_link_libraries(tarnbench PRIVATE OpenMeshCore)

@@ -21,12 +21,16 @@
 #include "Base/PrefGroup.h"
 #include "Managers/ToolWindowTable.h"
 #include "support/FreshHomeWindow.h"
+#include "support/RecordingApplicationWindow.h"
 #include "support/RecordingManagers.h"
+#include "QtWindows/ShortcutKeys.h"
+#include "QtWindows/qtTarnGLWidget.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -293,4 +297,34 @@ TEST_F(SeededWindowMenusTest, EverySeedShortcutAndMouseBindingHasARoute)
         EXPECT_TRUE(reachesAnOperation(*window, command)) << "mouse binding of " << command;
     }
     EXPECT_GT(bound, 0);
+}
+
+// Each seed shortcut, typed over the view of the real window, is sent as its own command.
+// The sends are taken by a recording window in place of the program's one, so no command
+// runs: that each bound command runs is shown above and by the commands' own tests.
+TEST_F(SeededWindowMenusTest, EverySeedShortcutTypedOverTheViewSendsItsCommand)
+{
+    if (builtProgramFolder().isEmpty())
+        GTEST_SKIP() << "the program and its seed are not part of this build";
+    ASSERT_TRUE(showExposed(900, 700));
+    const InputBindings* bindings = managers->applicationManager->inputBindings();
+    ASSERT_NE(bindings, nullptr);
+    ASSERT_GT(bindings->shortcuts.count, 0);
+
+    RecordingApplicationWindow sends;
+    TarnApplicationWindow* program = managers->applicationManager->applicationWindow;
+    managers->applicationManager->applicationWindow = &sends;
+    for (const KeyShortcut& shortcut : bindings->shortcuts) {
+        sends.log.clear();
+        QTest::keyClick(window->glWidget, Qt::Key(shortcut.key), modifierCodeToQt(shortcut.modifierCode));
+        // Only the command counts: Delete is sent by the view's own route for that key, as
+        // a command without a key phase.
+        std::vector<int> commands;
+        for (const std::string& entry : sends.log)
+            if (entry.rfind("command:", 0) == 0)
+                commands.push_back(std::stoi(entry.substr(8)));
+        EXPECT_EQ(commands, std::vector<int>{shortcut.commandId})
+            << shortcutKeyText(shortcut.key, shortcut.modifierCode).toStdString();
+    }
+    managers->applicationManager->applicationWindow = program;
 }
