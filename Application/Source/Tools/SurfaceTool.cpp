@@ -50,9 +50,8 @@ SurfaceTool::SurfaceTool(ShapeAdjuster* adjuster) { shapeAdjuster = adjuster; }
 SurfaceTool::~SurfaceTool()
 {
     // Only the pool vertices: the frame and the managers are gone or going at this point.
-    for (Vertex* v : createdPoints)
-        v->recycle();
-    createdPoints.clear();
+    // No mesh has adopted what is still listed.
+    recycleUnadopted(nullptr, createdPoints);
     points.clear();
     previewFace.corners.clear();
 }
