@@ -22,8 +22,43 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace {
+
+// Item lookup by name for one read: a group that takes unknown items can grow to thousands
+// of them, and a search of the list for every element made reading such a file quadratic.
+// The first item of a name wins, as with PrefGroup::findItem.
+class ItemIndex {
+public:
+    OptionsValue* find(PrefGroup* group, const GrowString& name)
+    {
+        auto& names = namesOf(group);
+        auto found = names.find(key(name));
+        return found == names.end() ? nullptr : found->second;
+    }
+    void add(PrefGroup* group, OptionsValue* item)
+    {
+        namesOf(group).emplace(key(item->name()), item);
+    }
+    void forget(PrefGroup* group) { groups.erase(group); }
+
+private:
+    using Names = std::unordered_map<std::string, OptionsValue*>;
+    static std::string key(const GrowString& name) { return std::string(name.cStr(), size_t(name.length())); }
+    Names& namesOf(PrefGroup* group)
+    {
+        auto made = groups.try_emplace(group);
+        if (made.second)
+            for (OptionsValue* value : group->items)
+                if (value)
+                    made.first->second.emplace(key(value->name()), value);
+        return made.first->second;
+    }
+    std::unordered_map<PrefGroup*, Names> groups;
+};
+
 
 // Quotes and angle brackets would end the value or the element early.
 GrowString escaped(const GrowString& text)
@@ -346,6 +381,7 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
     PrefGroup placeholder(GrowString("Dummy"), -1);
     PrefGroup* current = &placeholder;
     GrowArray<GrowString> tokens;
+    ItemIndex index;
     while (readPreferenceElement(source, tokens)) {
         if (tokens.count == 0)
             continue;
@@ -356,7 +392,7 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
             const int kind = preferenceTypeCode(tokens[3]);
             if (kind < 0)
                 continue;
-            OptionsValue* item = current->findItem(tokens[5]);
+            OptionsValue* item = index.find(current, tokens[5]);
             if (!item) {
                 if (!current->acceptsUnknownItems())
                     continue;
@@ -364,6 +400,7 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
                 if (!item)
                     continue;
                 current->addItem(item);
+                index.add(current, item);
             }
             setItemValue(item, tokens[7]);
         } else if (tokens[0] == GrowString("prefgrp")) {
@@ -382,6 +419,7 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
             if (group->groupId == 116) {
                 bindings->shortcuts.clear();
                 group->deleteItems();
+                index.forget(group);
             }
         }
     }
