@@ -34,6 +34,19 @@ foreach(file ${share_files})
   list(APPEND share_outputs ${output})
 endforeach()
 
+# The toolkit's licence text, which Help > About points to: the Debian package's own.
+set(TARN_QT_LICENCE_SOURCE /usr/share/doc/libqt5core5a/copyright CACHE FILEPATH
+    "The Qt toolkit's licence text, copied into the program's data folder")
+if(NOT EXISTS ${TARN_QT_LICENCE_SOURCE})
+  message(FATAL_ERROR "The Qt licence text ${TARN_QT_LICENCE_SOURCE} is missing (Debian package libqt5core5a)")
+endif()
+add_custom_command(OUTPUT ${TARN_SHARE_OUTPUT}/QtLicense.txt
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${TARN_SHARE_OUTPUT}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${TARN_QT_LICENCE_SOURCE} ${TARN_SHARE_OUTPUT}/QtLicense.txt
+                   DEPENDS ${TARN_QT_LICENCE_SOURCE}
+                   COMMENT "Copying the Qt licence text")
+list(APPEND share_outputs ${TARN_SHARE_OUTPUT}/QtLicense.txt)
+
 set(empty_folders "")
 foreach(folder ${TARN_SEED_EMPTY_FOLDERS})
   list(APPEND empty_folders ${TARN_SHARE_OUTPUT}/seed/${folder})

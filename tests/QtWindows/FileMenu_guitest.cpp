@@ -8,6 +8,7 @@
 #include "QtWindows/qnComIDButton.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
 #include "Shapes/Shape.h"
+#include "support/FileDialogTyping.h"
 #include "support/FreshHomeWindow.h"
 #include "support/MeshInvariants.h"
 
@@ -93,18 +94,6 @@ protected:
     }
     // Types the path into the dialog's name field and presses Return; the completer's list
     // of matching names is closed first, or it would take the Return.
-    static void typeIntoFileDialog(QFileDialog* dialog, const QString& path)
-    {
-        QLineEdit* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        if (name->text() != path) {
-            name->selectAll();
-            QTest::keyClicks(name, path);
-        }
-        if (name->completer() && name->completer()->popup())
-            name->completer()->popup()->hide();
-        QTest::keyClick(name, Qt::Key_Return);
-    }
     int objectCount() { return managers->objectManager->objects.count; }
     // Every object is the unit cube: 8 corners, 12 edges, 6 faces, a sound mesh.
     void expectCubes(int count)
@@ -336,8 +325,13 @@ TEST_F(FileMenuWindow, AboutShowsOneOKBoxWithTheNameAndVersion)
     const QString name = qtTarnApplicationWindow::productTitle().toQString();
     EXPECT_TRUE(QRegularExpression("^Tarn [0-9]+\\.[0-9]+$").match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(text.startsWith(name)) << text.toStdString();
+    // The makers' rights notice, the method's credit, and the toolkit's licence text in
+    // the data folder beside the program's folder.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Copyright \xC2\xA9 2026 the Tarn developers."))) << text.toStdString();
     EXPECT_TRUE(text.contains("LSCM")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Qt")) << text.toStdString();
+    const QString licence = QDir::cleanPath(programFolder() + "/../share/tarn/QtLicense.txt");
+    EXPECT_TRUE(text.contains("Qt toolkit")) << text.toStdString();
+    EXPECT_TRUE(text.contains(licence)) << text.toStdString() << "\n" << licence.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // seeds a fresh home, shows its window with the scene drawn, and closes on the window
 // manager's request. Its window is found and driven through Xlib.
 #include "Files/SceneFileDispatch.h"
+#include "Managers/AboutBox.h"
 #include "support/DispatchScene.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
@@ -35,6 +37,12 @@ const QString program = TARN_PROGRAM;
 #else
 const QString program;
 #endif
+
+// The built program's data folder, beside its bin/.
+QString expectedDataFolder()
+{
+    return QDir::cleanPath(QFileInfo(program).absolutePath() + "/../share/tarn");
+}
 
 // Sanitized builds start slowly on a loaded machine.
 constexpr int startSeconds = 90;
@@ -262,7 +270,7 @@ protected:
 
     static QString expectedSeed()
     {
-        return QDir::cleanPath(QFileInfo(program).absolutePath() + "/../share/tarn/seed");
+        return expectedDataFolder() + "/seed";
     }
 };
 
@@ -378,6 +386,76 @@ TEST_F(TarnProgramTest, OneSceneArgumentOpensThatScene)
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_TRUE(settings.readAll().contains(
         QString("<item type=\"string\" name=\"RecentFile 0\" val=\"%1\"></item>").arg(scenePath).toUtf8()));
+}
+
+// Started with a scene file as its one argument, the program shows the scene's object where
+// the view looks, at its centre, and closes at the window manager's request without a
+// question: nothing was changed.
+TEST_F(TarnProgramTest, ASceneArgumentIsShownAtTheViewCentreAndClosesWithoutAQuestion)
+{
+    const QString scenePath = tmp.path() + "/scene.tnb";
+    {
+        DispatchScene scene;
+        scene.addCube();
+        ASSERT_TRUE(saveSceneFile(scenePath.toUtf8().constData(), scene.record, false));
+    }
+    start(tmp.path() + "/home", program, {scenePath});
+    const Window window = mainWindow();
+    ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
+    const Window viewport = x.largestChild(window);
+    ASSERT_NE(viewport, 0u);
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.size(viewport, &width, &height));
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    // Drawn: the top middle of the view, off the grid and the labels, shows the clear colour
+    // (0.1 grey); the window is black before.
+    auto clearAt = [&](int px, int py) {
+        int rgb[3];
+        return x.pixel(viewport, px, py, rgb) && std::abs(rgb[0] - 26) <= 1 && std::abs(rgb[1] - 26) <= 1 &&
+               std::abs(rgb[2] - 26) <= 1;
+    };
+    ASSERT_TRUE(waitFor(20000, [&] { return clearAt(width / 2, 8); })) << "the view was never drawn";
+    // A block of 9 x 9 pixels around the centre, every one far from the clear colour: the
+    // grid's lines through the middle are one pixel wide, the cube covers the block.
+    auto offTheBackground = [&](int* worst) {
+        *worst = 1 << 20;
+        for (int dy = -4; dy <= 4; dy++)
+            for (int dx = -4; dx <= 4; dx++) {
+                int rgb[3];
+                if (!x.pixel(viewport, width / 2 + dx, height / 2 + dy, rgb))
+                    return false;
+                *worst = std::min(*worst, std::abs(rgb[0] - 26) + std::abs(rgb[1] - 26) + std::abs(rgb[2] - 26));
+            }
+        return *worst > 30;
+    };
+    int worst = 0;
+    const bool shown = waitFor(20000, [&] { return offTheBackground(&worst); });
+    EXPECT_TRUE(shown) << "nearest to the clear colour: " << worst;
+    EXPECT_TRUE(x.windowTitle(window).endsWith(" - scene.tnb")) << x.windowTitle(window).toStdString();
+    closeAndExpectCleanExit(window);
+}
+
+// The toolkit's licence text that Help > About points to is in the built program's data
+// folder, and is the toolkit's.
+TEST(TarnProgramData, TheLicenceTheAboutBoxNamesIsInTheDataFolder)
+{
+    if (program.isEmpty())
+        GTEST_SKIP() << "the program is not part of this build";
+    const QString text = aboutBoxText(programDataFolder(GrowString(QFile::encodeName(
+                                          QFileInfo(program).absolutePath() + "/").constData())))
+                             .toQString();
+    const QString prefix = "its licence is in ";
+    const int at = text.indexOf(prefix);
+    ASSERT_GE(at, 0) << text.toStdString();
+    QString named = text.mid(at + prefix.size());
+    named.chop(1); // the closing full stop
+    EXPECT_EQ(named, QDir::cleanPath(expectedDataFolder() + "/QtLicense.txt"));
+    QFile licence(named);
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly)) << named.toStdString();
+    const QByteArray body = licence.readAll();
+    EXPECT_TRUE(body.contains("The Qt Company")) << named.toStdString();
+    EXPECT_TRUE(body.contains("LGPL-3")) << named.toStdString();
 }
 
 // Started through a link in another folder, or by its bare name through PATH, argv[0] no

@@ -30,17 +30,16 @@
 #include "Tools/SceneToolManager.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/TranslateManipulator.h"
+#include "support/FileDialogTyping.h"
 #include "support/MeshInvariants.h"
 #include "support/WaitUntil.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -158,38 +157,39 @@ protected:
         ASSERT_TRUE(chooseLine(submenu, commandId)) << commandId;
     }
 
-    // Runs action while a file dialog asks: the path is typed into its name field and
-    // Return pressed. True when a dialog asked.
+    // Runs action while a file dialog asks: the path is typed into its name field, as a
+    // user types it, and Return pressed. True when a dialog asked and was typed into.
     static bool typingIntoFileDialog(const QString& path, const std::function<void()>& action)
     {
-        bool asked = false;
-        int tries = 0;
+        bool typed = false;
+        int ticks = 0;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            QFileDialog* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            QWidget* modal = QApplication::activeModalWidget();
+            QFileDialog* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                // A box the dialog raised about the name (a file not found, say) is a
+                // failure: told and closed, so the run goes on to report it.
+                if (QMessageBox* box = qobject_cast<QMessageBox*>(modal)) {
+                    ADD_FAILURE() << "the file dialog said: " << box->text().toStdString();
+                    box->reject();
+                }
                 return;
-            QLineEdit* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            }
             // A safety net only: a dialog that will not take the name is given up, so the
             // test fails instead of waiting for ever.
-            if (!name || ++tries > 500) {
+            if (++ticks > 3000) {
+                ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
                 dialog->reject();
                 return;
             }
-            asked = true;
-            if (name->text() != path) {
-                name->selectAll();
-                QTest::keyClicks(name, path);
-            }
-            // The completer's list of matching names would take the Return.
-            if (name->completer() && name->completer()->popup())
-                name->completer()->popup()->hide();
-            QTest::keyClick(name, Qt::Key_Return);
+            if (typeIntoFileDialog(dialog, path))
+                typed = true;
         });
         poll.start(20);
         action();
         poll.stop();
-        return asked;
+        return typed;
     }
     // Runs action pressing the button of that label on every question; the texts asked.
     static QStringList answering(const QString& answer, const std::function<void()>& action)
@@ -309,10 +309,7 @@ protected:
     SceneManagers* managers = nullptr;
 };
 
-// Off in the suite for now: steps 1 to 9 pass, and 10 to 12 passed in one run, but in
-// another the export's file dialog did not take the typed name and the run stopped at the
-// close question. To be made reliable before it is turned on.
-TEST_F(UserScenario, DISABLED_ACubeExtrudedMovedUndoneSavedOpenedExportedAndLoaded)
+TEST_F(UserScenario, ACubeExtrudedMovedUndoneSavedOpenedExportedAndLoaded)
 {
     SceneObjectManager* objects = managers->objectManager;
     SceneSelectionManager* selection = managers->selectionManager;

@@ -169,7 +169,7 @@ void closeMain(SceneCommandManager& m, const CommandCall&, int, int)
 void aboutBox(SceneCommandManager& m, const CommandCall&, int, int)
 {
     if (SceneApplicationManager* app = application(m))
-        app->messageBox(aboutBoxText(), true);
+        app->messageBox(aboutBoxText(programDataFolder(app->startUpFolder)), true);
 }
 
 void onlineManual(SceneCommandManager& m, const CommandCall&, int, int)
