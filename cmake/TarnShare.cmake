@@ -37,6 +37,10 @@ endforeach()
 # The toolkit's licence text, which Help > About points to: the Debian package's own.
 set(TARN_QT_LICENCE_SOURCE /usr/share/doc/libqt5core5a/copyright CACHE FILEPATH
     "The Qt toolkit's licence text, copied into the program's data folder")
+# A system installed without package documents still has the licence itself.
+if(NOT EXISTS ${TARN_QT_LICENCE_SOURCE} AND EXISTS /usr/share/common-licenses/LGPL-3)
+  set(TARN_QT_LICENCE_SOURCE /usr/share/common-licenses/LGPL-3)
+endif()
 if(NOT EXISTS ${TARN_QT_LICENCE_SOURCE})
   message(FATAL_ERROR "The Qt licence text ${TARN_QT_LICENCE_SOURCE} is missing (Debian package libqt5core5a)")
 endif()
