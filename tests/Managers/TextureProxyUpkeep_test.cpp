@@ -178,3 +178,48 @@ TEST_F(TextureProxyUpkeep, LayoutsMadeByACommandAreShownOrHiddenAfterThatCommand
         shown += proxy->isHidden() ? 0 : 1;
     EXPECT_EQ(shown, 1);
 }
+
+// With no UV view on screen the unforced upkeep stays idle, so an Undo leaves the layout
+// as the command left it; the next UV command must act on the restored coordinates.
+TEST_F(TextureProxyUpkeep, WithoutAUVViewAUVCommandAfterUndoActsOnTheRestoredLayout)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(grid).size(), 1u);
+    scene.objects.setSpace(0);
+    selectVertices(grid, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    const CornerUVs before = cornerUVs(grid);
+    ASSERT_EQ(run(287), "");
+    afterCommand(287);
+    const CornerUVs once = cornerUVs(grid);
+    ASSERT_NE(once, before);
+
+    scene.commands.undo();
+    afterCommand();
+    ASSERT_EQ(cornerUVs(grid), before);
+    // The old layout would move every point a second step.
+    ASSERT_EQ(run(287), "");
+    EXPECT_EQ(checkAll(), "");
+    EXPECT_EQ(cornerUVs(grid), once);
+    afterCommand(287);
+    scene.commands.undo();
+    EXPECT_EQ(cornerUVs(grid), before);
+}
+
+// Any change since the layout was built counts, a cut along new seams too: the command acts
+// on the layout split at the seams, not on the one made before.
+TEST_F(TextureProxyUpkeep, WithoutAUVViewAUVCommandActsOnTheLayoutOfTheCurrentShape)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(grid).size(), 1u);
+    ASSERT_EQ(proxiesOf(grid)[0]->vertices.count, 9);
+    cutAlongMiddle(grid);
+    scene.objects.setSpace(0);
+    selectObjects({grid});
+    ASSERT_EQ(run(281), "");
+    EXPECT_EQ(checkAll(), "");
+    ASSERT_EQ(proxiesOf(grid).size(), 1u);
+    EXPECT_EQ(proxiesOf(grid)[0]->vertices.count, 12);
+    EXPECT_EQ(steps(), 1);
+}

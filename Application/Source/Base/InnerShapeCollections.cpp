@@ -10,9 +10,12 @@
 
 void InnerShape::rebuildVertexFaceLists()
 {
+    // One block of four a vertex (reserve would take two on the way), or the block it has.
     for (Vertex* v : vertices) {
-        v->faces.clear();
-        v->faces.reserve(4);
+        if (v->faces.room() >= 4)
+            v->faces.count = 0;
+        else
+            v->faces.reserveExactly(4);
     }
     for (Face* f : faces)
         for (const FaceCorner& c : f->corners)

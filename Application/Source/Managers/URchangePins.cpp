@@ -38,44 +38,52 @@ void eachNamedCorner(SceneObjectManager* objects, GrowArray<PinnedCorner>& corne
 
 } // namespace
 
-URchangePins::URchangePins(SceneObjectManager* scene, const GrowArray<Vertex*>& points) : objects(scene)
+URchangePins::URchangePins(SceneObjectManager* scene, const GrowArray<Vertex*>& listed) : objects(scene)
 {
     if (!objects)
         return;
-    const int listed = getUniqueLargeInt();
-    for (Vertex* v : points)
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* v : listed)
         if (v)
-            v->mark = listed;
-    for (Shape* shape : objects->textureProxies) {
-        const TextureProxy* proxy = static_cast<const TextureProxy*>(shape);
-        if (!proxy->source)
-            continue;
-        for (const FacePair& pair : proxy->facePairs) {
-            const Face* face = pair.proxyFace;
-            if (!face)
+            v->mark = stamp;
+    // Calls visit(proxy, pair, corner index) for every corner of a listed point.
+    auto eachListedCorner = [this, stamp](auto visit) {
+        for (Shape* shape : objects->textureProxies) {
+            const TextureProxy* proxy = static_cast<const TextureProxy*>(shape);
+            if (!proxy->source)
                 continue;
-            for (int k = 0; k < face->corners.count; k++) {
-                const Vertex* v = face->corners.data[k].vertex;
-                if (v->mark != listed)
+            for (const FacePair& pair : proxy->facePairs) {
+                const Face* face = pair.proxyFace;
+                if (!face)
                     continue;
-                PinnedCorner named;
-                named.source = proxy->source;
-                named.sourceFace = pair.sourceFace;
-                named.corner = k;
-                named.before = named.after = (v->flags2 & VertexPinned) != 0;
-                named.point = face->corners.data[k].vertex;
-                corners.append(named);
+                for (int k = 0; k < face->corners.count; k++)
+                    if (face->corners.data[k].vertex->mark == stamp)
+                        visit(proxy, pair, k);
             }
         }
-    }
+    };
+    // Counted first: a whole layout names hundreds of thousands of corners, and growing
+    // the lists step by step would copy them over and over.
+    int total = 0;
+    eachListedCorner([&total](const TextureProxy*, const FacePair&, int) { total++; });
+    corners.reserveExactly(total);
+    points.reserveExactly(total);
+    eachListedCorner([this](const TextureProxy* proxy, const FacePair& pair, int k) {
+        Vertex* v = pair.proxyFace->corners.data[k].vertex;
+        PinnedCorner& named = corners.data[corners.count++];
+        named.source = proxy->source;
+        named.sourceFace = pair.sourceFace;
+        named.corner = k;
+        named.before = named.after = (v->flags2 & VertexPinned) != 0;
+        points.data[points.count++] = v;
+    });
 }
 
 bool URchangePins::commit()
 {
-    for (PinnedCorner& named : corners) {
-        named.after = (named.point->flags2 & VertexPinned) != 0;
-        named.point = nullptr;
-    }
+    for (int i = 0; i < corners.count; i++)
+        corners.data[i].after = (points.data[i]->flags2 & VertexPinned) != 0;
+    points.clear();
     corners.compact([](const PinnedCorner& named) { return named.before != named.after; });
     return corners.count > 0;
 }

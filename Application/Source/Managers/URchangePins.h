@@ -20,19 +20,19 @@ struct PinnedCorner {
     int corner = 0;
     bool before = false;
     bool after = false;
-    // The point at construction, read once by commit (the layout has not been rebuilt in
-    // between); cleared there.
-    Vertex* point = nullptr;
 };
 
 class URchangePins : public UndoCommand {
 public:
     GrowArray<PinnedCorner> corners;
+    // Each corner's point at construction, read once by commit (the layout has not been
+    // rebuilt in between) and let go there.
+    GrowArray<Vertex*> points;
     // Not owned; the scene whose proxies are searched at undo and redo.
     SceneObjectManager* objects = nullptr;
 
     // Every corner of the scene's proxies that uses one of the points, with its pin now.
-    URchangePins(SceneObjectManager* scene, const GrowArray<Vertex*>& points);
+    URchangePins(SceneObjectManager* scene, const GrowArray<Vertex*>& listed);
 
     // Takes the pins after the change; false (not kept) when none changed.
     bool commit() override;

@@ -9,8 +9,24 @@
 
 #include "Base/Vertex.h"
 #include "Managers/EditCommandSupport.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Managers/URchangeTextures.h"
 #include "Shapes/TextureProxy.h"
+
+// The context of a command that reads the layouts. Unforced, the upkeep stays idle while no
+// UV view is on screen, so a layout may lag its shape by any number of commands (an edit or
+// an Undo since it was built) and may even name elements its shape no longer has: from
+// model space the layouts are brought up to date before the command reads them. With a UV
+// view shown (always so in UV space, which follows the current view) the upkeep ran after
+// the last command.
+struct UVEditContext : EditContext {
+    explicit UVEditContext(SceneCommandManager& m) : EditContext(m)
+    {
+        SceneDisplayManager* display = m.managers ? m.managers->displayManager : nullptr;
+        if (objects && objects->space() == 0 && !(display && display->showsUVView()))
+            m.updateTextureProxies(true);
+    }
+};
 
 // The listed texture proxies that have a source, each once, in list order.
 inline GrowArray<TextureProxy*> proxiesWithSource(const GrowArray<Shape*>& shapes)

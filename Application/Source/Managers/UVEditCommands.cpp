@@ -10,7 +10,7 @@
 
 void SceneCommandManager::mergeUVs()
 {
-    EditContext c(*this);
+    UVEditContext c(*this);
     if (!c.ready())
         return;
     const GrowArray<Vertex*> points = c.selection->targetVertices(true);
@@ -33,7 +33,7 @@ void SceneCommandManager::mergeUVs()
 
 void SceneCommandManager::moveAndSewUVs()
 {
-    EditContext c(*this);
+    UVEditContext c(*this);
     if (!c.ready())
         return;
     const GrowArray<Edge*> edges = c.selection->selectedUVEdges();
@@ -75,7 +75,7 @@ void SceneCommandManager::mirrorUVs()
 
 void SceneCommandManager::rotateUVs(const Point3D& axis, bool complement, float degrees)
 {
-    EditContext c(*this);
+    UVEditContext c(*this);
     if (!c.ready())
         return;
     const float angle = complement ? 360.0f - degrees : degrees;
@@ -106,7 +106,7 @@ void SceneCommandManager::rotateUVs(const Point3D& axis, bool complement, float 
 
 void SceneCommandManager::nudgeUVs(bool alongV, bool positive)
 {
-    EditContext c(*this);
+    UVEditContext c(*this);
     if (!c.ready())
         return;
     const GrowArray<Vertex*> points = c.selection->selectedUVVertices();

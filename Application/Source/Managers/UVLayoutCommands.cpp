@@ -40,7 +40,7 @@ void writeBack(TextureProxy* proxy)
 template <class Act>
 bool layOutFaces(SceneCommandManager& m, const char* refusal, Act act)
 {
-    EditContext c(m);
+    UVEditContext c(m);
     if (!c.ready())
         return false;
     GrowArray<Face*> faces = c.selection->selectedUVFaces();
@@ -65,7 +65,7 @@ bool layOutFaces(SceneCommandManager& m, const char* refusal, Act act)
 
 void SceneCommandManager::scaleUVsToBounds()
 {
-    EditContext c(*this);
+    UVEditContext c(*this);
     if (!c.ready())
         return;
     GrowArray<Vertex*> points = c.selection->selectedUVVertices();
@@ -96,7 +96,7 @@ void SceneCommandManager::scaleUVsToBounds()
 
 void SceneCommandManager::unwrapUVs()
 {
-    EditContext c(*this);
+    UVEditContext c(*this);
     if (!c.ready())
         return;
     GrowArray<Vertex*> points = c.selection->selectedUVVertices();

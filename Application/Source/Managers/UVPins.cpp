@@ -6,7 +6,7 @@
 
 void SceneCommandManager::pinUVVertices(bool toggle, bool value)
 {
-    EditContext c(*this);
+    UVEditContext c(*this);
     if (!c.ready())
         return;
     Geometry* element = nullptr;

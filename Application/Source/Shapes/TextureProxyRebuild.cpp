@@ -125,10 +125,11 @@ struct Rebuild {
         if (f->corners.count < 3)
             return;
         collectRing(f->corners);
-        Face* face = newFaces.make();
-        face->reset();
+        // The corner ring takes lent room, as a subdivision level's faces do: a heap block
+        // per face was most of a large layout's rebuild.
+        Face* face = newFaces.make(Face::WithoutRoom{});
         face->material = f->material;
-        face->corners.reserve(ringVertices.count);
+        lendExactly(face->corners, ringVertices.count);
         for (int i = 0; i < ringVertices.count; i++) {
             face->appendCorner(ringVertices.data[i], ringEdges.data[i]);
             ringEdges.data[i]->addFace(face);
@@ -314,16 +315,16 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
     Rebuild r(*this, src);
 
     src.rebuildVertexFaceLists();
-    r.proxyFaceOf.reserve(src.faces.count);
-    for (int i = 0; i < src.faces.count; i++) {
+    // Every list is sized once (clear() left them empty): reserve would double its way up.
+    r.proxyFaceOf.reserveExactly(src.faces.count);
+    r.proxyFaceOf.count = src.faces.count;
+    for (int i = 0; i < src.faces.count; i++)
         src.faces.data[i]->mark = i;
-        r.proxyFaceOf.append(nullptr);
-    }
     const GrowArray<Face*>& todo = list && list->count > 0 ? *list : src.faces;
-    faces.reserve(todo.count);
-    facePairs.reserve(todo.count);
-    vertices.reserve(src.vertices.count + src.vertices.count / 4);
-    edges.reserve(src.edges.count + src.edges.count / 4);
+    faces.reserveExactly(todo.count);
+    facePairs.reserveExactly(todo.count);
+    vertices.reserveExactly(src.vertices.count + src.vertices.count / 4);
+    edges.reserveExactly(src.edges.count + src.edges.count / 4);
 
     src.fillVertexMarks(0);
     if (splitAtSeams)

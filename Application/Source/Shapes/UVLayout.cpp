@@ -173,6 +173,13 @@ void TextureProxy::scaleUVsProportionally(const GrowArray<Face*>& list)
     GrowArray<GrowArray<Face*>> islands;
     groupFacesIntoIslands(own, islands);
 
+    // The first island keeps its size: alone, it has nothing to be measured against, and
+    // measuring walks (and triangulates) every face twice.
+    if (islands.count < 2) {
+        applyUVsToSource();
+        return;
+    }
+
     // s_k = sqrt(surface area / UV area); every island is scaled by s_k / s_0. Islands
     // without area on either side have no ratio and keep their size (all of them when the
     // first one has none), so nothing infinite reaches the coordinates.
