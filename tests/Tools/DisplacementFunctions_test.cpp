@@ -12,6 +12,9 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -257,6 +260,134 @@ TEST(StrokeSampling, SymmetryListsPartnersAndPartnerFaces)
     }
     EXPECT_GT(mirrored, 0);
     s.tool->mouseRelease(x, y, s.view());
+}
+
+// The region a sample should list, walked over the mesh itself by the stated rules with
+// sets instead of marks, every vertex measured at its stroke-start position.
+struct WalkedRegion {
+    std::vector<Vertex*> vertices, partners;
+    std::vector<float> weights, partnerWeights;
+    std::vector<Face*> visited;
+};
+
+WalkedRegion walkMesh(DisplacementTool* tool, Face* f0, bool symmetric,
+                      const std::unordered_map<const Vertex*, Point3D>& start)
+{
+    WalkedRegion r;
+    const float scale = tool->radiusScale > 0.0f ? tool->radiusScale : 1.0f;
+    const float m = tool->currentFunction->strengthScale(tool->strokeRadius) * tool->strengthScale;
+    std::unordered_set<const Vertex*> listed;
+    std::unordered_set<const Face*> walked;
+    auto weigh = [&](const Vertex* v, float* d) {
+        const Point3D& p = start.at(v);
+        *d = tool->brushPosition().distanceTo(p) / scale;
+        return tool->activeBrush()->falloffWeight(tool->brushFrame.transformPoint(p) * (1.0f / scale), *d) * m;
+    };
+    std::vector<Face*> queue{f0};
+    for (size_t qi = 0; qi < queue.size(); qi++) {
+        Face* f = queue[qi];
+        if (walked.count(f) || f->corners.count < 3)
+            continue;
+        bool inside = false;
+        for (const FaceCorner& c : f->corners) {
+            Vertex* v = c.vertex;
+            if (listed.count(v))
+                continue;
+            float d;
+            r.weights.push_back(weigh(v, &d));
+            r.vertices.push_back(v);
+            inside = inside || d < tool->strokeRadius;
+            listed.insert(v);
+            Vertex* p = v->partner;
+            if (symmetric && p && (!listed.count(p) || p == v)) {
+                r.partnerWeights.push_back(weigh(p, &d));
+                r.partners.push_back(p);
+                listed.insert(p);
+            }
+        }
+        walked.insert(f);
+        r.visited.push_back(f);
+        if (symmetric && f->partner && !walked.count(f->partner)) {
+            walked.insert(f->partner);
+            r.visited.push_back(f->partner);
+        }
+        if (inside)
+            for (const FaceCorner& c : f->corners)
+                if (c.edge)
+                    for (Face* next : c.edge->faces)
+                        if (next && !walked.count(next))
+                            queue.push_back(next);
+    }
+    return r;
+}
+
+template <class T>
+std::vector<T> listed(const GrowArray<T>& list)
+{
+    return std::vector<T>(list.data, list.data + list.count);
+}
+
+// Samples after the first walk what earlier samples recorded; every sample of a stroke
+// that wanders off and comes back must still list what the mesh itself gives, with
+// the normals of the faces and vertices it moved up to date.
+TEST(StrokeSampling, EverySampleListsWhatAWalkOverTheMeshGives)
+{
+    struct Case {
+        const char* name;
+        int operation;
+        bool symmetric;
+    };
+    const Case cases[] = {{"push", 0, false}, {"push, symmetric", 0, true}, {"smooth, symmetric", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SculptScene s(6, 4, 2);
+        bump(s.grid);
+        if (c.symmetric)
+            mirrorAboutX(s.grid);
+        s.scene.tools.toggleDisplacementTool();
+        s.useBrush(c.operation, 0.7f, 2.0f);
+        std::unordered_map<const Vertex*, Point3D> start;
+        for (Vertex* v : s.mesh()->vertices)
+            start[v] = Point3D(*v);
+        const Point3D path[] = {Point3D(0.6f, 0.3f, 0), Point3D(1.2f, 0.3f, 0), Point3D(1.9f, -0.4f, 0),
+                                Point3D(0.9f, 0.2f, 0), Point3D(0.6f, 0.3f, 0), Point3D(0.1f, 0.5f, 0)};
+        int x, y;
+        s.pixelOf(path[0], x, y);
+        s.tool->mousePress(x, y, 0, 0, 0, s.view());
+        for (const Point3D& at : path) {
+            s.pixelOf(at, x, y);
+            s.tool->mouseDrag(x, y, s.view());
+            const WalkedRegion r = walkMesh(s.tool, s.tool->lastHitFace, c.symmetric, start);
+            EXPECT_EQ(r.vertices, listed(s.tool->regionVertices));
+            EXPECT_EQ(r.weights, listed(s.tool->regionWeights));
+            EXPECT_EQ(r.partners, listed(s.tool->partnerVertices));
+            EXPECT_EQ(r.partnerWeights, listed(s.tool->partnerWeights));
+            EXPECT_EQ(r.visited, listed(s.tool->visitedFaces));
+            if (c.symmetric)
+                EXPECT_FALSE(r.partners.empty());
+            for (Face* f : s.tool->visitedFaces) {
+                Face fresh(*f);
+                fresh.computeNormal();
+                EXPECT_NEAR(fresh.normal.x, f->normal.x, 1e-6f);
+                EXPECT_NEAR(fresh.normal.y, f->normal.y, 1e-6f);
+                EXPECT_NEAR(fresh.normal.z, f->normal.z, 1e-6f);
+            }
+            for (const GrowArray<Vertex*>* list : {&s.tool->regionVertices, &s.tool->partnerVertices})
+                for (Vertex* v : *list) {
+                    const FloatTriple n = v->normal;
+                    v->computeNormal();
+                    EXPECT_TRUE(n.x == v->normal.x && n.y == v->normal.y && n.z == v->normal.z);
+                }
+        }
+        s.tool->mouseRelease(x, y, s.view());
+        EXPECT_EQ("", checkMeshInvariants(*s.mesh()));
+        // One undo step gives every level vertex its displacement from before the stroke.
+        s.scene.commands.commandDispatch(68, "", 0, 0, 0);
+        for (Vertex* v : s.mesh()->vertices) {
+            const Point3D d = v->displacement ? Point3D(*v->displacement) : Point3D(0, 0, 0);
+            EXPECT_TRUE(d.x == 0.0f && d.y == 0.0f && d.z == 0.0f);
+        }
+    }
 }
 
 } // namespace

@@ -182,7 +182,6 @@ bool DisplacementTool::begin()
     }
     emptyRegionLists();
     emptyStrokeRecord();
-    startPositions.clear();
     activeBrush();
     selectFunction();
     refreshPickBuffer();
@@ -206,9 +205,8 @@ void DisplacementTool::end()
         managers->displayManager->setPickBufferScaled(false);
     if (managers && managers->selectionManager)
         managers->selectionManager->setSelectionMode(savedSelectionMode);
-    emptyRegionLists();
-    emptyStrokeRecord();
-    startPositions.clear();
+    emptyRegionLists(false);
+    emptyStrokeRecord(false);
     dropRemovedShapes();
     for (Shape* shape : sculptedShapes)
         shape->freeVertexData();
@@ -220,22 +218,48 @@ void DisplacementTool::end()
     flatten.prepare();
 }
 
-void DisplacementTool::emptyRegionLists()
+namespace {
+
+template <class T>
+void emptyList(GrowArray<T>& list, bool keepRoom)
 {
-    faceQueue.clear();
-    regionVertices.clear();
-    regionWeights.clear();
-    partnerVertices.clear();
-    partnerWeights.clear();
-    visitedFaces.clear();
+    if (keepRoom)
+        list.count = 0;
+    else
+        list.clear();
 }
 
-void DisplacementTool::emptyStrokeRecord()
+} // namespace
+
+void DisplacementTool::emptyRegionLists(bool keepRoom)
 {
-    strokeVertices.clear();
-    strokeFaces.clear();
-    savedNormals.clear();
-    savedValues.clear();
+    emptyList(faceQueue, keepRoom);
+    emptyList(queueSlots, keepRoom);
+    emptyList(regionVertices, keepRoom);
+    emptyList(regionSlots, keepRoom);
+    emptyList(regionWeights, keepRoom);
+    emptyList(partnerVertices, keepRoom);
+    emptyList(partnerSlots, keepRoom);
+    emptyList(partnerWeights, keepRoom);
+    emptyList(visitedFaces, keepRoom);
+    emptyList(visitedSlots, keepRoom);
+}
+
+// The start positions go with the record: a vertex's tag is its place in both.
+void DisplacementTool::emptyStrokeRecord(bool keepRoom)
+{
+    emptyList(strokeVertices, keepRoom);
+    emptyList(strokeFaces, keepRoom);
+    emptyList(savedNormals, keepRoom);
+    emptyList(savedValues, keepRoom);
+    emptyList(startPositions, keepRoom);
+    emptyList(vertexEntries, keepRoom);
+    emptyList(faceEntries, keepRoom);
+    emptyList(vertexPositions, keepRoom);
+    emptyList(faceNormals, keepRoom);
+    emptyList(cornerSlots, keepRoom);
+    emptyList(neighbourLinks, keepRoom);
+    emptyList(vertexFaceLinks, keepRoom);
 }
 
 void DisplacementTool::dropRemovedShapes()
@@ -403,7 +427,9 @@ bool DisplacementTool::mousePress(int x, int y, int buttonCode, int modifierCode
     pressX = x;
     pressY = y;
     strokeId = getUniqueLargeInt();
+    // The region lists name places in the record: both start afresh.
     emptyStrokeRecord();
+    emptyRegionLists();
     selectFunction();
     currentFunction->prepare();
     Face* face = nullptr;
@@ -501,21 +527,7 @@ bool DisplacementTool::strokeSample(int x, int y, Viewport* viewport)
     currentFunction->apply(face, hitMesh, regionVertices, regionWeights, partnerVertices, radius, partnerWeights,
                            faceQueue, current, delta, brushNormal, viewport, strokeMode == 1);
     firstSample = false;
-    for (Face* f : visitedFaces) {
-        if (f->corners.count == 3 || f->corners.count == 4) {
-            const Point3D c0(*f->corners[0].vertex), c1(*f->corners[1].vertex), c2(*f->corners[2].vertex);
-            const Point3D n = Point3D::cross(c2 - c1, c0 - c1).normalized();
-            f->normal.x = n.x;
-            f->normal.y = n.y;
-            f->normal.z = n.z;
-        } else {
-            f->computePolygonNormal();
-        }
-    }
-    for (Vertex* v : regionVertices)
-        v->computeNormal();
-    for (Vertex* v : partnerVertices)
-        v->computeNormal();
+    refreshRegionNormals();
     if (fastRedraw)
         redrawFaces(visitedFaces, viewport);
     else
@@ -575,7 +587,6 @@ bool DisplacementTool::mouseRelease(int x, int y, Viewport*)
                     shape->buildNormalArray();
                 }
         emptyStrokeRecord();
-        startPositions.clear();
     }
     if (!adjusting && !strokeMoved) {
         pickBufferStale = true;

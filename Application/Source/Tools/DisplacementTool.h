@@ -137,12 +137,69 @@ private:
     Face* nearestFaceUnder(Face* face, int x, int y) const;
     // The stroke-start position of a vertex the stroke recorded, else its position.
     Point3D referencePosition(const Vertex* v) const;
-    void recordVertex(Vertex* v, bool levelMesh);
-    void recordFace(Face* f);
-    void emptyRegionLists();
-    void emptyStrokeRecord();
+    // Appends to the stroke record; answers the element's place in it (its tag).
+    int recordVertex(Vertex* v, bool levelMesh);
+    int recordFace(Face* f);
+    // The place of an element in the stroke record, -1 when the stroke has not met it.
+    int recordedVertexSlot(const Vertex* v) const;
+    int recordedFaceSlot(const Face* f) const;
+    // The vertex's place in the stroke record, recording it first when it has none.
+    int vertexSlot(Vertex* v, bool levelMesh);
+    // The place of the vertex's symmetry partner, recorded on first asking; -1 for none.
+    int partnerSlot(int slot, bool levelMesh);
+    // New normals for the visited faces, then for the region's and partners' vertices.
+    void refreshRegionNormals();
+    // Emptied lists keep their room unless told otherwise: every sample fills them again
+    // to about the same size (the tool's end frees them).
+    void emptyRegionLists(bool keepRoom = true);
+    void emptyStrokeRecord(bool keepRoom = true);
     // Drops the sculpted shapes that left the scene.
     void dropRemovedShapes();
     int displayedLevelStamp() const;
     int knownLevelStamp = 0;
+
+    // What the walk and the normal pass read of each element the stroke recorded, kept
+    // flat beside the record (an element's tag is its place in both). The first sample to
+    // meet an element reads it from the mesh; later samples read these arrays instead of
+    // elements that lie scattered over the level's memory.
+    struct StrokeLink {
+        Face* face = nullptr;
+        int slot = -1; // the face's place in the record; -1 while unrecorded
+    };
+    struct StrokeVertexEntry {
+        int sampleStamp = 0; // the vertex stamp of the last sample that listed it
+        int partner = -1;    // place of the symmetry partner; -1 for none
+        bool partnerRead = false;
+        int faceStart = -1; // into vertexFaceLinks: its faces in list order; -1 until read
+        int faceCount = 0;
+    };
+    struct StrokeFaceEntry {
+        int sampleStamp = 0; // the face stamp of the last sample that walked or visited it
+        int cornerStart = -1; // into cornerSlots; -1 until walked once
+        int cornerCount = 0;
+        int neighbourStart = -1; // into neighbourLinks: its edges' faces; -1 until read
+        int neighbourCount = 0;
+        StrokeLink partner;
+        bool partnerRead = false;
+    };
+    // A listed vertex's position as the last normal pass read it.
+    struct StrokePosition {
+        FloatTriple at;
+        int pass = 0; // the normal pass that read it
+    };
+    GrowArray<StrokeVertexEntry> vertexEntries;
+    GrowArray<StrokeFaceEntry> faceEntries;
+    GrowArray<StrokePosition> vertexPositions;
+    // Each recorded face's normal, as current as the face's own.
+    GrowArray<FloatTriple> faceNormals;
+    int normalPass = 0;
+    GrowArray<int> cornerSlots;
+    GrowArray<StrokeLink> neighbourLinks;
+    GrowArray<StrokeLink> vertexFaceLinks;
+    // Places in the record, parallel to the face queue (-1: not known at queueing), the
+    // visited faces, the region vertices and the partner vertices.
+    GrowArray<int> queueSlots;
+    GrowArray<int> visitedSlots;
+    GrowArray<int> regionSlots;
+    GrowArray<int> partnerSlots;
 };

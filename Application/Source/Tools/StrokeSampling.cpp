@@ -14,6 +14,7 @@
 #include "Tools/DisplacementBrush.h"
 
 #include <cmath>
+#include <utility>
 
 Point3D DisplacementTool::referencePosition(const Vertex* v) const
 {
@@ -22,7 +23,7 @@ Point3D DisplacementTool::referencePosition(const Vertex* v) const
     return Point3D(*v);
 }
 
-void DisplacementTool::recordVertex(Vertex* v, bool levelMesh)
+int DisplacementTool::recordVertex(Vertex* v, bool levelMesh)
 {
     strokeVertices.append(v);
     v->tag = startPositions.append(Point3D(*v)) - 1;
@@ -30,12 +31,57 @@ void DisplacementTool::recordVertex(Vertex* v, bool levelMesh)
         savedValues.append(v->displacement ? Point3D(*v->displacement) : Point3D(0.0f, 0.0f, 0.0f));
     else
         savedValues.append(Point3D(*v));
+    vertexEntries.append(StrokeVertexEntry());
+    vertexPositions.append(StrokePosition());
+    // Listed in this sample right after: the mark says so at once, so the walk finds it
+    // recorded when another face reaches it.
+    v->mark = vertexStamp;
+    return v->tag;
 }
 
-void DisplacementTool::recordFace(Face* f)
+int DisplacementTool::recordFace(Face* f)
 {
     strokeFaces.append(f);
     savedNormals.append(Point3D(f->normal));
+    faceNormals.append(f->normal);
+    f->mark = faceStamp;
+    f->tag = faceEntries.append(StrokeFaceEntry()) - 1;
+    return f->tag;
+}
+
+// A mark at or above the stroke id says the stroke met the element; the tag, checked
+// against the record, says where.
+int DisplacementTool::recordedVertexSlot(const Vertex* v) const
+{
+    const int t = v->tag;
+    if (v->mark >= strokeId && t >= 0 && t < strokeVertices.count && strokeVertices.data[t] == v)
+        return t;
+    return -1;
+}
+
+int DisplacementTool::recordedFaceSlot(const Face* f) const
+{
+    const int t = f->tag;
+    if (f->mark >= strokeId && t >= 0 && t < strokeFaces.count && strokeFaces.data[t] == f)
+        return t;
+    return -1;
+}
+
+int DisplacementTool::vertexSlot(Vertex* v, bool levelMesh)
+{
+    const int slot = recordedVertexSlot(v);
+    return slot >= 0 ? slot : recordVertex(v, levelMesh);
+}
+
+int DisplacementTool::partnerSlot(int slot, bool levelMesh)
+{
+    if (!vertexEntries.data[slot].partnerRead) {
+        Vertex* p = strokeVertices.data[slot]->partner;
+        const int at = p ? vertexSlot(p, levelMesh) : -1;
+        vertexEntries.data[slot].partner = at;
+        vertexEntries.data[slot].partnerRead = true;
+    }
+    return vertexEntries.data[slot].partner;
 }
 
 void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
@@ -60,12 +106,9 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
     }
 
     brushNormal = Point3D(f0->normal);
-    if (f0->mark >= strokeId)
-        for (int i = strokeFaces.count - 1; i >= 0; i--)
-            if (strokeFaces.data[i] == f0) {
-                brushNormal = savedNormals.data[i];
-                break;
-            }
+    const int hitSlot = recordedFaceSlot(f0);
+    if (hitSlot >= 0)
+        brushNormal = savedNormals.data[hitSlot];
 
     // The frame: the normal onto +z, then the screen's up direction onto +y.
     Point3D up(0.0f, 1.0f, 0.0f);
@@ -90,69 +133,206 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
 
     emptyRegionLists();
     faceQueue.append(f0);
+    queueSlots.append(hitSlot);
 
     const float m = currentFunction ? currentFunction->strengthScale(strokeRadius) * strengthScale : strengthScale;
     const bool symmetric = hitMesh->isSymmetryOn();
     const bool levelMesh = hitMesh->isLevelMesh();
     const float scale = radiusScale > 0.0f ? radiusScale : 1.0f;
+    const float inverseScale = 1.0f / scale;
 
-    auto weigh = [&](Vertex* v, float& weight) {
-        if (v->mark < strokeId)
-            recordVertex(v, levelMesh);
-        const Point3D p = referencePosition(v);
+    // Every vertex reached is recorded before it is weighed, so its reference position is
+    // its start position.
+    auto weigh = [&](int slot) {
+        const Point3D& p = startPositions.data[slot];
         const float d = brushPosition_.distanceTo(p) / scale;
-        const Point3D local = brushFrame.transformPoint(p) * (1.0f / scale);
-        weight = brush->falloffWeight(local, d);
-        return d;
+        const Point3D local = brushFrame.transformPoint(p) * inverseScale;
+        return std::pair<float, float>(d, brush->falloffWeight(local, d) * m);
+    };
+    auto listVertex = [&](int slot, bool& inside) {
+        if (vertexEntries.data[slot].sampleStamp == vertexStamp)
+            return;
+        Vertex* v = strokeVertices.data[slot];
+        const std::pair<float, float> dw = weigh(slot);
+        if (dw.first < strokeRadius)
+            inside = true;
+        regionVertices.append(v);
+        regionSlots.append(slot);
+        regionWeights.append(dw.second);
+        vertexEntries.data[slot].sampleStamp = vertexStamp;
+        if (!symmetric)
+            return;
+        const int ps = partnerSlot(slot, levelMesh);
+        if (ps < 0 || (vertexEntries.data[ps].sampleStamp == vertexStamp && ps != slot))
+            return;
+        partnerVertices.append(strokeVertices.data[ps]);
+        partnerSlots.append(ps);
+        partnerWeights.append(weigh(ps).second);
+        vertexEntries.data[ps].sampleStamp = vertexStamp;
+    };
+    auto visit = [&](Face* f, int slot) {
+        faceEntries.data[slot].sampleStamp = faceStamp;
+        visitedFaces.append(f);
+        visitedSlots.append(slot);
     };
 
     for (int qi = 0; qi < faceQueue.count; qi++) {
         Face* f = faceQueue.data[qi];
-        if (f->mark == faceStamp || f->corners.count < 3)
+        int slot = queueSlots.data[qi];
+        if (slot < 0)
+            slot = recordedFaceSlot(f);
+        if (slot >= 0 && faceEntries.data[slot].sampleStamp == faceStamp)
             continue;
         bool inside = false;
-        for (int ci = 0; ci < f->corners.count; ci++) {
-            Vertex* v = f->corners.data[ci].vertex;
-            if (v->mark == vertexStamp)
+        if (slot >= 0 && faceEntries.data[slot].cornerStart >= 0) {
+            const int first = faceEntries.data[slot].cornerStart;
+            const int end = first + faceEntries.data[slot].cornerCount;
+            for (int ci = first; ci < end; ci++)
+                listVertex(cornerSlots.data[ci], inside);
+        } else {
+            // The first walk over this face in the stroke reads its corners from the mesh.
+            if (f->corners.count < 3)
                 continue;
-            float w = 0.0f;
-            const float d = weigh(v, w);
-            if (d < strokeRadius)
-                inside = true;
-            regionVertices.append(v);
-            regionWeights.append(w * m);
-            v->mark = vertexStamp;
-            Vertex* p = v->partner;
-            if (symmetric && p && (p->mark != vertexStamp || p == v)) {
-                float pw = 0.0f;
-                weigh(p, pw);
-                partnerVertices.append(p);
-                partnerWeights.append(pw * m);
-                p->mark = vertexStamp;
+            const int first = cornerSlots.count;
+            for (int ci = 0; ci < f->corners.count; ci++) {
+                const int vs = vertexSlot(f->corners.data[ci].vertex, levelMesh);
+                cornerSlots.append(vs);
+                listVertex(vs, inside);
             }
+            if (slot < 0)
+                slot = recordFace(f);
+            faceEntries.data[slot].cornerStart = first;
+            faceEntries.data[slot].cornerCount = f->corners.count;
         }
-        if (f->mark < strokeId)
-            recordFace(f);
-        f->mark = faceStamp;
-        visitedFaces.append(f);
-        Face* g = f->partner;
-        if (symmetric && g && g->mark != faceStamp) {
-            if (g->mark < strokeId)
-                recordFace(g);
-            visitedFaces.append(g);
-            g->mark = faceStamp;
+        visit(f, slot);
+        if (symmetric) {
+            StrokeFaceEntry& entry = faceEntries.data[slot];
+            if (!entry.partnerRead) {
+                entry.partner.face = f->partner;
+                entry.partnerRead = true;
+            }
+            if (Face* g = entry.partner.face) {
+                int gs = entry.partner.slot;
+                if (gs < 0)
+                    gs = recordedFaceSlot(g);
+                if (gs < 0 || faceEntries.data[gs].sampleStamp != faceStamp) {
+                    if (gs < 0)
+                        gs = recordFace(g);
+                    faceEntries.data[slot].partner.slot = gs;
+                    visit(g, gs);
+                }
+            }
         }
         if (!inside)
             continue;
-        for (int ci = 0; ci < f->corners.count; ci++) {
-            const Edge* e = f->corners.data[ci].edge;
-            if (!e)
-                continue;
-            for (int k = 0; k < e->faces.count; k++) {
-                Face* next = e->faces.data[k];
-                if (next && next->mark != faceStamp)
-                    faceQueue.append(next);
+        if (faceEntries.data[slot].neighbourStart < 0) {
+            const int first = neighbourLinks.count;
+            for (int ci = 0; ci < f->corners.count; ci++) {
+                const Edge* e = f->corners.data[ci].edge;
+                if (!e)
+                    continue;
+                for (int k = 0; k < e->faces.count; k++)
+                    if (Face* next = e->faces.data[k]) {
+                        StrokeLink link;
+                        link.face = next;
+                        link.slot = recordedFaceSlot(next);
+                        neighbourLinks.append(link);
+                    }
+            }
+            faceEntries.data[slot].neighbourStart = first;
+            faceEntries.data[slot].neighbourCount = neighbourLinks.count - first;
+        }
+        const int first = faceEntries.data[slot].neighbourStart;
+        const int end = first + faceEntries.data[slot].neighbourCount;
+        for (int k = first; k < end; k++) {
+            StrokeLink& link = neighbourLinks.data[k];
+            if (link.slot < 0)
+                link.slot = recordedFaceSlot(link.face);
+            // An unrecorded face carries a mark below the stroke id, never the face stamp.
+            if (link.slot < 0 || faceEntries.data[link.slot].sampleStamp != faceStamp) {
+                faceQueue.append(link.face);
+                queueSlots.append(link.slot);
             }
         }
     }
+}
+
+// Also writes the sample's marks into the elements, here where their normals are written
+// anyway: the walk itself reads and writes only the flat entries.
+void DisplacementTool::refreshRegionNormals()
+{
+    // The operation moved the listed vertices: one pass reads their positions, so that
+    // the faces' normals come from the flat copies.
+    normalPass++;
+    auto readPosition = [this](int slot) {
+        StrokePosition& p = vertexPositions.data[slot];
+        const Vertex* v = strokeVertices.data[slot];
+        p.at.set(v->x, v->y, v->z);
+        p.pass = normalPass;
+    };
+    for (int i = 0; i < regionSlots.count; i++)
+        readPosition(regionSlots.data[i]);
+    for (int i = 0; i < partnerSlots.count; i++)
+        readPosition(partnerSlots.data[i]);
+    auto position = [this](int slot) {
+        const StrokePosition& p = vertexPositions.data[slot];
+        return p.pass == normalPass ? Point3D(p.at) : Point3D(*strokeVertices.data[slot]);
+    };
+
+    for (int i = 0; i < visitedFaces.count; i++) {
+        Face* f = visitedFaces.data[i];
+        const int slot = visitedSlots.data[i];
+        const StrokeFaceEntry& entry = faceEntries.data[slot];
+        FloatTriple& normal = faceNormals.data[slot];
+        const int n = entry.cornerStart >= 0 ? entry.cornerCount : f->corners.count;
+        if (n == 3 || n == 4) {
+            Point3D c0, c1, c2;
+            if (entry.cornerStart >= 0) {
+                const int* corner = cornerSlots.data + entry.cornerStart;
+                c0 = position(corner[0]);
+                c1 = position(corner[1]);
+                c2 = position(corner[2]);
+            } else {
+                c0 = *f->corners.data[0].vertex;
+                c1 = *f->corners.data[1].vertex;
+                c2 = *f->corners.data[2].vertex;
+            }
+            const Point3D unit = Point3D::cross(c2 - c1, c0 - c1).normalized();
+            normal.set(unit.x, unit.y, unit.z);
+        } else {
+            f->computePolygonNormal();
+            normal = f->normal;
+        }
+        f->normal = normal;
+        f->mark = entry.sampleStamp;
+    }
+    // Vertex::computeNormal over the flat copies: the stored normals of the vertex's faces,
+    // summed in list order.
+    auto refresh = [this](int slot) {
+        Vertex* v = strokeVertices.data[slot];
+        StrokeVertexEntry& entry = vertexEntries.data[slot];
+        if (entry.faceStart < 0) {
+            entry.faceStart = vertexFaceLinks.count;
+            entry.faceCount = v->faces.count;
+            for (int k = 0; k < v->faces.count; k++) {
+                StrokeLink link;
+                link.face = v->faces.data[k];
+                link.slot = recordedFaceSlot(link.face);
+                vertexFaceLinks.append(link);
+            }
+        }
+        Point3D sum(0.0f, 0.0f, 0.0f);
+        for (int k = entry.faceStart, end = entry.faceStart + entry.faceCount; k < end; k++) {
+            StrokeLink& link = vertexFaceLinks.data[k];
+            if (link.slot < 0)
+                link.slot = recordedFaceSlot(link.face);
+            sum = sum + (link.slot >= 0 ? faceNormals.data[link.slot] : link.face->normal);
+        }
+        v->normal.set(Point3D::normalized(sum));
+        v->mark = entry.sampleStamp;
+    };
+    for (int i = 0; i < regionSlots.count; i++)
+        refresh(regionSlots.data[i]);
+    for (int i = 0; i < partnerSlots.count; i++)
+        refresh(partnerSlots.data[i]);
 }
