@@ -375,3 +375,139 @@ TEST_F(SpaceSelection, CopySelectionToProxiesAfterARebuild)
     EXPECT_TRUE(proxyFaceOf(proxy, cube->faces[1])->isSelected());
     EXPECT_EQ(selectedFaceCount(proxy), 1);
 }
+
+namespace {
+
+// Every proxy face carries its source face's bit where it may be selected, and nothing
+// else: what clearing every proxy face and copying every pair would give.
+std::string proxyBitsOutOfStep(const TextureProxy* proxy)
+{
+    std::string out;
+    for (int j = 0; j < proxy->facePairs.count; j++) {
+        const FacePair& pair = proxy->facePairs[j];
+        const bool allowed = !pair.proxyFace->isHidden() && !(pair.proxyFace->flags2 & GeomLocked);
+        if (pair.proxyFace->isSelected() != (pair.sourceFace->isSelected() && allowed))
+            out += " pair " + std::to_string(j);
+    }
+    return out;
+}
+
+const SavedSelection* savedRecord(const SceneSelectionManager& sel, int key)
+{
+    for (const SavedSelection& record : sel.savedSelections)
+        if (record.key == key)
+            return &record;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(SpaceSelection, FaceModeAnnouncementsKeepEveryProxyInStep)
+{
+    // Two sources with a proxy each; every step ends in an announcement from model space.
+    Shape* grid = makeGridShape(4, 4);
+    scene.objects.addShape(grid);
+    TextureProxy* gridProxy = makeProxy(grid);
+    scene.objects.addShapes(listOf({gridProxy}));
+    addCubeWithProxy();
+    sel.setSelectionMode(FaceMode);
+    sel.deselectAll();
+    auto proxyOf = [&](int i) { return proxyFaceOf(gridProxy, grid->faces[i]); };
+    auto pick = [&](Shape* s, std::initializer_list<int> which, bool on) {
+        for (int i : which)
+            s->faces[i]->setSelected(on);
+        s->setSelected(true);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"three grid faces", [&] { pick(grid, {0, 5, 9}, true); }},
+        {"a cube face as well", [&] { pick(cube, {2}, true); }},
+        {"one grid face dropped", [&] { pick(grid, {5}, false); }},
+        {"nothing", [&] { sel.deselectAll(); }},
+        {"a hidden proxy face's source",
+         [&] {
+             proxyOf(2)->setHidden(true);
+             pick(grid, {1, 2, 3}, true);
+         }},
+        {"a proxy face locked while selected",
+         [&] {
+             proxyOf(3)->flags2 |= GeomLocked;
+             pick(grid, {7}, true);
+         }},
+        {"the same again", [] {}},
+        {"the grid made inactive, its faces still set", [&] { grid->setSelected(false); }},
+        {"a cube face while the grid is inactive", [&] { pick(cube, {4}, true); }},
+        {"the grid active again", [&] { grid->setSelected(true); }},
+        {"a face picked in UV space",
+         [&] {
+             enterSpace(1);
+             proxyOf(12)->setSelected(true);
+             sel.notifySelectionChanged(true);
+             enterSpace(0);
+         }},
+        {"the grid's layout rebuilt",
+         [&] {
+             gridProxy->rebuildFromSource(nullptr, false, false);
+             pick(grid, {10}, true);
+         }},
+        {"after the rebuild", [&] { pick(grid, {1}, false); }},
+        {"copied to the proxies", [&] { sel.copySelectionToProxies(); }},
+        {"one more face", [&] { pick(grid, {15}, true); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        sel.notifySelectionChanged(true);
+        ASSERT_EQ(sel.selectionMode, FaceMode);
+        EXPECT_EQ(proxyBitsOutOfStep(gridProxy), "");
+        EXPECT_EQ(proxyBitsOutOfStep(proxy), "");
+        // UV space's lists as the rebuild's walk gives them: selected proxies in scene
+        // order, their selected faces in face order.
+        GrowArray<Face*> walked;
+        for (Shape* p : scene.objects.textureProxies)
+            if (p->isSelected())
+                for (Face* f : p->faces)
+                    if (f->isSelected())
+                        walked.append(f);
+        const SavedSelection* uv = savedRecord(sel, 1);
+        ASSERT_NE(uv, nullptr);
+        ASSERT_EQ(uv->faces.count, walked.count);
+        for (int i = 0; i < walked.count; i++)
+            EXPECT_EQ(uv->faces[i], walked[i]) << i;
+        for (Shape* s : scene.objects.collectAllShapes(true, true))
+            ASSERT_EQ(checkMeshInvariants(*s), "") << s->name.cStr();
+    }
+    EXPECT_TRUE(proxyOf(15)->isSelected());
+}
+
+TEST_F(SpaceSelection, ObjectsLeftSelectedInTheOtherSpaceHeadItsObjectList)
+{
+    // In object mode the other space's clearing drops only the objects its list names; one
+    // selected there without an announcement stays selected and, as before, comes first.
+    Shape* first = makeCubeShape();
+    Shape* second = makeCubeShape(Point3D(3, 0, 0));
+    scene.objects.addShape(first);
+    scene.objects.addShape(second);
+    TextureProxy* firstProxy = makeProxy(first);
+    TextureProxy* secondProxy = makeProxy(second);
+    scene.objects.addShapes(listOf({firstProxy, secondProxy}));
+    sel.setSelectionMode(ObjectMode);
+    sel.deselectAll();
+    secondProxy->setSelected(true);
+    first->setSelected(true);
+    second->setSelected(true);
+    sel.notifySelectionChanged(true);
+    const SavedSelection* uv = savedRecord(sel, 1);
+    ASSERT_NE(uv, nullptr);
+    ASSERT_EQ(uv->objects.count, 2);
+    EXPECT_EQ(uv->objects[0], secondProxy);
+    EXPECT_EQ(uv->objects[1], firstProxy);
+    enterSpace(1);
+    ASSERT_EQ(sel.selectedObjects.count, 2);
+    EXPECT_EQ(sel.selectedObjects[0], secondProxy);
+    EXPECT_EQ(sel.selectedObjects[1], firstProxy);
+    enterSpace(0);
+}

@@ -4,6 +4,7 @@
 #include "Base/Face.h"
 #include "Base/Group.h"
 #include "Base/Vertex.h"
+#include "Managers/ProxySelectionShadow.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
@@ -121,7 +122,7 @@ void appendRing(const GrowArray<FaceCorner>& ring, GrowArray<Vertex*>& out)
 
 } // namespace
 
-SceneSelectionManager::~SceneSelectionManager() = default;
+SceneSelectionManager::~SceneSelectionManager() { ProxySelectionShadow::drop(this); }
 
 bool SceneSelectionManager::isSelectable(const Geometry* g)
 {
@@ -208,12 +209,17 @@ void SceneSelectionManager::notifySelectionChanged(bool reposition)
     // Dropped in manipulator edit mode and while a tool refuses highlighting.
     if (highlightState(managers) != 1)
         return;
-    // The other editing space follows this one's bits (only with texture proxies).
-    if (!syncInProgress)
-        syncSelectionWithOtherSpace();
-    refreshSelectionLists();
-    if (syncInProgress)
+    if (syncInProgress) {
+        refreshSelectionLists();
         return;
+    }
+    // The other editing space follows this one's bits (only with texture proxies). The
+    // sync leaves this space's bits alone, so this space's lists are rebuilt first and the
+    // sync can start from them; it is told the mode announced (the rebuild settles multi
+    // mode).
+    const int announced = selectionMode;
+    refreshSelectionLists();
+    syncOtherSpace(*this, announced, true);
     const int mode = selectionMode;
     // Multi mode comes back once its selection is emptied.
     if (selectedVertices.count == 0 && multiModeRequested && selectionMode != MultiMode)
@@ -237,21 +243,28 @@ void SceneSelectionManager::notifySelectionChanged(bool reposition)
 
 void SceneSelectionManager::deselectAll()
 {
-    clearComponentSelection();
-    if (selectionMode == ObjectMode) {
-        // Only the listed objects lose their bit: an object selected before it was added
-        // stays selected. The list is matched by address against the live objects.
-        std::unordered_map<const void*, int> listed;
-        for (int i = 0; i < selectedObjects.count; i++)
-            listed.emplace(selectedObjects[i], i);
-        for (Shape* object : currentObjects())
-            if (listed.count(object))
-                object->setSelected(false);
-        selectedObjects.clear();
-        editableShapes.clear();
-    }
+    dropSelection(*this);
     notifySelectionChanged(true);
     redrawRequested = true;
+}
+
+void dropSelection(SceneSelectionManager& selection)
+{
+    selection.clearComponentSelection();
+    if (selection.selectionMode != ObjectMode)
+        return;
+    // Only the listed objects lose their bit: an object selected before it was added stays
+    // selected. The list is matched by address against the live objects.
+    std::unordered_map<const void*, int> listed;
+    for (int i = 0; i < selection.selectedObjects.count; i++)
+        listed.emplace(selection.selectedObjects[i], i);
+    SceneObjectManager* objects = selection.managers ? selection.managers->objectManager : nullptr;
+    if (objects)
+        for (Shape* object : objects->collectObjects(true, true))
+            if (listed.count(object))
+                object->setSelected(false);
+    selection.selectedObjects.clear();
+    selection.editableShapes.clear();
 }
 
 void SceneSelectionManager::clearComponentSelection()
@@ -306,7 +319,22 @@ void SceneSelectionManager::rebuildSelectionLists()
     }
     if (selectionMode == FaceMode || selectionMode == MultiMode) {
         GrowArray<Face*> fresh;
-        collectSelected(selectedObjects, &InnerShape::faces, fresh, editableShapes);
+        if (const ProxySelectionShadow* known = ProxySelectionShadow::knownFaces(this)) {
+            // A remembered proxy's selected faces come from the shadow; others are walked.
+            GrowArray<Shape*> one;
+            for (Shape* object : selectedObjects) {
+                const int before = fresh.count;
+                if (!known->appendSelectedFaces(object, fresh)) {
+                    one.clear();
+                    one.append(object);
+                    collectSelected(one, &InnerShape::faces, fresh, editableShapes);
+                } else if (fresh.count > before && !editableShapes.contains(object)) {
+                    editableShapes.append(object);
+                }
+            }
+        } else {
+            collectSelected(selectedObjects, &InnerShape::faces, fresh, editableShapes);
+        }
         mergeInSelectionOrder(selectedFaces, fresh);
     }
     if (selectionMode == MultiMode) {

@@ -6,6 +6,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/ProxySelectionShadow.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/TextureProxy.h"
 #include "Tools/SceneToolManager.h"
@@ -89,6 +90,10 @@ void SceneSelectionManager::restoreSelection(int key)
     const SavedSelection* record = findRecord(savedSelections, key);
     if (!record)
         return;
+    // Outside the synchronisation a space is entered, where anything may select: the
+    // proxies' bits are no longer only what the last synchronisation set.
+    if (!syncInProgress)
+        ProxySelectionShadow::of(this).forget();
     selectionMode = record->mode;
     // Only the lists the rebuild refreshes for the mode come back: it keeps an entry only
     // where a live element of the space's objects has the same address. A list the mode
@@ -129,19 +134,35 @@ void SceneSelectionManager::restoreSelection(int key)
 
 // ---- Keeping the other space in step
 
-void SceneSelectionManager::syncSelectionWithOtherSpace()
+void SceneSelectionManager::syncSelectionWithOtherSpace() { syncOtherSpace(*this, selectionMode, false); }
+
+namespace {
+
+// As the announcement asks: dropped while a tool refuses highlighting.
+bool announcing(const SceneManagers* record)
 {
-    SceneObjectManager* objects = managers ? managers->objectManager : nullptr;
-    if (!objects || objects->textureProxies.count == 0 || syncInProgress)
-        return;
-    syncInProgress = true;
-    GrowArray<Shape*> here = freeObjects();
-    const int mode = selectionMode;
-    const int space = objects->space();
-    objects->switchSpace(space == 1 ? 0 : 1);
-    deselectAll();
-    selectionMode = mode;
-    GrowArray<Shape*> there = freeObjects();
+    return !record || !record->toolManager || record->toolManager->allowsHighlight() == 1;
+}
+
+// The whole way: the other space's bits cleared as deselectAll clears them (in the mode
+// that space was left in), then copied through every proxy, then its lists rebuilt once.
+// here and there are the free objects of this space and of the other.
+void carryBitsToOtherSpace(SceneSelectionManager& sel, const GrowArray<Shape*>& here, const GrowArray<Shape*>& there,
+                           int mode, int space)
+{
+    dropSelection(sel);
+    sel.redrawRequested = true;
+    // deselectAll's own announcement is left out: the component lists and bits are empty,
+    // so it would only rebuild empty lists by walking every element. What it gave that
+    // counts is the order of the objects that stayed selected, which in object mode head
+    // the list: they are put there without the walk.
+    const bool announce = announcing(sel.managers);
+    if (announce && mode == ObjectMode) {
+        sel.selectionMode = ObjectMode;
+        sel.selectedObjects.clear();
+        sel.rebuildSelectionLists();
+    }
+    sel.selectionMode = mode;
     // The proxies are the UV-space objects: those of this space going to model space,
     // those of the other going to UV space.
     const GrowArray<Shape*>& proxies = space == 1 ? here : there;
@@ -169,15 +190,61 @@ void SceneSelectionManager::syncSelectionWithOtherSpace()
                 proxy->copyObjectSelectionFromSource();
         }
     }
-    notifySelectionChanged(false);
+    if (announce)
+        sel.refreshSelectionLists();
+}
+
+// After the shadow carried the face bits: UV space's lists as the whole way leaves them
+// (it starts from emptied component lists), without walking the remembered proxies.
+void rebuildProxyFaceLists(SceneSelectionManager& sel, ProxySelectionShadow& shadow)
+{
+    sel.selectedVertices.clear();
+    sel.selectedEdges.clear();
+    sel.selectedFaces.clear();
+    sel.selectionMode = FaceMode;
+    sel.redrawRequested = true;
+    if (!announcing(sel.managers))
+        return;
+    shadow.facesKnown = true;
+    sel.refreshSelectionLists();
+    shadow.facesKnown = false;
+}
+
+} // namespace
+
+void syncOtherSpace(SceneSelectionManager& sel, int mode, bool listsFresh)
+{
+    SceneObjectManager* objects = sel.managers ? sel.managers->objectManager : nullptr;
+    if (!objects || objects->textureProxies.count == 0 || sel.syncInProgress)
+        return;
+    sel.syncInProgress = true;
+    GrowArray<Shape*> here = objects->collectObjects(false, false);
+    // Only this space's fresh lists say which source faces are selected.
+    const GrowArray<Face*> sourceFaces = listsFresh && mode == FaceMode ? sel.selectedFaces : GrowArray<Face*>();
+    const int space = objects->space();
+    objects->switchSpace(space == 1 ? 0 : 1);
+    GrowArray<Shape*> there = objects->collectObjects(false, false);
+    ProxySelectionShadow& shadow = ProxySelectionShadow::of(&sel);
+    const bool shadowed = space == 0 && mode == FaceMode;
+    if (shadowed && listsFresh && shadow.matches(there, objects->collectObjects(true, true)) &&
+        shadow.carry(sourceFaces)) {
+        rebuildProxyFaceLists(sel, shadow);
+    } else {
+        carryBitsToOtherSpace(sel, here, there, mode, space);
+        if (shadowed)
+            shadow.remember(there, objects->collectObjects(true, true));
+        else
+            shadow.forget();
+    }
     objects->switchSpace(space);
-    syncInProgress = false;
+    sel.syncInProgress = false;
 }
 
 void SceneSelectionManager::copySelectionToProxies()
 {
     if (!managers || !managers->objectManager)
         return;
+    ProxySelectionShadow::of(this).forget();
     for (Shape* shape : managers->objectManager->textureProxies) {
         TextureProxy* proxy = static_cast<TextureProxy*>(shape);
         proxy->copyObjectSelectionFromSource();
