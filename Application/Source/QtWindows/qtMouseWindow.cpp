@@ -138,9 +138,9 @@ void qtMouseWindow::buildContents()
     auto makeCell = [&](QWidget* page) {
         QComboBox* combo = new QComboBox(page);
         combo->setModel(entryModel);
-        // The cells take the column's width: measuring every entry for each cell's size
-        // hint was most of the window's first opening (the open list still fits its
-        // widest entry).
+        // The cells take the column's width (they have a minimum width of their own):
+        // measuring every entry for each cell's size hint was most of the window's first
+        // opening.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setFrame(true);
         combo->setFixedHeight(18);
