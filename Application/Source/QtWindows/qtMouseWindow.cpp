@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
 
 namespace {
@@ -133,9 +134,14 @@ void qtMouseWindow::buildContents()
 
     // Cells in slot order of the list: pages 0-2 rows 1-8, wheel up 1-7, wheel down 1-7,
     // then the hidden pages.
+    entryModel = new QStringListModel(commandList, this);
     auto makeCell = [&](QWidget* page) {
         QComboBox* combo = new QComboBox(page);
-        combo->addItems(commandList);
+        combo->setModel(entryModel);
+        // The cells take the column's width (they have a minimum width of their own):
+        // measuring every entry for each cell's size hint was most of the window's first
+        // opening.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setFrame(true);
         combo->setFixedHeight(18);
         combo->setMinimumWidth(40);

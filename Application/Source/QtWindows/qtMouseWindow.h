@@ -14,6 +14,7 @@
 class QAction;
 class QComboBox;
 class QGridLayout;
+class QStringListModel;
 class QTabWidget;
 class PresetRow;
 class qnComboBox;
@@ -69,6 +70,9 @@ private:
     // The command of each entry of commandList; -1 for the empty entries and headings.
     GrowArray<int> entryCommands;
     GrowArray<QComboBox*> cellCombos;
+    // The entries, one list that every cell shows: a list of its own per cell made the
+    // window's first opening slow.
+    QStringListModel* entryModel = nullptr;
     GrowArray<QGridLayout*> pageLayouts;
     InputBindings* bindings = nullptr;
     qnComboBox* presetList = nullptr;
