@@ -4,7 +4,8 @@
 // split tool, a knife line across the whole object, a merge release. The clicks that set
 // a commit up and its Undo run outside the clock. Floor: 100 ms a commit plus its level
 // refresh. A slide drag step of the split tool (an inserted vertex moving along its edge)
-// on 25k and 100k quads: at most 10 ms, and not growing with the mesh.
+// on 25k and 100k quads: at most 10 ms, and not growing with the mesh. The level share of a
+// polygon commit and of a face split at level 2 is timed apart.
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -223,7 +224,49 @@ void slideDragStep(benchmark::State& state)
     state.counters["faces"] = bench.grid->faces.count;
 }
 
+// The level share of a commit at level 2, apart: the cage edit is made alone outside the
+// clock (a new quad beside the grid, or a face of the grid cut across its diagonal), then
+// what the shape does after such an edit to bring its levels and drawing in step is timed.
+void levelUpkeep(benchmark::State& state)
+{
+    const bool split = state.range(0) == 1;
+    ToolBench bench(316, 2);
+    Shape* grid = bench.grid;
+    const int cageFaces = grid->faces.count;
+    // The levels as an edit finds them: built and shown.
+    grid->rebuildLevelsIfDirty();
+    grid->refresh(true, false, -1);
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        k++;
+        if (split) {
+            Face* face = grid->faces[(k * 7919) % cageFaces];
+            GrowArray<Vertex*> chain;
+            chain.append(face->corners[0].vertex);
+            chain.append(face->corners[2].vertex);
+            grid->InnerShape::splitFaceAtPoints(chain, face);
+        } else {
+            const float x = 1.1f + 0.2f * float(k);
+            GrowArray<Vertex*> ring;
+            ring.append(new Vertex(x, 0.0f, 0.0f));
+            ring.append(new Vertex(x + 0.1f, 0.0f, 0.0f));
+            ring.append(new Vertex(x + 0.1f, 0.1f, 0.0f));
+            ring.append(new Vertex(x, 0.1f, 0.0f));
+            grid->InnerShape::appendPolygon(ring);
+        }
+        state.ResumeTiming();
+        grid->rebuildLevels();
+        grid->refresh(true, false, -1);
+    }
+    if (!checkMeshInvariants(*grid).empty())
+        state.SkipWithError("the edit left an unsound mesh");
+    state.SetLabel(split ? "face split's level upkeep" : "polygon's level upkeep");
+    state.counters["faces"] = grid->faces.count;
+}
+
 } // namespace
 
+BENCHMARK(levelUpkeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(commitCase)->Apply(commitCases)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(slideDragStep)->Arg(158)->Arg(316)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "Base/Vertex.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "support/ElementPrint.h"
 #include "support/HandEdits.h"
 #include "support/LevelSculpt.h"
 #include "support/MeshAssertions.h"
@@ -541,5 +542,82 @@ TEST_F(GeometryRecord, UndoAndRedoGiveTheRebuiltLevelsTheirAttributes)
         EXPECT_TRUE(LevelAttributes(*cube) == before) << "after undo, round " << round;
         history.redo();
         EXPECT_TRUE(LevelAttributes(*cube) == after) << "after redo, round " << round;
+    }
+}
+
+// A record made around the vertices an edit touches keeps what the whole record keeps: as
+// many changed, removed and added elements, and undo and redo give back every element,
+// corner, edge face list, seam and position exactly. Each edit runs on two identical 3 x 3
+// grids, one under each record.
+TEST_F(GeometryRecord, ARecordAroundTheEditedVerticesKeepsWhatTheWholeRecordKeeps)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> around; // the grid vertices the edit touches
+        void (*edit)(Shape& grid);
+    };
+    const Case cases[] = {
+        {"a polygon through two border vertices and a new point", {0, 1},
+         [](Shape& grid) {
+             GrowArray<Vertex*> ring;
+             ring.append(grid.vertices[1]);
+             ring.append(grid.vertices[0]);
+             ring.append(new Vertex(0.5f, -1.0f, 0.0f));
+             grid.appendPolygon(ring);
+         }},
+        {"a face cut through a new inner point", {5, 10},
+         [](Shape& grid) {
+             GrowArray<Vertex*> chain;
+             chain.append(grid.vertices[5]);
+             chain.append(new Vertex(1.6f, 1.3f, 0.0f));
+             chain.append(grid.vertices[10]);
+             grid.splitFaceAtPoints(chain, nullptr);
+         }},
+        {"a vertex inserted into an inner edge", {5, 6},
+         [](Shape& grid) {
+             GrowArray<Vertex*> one;
+             one.append(new Vertex(1.5f, 1.0f, 0.0f));
+             grid.splitEdgeWithMirror(grid.findEdge(grid.vertices[5], grid.vertices[6]), one);
+         }},
+        {"a face deleted", {5, 6, 9, 10}, [](Shape& grid) { deleteFaceByHand(grid, grid.faces[4]); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PooledShape whole, local;
+        buildGrid(*whole, 3, 3);
+        buildGrid(*local, 3, 3);
+        // A seam within the reach and one outside it: both stay where they are.
+        local->findEdge(local->vertices[5], local->vertices[6])->setSeam(true);
+        local->edges[local->edges.count - 1]->setSeam(true);
+        UndoManager wholeHistory, localHistory;
+
+        auto* wholeRecord = new URChangeGeometry(whole.shape, true);
+        k.edit(*whole);
+        wholeHistory.add(wholeRecord);
+
+        const std::vector<const void*> before = elementPrintOf(*local);
+        const std::vector<int> seams = seamPositions(*local);
+        GrowArray<Vertex*> around;
+        for (int i : k.around)
+            around.append(local->vertices[i]);
+        auto* localRecord = new URChangeGeometry(local.shape, true, around);
+        k.edit(*local);
+        ASSERT_MESH_VALID(*local);
+        localHistory.add(localRecord);
+        const std::vector<const void*> after = elementPrintOf(*local);
+
+        EXPECT_EQ(localRecord->changedElements.count, wholeRecord->changedElements.count);
+        EXPECT_EQ(localRecord->removedElements.count, wholeRecord->removedElements.count);
+        EXPECT_EQ(localRecord->addedElements.count, wholeRecord->addedElements.count);
+
+        for (int round = 0; round < 2; round++) {
+            localHistory.undo();
+            EXPECT_MESH_VALID(*local);
+            EXPECT_TRUE(elementPrintOf(*local) == before) << "undo " << round;
+            EXPECT_EQ(seamPositions(*local), seams);
+            localHistory.redo();
+            EXPECT_MESH_VALID(*local);
+            EXPECT_TRUE(elementPrintOf(*local) == after) << "redo " << round;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Material.h"
+#include "Mesh/FaceSplitting.h"
 
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
@@ -228,6 +229,55 @@ TEST(SplitFaceAtPoints, UnderLiveSymmetryTheMirrorFaceIsCutWithALinkedMirrorVert
     EXPECT_EQ(p->partner->partner, p);
     EXPECT_NE(mesh.findEdge(mesh.vertices[2], p->partner), nullptr);
     EXPECT_NE(mesh.findEdge(p->partner, mesh.vertices[4]), nullptr);
+}
+
+TEST(SplitFaceAtPoints, AChainWhoseInnerPointsTheMeshAlreadyHoldsIsRefused)
+{
+    // Two quads side by side (vertices 0 1 2 below, 3 4 5 above); the left one cut from
+    // corner 0 to corner 4. An inner point the mesh holds would be appended a second time.
+    struct Case {
+        const char* name;
+        int inner[2]; // vertex numbers; -1: a new point (the same one both times)
+        int innerCount;
+        bool mirrored;
+        bool alone;
+    };
+    const Case cases[] = {
+        {"a corner of the cut face", {1, 0}, 1, false, false},
+        {"a vertex of the other face only", {2, 0}, 1, false, false},
+        {"a new point then a corner", {-1, 5}, 2, false, false},
+        {"one new point twice", {-1, -1}, 2, false, false},
+        {"a corner, under live symmetry", {1, 0}, 1, true, false},
+        {"a corner, without the mirror pass", {1, 0}, 1, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        InnerShape mesh;
+        buildGrid(mesh, 2, 1);
+        if (k.mirrored) {
+            Vertex point(1, 0, 0), normal(1, 0, 0);
+            mesh.updateSymmetry(&point, &normal, nullptr, 0.0002f);
+            mesh.setSymmetryOn(true);
+        }
+        Face* left = mesh.faces[0];
+        Vertex* fresh = new Vertex(0.5f, 0.4f, 0.0f);
+        GrowArray<Vertex*> chain = listOf({mesh.vertices[0]});
+        for (int i = 0; i < k.innerCount; i++)
+            chain.append(k.inner[i] < 0 ? fresh : mesh.vertices[k.inner[i]]);
+        chain.append(mesh.vertices[4]);
+        const std::vector<Vertex*> ring = ringOf(left);
+        const std::vector<Vertex*> vertices(mesh.vertices.begin(), mesh.vertices.end());
+
+        Face* made = k.alone ? splitFaceAtPointsAlone(mesh, chain, left) : mesh.splitFaceAtPoints(chain, left);
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(mesh.faces.count, 2);
+        EXPECT_EQ(mesh.edges.count, 7);
+        EXPECT_EQ(std::vector<Vertex*>(mesh.vertices.begin(), mesh.vertices.end()), vertices);
+        EXPECT_EQ(ringOf(left), ring);
+        EXPECT_EQ(fresh->partner, nullptr);
+        EXPECT_MESH_VALID(mesh);
+        fresh->recycle();
+    }
 }
 
 TEST(ConnectVertices, ThreeCornersOfAHexagonLeaveFourTriangles)

@@ -6,7 +6,8 @@
 // recycle would trip the pools' poisoning).
 //
 // CTest runs a few sequences per tool; TARN_TOOL_SEQUENCES sets another count (the long
-// run uses 1000) and TARN_TOOL_FIRST_SEED the first seed, to replay one sequence.
+// run uses 1000), TARN_TOOL_FIRST_SEED the first seed, to replay one sequence, and
+// TARN_TOOL_EVENTS the shortest sequence (60 unless set; a sequence runs up to twice that).
 #include "Tools/AddPointsTool.h"
 #include "Tools/AppendEdgesTool.h"
 #include "Tools/AppendPolygonTool.h"
@@ -20,6 +21,7 @@
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
 #include "support/EditCommandScene.h"
+#include "support/ElementPrint.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
 
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,13 @@ int sequenceCount()
     const char* text = std::getenv("TARN_TOOL_SEQUENCES");
     const int asked = text ? std::atoi(text) : 0;
     return asked > 0 ? asked : 6;
+}
+
+int shortestSequence()
+{
+    const char* text = std::getenv("TARN_TOOL_EVENTS");
+    const int asked = text ? std::atoi(text) : 0;
+    return asked > 0 ? asked : 60;
 }
 
 enum class Kind { Edges, Polygon, Split, Merge };
@@ -215,10 +225,12 @@ TEST_P(ToolEventSequences, KeepTheMeshesSoundUndoToTheFixtureAndBalanceThePools)
         cube->setSelected(chosen != 0);
         scene.selection.notifySelectionChanged(true);
         const MeshPrint gridStart = printOf(grid), cubeStart = printOf(cube);
+        const std::vector<const void*> gridTopology = elementPrintOf(*grid), cubeTopology = elementPrintOf(*cube);
         const PoolCounts poolsStart = poolCounts();
 
         state = unsigned(seed) * 2654435761u + unsigned(GetParam());
-        const int events = 60 + next(60);
+        const int shortest = shortestSequence();
+        const int events = shortest + next(shortest);
         for (int step = 0; step < events; step++) {
             if (!tools.toolStack.contains(tool()))
                 start();
@@ -259,6 +271,8 @@ TEST_P(ToolEventSequences, KeepTheMeshesSoundUndoToTheFixtureAndBalanceThePools)
         EXPECT_EQ(scene.objects.objects.count, 2) << "seed " << seed;
         EXPECT_TRUE(printOf(grid) == gridStart) << "seed " << seed << ": " << gridStart << " -> " << printOf(grid);
         EXPECT_TRUE(printOf(cube) == cubeStart) << "seed " << seed << ": " << cubeStart << " -> " << printOf(cube);
+        EXPECT_TRUE(elementPrintOf(*grid) == gridTopology) << "seed " << seed << ": the grid's elements differ";
+        EXPECT_TRUE(elementPrintOf(*cube) == cubeTopology) << "seed " << seed << ": the cube's elements differ";
         scene.commands.clearUndoHistory();
         const PoolCounts poolsEnd = poolCounts();
         EXPECT_TRUE(poolsEnd == poolsStart)

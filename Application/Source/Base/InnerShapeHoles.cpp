@@ -23,6 +23,10 @@ bool InnerShape::fillHole(Edge* edge, int limit)
     bool found = false;
     Edge* reachedTarget = nullptr;
     for (int layer = 0; !found; layer++) {
+        // A way found in this layer makes a polygon of layer + 2 corners; past the limit
+        // none can be built, so the search stops instead of walking the rest of the mesh.
+        if (limit > 0 && layer + 2 > limit)
+            return false;
         bool reachedAny = false;
         for (Edge* e : edges) {
             if (e == edge || e->faces.count > 1 || !e->end1 || !e->end2)

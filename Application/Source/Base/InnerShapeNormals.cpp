@@ -242,6 +242,36 @@ void orientFromFixedNeighbours(InnerShape& mesh, Face* q)
     }
 }
 
+namespace {
+
+// Every face across an edge of any ring of face (face itself too, on its own edges).
+template <class Visit>
+void forEachFaceAcrossEdges(Face* face, Visit visit)
+{
+    for (int r = 0; r <= face->holes.count; r++) {
+        const Face& ring = r == 0 ? *face : face->holes.data[r - 1];
+        for (const FaceCorner& c : ring.corners)
+            if (c.edge)
+                for (Face* g : c.edge->faces)
+                    visit(g);
+    }
+}
+
+} // namespace
+
+void orientAppendedFace(InnerShape& mesh, Face* q)
+{
+    mesh.bumpChangeCount();
+    if (mesh.faces.count < 2)
+        return;
+    GrowArray<Face*> near;
+    forEachFaceAcrossEdges(q, [&](Face* p) { near.append(p); });
+    for (Face* p : near)
+        forEachFaceAcrossEdges(p, [](Face* g) { g->mark = 0; });
+    q->mark = 1;
+    orientFromFixedNeighbours(mesh, q);
+}
+
 void InnerShape::unifyNormals(const GrowArray<Face*>& list)
 {
     bumpChangeCount();

@@ -1,14 +1,18 @@
 #include "Managers/URChangeGeometry.h"
 
 #include "Base/Edge.h"
+#include "Base/FaceRings.h"
 #include "Base/Face.h"
 #include "Base/Geometry.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
+#include "Base/VertexNeighbourhood.h"
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/Shape.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -84,13 +88,32 @@ void forgetLists(Shape* copy)
 URChangeGeometry::URChangeGeometry(Shape* changedShape, bool ownsRemoved)
     : shape(changedShape), ownsRemovedElements(ownsRemoved)
 {
+    saveShape();
+    copyEverything();
+}
+
+URChangeGeometry::URChangeGeometry(Shape* changedShape, bool ownsRemoved, const GrowArray<Vertex*>& around)
+    : shape(changedShape), ownsRemovedElements(ownsRemoved)
+{
+    saveShape();
+    if (shape->isSymmetryOn())
+        copyEverything();
+    else
+        copyReach(around);
+}
+
+void URChangeGeometry::saveShape()
+{
     if (shape->hasDisplacement()) {
         displacementSnapshot = new DisplacementSnapshot;
         displacementSnapshot->capture(shape);
     }
     savedShape = new Shape;
     savedShape->copyFrom(shape);
+}
 
+void URChangeGeometry::copyEverything()
+{
     faceCopies.reserve(shape->faces.count);
     for (Face* face : shape->faces) {
         Face* copy = new Face;
@@ -114,49 +137,113 @@ URChangeGeometry::URChangeGeometry(Shape* changedShape, bool ownsRemoved)
     }
 }
 
+void URChangeGeometry::copyReach(const GrowArray<Vertex*>& around)
+{
+    local = true;
+    const VertexNeighbourhood near(*shape, around);
+    const int stamp = getUniqueLargeInt();
+    auto reachEdge = [&](Edge* e) {
+        if (e && e->tag != stamp) {
+            e->tag = stamp;
+            copiedEdges.append(e);
+        }
+    };
+    auto reachVertex = [&](Vertex* v) {
+        if (v && v->tag != stamp) {
+            v->tag = stamp;
+            copiedVertices.append(v);
+        }
+    };
+    for (Edge* e : near.edges) {
+        reachEdge(e);
+        reachVertex(e->end1);
+        reachVertex(e->end2);
+    }
+    for (Face* f : near.faces) {
+        f->tag = stamp;
+        copiedFaces.append(f);
+    }
+    for (Face* f : copiedFaces)
+        forEachCorner(f, [&](FaceCorner& c) {
+            reachEdge(c.edge);
+            reachVertex(c.vertex);
+        });
+
+    auto copyEach = [](const auto& originals, auto& copies) {
+        copies.reserve(originals.count);
+        for (auto* element : originals) {
+            auto* copy = new std::remove_pointer_t<std::decay_t<decltype(element)>>;
+            copy->copyFrom(element);
+            copies.append(copy);
+        }
+    };
+    copyEach(copiedFaces, faceCopies);
+    copyEach(copiedEdges, edgeCopies);
+    copyEach(copiedVertices, vertexCopies);
+    reachEdges.assign(copiedEdges);
+    reachSeams.reserve(copiedEdges.count);
+    for (Edge* e : copiedEdges)
+        reachSeams.append(e->isSeam() ? 1 : 0);
+}
+
 template <class T, class Same>
-void URChangeGeometry::keepDifferences(GrowArray<T*>& copies, const GrowArray<T*>& oldList,
+void URChangeGeometry::keepDifferences(GrowArray<T*>& copies, const GrowArray<T*>& copied, const GrowArray<T*>& oldList,
                                        const GrowArray<T*>& newList, Same same)
 {
-    // Membership by identity in one pass each way: the new list's elements carry one fresh
-    // stamp; an old element found with it is re-stamped as "in both", so whatever in the new
-    // list still has the first stamp was added.
+    // Membership by identity. A change leaves most of a list where it was: the common head
+    // and tail are passed over by address alone; within the rest the new list's elements
+    // carry one fresh stamp, an old element found with it is re-stamped as "in both", so
+    // whatever in the new list still has the first stamp was added.
+    const int shorter = std::min(oldList.count, newList.count);
+    int head = 0;
+    while (head < shorter && oldList.data[head] == newList.data[head])
+        head++;
+    int oldEnd = oldList.count, newEnd = newList.count;
+    while (oldEnd > head && newEnd > head && oldList.data[oldEnd - 1] == newList.data[newEnd - 1]) {
+        oldEnd--;
+        newEnd--;
+    }
     const int inNew = getUniqueLargeInt();
     const int inBoth = getUniqueLargeInt();
-    for (T* element : newList)
-        element->mark = inNew;
-    for (int i = 0; i < oldList.count; i++) {
+    for (int i = head; i < newEnd; i++)
+        newList.data[i]->mark = inNew;
+    for (int i = head; i < oldEnd; i++) {
         T* element = oldList.data[i];
-        T* copy = i < copies.count ? copies.data[i] : nullptr;
-        const bool stays = element->mark == inNew || element->mark == inBoth;
-        if (stays)
+        if (element->mark == inNew || element->mark == inBoth)
             element->mark = inBoth;
         else
             removedElements.append(element);
-        if (!copy)
-            continue;
+    }
+    for (int i = head; i < newEnd; i++)
+        if (newList.data[i]->mark == inNew)
+            addedElements.append(newList.data[i]);
+
+    // Undo puts an element's content back too when it left the shape.
+    const GrowArray<T*>& originals = local ? copied : oldList;
+    for (int i = 0; i < copies.count && i < originals.count; i++) {
+        T* element = originals.data[i];
+        T* copy = copies.data[i];
         if (same(*element, *copy)) {
             copy->recycle();
         } else {
-            // Undo puts its content back too, also for an element that left the shape.
             savedCopies.append(copy);
             changedElements.append(element);
         }
     }
-    for (T* element : newList)
-        if (element->mark == inNew)
-            addedElements.append(element);
     copies.clear();
 }
 
 bool URChangeGeometry::commit()
 {
-    keepDifferences(faceCopies, savedShape->faces, shape->faces,
+    keepDifferences(faceCopies, copiedFaces, savedShape->faces, shape->faces,
                     [](const Face& live, const Face& copy) { return live.hasSameCorners(copy); });
-    keepDifferences(edgeCopies, savedShape->edges, shape->edges,
+    keepDifferences(edgeCopies, copiedEdges, savedShape->edges, shape->edges,
                     [](const Edge& live, const Edge& copy) { return live == copy; });
-    keepDifferences(vertexCopies, savedShape->vertices, shape->vertices,
+    keepDifferences(vertexCopies, copiedVertices, savedShape->vertices, shape->vertices,
                     [](const Vertex& live, const Vertex& copy) { return live.equals(copy); });
+    copiedFaces.clear();
+    copiedEdges.clear();
+    copiedVertices.clear();
     savedCopies.append(savedShape);
     changedElements.append(shape);
     return true;
@@ -174,7 +261,7 @@ bool URChangeGeometry::undo()
     }
 
     GrowArray<int> seamsNow;
-    for (int i = 0; i < shape->edges.count; i++)
+    for (int i = 0; i < shape->edges.count && !local; i++)
         if (shape->edges.data[i]->isSeam())
             seamsNow.append(i);
 
@@ -212,12 +299,21 @@ bool URChangeGeometry::undo()
         displacementSnapshot = displacementNow;
     }
 
-    for (Edge* edge : shape->edges)
-        edge->setSeam(false);
-    for (int position : seamEdgeIndices)
-        if (position >= 0 && position < shape->edges.count)
-            shape->edges.data[position]->setSeam(true);
-    seamEdgeIndices = std::move(seamsNow);
+    if (local) {
+        for (int i = 0; i < reachEdges.count; i++) {
+            Edge* edge = reachEdges.data[i];
+            const char now = edge->isSeam() ? 1 : 0;
+            edge->setSeam(reachSeams.data[i] != 0);
+            reachSeams.data[i] = now;
+        }
+    } else {
+        for (Edge* edge : shape->edges)
+            edge->setSeam(false);
+        for (int position : seamEdgeIndices)
+            if (position >= 0 && position < shape->edges.count)
+                shape->edges.data[position]->setSeam(true);
+        seamEdgeIndices = std::move(seamsNow);
+    }
     // The rebuild made new level elements: they take hidden bits, texture coordinates and
     // fast arrays from the restored cage.
     hiddenBitsFromFaces(shape);

@@ -34,10 +34,17 @@ public:
     // The element lists (by pointer), name, shading mode, show-textures bit, pivot and axes
     // of the state not showing. Owned; it only borrows the elements.
     Shape* savedShape = nullptr;
-    // Between construction and commit: a copy of every element in list order. Owned.
+    // Between construction and commit: a copy of every element in list order, or, for a
+    // local change, of every element within its reach. Owned.
     GrowArray<Edge*> edgeCopies;
     GrowArray<Face*> faceCopies;
     GrowArray<Vertex*> vertexCopies;
+    // A local change: the elements copied, parallel to the copies. Empty otherwise (the
+    // copies follow the lists).
+    GrowArray<Edge*> copiedEdges;
+    GrowArray<Face*> copiedFaces;
+    GrowArray<Vertex*> copiedVertices;
+    bool local = false;
     // Not owned.
     Shape* shape = nullptr;
     // The elements outside the shape belong to the record.
@@ -48,10 +55,19 @@ public:
     // Positions in the edge list of the seam edges of the state not showing (an edge copy
     // does not carry the seam flag).
     GrowArray<int> seamEdgeIndices;
+    // A local change keeps the seam flags of its reach instead, by edge, exchanged at undo.
+    GrowArray<Edge*> reachEdges;
+    GrowArray<char> reachSeams;
 
     // Before the change. ownsRemoved is false when the elements the change takes out of the
     // shape live on elsewhere (faces broken off into a new shape, bridged shapes).
     URChangeGeometry(Shape* changedShape, bool ownsRemoved);
+    // Before a change that alters no element beyond the reach of the listed vertices: their
+    // edges, the faces of those edges, and every edge and vertex of those faces' rings. It
+    // may add elements anywhere in the lists and take out elements within the reach. Only
+    // the reach is copied, so the record costs what the change touches, not the mesh. Under
+    // live symmetry (partners may be relinked anywhere) it copies everything, as above.
+    URChangeGeometry(Shape* changedShape, bool ownsRemoved, const GrowArray<Vertex*>& around);
     ~URChangeGeometry() override;
 
     // Keeps only the differences; always true.
@@ -63,6 +79,10 @@ public:
 private:
     // The comparison of one kind (faces, edges or vertices) at commit.
     template <class T, class Same>
-    void keepDifferences(GrowArray<T*>& copies, const GrowArray<T*>& oldList, const GrowArray<T*>& newList,
-                         Same same);
+    void keepDifferences(GrowArray<T*>& copies, const GrowArray<T*>& copied, const GrowArray<T*>& oldList,
+                         const GrowArray<T*>& newList, Same same);
+    // The state saved before any change: the shape's lists and settings, the displacement.
+    void saveShape();
+    void copyEverything();
+    void copyReach(const GrowArray<Vertex*>& around);
 };

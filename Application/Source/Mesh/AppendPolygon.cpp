@@ -1,22 +1,29 @@
 // Appending one polygon through a list of vertices, old or new.
 //
-// The face is stitched to the mesh by the edge rebuild (a side the mesh already has an edge
-// for uses that edge), turned to agree with the faces it touches, and, under live symmetry,
-// mirrored. Nothing is added when the list already spans a face of the mesh.
+// The face is stitched to the mesh as the edge rebuild would stitch it (a side the mesh
+// already has an edge for uses that edge), turned to agree with the faces it touches, and,
+// under live symmetry, mirrored. Nothing is added when the list already spans a face of the
+// mesh. Only the neighbourhood of the list's vertices is read or written, so the cost follows
+// the polygon, not the mesh, but for one pass over the edge and vertex lists' addresses and
+// the numbering and normals refresh every edit ends with.
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/InnerShapeNormals.h"
+#include "Base/VertexNeighbourhood.h"
+
+#include <algorithm>
 
 namespace {
 
-// True when some face has every outer-ring corner vertex marked 1. A face without corners
-// counts as spanned by any list.
-bool someFaceIsSpanned(const InnerShape& mesh)
+// True when some face has every outer-ring corner vertex tagged stamp. Such a face runs
+// through the tagged vertices, so only the faces through them are looked at.
+bool someFaceIsSpanned(const VertexNeighbourhood& near, int stamp)
 {
-    for (const Face* f : mesh.faces) {
+    for (const Face* f : near.faces) {
         bool spanned = true;
         for (const FaceCorner& c : f->corners) {
-            if (c.vertex->mark != 1) {
+            if (c.vertex->tag != stamp) {
                 spanned = false;
                 break;
             }
@@ -27,34 +34,57 @@ bool someFaceIsSpanned(const InnerShape& mesh)
     return false;
 }
 
-// The face through ring, appended to the mesh's face list and to created. Ring vertices the
-// mesh does not list yet join its vertex list, in ring order.
+// The face through ring, appended to the mesh's face list and to created, stitched to the
+// mesh as the edge rebuild would stitch it: each corner takes the edge the mesh has for its
+// vertex pair, or a new plain edge appended in corner order; the face goes last in those
+// edges' face lists and their boundary bits follow their face counts. Ring vertices the mesh
+// does not list yet join its vertex list, in ring order. Then it is turned to agree with the
+// faces it touches. Only the ring's neighbourhood is read or written.
 void appendRingFace(InnerShape& mesh, const GrowArray<Vertex*>& ring, GrowArray<Face*>& created)
 {
-    for (Vertex* v : ring)
-        v->mark = 0;
-    for (Vertex* v : mesh.vertices)
-        v->mark = 1;
+    VertexNeighbourhood near(mesh, ring);
+    // Which ring vertices the mesh lists: a pass over the list's addresses alone.
+    GrowArray<char> listed;
+    listed.reserve(near.sorted.count);
+    for (int i = 0; i < near.sorted.count; i++)
+        listed.append(0);
+    for (Vertex* v : mesh.vertices) {
+        Vertex* const* at = std::lower_bound(near.sorted.begin(), near.sorted.end(), v);
+        if (at != near.sorted.end() && *at == v)
+            listed.data[at - near.sorted.begin()] = 1;
+    }
     for (Vertex* v : ring) {
-        if (v->mark == 0) {
-            v->mark = 1; // a vertex repeated in the ring joins once
+        const int i = int(std::lower_bound(near.sorted.begin(), near.sorted.end(), v) - near.sorted.begin());
+        if (!listed.data[i]) {
+            listed.data[i] = 1; // a vertex repeated in the ring joins once
             mesh.vertices.append(v);
         }
     }
 
     Face* face = new Face();
     created.append(face);
-    // The corners start without edges: the rebuild gives each the edge the mesh already has
-    // for its vertex pair, or a new plain edge appended in corner order, so no edge is made
-    // only to be dropped again as a duplicate.
     for (Vertex* v : ring)
         face->appendVertex(v);
     mesh.faces.append(face);
-    mesh.rebuildEdges(false);
+    const int n = face->corners.count;
+    for (int k = 0; k < n; k++) {
+        FaceCorner& c = face->corners.data[k];
+        Vertex* next = face->corners.data[(k + 1) % n].vertex;
+        Edge* e = near.edgeJoining(c.vertex, next);
+        if (!e) {
+            e = new Edge();
+            e->end1 = c.vertex;
+            e->end2 = next;
+            mesh.edges.append(e);
+            near.edges.append(e);
+        }
+        e->faces.append(face);
+        c.edge = e;
+    }
+    for (FaceCorner& c : face->corners)
+        c.edge->setBoundary(c.edge->faces.count <= 1);
 
-    GrowArray<Face*> single;
-    single.append(face);
-    mesh.unifyNormals(single);
+    orientAppendedFace(mesh, face);
     face->computeNormal();
 }
 
@@ -95,16 +125,15 @@ void InnerShape::appendPolygon(const GrowArray<Vertex*>& list)
         if (!v)
             return;
     const int stamp = getUniqueLargeInt();
-
-    fillVertexMarks(-1);
     for (Vertex* v : list)
-        v->mark = 1;
-    if (someFaceIsSpanned(*this))
+        v->tag = stamp;
+    for (const Face* f : faces)
+        if (f->corners.count == 0)
+            return; // a face without corners counts as spanned by any list
+    if (someFaceIsSpanned(VertexNeighbourhood(*this, list), stamp))
         return;
 
     GrowArray<Face*> created;
-    for (Vertex* v : list)
-        v->tag = stamp;
     appendRingFace(*this, list, created);
 
     if (isSymmetryOn()) {
@@ -115,5 +144,10 @@ void InnerShape::appendPolygon(const GrowArray<Vertex*>& list)
     }
 
     fillRegionTextureCoordinates(created);
+    // The numbering and the normals as after any edit (the normals, as unifyNormals left
+    // them, only once there is more than one face): both passes only write.
+    renumberElements();
+    if (faces.count >= 2)
+        refresh(true, false, -1);
     reapplySymmetry();
 }

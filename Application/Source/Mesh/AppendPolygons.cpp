@@ -1,7 +1,6 @@
-// Appending a batch of polygons. The first one goes in the plain way, which leaves the mesh
-// just through an edge rebuild: its corners and edges agree, each vertex pair has one edge
-// and every edge lists its faces in face-list order. From there each further polygon needs
-// only what appendPolygon's whole-mesh passes would find near it, kept for the batch's
+// Appending a batch of polygons. The first one goes in the plain way, which leaves its
+// corners and edges agreeing and each vertex pair with one edge. From there each further
+// polygon needs only what appendPolygon's passes would find near it, kept for the batch's
 // vertices: the faces through them, whether the mesh lists them, the edges between them.
 #include "Mesh/AppendPolygons.h"
 
@@ -121,36 +120,6 @@ private:
     std::unordered_map<Pair, Edge*, PairHash> pairs;
     bool cornerless = false;
 };
-
-// Every face across an edge of any ring of face (face itself too, on its own edges).
-template <class Visit>
-void forEachFaceAcrossEdges(Face* face, Visit visit)
-{
-    for (int r = 0; r <= face->holes.count; r++) {
-        const Face& ring = r == 0 ? *face : face->holes.data[r - 1];
-        for (const FaceCorner& c : ring.corners)
-            if (c.edge)
-                for (Face* g : c.edge->faces)
-                    visit(g);
-    }
-}
-
-// unifyNormals of a list holding only q, without its passes over the whole mesh. Its walks
-// read the marks of q's neighbours and of their neighbours and nothing further, and every
-// face but q is fixed (mark 0) there: only those faces are marked. No refresh: the caller
-// refreshes once for the batch.
-void orientAppendedFace(InnerShape& mesh, Face* q)
-{
-    mesh.bumpChangeCount();
-    if (mesh.faces.count < 2)
-        return;
-    GrowArray<Face*> near;
-    forEachFaceAcrossEdges(q, [&](Face* p) { near.append(p); });
-    for (Face* p : near)
-        forEachFaceAcrossEdges(p, [](Face* g) { g->mark = 0; });
-    q->mark = 1;
-    orientFromFixedNeighbours(mesh, q);
-}
 
 } // namespace
 

@@ -195,6 +195,26 @@ PassResult splitPass(InnerShape& mesh, GrowArray<Vertex*>& chain, Face* face)
     return r;
 }
 
+// True when every point strictly between the chain's ends is new to the mesh: listed once,
+// on no ring of the given face, not where its index says in the vertex list, and in no face's
+// vertex list. The split appends those points to the mesh; one it already holds would be
+// listed twice and given back to the pool twice. Only the chain and the face are looked at.
+bool innerPointsAreNew(const InnerShape& mesh, const GrowArray<Vertex*>& chain, const Face* face)
+{
+    GrowArray<Vertex*> inner;
+    for (int k = 1; k + 1 < chain.count; k++) {
+        Vertex* p = chain.data[k];
+        const int i = p->index;
+        if (i >= 0 && i < mesh.vertices.count && mesh.vertices.data[i] == p)
+            return false;
+        if (p->faces.count > 0 || (face && onAnyRing(face, p)))
+            return false;
+        inner.append(p);
+    }
+    std::sort(inner.begin(), inner.end());
+    return std::adjacent_find(inner.begin(), inner.end()) == inner.end();
+}
+
 } // namespace
 
 Face* splitFaceAtPointsAlone(InnerShape& mesh, const GrowArray<Vertex*>& chainIn, Face* face)
@@ -204,6 +224,8 @@ Face* splitFaceAtPointsAlone(InnerShape& mesh, const GrowArray<Vertex*>& chainIn
     for (Vertex* v : chain)
         if (!v)
             return nullptr;
+    if (!innerPointsAreNew(mesh, chain, face))
+        return nullptr;
     return splitPass(mesh, chain, face).made;
 }
 
@@ -214,6 +236,9 @@ Face* InnerShape::splitFaceAtPoints(const GrowArray<Vertex*>& chainIn, Face* fac
     for (Vertex* v : chain)
         if (!v)
             return nullptr;
+    // Refused before any mirror point is made: a refusal changes nothing.
+    if (!innerPointsAreNew(*this, chain, face))
+        return nullptr;
     const MirrorPlane& plane = mirrorPlane();
     const bool symmetric = isSymmetryOn();
 

@@ -169,7 +169,10 @@ bool SplitTool::mousePress(int x, int y, int buttonCode, int, int, Viewport* vie
         p.onMesh = true;
         splitPoints.append(p);
         moveLastPoint(x, y, viewport);
-        URChangeGeometry* record = new URChangeGeometry(targetShape, true);
+        GrowArray<Vertex*> ends;
+        ends.append(edge->end1);
+        ends.append(edge->end2);
+        URChangeGeometry* record = new URChangeGeometry(targetShape, true, ends);
         GrowArray<Vertex*> one;
         one.append(v);
         targetShape->splitEdgeWithMirror(edge, one);
@@ -283,7 +286,8 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
                 GrowArray<Vertex*> chain;
                 for (const SplitPoint& p : splitPoints)
                     chain.append(p.point);
-                URChangeGeometry* record = new URChangeGeometry(targetShape, true);
+                // The cut face runs through both ends.
+                URChangeGeometry* record = new URChangeGeometry(targetShape, true, chain);
                 targetShape->splitFaceAtPoints(chain, face);
                 targetShape->refresh(true, false, -1);
                 addRecord(record);

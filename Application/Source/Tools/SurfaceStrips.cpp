@@ -388,7 +388,19 @@ bool SurfaceTool::commitQuad()
     Shape* object = selectedObject();
     if (points.count < 4 || !object || !baseEdge)
         return false;
-    URChangeGeometry* change = new URChangeGeometry(object, true);
+    // The quad touches only the base edge, the far corners and what they weld onto.
+    GrowArray<Vertex*> around;
+    for (Vertex* v : {baseEdge->end1, baseEdge->end2, weldPrevVertex, weldLastVertex})
+        if (v)
+            around.append(v);
+    // The snap below may move any of the tool's points.
+    for (Point3D* p : points)
+        around.append(asVertex(p));
+    if (weldEdge) {
+        around.append(weldEdge->end1);
+        around.append(weldEdge->end2);
+    }
+    URChangeGeometry* change = new URChangeGeometry(object, true, around);
     if (managers->toolManager)
         managers->toolManager->snapToolPointsToSurface(this);
     Vertex* prev = asVertex(points[2]);
