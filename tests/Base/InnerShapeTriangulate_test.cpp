@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -285,4 +286,164 @@ TEST(TriangulateFaces, LiveSymmetryTakesThePartnerAlong)
     EXPECT_MESH_VALID(s.mesh);
     for (Face* f : {s.left, s.middle, s.right})
         f->recycle();
+}
+
+namespace {
+
+// Meshes whose triangulation must come out as the edge rebuild over all pairs makes it:
+// quads and triangles split face by face, and the kinds that take the full rebuild.
+struct TriangulateCase {
+    const char* name;
+    void (*build)(InnerShape&);
+};
+
+void gridOfQuads(InnerShape& mesh) { buildGrid(mesh, 3, 2); }
+
+void quadsAndTriangles(InnerShape& mesh)
+{
+    Vertex* v[6];
+    for (int i = 0; i < 3; i++) {
+        v[i] = addVertex(mesh, float(i), 0, 0);
+        v[i + 3] = addVertex(mesh, float(i), 1, 0);
+    }
+    addFace(mesh, {v[0], v[1], v[4], v[3]});
+    addFace(mesh, {v[1], v[2], v[5]});
+    addFace(mesh, {v[1], v[5], v[4]});
+    mesh.finishTopology();
+}
+
+// The first quad is bent in at its corner 1: the tessellator splits it.
+void concaveQuad(InnerShape& mesh)
+{
+    buildGrid(mesh, 2, 1);
+    Vertex* dent = mesh.faces[0]->corners.data[1].vertex;
+    dent->set(0.2f, 0.8f, 0.0f);
+}
+
+// The side two quads share is a slit: one edge per face on one vertex pair.
+void slitPair(InnerShape& mesh)
+{
+    buildGrid(mesh, 2, 1);
+    Face* second = mesh.faces[1];
+    for (FaceCorner& c : second->corners) {
+        Edge* shared = c.edge;
+        if (shared->faces.count != 2)
+            continue;
+        shared->faces.remove(second);
+        shared->setBoundary(true);
+        Edge* slit = addEdge(mesh, shared->end1, shared->end2);
+        slit->faces.append(second);
+        slit->setBoundary(true);
+        c.edge = slit;
+        break;
+    }
+}
+
+void wireAlongASplit(InnerShape& mesh)
+{
+    buildGrid(mesh, 2, 1);
+    addEdge(mesh, mesh.faces[1]->corners.data[0].vertex, mesh.faces[1]->corners.data[2].vertex);
+}
+
+// Two quads whose corners 0 and 2 are the same two vertices: one diagonal for both.
+void sharedDiagonal(InnerShape& mesh)
+{
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 1, 0, 0);
+    Vertex* c = addVertex(mesh, 1, 1, 0);
+    Vertex* d = addVertex(mesh, 0, 1, 0);
+    Vertex* e = addVertex(mesh, 1, 0, 1);
+    Vertex* f = addVertex(mesh, 0, 1, 1);
+    addFace(mesh, {a, b, c, d});
+    addFace(mesh, {a, f, c, e});
+    mesh.finishTopology();
+}
+
+void pentagonBeside(InnerShape& mesh)
+{
+    Vertex* v[7];
+    const float xy[7][2] = {{0, 0}, {1, 0}, {2, 0}, {2.5f, 0.5f}, {2, 1}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 7; i++)
+        v[i] = addVertex(mesh, xy[i][0], xy[i][1], 0);
+    addFace(mesh, {v[0], v[1], v[5], v[6]});
+    addFace(mesh, {v[1], v[2], v[3], v[4], v[5]});
+    mesh.finishTopology();
+}
+
+void holeBeside(InnerShape& mesh) { buildQuadWithHole(mesh); }
+
+const TriangulateCase triangulateCases[] = {
+    {"grid of quads", gridOfQuads},       {"quads and triangles", quadsAndTriangles},
+    {"concave quad", concaveQuad},        {"slit pair", slitPair},
+    {"wire along a split", wireAlongASplit}, {"shared diagonal", sharedDiagonal},
+    {"pentagon", pentagonBeside},         {"hole", holeBeside},
+};
+
+// The mesh's elements by list position, so two meshes built alike compare element for
+// element.
+std::vector<int> layout(const InnerShape& mesh)
+{
+    auto position = [](const auto& list, const void* element) {
+        for (int i = 0; i < list.count; i++)
+            if (list.data[i] == element)
+                return i;
+        return -1;
+    };
+    std::vector<int> out;
+    for (const Edge* e : mesh.edges) {
+        out.push_back(position(mesh.vertices, e->end1));
+        out.push_back(position(mesh.vertices, e->end2));
+        out.push_back(e->isBoundary() ? 1 : 0);
+        for (const Face* f : e->faces)
+            out.push_back(position(mesh.faces, f));
+        out.push_back(-2);
+    }
+    for (const Face* f : mesh.faces) {
+        for (const FaceCorner& c : f->corners) {
+            out.push_back(position(mesh.vertices, c.vertex));
+            out.push_back(position(mesh.edges, c.edge));
+        }
+        out.push_back(-3);
+    }
+    return out;
+}
+
+} // namespace
+
+// triangulateAll against triangulating the same faces with the rebuild over all pairs: the
+// same faces, edges, edge order, face lists and corner edges; the diagonal bit on exactly
+// the edges added.
+TEST(TriangulateAll, SameMeshAsTheRebuildOverAllPairs)
+{
+    for (const TriangulateCase& tc : triangulateCases) {
+        SCOPED_TRACE(tc.name);
+        InnerShape local, full;
+        tc.build(local);
+        tc.build(full);
+        std::vector<Edge*> edgesBefore(local.edges.begin(), local.edges.end());
+        std::vector<Edge*> fullEdgesBefore(full.edges.begin(), full.edges.end());
+        std::vector<Face*> localBefore = facesOf(local);
+        std::vector<Face*> fullBefore = facesOf(full);
+        const int slits = tc.build == slitPair ? 1 : 0;
+        EXPECT_MESH_VALID_WITH_SLITS(local, slits);
+
+        local.triangulateAll();
+        full.triangulateFaces(full.faces);
+        EXPECT_EQ(layout(local), layout(full));
+        for (const Edge* e : local.edges) {
+            const bool old = std::find(edgesBefore.begin(), edgesBefore.end(), e) != edgesBefore.end();
+            EXPECT_EQ(e->isDiagonal(), !old);
+        }
+        EXPECT_MESH_VALID(local);
+        EXPECT_MESH_VALID(full);
+        // The rebuild drops the slit's second edge, which nothing holds then.
+        for (Edge* e : edgesBefore)
+            if (!local.edges.contains(e))
+                e->recycle();
+        for (Edge* e : fullEdgesBefore)
+            if (!full.edges.contains(e))
+                e->recycle();
+        recycleRemoved(localBefore, local);
+        recycleRemoved(fullBefore, full);
+    }
 }

@@ -60,8 +60,9 @@ private:
 };
 
 // A ring whose corners leave one by one: corners keep their places until the ring is
-// compacted; live ones are linked in ring order, and each vertex's live places are kept in
-// ring order, so its first place is found at once.
+// compacted; live ones are linked in ring order, and so are each vertex's live places, so
+// its first place is found at once. One hash entry per vertex and flat arrays: no heap
+// block per vertex.
 class LongRing {
 public:
     explicit LongRing(GrowArray<FaceCorner>& corners) : ring(corners)
@@ -69,20 +70,22 @@ public:
         const int n = ring.count;
         prev.resize(size_t(n));
         next.resize(size_t(n));
+        nextPlace.resize(size_t(n));
         gone.assign(size_t(n), 0);
-        for (int i = 0; i < n; i++) {
+        first.reserve(size_t(n));
+        for (int i = n - 1; i >= 0; i--) {
             prev[size_t(i)] = (i + n - 1) % n;
             next[size_t(i)] = (i + 1) % n;
-            places[ring.data[i].vertex].list.push_back(i);
+            auto found = first.emplace(ring.data[i].vertex, i);
+            nextPlace[size_t(i)] = found.second ? -1 : found.first->second;
+            found.first->second = i;
         }
     }
 
     int firstPlaceOf(const Vertex* v) const
     {
-        auto found = places.find(v);
-        if (found == places.end() || found->second.head == found->second.list.size())
-            return -1;
-        return found->second.list[found->second.head];
+        auto found = first.find(v);
+        return found == first.end() ? -1 : found->second;
     }
 
     int before(int i) const { return prev[size_t(i)]; }
@@ -91,7 +94,7 @@ public:
     // Only a vertex's first place ever leaves (the rings are searched from their start).
     void remove(int i)
     {
-        places[ring.data[i].vertex].head++;
+        first[ring.data[i].vertex] = nextPlace[size_t(i)];
         gone[size_t(i)] = 1;
         next[size_t(prev[size_t(i)])] = next[size_t(i)];
         prev[size_t(next[size_t(i)])] = prev[size_t(i)];
@@ -104,14 +107,11 @@ public:
     }
 
 private:
-    struct Places {
-        std::vector<int> list;
-        size_t head = 0;
-    };
     GrowArray<FaceCorner>& ring;
-    std::vector<int> prev, next;
+    std::vector<int> prev, next, nextPlace;
     std::vector<char> gone;
-    std::unordered_map<const Vertex*, Places> places;
+    // Each vertex's first live place, -1 when none is left.
+    std::unordered_map<const Vertex*, int> first;
 };
 
 // Corners leave short rings at once (their scan is cheap) and long ones through a LongRing.

@@ -14,9 +14,9 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
-#include <algorithm>
-#include <functional>
+#include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -34,34 +34,79 @@ Edge* cornerEdgeJoining(const Face* face, const Vertex* a, const Vertex* b)
     return nullptr;
 }
 
-// List positions waiting for the current sweep (a min-heap) and for the next one.
+// List positions waiting for the current sweep and for the next one. The current sweep's
+// are bits, with a second layer of bits telling the words that hold any, so the next
+// position is found by a short scan forward instead of a heap's logarithmic step: the
+// flood stays linear in the faces it visits.
 class SweepQueue {
 public:
+    explicit SweepQueue(int positions)
+    {
+        const int words = (positions + 63) / 64;
+        bits.assign(size_t(words), 0);
+        summary.assign(size_t((words + 63) / 64), 0);
+    }
+
     void push(int position, int current)
     {
-        if (position > current) {
-            now.append(position);
-            std::push_heap(now.begin(), now.end(), std::greater<int>());
-        } else {
-            next.append(position);
-        }
+        if (position > current)
+            set(position);
+        else
+            next.push_back(position);
     }
+
     // The next position to visit, or -1 when both sweeps are empty.
     int pop()
     {
-        if (now.count == 0) {
-            std::swap(now, next);
-            std::make_heap(now.begin(), now.end(), std::greater<int>());
+        if (waiting == 0) {
+            if (next.empty())
+                return -1;
+            cursor = next.front();
+            for (int p : next) {
+                cursor = p < cursor ? p : cursor;
+                set(p);
+            }
+            next.clear();
         }
-        if (now.count == 0)
-            return -1;
-        std::pop_heap(now.begin(), now.end(), std::greater<int>());
-        return now.data[--now.count];
+        // Words before the cursor's are empty: every waiting position lies at or after it.
+        size_t w = size_t(cursor >> 6);
+        uint64_t word = bits[w] & (~uint64_t(0) << (cursor & 63));
+        while (!word) {
+            w++;
+            size_t s = w >> 6;
+            uint64_t over = summary[s] & (~uint64_t(0) << (w & 63));
+            while (!over)
+                over = summary[++s];
+            w = (s << 6) + size_t(__builtin_ctzll(over));
+            word = bits[w];
+        }
+        const int position = int(w << 6) + __builtin_ctzll(word);
+        bits[w] &= ~(uint64_t(1) << (position & 63));
+        if (!bits[w])
+            summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
+        waiting--;
+        cursor = position + 1;
+        return position;
     }
 
 private:
-    GrowArray<int> now;
-    GrowArray<int> next;
+    void set(int position)
+    {
+        uint64_t& word = bits[size_t(position >> 6)];
+        const uint64_t bit = uint64_t(1) << (position & 63);
+        if (word & bit)
+            return;
+        word |= bit;
+        waiting++;
+        const size_t w = size_t(position >> 6);
+        summary[w >> 6] |= uint64_t(1) << (w & 63);
+    }
+
+    std::vector<uint64_t> bits;
+    std::vector<uint64_t> summary;
+    std::vector<int> next;
+    int waiting = 0;
+    int cursor = 0;
 };
 
 } // namespace
@@ -118,7 +163,7 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
         return;
 
     // Face marks: 0 unvisited, 1 linked by the flood, 2 visited. Tags: list positions.
-    SweepQueue queue;
+    SweepQueue queue(faces.count);
     for (int i = 0; i < faces.count; i++) {
         Face* f = faces.data[i];
         f->mark = 0;

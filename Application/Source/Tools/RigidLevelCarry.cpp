@@ -10,6 +10,9 @@
 
 namespace {
 
+// How many elements ahead the carry asks for memory.
+constexpr int carryAhead = 12;
+
 struct Vec {
     double x, y, z;
 };
@@ -236,15 +239,28 @@ bool RigidLevelCarry::carry(Shape* shape)
     for (int level = 1; level <= top; level++) {
         InnerShape* mesh = shape->levels.levels.data[level]->mesh;
         mesh->dropQuadGroupArrays();
-        for (Vertex* v : mesh->vertices) {
+        // A level is millions of elements each on a line of its own: they are asked for a
+        // little ahead, so the memory waits overlap instead of coming one by one.
+        const int vertexCount = mesh->vertices.count;
+        Vertex* const* vertices = mesh->vertices.data;
+        for (int i = 0; i < vertexCount; i++) {
+            if (i + carryAhead < vertexCount)
+                __builtin_prefetch(vertices[i + carryAhead], 1);
+            Vertex* v = vertices[i];
             const Vec p = map.apply(vec(*v));
             v->set(float(p.x), float(p.y), float(p.z));
             if (smooth && turns)
                 turnTriple(v->normal, turn);
         }
-        if (turns)
-            for (Face* f : mesh->faces)
-                turnTriple(f->normal, turn);
+        if (turns) {
+            const int faceCount = mesh->faces.count;
+            Face* const* faces = mesh->faces.data;
+            for (int i = 0; i < faceCount; i++) {
+                if (i + carryAhead < faceCount)
+                    __builtin_prefetch(&faces[i + carryAhead]->normal, 1);
+                turnTriple(faces[i]->normal, turn);
+            }
+        }
     }
     if (!levelsFollowTheCage(shape, top, tolerance))
         return false;
