@@ -3,11 +3,13 @@
 // brings the levels back in step. Each command runs on a selection-sized target (two
 // faces, one ring, two vertices, two edges or 1k faces) and on the whole object; its Undo
 // runs outside the clock. Floor: 100 ms a command plus its level refresh; copy and paste
-// of all faces linear (the 25k case gives the growth).
+// of all faces linear (the 25k case gives the growth). The counters set the two apart:
+// own_ms is the command's CPU time outside the level upkeep, levels_ms the upkeep's.
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Base/Face.h"
 #include "Managers/UndoManager.h"
+#include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
@@ -16,8 +18,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // What a case selects before its command.
 enum Target { TwoFaces, OneRing, TwoVertices, TwoEdges, ThousandFaces, WholeObject, AllFaces };
@@ -102,13 +112,19 @@ void editCommand(benchmark::State& state)
     scene.objects.addShape(grid);
     for (int i = 0; i < level; i++)
         grid->subdivide();
+    double commandSeconds = 0.0;
+    double upkeepSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         selectTarget(scene, grid, side, c.target);
         state.ResumeTiming();
+        const double startedAt = threadSeconds();
+        const double upkeepBefore = LevelUpkeepClock::total();
         scene.commands.commandDispatch(c.command, "", 0, 0, 0);
         if (c.command == 0)
             scene.commands.commandDispatch(1, "", 0, 0, 0);
+        commandSeconds += threadSeconds() - startedAt;
+        upkeepSeconds += LevelUpkeepClock::total() - upkeepBefore;
         state.PauseTiming();
         while (scene.commands.editHistory->undoStack.count > 0)
             scene.commands.undo();
@@ -117,6 +133,9 @@ void editCommand(benchmark::State& state)
         scene.window.log.clear();
         state.ResumeTiming();
     }
+    const double runs = double(state.iterations());
+    state.counters["own_ms"] = 1000.0 * (commandSeconds - upkeepSeconds) / runs;
+    state.counters["levels_ms"] = 1000.0 * upkeepSeconds / runs;
     state.counters["faces"] = grid->faces.count;
     state.counters["level"] = level;
     state.counters["command"] = c.command;

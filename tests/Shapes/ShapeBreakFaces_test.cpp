@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -241,4 +242,95 @@ TEST(ShapeBreakFaces, DisplacementAtLevelTwoSurvivesOnBothShapes)
         expectSameVectors(before[2 * (level - 1) + 1], levelDisplacements(s, bottom, level));
     }
     broken->recycle();
+}
+
+namespace {
+
+// A grid with its points lifted off the plane, so that level positions and normals differ
+// from face to face.
+void buildBumpyGrid(Shape& s, int side)
+{
+    buildGrid(s, side, side);
+    for (int i = 0; i < s.vertices.count; i++)
+        s.vertices.data[i]->z = 0.1f * float((i * 7) % 5);
+}
+
+// Every level's children of every cage face in the same places, with the same normals.
+void expectLevelsLike(Shape& a, Shape& b, const std::string& what)
+{
+    ASSERT_EQ(a.highestLevel(), b.highestLevel()) << what;
+    ASSERT_EQ(a.faces.count, b.faces.count) << what;
+    for (int L = 1; L <= a.highestLevel(); L++) {
+        EXPECT_MESH_VALID(*a.levelMesh(L));
+        EXPECT_EQ(a.levelMesh(L)->vertices.count, b.levelMesh(L)->vertices.count) << what << " level " << L;
+        EXPECT_EQ(a.levelMesh(L)->faces.count, b.levelMesh(L)->faces.count) << what << " level " << L;
+        for (int i = 0; i < a.faces.count; i++) {
+            int na = 0, nb = 0;
+            Face** ca = a.childFacesByIndex(i, L, &na);
+            Face** cb = b.childFacesByIndex(i, L, &nb);
+            ASSERT_EQ(na, nb) << what << " level " << L << " face " << i;
+            ASSERT_GT(na, 0) << what << " level " << L << " face " << i;
+            for (int k = 0; k < na; k++)
+                for (int c = 0; c < ca[k]->corners.count; c++) {
+                    const Vertex* va = ca[k]->corners.data[c].vertex;
+                    const Vertex* vb = cb[k]->corners.data[c].vertex;
+                    ASSERT_NEAR(va->x, vb->x, 1e-5f) << what << " level " << L << " face " << i;
+                    ASSERT_NEAR(va->y, vb->y, 1e-5f) << what << " level " << L << " face " << i;
+                    ASSERT_NEAR(va->z, vb->z, 1e-5f) << what << " level " << L << " face " << i;
+                    if (L <= a.displayLevel()) {
+                        ASSERT_NEAR(va->normal.x, vb->normal.x, 1e-5f) << what << " level " << L << " face " << i;
+                        ASSERT_NEAR(va->normal.y, vb->normal.y, 1e-5f) << what << " level " << L << " face " << i;
+                        ASSERT_NEAR(va->normal.z, vb->normal.z, 1e-5f) << what << " level " << L << " face " << i;
+                    }
+                }
+        }
+    }
+}
+
+} // namespace
+
+// Without displacement the shape that keeps its faces rebuilds only the levels around the
+// faces that left; every level then stands as a full rebuild of what is left would.
+TEST(ShapeBreakFaces, KeptShapeLevelsMatchAFullRebuild)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> faces; // of a 5 x 5 grid
+    };
+    const Case cases[] = {
+        {"an inner face", {12}},
+        {"a corner face", {0}},
+        {"a border row", {20, 21, 22}},
+        {"a two by two block", {6, 7, 11, 12}},
+        {"faces meeting at a corner only", {6, 12}},
+    };
+    for (const Case& c : cases)
+        for (int level = 1; level <= 2; level++) {
+            const std::string what = std::string(c.name) + " at level " + std::to_string(level);
+            Shape a, b;
+            buildBumpyGrid(a, 5);
+            buildBumpyGrid(b, 5);
+            a.setShadingMode(ShadingSmooth);
+            b.setShadingMode(ShadingSmooth);
+            a.setDisplayLevel(level);
+            b.setDisplayLevel(level);
+            GrowArray<Face*> fromA, fromB;
+            for (int i : c.faces) {
+                fromA.append(a.faces.data[i]);
+                fromB.append(b.faces.data[i]);
+            }
+            Shape* brokenA = a.breakFaces(fromA);
+            Shape* brokenB = b.breakFaces(fromB);
+            ASSERT_TRUE(brokenA && brokenB) << what;
+            EXPECT_MESH_VALID(a);
+            EXPECT_MESH_VALID(*brokenA);
+            b.levels.rebuildAll();
+            b.carryAttributesToLevels();
+            b.refresh(true, true, -1);
+            expectLevelsLike(a, b, what);
+            EXPECT_EQ(level, a.displayLevel()) << what;
+            EXPECT_EQ(level, brokenA->displayLevel()) << what;
+            brokenA->recycle();
+            brokenB->recycle();
+        }
 }

@@ -113,13 +113,19 @@ TEST(ShapeEditWrappers, DeletingLeavesTheRefreshToTheCallerAppendingRefreshes)
     // The levels followed the delete.
     EXPECT_EQ(s->levelMesh(1)->faces.count, 8);
 
+    // The append refreshes what it changed: the new face and the one beside it, whose
+    // corners it shares (the level update refreshed that region already; nothing outside
+    // it changed, so nothing more is refreshed).
+    Face* beside = s->faces.data[0];
+    beside->normal = Point3D(0.0f, 0.0f, 0.0f);
     for (Vertex* v : {a, d})
         s->vertices.append(v);
     s->renumberElements();
     s->appendPolygon(listOf({a, b, c, d}));
     EXPECT_MESH_VALID(*s);
     EXPECT_EQ(s->faces.count, 3);
-    EXPECT_NEAR(kept->normal.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(beside->normal.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(s->faces.data[2]->normal.z, 1.0f, 1e-6f);
     EXPECT_EQ(s->levelMesh(1)->faces.count, 12);
     EXPECT_MESH_VALID(*s->levelMesh(1));
     s->recycle();
@@ -370,4 +376,73 @@ TEST(ShapeEditWrappers, TwoOverlappingCubesGiveANewOneLevelShape)
     made->recycle();
     tool->recycle();
     base->recycle();
+}
+
+namespace {
+
+// Every shown level's vertex normals, level 0 up.
+std::vector<Point3D> shownNormals(Shape& s)
+{
+    std::vector<Point3D> out;
+    for (int L = 0; L <= s.displayLevel(); L++)
+        for (const Vertex* v : s.levelMesh(L)->vertices)
+            out.push_back(Point3D(v->normal.x, v->normal.y, v->normal.z));
+    return out;
+}
+
+} // namespace
+
+// After an edit the command's refresh covers only the region the level update refreshed:
+// the normals come out as a refresh of the whole shape gives them. Without levels the whole
+// cage is refreshed (a stale normal far from the edit is mended).
+TEST(ShapeEditWrappers, TheRefreshAfterAnEditMatchesAWholeRefresh)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(Shape&);
+    };
+    const Case cases[] = {
+        {"delete", [](Shape& s) {
+             s.deleteFaces(listOf({s.faces.data[7], s.faces.data[8]}));
+             s.refreshAfterEdit(true);
+         }},
+        {"merge", [](Shape& s) {
+             s.mergeWithinDistance(listOf({s.vertices.data[7], s.vertices.data[8]}), 2.0f);
+         }},
+        {"dissolve", [](Shape& s) {
+             s.dissolveVertices(listOf({s.vertices.data[14]}));
+             s.refreshAfterEdit(true);
+         }},
+    };
+    for (const Case& c : cases)
+        for (int levels = 0; levels <= 2; levels++) {
+            const std::string what = std::string(c.name) + " at level " + std::to_string(levels);
+            Shape* s = new Shape;
+            buildGrid(*s, 5, 4);
+            for (int i = 0; i < s->vertices.count; i++)
+                s->vertices.data[i]->z = 0.1f * float((i * 7) % 5);
+            s->setShadingMode(ShadingSmooth);
+            s->renumberElements();
+            s->refresh(true, true, -1);
+            for (int L = 0; L < levels; L++)
+                s->subdivide();
+            Face* far = s->faces.data[s->faces.count - 1];
+            const Point3D farNormal = far->normal;
+            if (levels == 0)
+                far->normal = Point3D(0.0f, 0.0f, 0.0f);
+            c.edit(*s);
+            EXPECT_MESH_VALID(*s) << what;
+            const std::vector<Point3D> after = shownNormals(*s);
+            if (levels == 0)
+                EXPECT_NEAR(far->normal.z, farNormal.z, 1e-6f) << what;
+            s->refresh(true, true, -1);
+            const std::vector<Point3D> whole = shownNormals(*s);
+            ASSERT_EQ(after.size(), whole.size()) << what;
+            for (size_t i = 0; i < after.size(); i++) {
+                ASSERT_NEAR(after[i].x, whole[i].x, 1e-5f) << what << " vertex " << i;
+                ASSERT_NEAR(after[i].y, whole[i].y, 1e-5f) << what << " vertex " << i;
+                ASSERT_NEAR(after[i].z, whole[i].z, 1e-5f) << what << " vertex " << i;
+            }
+            s->recycle();
+        }
 }

@@ -23,17 +23,17 @@ void SceneCommandManager::deleteSelection()
         if (faces.count > 0)
             recordEachShape(*this, shapes, true, [&](Shape* shape) {
                 shape->deleteFaces(faces);
-                shape->refresh(true, true, -1);
+                shape->refreshAfterEdit(true);
             });
         else if (edges.count > 0)
             recordEachShape(*this, shapes, true, [&](Shape* shape) {
                 shape->deleteEdges(edges);
-                shape->refresh(true, true, -1);
+                shape->refreshAfterEdit(true);
             });
         else if (points.count > 0)
             recordEachShape(*this, shapes, true, [&](Shape* shape) {
                 shape->dissolveVertices(points);
-                shape->refresh(true, true, -1);
+                shape->refreshAfterEdit(true);
             });
     } else if (c.selection->selectedObjects.count > 0) {
         GrowArray<Shape*> objects;

@@ -2,7 +2,9 @@
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Shapes/LevelEntryFinder.h"
 #include "Shapes/Shape.h"
+#include "Shapes/SubdivisionLevels.h"
 
 #include <algorithm>
 
@@ -42,21 +44,37 @@ void DisplacementSnapshot::capture(Shape* source)
             any = any || v->tag == 1;
         }
     // Nothing displaced: no entries, since a restore writes back only displaced vertices.
-    // The walk below looks each face up in level maps that an edit may have left out of
-    // order, which costs a search of the map per face.
     if (!any)
         return;
 
-    entries.reserve(source->faces.count + 1);
+    // Each face's map entry at each level (face-major), found level by level: an edit may
+    // have renumbered the base since the maps were made, and the finder then looks faces up
+    // in a table made once per level instead of searching the map for each.
+    const int faceCount = source->faces.count;
+    GrowArray<int> mapEntry;
+    mapEntry.reserve(faceCount * levelCount);
+    mapEntry.count = faceCount * levelCount;
+    for (int level = 1; level <= levelCount; level++) {
+        const SubdivisionLevel* record = source->levels.record(level);
+        GrowArray<FaceMapEntry> noEntries;
+        LevelEntryFinder<FaceMapEntry, Face> finder(record ? record->faceMap : noEntries);
+        for (int i = 0; i < faceCount; i++) {
+            const Face* face = source->faces.data[i];
+            mapEntry.data[i * levelCount + level - 1] = finder.find(face, face->index);
+        }
+    }
+
+    entries.reserve(faceCount + 1);
     GrowArray<Vertex*> region;
-    for (Face* face : source->faces) {
+    for (int i = 0; i < faceCount; i++) {
+        Face* face = source->faces.data[i];
         DisplacementSnapshotEntry& entry = entries.data[entries.append(DisplacementSnapshotEntry()) - 1];
         entry.face = face;
         for (const FaceCorner& c : face->corners)
             entry.corners.append(c.vertex);
         for (int level = 1; level <= levelCount; level++) {
             region.count = 0;
-            source->collectChildFaceVertices(face, level, region);
+            source->collectEntryChildVertices(mapEntry.data[i * levelCount + level - 1], level, region);
             for (const Vertex* v : region) {
                 const bool displaced = v->tag == 1;
                 Point3D value(0.0f, 0.0f, 0.0f);

@@ -225,6 +225,9 @@ public:
                               const GrowArray<Face*>& ownFaces);
     // The distinct corner vertices of face's children at level, in order of first appearance.
     void collectChildFaceVertices(Face* face, int level, GrowArray<Vertex*>& out) const;
+    // The same for the base face of face-map entry `entry` at level (level >= 1), read
+    // straight from the entry without looking the face up.
+    void collectEntryChildVertices(int entry, int level, GrowArray<Vertex*>& out) const;
 
     // ==== Drawing in the selection modes and picking (ShapeDrawing.cpp, ShapePicking.cpp) ====
 
@@ -277,6 +280,10 @@ public:
     // Hidden bits, fast arrays, level UVs and (under live symmetry) level partners, after
     // the level meshes changed; no refresh.
     void carryAttributesToLevels();
+    // The normals refresh after a cage edit and rebuildLevels: the whole shape, unless the
+    // incremental update has just refreshed the changed region on the cage and at every
+    // shown level with the shading in effect (nothing outside the region changed).
+    void refreshAfterEdit(bool positions);
 
     // ==== Live instance mirror (ShapeInstanceMirror.cpp) ====
 

@@ -86,12 +86,15 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
 
     Shape* result = new Shape();
 
+    // Kept vertices the moved faces used: the level update rebuilds around them.
+    GrowArray<Vertex*> borderVertices;
     auto standIn = [&](Vertex* v) -> Vertex* {
         const int at = v->mark;
         if (!vertexTable.data[at]) {
             Vertex* copy = new Vertex(*v);
             copy->mark = at;
             vertexTable.data[at] = copy;
+            borderVertices.append(v);
         }
         return vertexTable.data[at];
     };
@@ -151,7 +154,12 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
     InnerShape::renumberElements();
     result->InnerShape::renumberElements();
 
-    levels.rebuildAll();
+    // Displaced levels are built again whole, keeping their displacement; otherwise only
+    // the region around the faces that left is, as after a delete.
+    if (snapshot.shape)
+        levels.rebuildAll();
+    else
+        levels.updateAfterEdit(&borderVertices);
     carryAttributesToLevels();
 
     // Shading mode (bits 5-9) and wire bit first, so the levels are built with them.

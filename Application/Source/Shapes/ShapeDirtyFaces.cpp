@@ -5,6 +5,7 @@
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Shapes/LevelUpkeepClock.h"
 
 #include <algorithm>
 
@@ -45,6 +46,7 @@ void Shape::refreshFacesAndLevels(const GrowArray<Face*>& list, bool normals, bo
     dropImperfectDrawArrays();
     refreshFaces(list, normals, false, mode);
     const int top = std::min(levels.displayLevel, levels.highestLevel());
+    LevelUpkeepClock upkeep(top >= 1);
     PointerArray<Face> children;
     int room = list.count;
     for (int level = 1; level <= top; level++) {

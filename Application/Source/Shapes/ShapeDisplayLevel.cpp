@@ -114,17 +114,12 @@ void Shape::refineControlMesh()
         reapplySymmetry();
 }
 
-void Shape::collectChildFaceVertices(Face* face, int level, GrowArray<Vertex*>& out) const
+namespace {
+
+// The distinct corner vertices of a run of faces, in order of first appearance.
+void appendDistinctCorners(Face* const* children, int count, GrowArray<Vertex*>& out)
 {
     const int stamp = getUniqueLargeInt();
-    int count = 0;
-    Face* const* children = nullptr;
-    if (level == 0) {
-        children = &face;
-        count = face ? 1 : 0;
-    } else {
-        children = levels.childFaces(face, level, &count);
-    }
     for (int i = 0; i < count; i++) {
         for (const FaceCorner& c : children[i]->corners) {
             Vertex* v = c.vertex;
@@ -134,6 +129,28 @@ void Shape::collectChildFaceVertices(Face* face, int level, GrowArray<Vertex*>& 
             out.append(v);
         }
     }
+}
+
+} // namespace
+
+void Shape::collectChildFaceVertices(Face* face, int level, GrowArray<Vertex*>& out) const
+{
+    int count = 0;
+    Face* const* children = nullptr;
+    if (level == 0) {
+        children = &face;
+        count = face ? 1 : 0;
+    } else {
+        children = levels.childFaces(face, level, &count);
+    }
+    appendDistinctCorners(children, count, out);
+}
+
+void Shape::collectEntryChildVertices(int entry, int level, GrowArray<Vertex*>& out) const
+{
+    int count = 0;
+    Face* const* children = levels.childFacesByIndex(entry, level, &count);
+    appendDistinctCorners(children, count, out);
 }
 
 void Shape::copyDisplacementFrom(const GrowArray<Face*>& sourceFaces, const GrowArray<Shape*>& sourceShapes,

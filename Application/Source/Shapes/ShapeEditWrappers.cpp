@@ -23,7 +23,7 @@ void Shape::appendEdges(const GrowArray<Vertex*>& points)
     bumpChangeCount();
     InnerShape::appendEdges(points);
     rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
 }
 
 void Shape::appendPolygon(const GrowArray<Vertex*>& list)
@@ -31,7 +31,7 @@ void Shape::appendPolygon(const GrowArray<Vertex*>& list)
     bumpChangeCount();
     InnerShape::appendPolygon(list);
     rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
 }
 
 bool Shape::bridgeFaces(Face* a, Face* b)
@@ -39,7 +39,7 @@ bool Shape::bridgeFaces(Face* a, Face* b)
     bumpChangeCount();
     const bool built = InnerShape::bridgeFaces(a, b);
     rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
     return built;
 }
 
@@ -48,7 +48,7 @@ bool Shape::bridgeEdges(const GrowArray<Edge*>& list)
     bumpChangeCount();
     const bool built = InnerShape::bridgeEdges(list);
     rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
     return built;
 }
 
@@ -57,7 +57,7 @@ void Shape::mergeWithinDistance(const GrowArray<Vertex*>& points, float toleranc
     bumpChangeCount();
     mergePoints(points, tolerance);
     rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
 }
 
 void Shape::triangulateAll()
@@ -65,7 +65,7 @@ void Shape::triangulateAll()
     bumpChangeCount();
     InnerShape::triangulateAll();
     rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
 }
 
 void Shape::triangulateFaces(const GrowArray<Face*>& list)
@@ -73,7 +73,7 @@ void Shape::triangulateFaces(const GrowArray<Face*>& list)
     bumpChangeCount();
     InnerShape::triangulateFaces(list);
     rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
 }
 
 void Shape::deleteFaces(const GrowArray<Face*>& list)
@@ -122,7 +122,7 @@ void Shape::reverseNormals(const GrowArray<Face*>& list)
         rebuildEveryLevel(*this);
     else
         rebuildLevels();
-    refresh(true, false, -1);
+    refreshAfterEdit(false);
 }
 
 void Shape::mirrorGeometry(int axis, float tolerance)

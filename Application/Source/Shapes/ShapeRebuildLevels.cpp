@@ -1,8 +1,11 @@
 // The shape side of rebuilding the levels after a topology edit.
 #include "Shapes/Shape.h"
 
+#include "Shapes/LevelUpkeepClock.h"
+
 void Shape::rebuildLevels()
 {
+    LevelUpkeepClock upkeep;
     levels.updateAfterEdit();
     carryAttributesToLevels();
 }
@@ -11,6 +14,7 @@ void Shape::rebuildLevels()
 // arrays, texture coordinates and, under live symmetry, the partners.
 void Shape::carryAttributesToLevels()
 {
+    LevelUpkeepClock upkeep;
     propagateHidden();
     rebuildFastDrawArrays();
     propagateUVsToLevels();
@@ -18,8 +22,18 @@ void Shape::carryAttributesToLevels()
         syncSymmetryToLevels();
 }
 
+void Shape::refreshAfterEdit(bool positions)
+{
+    const bool regionDone = levels.regionRefreshedAt >= 0 && levels.regionRefreshedAt == changeCount() &&
+                            effectiveShadingMode() == shadingMode();
+    levels.regionRefreshedAt = -1;
+    if (!regionDone)
+        refresh(true, positions, -1);
+}
+
 void Shape::rebuildLevelsIfDirty()
 {
+    LevelUpkeepClock upkeep;
     const bool rebuilding = levels.levelsDirty;
     levels.rebuildAllIfDirty();
     // A full rebuild replaces every level element: they take the cage's attributes again.

@@ -1,6 +1,8 @@
 // Keeping the levels in step with the cage: numbering, refresh and the shading mode.
 #include "Shapes/Shape.h"
 
+#include "Shapes/LevelUpkeepClock.h"
+
 #include <algorithm>
 
 void Shape::renumberElements()
@@ -20,6 +22,7 @@ void Shape::refresh(bool normals, bool positions, int mode)
     dropImperfectDrawArrays();
     // Levels above the display level are brought up to date when they are shown.
     const int top = std::min(levels.displayLevel, levels.highestLevel());
+    LevelUpkeepClock upkeep(top >= 1);
     for (int level = 1; level <= top; level++)
         if (InnerShape* mesh = levels.levels.data[level]->mesh)
             mesh->refresh(normals, positions, mode);

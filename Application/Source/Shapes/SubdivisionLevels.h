@@ -81,6 +81,9 @@ public:
     // Set when an incremental update brought the levels up to date (its stencils may differ
     // from a full rebuild's); cleared by the full rebuild.
     bool levelsDirty = false;
+    // The base's change count when the incremental update last refreshed the changed region
+    // on the cage and at every shown level itself; -1 when the last update did not.
+    int regionRefreshedAt = -1;
     // For child k of a quad, the child of its mirror partner that mirrors it.
     int childQuadOrder[4] = {2, 1, 0, 3};
     // For corner k of a mirrored level-1 child face, the corner that mirrors it.
@@ -175,7 +178,10 @@ public:
     void rebuildAllIfDirty();
     // Replaces only the descendants of the changed, new and removed base faces; sets the
     // levels-dirty flag (the region's stencils ignore creases until a full rebuild).
-    void updateAfterEdit();
+    // touched: base vertices the edit changed that no removed face names any longer (a
+    // break gives the faces it moves out stand-ins in the new shape); the faces around
+    // them join the region as those around a removed face's corners do.
+    void updateAfterEdit(const GrowArray<Vertex*>* touched = nullptr);
     // Removes from mesh every face whose mark is mark, with the edges and vertices only
     // they use; recycles them. Map entries of record naming a removed element lose it.
     static void deleteMarkedFaces(InnerShape* mesh, int mark, SubdivisionLevel* record = nullptr);

@@ -26,6 +26,7 @@
 #include "Base/ListRoom.h"
 #include "Base/MemoryChunks.h"
 #include "Base/Vertex.h"
+#include "Shapes/LevelUpkeepClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -668,6 +669,7 @@ void SubdivisionLevels::tagParentForBuild(SubdivisionLevel* parent) const
 
 void SubdivisionLevels::addLevel()
 {
+    LevelUpkeepClock upkeep;
     if (displayLevel + 1 < levels.count) {
         displayLevel = displayLevel + 1 < 0 ? 0 : displayLevel + 1;
         if (InnerShape* mesh = levels.data[displayLevel]->mesh)

@@ -21,13 +21,14 @@
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/FaceBudget.h"
+#include "Shapes/LevelEntryFinder.h"
+#include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
 #include "Shapes/SubdivisionLevelsRegion.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -47,34 +48,8 @@ void appendIfAbsent(PointerArray<T>& list, T* element, int stamp)
     list.append(element);
 }
 
-// Map index of a base element at one level: the expected index when it names the element,
-// otherwise a look-up table over the level's map, built once per level when first needed.
-template <class Entry, class T>
-class EntryFinder {
-public:
-    explicit EntryFinder(const GrowArray<Entry>& entries) : map(entries) {}
-
-    int find(const T* element, int expected)
-    {
-        if (expected >= 0 && expected < map.count && map.data[expected].base == element)
-            return expected;
-        if (!built) {
-            built = true;
-            table.reserve(size_t(map.count));
-            for (int i = 0; i < map.count; i++)
-                table.emplace(map.data[i].base, i);
-        }
-        auto it = table.find(element);
-        return it == table.end() ? -1 : it->second;
-    }
-
-private:
-    const GrowArray<Entry>& map;
-    std::unordered_map<const T*, int> table;
-    bool built = false;
-};
-using EdgeEntryFinder = EntryFinder<EdgeMapEntry, Edge>;
-using VertexEntryFinder = EntryFinder<VertexMapEntry, Vertex>;
+using EdgeEntryFinder = LevelEntryFinder<EdgeMapEntry, Edge>;
+using VertexEntryFinder = LevelEntryFinder<VertexMapEntry, Vertex>;
 
 // Every use of the patch's level vertex b in the patch level mesh becomes the level's own
 // vertex a, pair by pair (b = pairs[2k + 1], a = pairs[2k]). Border-edge stitching reaches
@@ -349,6 +324,8 @@ void reportDroppedLevels(int kept)
 
 void SubdivisionLevels::rebuildAll()
 {
+    LevelUpkeepClock upkeep;
+    regionRefreshedAt = -1;
     Shape* shape = static_cast<Shape*>(baseMesh);
     DisplacementSnapshot snapshot;
     if (levels.count > 1)
@@ -620,8 +597,10 @@ void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArra
 
 } // namespace
 
-void SubdivisionLevels::updateAfterEdit()
+void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 {
+    LevelUpkeepClock upkeep;
+    regionRefreshedAt = -1;
     Shape* shape = static_cast<Shape*>(baseMesh);
     InnerShape* base = baseMesh;
 
@@ -701,6 +680,9 @@ void SubdivisionLevels::updateAfterEdit()
             }
         }
     }
+    if (touched)
+        for (Vertex* v : *touched)
+            v->mark = 2;
 
     // 7. The region: changed and new faces, then every face touching a marked vertex.
     for (Face* f : base->faces) {
@@ -957,6 +939,7 @@ void SubdivisionLevels::updateAfterEdit()
     refreshRegionBoundaryBits(region, fixedCorners);
     rebuildRegionStencilsKeeping(*this, region, fixedCorners);
     shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
+    regionRefreshedAt = shape->changeCount();
     retakeBaseFaceRecords();
 
     // 20. The patch's lists name the shape's own elements: empty them before recycling.
