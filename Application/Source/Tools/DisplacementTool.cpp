@@ -253,6 +253,8 @@ void DisplacementTool::emptyStrokeRecord(bool keepRoom)
     emptyList(savedNormals, keepRoom);
     emptyList(savedValues, keepRoom);
     emptyList(startPositions, keepRoom);
+    emptyList(vertexStamps, keepRoom);
+    emptyList(faceStamps, keepRoom);
     emptyList(vertexEntries, keepRoom);
     emptyList(faceEntries, keepRoom);
     emptyList(vertexPositions, keepRoom);

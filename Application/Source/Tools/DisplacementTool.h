@@ -167,17 +167,15 @@ private:
         int slot = -1; // the face's place in the record; -1 while unrecorded
     };
     struct StrokeVertexEntry {
-        int sampleStamp = 0; // the vertex stamp of the last sample that listed it
         int partner = -1;    // place of the symmetry partner; -1 for none
         bool partnerRead = false;
         int faceStart = -1; // into vertexFaceLinks: its faces in list order; -1 until read
         int faceCount = 0;
     };
     struct StrokeFaceEntry {
-        int sampleStamp = 0; // the face stamp of the last sample that walked or visited it
         int cornerStart = -1; // into cornerSlots; -1 until walked once
         int cornerCount = 0;
-        int neighbourStart = -1; // into neighbourLinks: its edges' faces; -1 until read
+        int neighbourStart = -1; // into neighbourLinks: its edges' other faces; -1 until read
         int neighbourCount = 0;
         StrokeLink partner;
         bool partnerRead = false;
@@ -187,6 +185,10 @@ private:
         FloatTriple at;
         int pass = 0; // the normal pass that read it
     };
+    // The stamps of the last sample that listed each vertex, walked or visited each face:
+    // apart from the entries, as the walk reads them for every neighbour it meets.
+    GrowArray<int> vertexStamps;
+    GrowArray<int> faceStamps;
     GrowArray<StrokeVertexEntry> vertexEntries;
     GrowArray<StrokeFaceEntry> faceEntries;
     GrowArray<StrokePosition> vertexPositions;

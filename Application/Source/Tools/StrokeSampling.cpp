@@ -32,6 +32,7 @@ int DisplacementTool::recordVertex(Vertex* v, bool levelMesh)
     else
         savedValues.append(Point3D(*v));
     vertexEntries.append(StrokeVertexEntry());
+    vertexStamps.append(0);
     vertexPositions.append(StrokePosition());
     // Listed in this sample right after: the mark says so at once, so the walk finds it
     // recorded when another face reaches it.
@@ -44,6 +45,7 @@ int DisplacementTool::recordFace(Face* f)
     strokeFaces.append(f);
     savedNormals.append(Point3D(f->normal));
     faceNormals.append(f->normal);
+    faceStamps.append(0);
     f->mark = faceStamp;
     f->tag = faceEntries.append(StrokeFaceEntry()) - 1;
     return f->tag;
@@ -150,7 +152,7 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
         return std::pair<float, float>(d, brush->falloffWeight(local, d) * m);
     };
     auto listVertex = [&](int slot, bool& inside) {
-        if (vertexEntries.data[slot].sampleStamp == vertexStamp)
+        if (vertexStamps.data[slot] == vertexStamp)
             return;
         Vertex* v = strokeVertices.data[slot];
         const std::pair<float, float> dw = weigh(slot);
@@ -159,19 +161,19 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
         regionVertices.append(v);
         regionSlots.append(slot);
         regionWeights.append(dw.second);
-        vertexEntries.data[slot].sampleStamp = vertexStamp;
+        vertexStamps.data[slot] = vertexStamp;
         if (!symmetric)
             return;
         const int ps = partnerSlot(slot, levelMesh);
-        if (ps < 0 || (vertexEntries.data[ps].sampleStamp == vertexStamp && ps != slot))
+        if (ps < 0 || (vertexStamps.data[ps] == vertexStamp && ps != slot))
             return;
         partnerVertices.append(strokeVertices.data[ps]);
         partnerSlots.append(ps);
         partnerWeights.append(weigh(ps).second);
-        vertexEntries.data[ps].sampleStamp = vertexStamp;
+        vertexStamps.data[ps] = vertexStamp;
     };
     auto visit = [&](Face* f, int slot) {
-        faceEntries.data[slot].sampleStamp = faceStamp;
+        faceStamps.data[slot] = faceStamp;
         visitedFaces.append(f);
         visitedSlots.append(slot);
     };
@@ -181,7 +183,7 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
         int slot = queueSlots.data[qi];
         if (slot < 0)
             slot = recordedFaceSlot(f);
-        if (slot >= 0 && faceEntries.data[slot].sampleStamp == faceStamp)
+        if (slot >= 0 && faceStamps.data[slot] == faceStamp)
             continue;
         bool inside = false;
         if (slot >= 0 && faceEntries.data[slot].cornerStart >= 0) {
@@ -215,7 +217,7 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
                 int gs = entry.partner.slot;
                 if (gs < 0)
                     gs = recordedFaceSlot(g);
-                if (gs < 0 || faceEntries.data[gs].sampleStamp != faceStamp) {
+                if (gs < 0 || faceStamps.data[gs] != faceStamp) {
                     if (gs < 0)
                         gs = recordFace(g);
                     faceEntries.data[slot].partner.slot = gs;
@@ -231,8 +233,9 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
                 const Edge* e = f->corners.data[ci].edge;
                 if (!e)
                     continue;
+                // The face itself carries the face stamp by now: it is never queued.
                 for (int k = 0; k < e->faces.count; k++)
-                    if (Face* next = e->faces.data[k]) {
+                    if (Face* next = e->faces.data[k]; next && next != f) {
                         StrokeLink link;
                         link.face = next;
                         link.slot = recordedFaceSlot(next);
@@ -249,7 +252,7 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
             if (link.slot < 0)
                 link.slot = recordedFaceSlot(link.face);
             // An unrecorded face carries a mark below the stroke id, never the face stamp.
-            if (link.slot < 0 || faceEntries.data[link.slot].sampleStamp != faceStamp) {
+            if (link.slot < 0 || faceStamps.data[link.slot] != faceStamp) {
                 faceQueue.append(link.face);
                 queueSlots.append(link.slot);
             }
@@ -257,55 +260,79 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
     }
 }
 
-// Also writes the sample's marks into the elements, here where their normals are written
-// anyway: the walk itself reads and writes only the flat entries.
+namespace {
+
+// Point3D::normalized, step for step (so the same bits), without the call.
+inline void setUnit(FloatTriple& out, float x, float y, float z)
+{
+    const float squared = x * x + y * y + z * z;
+    const double length = std::sqrt(double(squared));
+    if (length == 0.0)
+        out.set(0.0f, 0.0f, 0.0f);
+    else
+        out.set(float(double(x) / length), float(double(y) / length), float(double(z) / length));
+}
+
+inline FloatTriple tripleOf(const Point3D& p)
+{
+    FloatTriple t;
+    t.set(p.x, p.y, p.z);
+    return t;
+}
+
+} // namespace
+
+// The passes run over flat copies wherever they can and touch each element once: the
+// listed vertices are read once for their new positions and written once for their
+// normals, the visited faces written once. The sample's marks go into the elements in
+// those same writes, so the walk itself touches no element it has recorded.
 void DisplacementTool::refreshRegionNormals()
 {
-    // The operation moved the listed vertices: one pass reads their positions, so that
-    // the faces' normals come from the flat copies.
     normalPass++;
+    // Backwards: the operation has just moved the list's last vertices, still in cache.
     auto readPosition = [this](int slot) {
         StrokePosition& p = vertexPositions.data[slot];
         const Vertex* v = strokeVertices.data[slot];
         p.at.set(v->x, v->y, v->z);
         p.pass = normalPass;
     };
-    for (int i = 0; i < regionSlots.count; i++)
-        readPosition(regionSlots.data[i]);
-    for (int i = 0; i < partnerSlots.count; i++)
+    for (int i = partnerSlots.count - 1; i >= 0; i--)
         readPosition(partnerSlots.data[i]);
+    for (int i = regionSlots.count - 1; i >= 0; i--)
+        readPosition(regionSlots.data[i]);
     auto position = [this](int slot) {
         const StrokePosition& p = vertexPositions.data[slot];
-        return p.pass == normalPass ? Point3D(p.at) : Point3D(*strokeVertices.data[slot]);
+        return p.pass == normalPass ? p.at : tripleOf(*strokeVertices.data[slot]);
     };
 
+    // The faces' normals into the flat copies first, as the vertices read them from there.
     for (int i = 0; i < visitedFaces.count; i++) {
         Face* f = visitedFaces.data[i];
         const int slot = visitedSlots.data[i];
         const StrokeFaceEntry& entry = faceEntries.data[slot];
-        FloatTriple& normal = faceNormals.data[slot];
         const int n = entry.cornerStart >= 0 ? entry.cornerCount : f->corners.count;
-        if (n == 3 || n == 4) {
-            Point3D c0, c1, c2;
-            if (entry.cornerStart >= 0) {
-                const int* corner = cornerSlots.data + entry.cornerStart;
-                c0 = position(corner[0]);
-                c1 = position(corner[1]);
-                c2 = position(corner[2]);
-            } else {
-                c0 = *f->corners.data[0].vertex;
-                c1 = *f->corners.data[1].vertex;
-                c2 = *f->corners.data[2].vertex;
-            }
-            const Point3D unit = Point3D::cross(c2 - c1, c0 - c1).normalized();
-            normal.set(unit.x, unit.y, unit.z);
-        } else {
+        if (n != 3 && n != 4) {
             f->computePolygonNormal();
-            normal = f->normal;
+            faceNormals.data[slot] = f->normal;
+            continue;
         }
-        f->normal = normal;
-        f->mark = entry.sampleStamp;
+        FloatTriple c0, c1, c2;
+        if (entry.cornerStart >= 0) {
+            const int* corner = cornerSlots.data + entry.cornerStart;
+            c0 = position(corner[0]);
+            c1 = position(corner[1]);
+            c2 = position(corner[2]);
+        } else {
+            c0 = tripleOf(*f->corners.data[0].vertex);
+            c1 = tripleOf(*f->corners.data[1].vertex);
+            c2 = tripleOf(*f->corners.data[2].vertex);
+        }
+        // (c2 - c1) x (c0 - c1), as Point3D::cross forms it.
+        const float ax = c2.x - c1.x, ay = c2.y - c1.y, az = c2.z - c1.z;
+        const float bx = c0.x - c1.x, by = c0.y - c1.y, bz = c0.z - c1.z;
+        setUnit(faceNormals.data[slot], ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx);
     }
+
     // Vertex::computeNormal over the flat copies: the stored normals of the vertex's faces,
     // summed in list order.
     auto refresh = [this](int slot) {
@@ -321,18 +348,28 @@ void DisplacementTool::refreshRegionNormals()
                 vertexFaceLinks.append(link);
             }
         }
-        Point3D sum(0.0f, 0.0f, 0.0f);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
         for (int k = entry.faceStart, end = entry.faceStart + entry.faceCount; k < end; k++) {
             StrokeLink& link = vertexFaceLinks.data[k];
             if (link.slot < 0)
                 link.slot = recordedFaceSlot(link.face);
-            sum = sum + (link.slot >= 0 ? faceNormals.data[link.slot] : link.face->normal);
+            const FloatTriple& n = link.slot >= 0 ? faceNormals.data[link.slot] : link.face->normal;
+            x = x + n.x;
+            y = y + n.y;
+            z = z + n.z;
         }
-        v->normal.set(Point3D::normalized(sum));
-        v->mark = entry.sampleStamp;
+        setUnit(v->normal, x, y, z);
+        v->mark = vertexStamps.data[slot];
     };
     for (int i = 0; i < regionSlots.count; i++)
         refresh(regionSlots.data[i]);
     for (int i = 0; i < partnerSlots.count; i++)
         refresh(partnerSlots.data[i]);
+
+    for (int i = 0; i < visitedFaces.count; i++) {
+        Face* f = visitedFaces.data[i];
+        const int slot = visitedSlots.data[i];
+        f->normal = faceNormals.data[slot];
+        f->mark = faceStamps.data[slot];
+    }
 }
