@@ -2,15 +2,16 @@
 // Floors: first opening under 100 ms, a refresh with nothing changed under 10 ms, a row
 // click carried to the scene's selection and back into the tree under 16 ms. Row widgets
 // are made only for the rows in view (counter "widgets"); nothing of the editor's own
-// work may walk the big mesh. The click runs in object mode, where the picking buffer does
-// not depend on the selection: the click redraws the view without rendering that buffer
-// of the whole scene, the big mesh included, again.
+// work may walk the big mesh. The click redraws the view without rendering the picking
+// buffer of the whole scene, the big mesh included, again: in object mode that buffer does
+// not depend on the selection, in the component modes it is rendered at the next pick.
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "QtWindows/qtObjectWindow.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
 #include "support/SceneFixtures.h"
+#include "BenchGLWindow.h"
 #include "BenchWidgets.h"
 
 #include <QApplication>
@@ -47,6 +48,18 @@ void openWindow(qtObjectWindow& window)
     window.showWindow();
     window.sceneRoot->setExpanded(true);
     QApplication::processEvents();
+}
+
+// One click on a row each iteration: the tree's selection becomes that row alone.
+void clickRows(benchmark::State& state, qtObjectWindow& window)
+{
+    QItemSelectionModel* selection = window.tree->selectionModel();
+    int row = 0;
+    for (auto _ : state) {
+        const QModelIndex index = window.tree->indexOfItem(window.sceneRoot->child(row));
+        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        row = (row + 7) % smallObjects;
+    }
 }
 
 void SceneEditorFirstOpening(benchmark::State& state)
@@ -102,18 +115,39 @@ void SceneEditorRowClick(benchmark::State& state)
     scene.selection.setSelectionMode(4);
     qtObjectWindow window(nullptr, GrowString("Scene Editor"), &scene.record);
     openWindow(window);
-    QItemSelectionModel* selection = window.tree->selectionModel();
-    int row = 0;
-    for (auto _ : state) {
-        // A click on one row: the tree's selection becomes that row alone.
-        const QModelIndex index = window.tree->indexOfItem(window.sceneRoot->child(row));
-        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        row = (row + 7) % smallObjects;
-    }
+    clickRows(state, window);
     if (scene.selection.selectedObjects.count != 1)
         state.SkipWithError("the click did not select one object");
     state.counters["widgets"] = window.rowWidgetsMade;
 }
 BENCHMARK(SceneEditorRowClick)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same click in face mode, with a GL context current as in the program. There the
+// picking buffer holds the selected objects' faces, so it depends on the selection: the
+// click only marks it stale, and the next pick renders it (not timed here).
+void SceneEditorRowClickFaceMode(benchmark::State& state)
+{
+    std::unique_ptr<QApplication> app;
+    if (!haveWidgetApplication(state, app))
+        return;
+    BenchGLWindow gl(800, 600, true);
+    if (!gl.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    DispatchScene& scene = largeScene();
+    scene.selection.setSelectionMode(4);
+    scene.selection.deselectAll();
+    scene.selection.setSelectionMode(2);
+    qtObjectWindow window(nullptr, GrowString("Scene Editor"), &scene.record);
+    openWindow(window);
+    gl.context->makeCurrent(gl.window.get());
+    clickRows(state, window);
+    if (scene.selection.selectedObjects.count != 1 || scene.selection.selectionMode != 2)
+        state.SkipWithError("the click did not select one object in face mode");
+    state.counters["widgets"] = window.rowWidgetsMade;
+    scene.selection.setSelectionMode(4);
+}
+BENCHMARK(SceneEditorRowClickFaceMode)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -1,11 +1,14 @@
 // The scene editor and the button editor in the running main window, opened from their
 // menu entries as a user would: the tree follows the scene and edits it, and the button
 // pages appear on the viewport as they are edited.
+#include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/OnScreenButtons.h"
 #include "Managers/SceneCommandManager.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionBuffer.h"
 #include "QtWindows/qnComIDButton.h"
 #include "QtWindows/qnComboBox.h"
 #include "QtWindows/qnNumberField.h"
@@ -22,6 +25,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -42,6 +47,21 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
+    // Two cubes from Create, the second set aside by hand so each has its own pixels.
+    std::pair<Shape*, Shape*> twoCubesApart()
+    {
+        trigger(CreateMenu, 108);
+        trigger(CreateMenu, 108);
+        EXPECT_EQ(managers->objectManager->objects.count, 2);
+        if (managers->objectManager->objects.count != 2)
+            return {nullptr, nullptr};
+        Shape* second = managers->objectManager->objects[1];
+        for (Vertex* v : second->vertices)
+            v->x += 3.0f;
+        second->refresh(true, true, -1);
+        return {managers->objectManager->objects[0], second};
+    }
+
     bool savedDragging = false;
 };
 
@@ -49,15 +69,10 @@ TEST_F(EditorWindows, SceneEditorSelectsRenamesAndHidesObjects)
 {
     const QPoint aside = pixelOf(Point3D(3.0f, 0.5f, 0.0f));
     const QRgb background = settledPixel(aside);
-    trigger(CreateMenu, 108);
-    trigger(CreateMenu, 108);
-    ASSERT_EQ(managers->objectManager->objects.count, 2);
-    Shape* first = managers->objectManager->objects[0];
-    Shape* second = managers->objectManager->objects[1];
-    // The second cube is set aside by hand, so each has its own pixels.
-    for (Vertex* v : second->vertices)
-        v->x += 3.0f;
-    second->refresh(true, true, -1);
+    const std::pair<Shape*, Shape*> cubes = twoCubesApart();
+    Shape* first = cubes.first;
+    Shape* second = cubes.second;
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(settledPixel(aside), background);
 
     choose(252);
@@ -123,6 +138,53 @@ TEST_F(EditorWindows, SceneEditorSelectsRenamesAndHidesObjects)
     QTest::mouseClick(buttons->hidingButton, Qt::LeftButton);
     EXPECT_TRUE(second->isHidden());
     EXPECT_EQ(drawnPixel(asideNow()), background);
+}
+
+TEST_F(EditorWindows, APickAfterARowClickInFaceModeFindsTheClickedObject)
+{
+    const std::pair<Shape*, Shape*> cubes = twoCubesApart();
+    Shape* first = cubes.first;
+    Shape* second = cubes.second;
+    ASSERT_NE(second, nullptr);
+    // Face mode with the first cube alone active: the picking buffer holds its faces only.
+    SceneSelectionManager* selection = managers->selectionManager;
+    selection->setSelectionMode(4);
+    selection->deselectAll();
+    first->setSelected(true);
+    selection->notifySelectionChanged(true);
+    selection->setSelectionMode(2);
+    ASSERT_EQ(selection->selectionMode, 2);
+
+    choose(252);
+    qtObjectWindow* editor = window->findChild<qtObjectWindow*>(QStringLiteral("Scene Editor"));
+    ASSERT_NE(editor, nullptr);
+    QTreeWidget* tree = editor->tree;
+    tree->expandItem(editor->sceneRoot);
+    ASSERT_EQ(editor->sceneRoot->childCount(), 2);
+    QTreeWidgetItem* row = editor->sceneRoot->child(1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center() - QPoint(40, 0));
+    ASSERT_TRUE(second->isSelected());
+    ASSERT_FALSE(first->isSelected());
+    ASSERT_EQ(selection->selectionMode, 2);
+    // The click left the picking buffer to the next pick.
+    EXPECT_TRUE(managers->displayManager->pickBuffer->stale);
+
+    // That pick finds the second cube's top face, and nothing of the first, now an occluder.
+    window->glWidget->makeCurrent();
+    const QPoint onSecond = pixelOf(Point3D(3.0f, 0.5f, 0.0f));
+    Geometry* element = nullptr;
+    InnerShape* shape = nullptr;
+    managers->displayManager->pickAt(onSecond.x(), onSecond.y(), &element, &shape);
+    EXPECT_FALSE(managers->displayManager->pickBuffer->stale);
+    EXPECT_EQ(shape, second);
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(second->faces.contains(static_cast<Face*>(element)));
+    const QPoint onFirst = pixelOf(Point3D(0.0f, 0.5f, 0.0f));
+    element = nullptr;
+    shape = nullptr;
+    managers->displayManager->pickAt(onFirst.x(), onFirst.y(), &element, &shape);
+    EXPECT_EQ(element, nullptr);
+    EXPECT_EQ(shape, nullptr);
 }
 
 TEST_F(EditorWindows, ButtonEditorPutsButtonsOnTheViewport)

@@ -1,6 +1,7 @@
 // What lies under the pointer: colour-id lookups in the display manager's picking buffer
-// (visible elements only, re-rendered after every scene change) and GL selection-mode
-// picks by names, which also report what is hidden behind other faces.
+// (visible elements only, re-rendered after every scene change, or at the next pick after
+// a change of the selection alone) and GL selection-mode picks by names, which also report
+// what is hidden behind other faces.
 
 #include "Managers/SceneDisplayManager.h"
 
@@ -33,6 +34,14 @@ GrowArray<InnerShape*> asInnerShapes(const GrowArray<Shape*>& shapes)
 }
 
 bool showsUV2D(const Viewport* vp) { return vp && vp->camera && vp->camera->viewKind == uv2DViewKind; }
+
+// A picture marked stale (a change of the selection alone) is rendered before a pick. The
+// picks are const to their callers; the render changes only the picture they read.
+void renderIfStale(const SceneDisplayManager* display)
+{
+    if (display->pickBuffer && display->pickBuffer->stale)
+        const_cast<SceneDisplayManager*>(display)->handleSceneChange();
+}
 
 } // namespace
 
@@ -76,18 +85,21 @@ void SceneDisplayManager::renderPickBuffer(const GrowArray<Shape*>& shapes, cons
 
 int SceneDisplayManager::pickAt(int x, int y, Geometry** element, InnerShape** shape) const
 {
+    renderIfStale(this);
     return pickBuffer->pickAt(x, y, element, shape);
 }
 
 int SceneDisplayManager::pickNear(int x, int y, int radius, Geometry** element, InnerShape** shape,
                                   int preferenceRadius) const
 {
+    renderIfStale(this);
     return pickBuffer->pickNear(x, y, radius, element, shape, preferenceRadius);
 }
 
 void SceneDisplayManager::pickInRectangle(int x0, int y0, int x1, int y1, GrowArray<Geometry*>& elements,
                                           GrowArray<InnerShape*>& shapes) const
 {
+    renderIfStale(this);
     pickBuffer->pickInRectangle(x0, y0, x1, y1, elements, shapes);
 }
 
@@ -103,6 +115,8 @@ void SceneDisplayManager::pickElements(int x0, int y0, int x1, int y1, GrowArray
     }
     if (rerender)
         handleSceneChange();
+    else
+        renderIfStale(this);
     if (x0 != x1 || y0 != y1) {
         pickBuffer->pickPairsInRectangle(x0, y0, x1, y1, out);
         return;

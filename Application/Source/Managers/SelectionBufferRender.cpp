@@ -113,6 +113,7 @@ bool SelectionBuffer::render(const GrowArray<InnerShape*>& shapes, const GrowArr
 {
     if (!viewport)
         return false;
+    stale = false;
     const int b = pictureWidth();
     const int c = pictureHeight();
 

@@ -5,6 +5,7 @@
 #include "Base/Group.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
@@ -293,6 +294,8 @@ void qtObjectWindow::fillObjectRows()
             continue;
         }
         row->shape->tag = withRow;
+        // A kept row shows the name as it is now (new rows are made with it).
+        row->setData(0, Qt::EditRole, row->displayName());
     }
     deleteRows(sceneRoot, gone);
     QList<QTreeWidgetItem*> added;
@@ -306,10 +309,6 @@ void qtObjectWindow::fillObjectRows()
         added.append(row);
     }
     sceneRoot->addChildren(added);
-    for (int i = 0; i < sceneRoot->childCount(); i++) {
-        qtObjectTreeItem* row = rowAt(sceneRoot, i);
-        row->setData(0, Qt::EditRole, row->displayName());
-    }
 }
 
 void qtObjectWindow::fillGroupRows()
@@ -383,13 +382,19 @@ void qtObjectWindow::makeWidgetsInView()
 {
     if (!tree || !interfaceBuilt || !tree->isVisible())
         return;
+    // Every setItemWidget asks the view to lay out all its rows again, which the next
+    // itemBelow or visualItemRect would do at once: the rows in view are found first and
+    // their widgets made after, so the rows are laid out once, not once a widget.
     const int bottom = tree->viewport()->height();
+    std::vector<qtObjectTreeItem*> inView;
     for (QTreeWidgetItem* item = tree->itemAt(QPoint(1, 1)); item; item = tree->itemBelow(item)) {
         if (tree->visualItemRect(item).top() > bottom)
             break;
         qtObjectTreeItem* row = dynamic_cast<qtObjectTreeItem*>(item);
-        if (!row || row->rowWidget)
-            continue;
+        if (row && !row->rowWidget)
+            inView.push_back(row);
+    }
+    for (qtObjectTreeItem* row : inView) {
         if (row->kind == qtObjectTreeItem::ObjectRow && row->shape)
             row->rowWidget = new qtShapeEditWidget(row->shape, managers, this);
         else if (row->kind == qtObjectTreeItem::GroupRow && row->group)
@@ -429,14 +434,20 @@ void qtObjectWindow::carryToScene(bool pickingChanged)
         selection->notifySelectionChanged(true);
     if (!managers->applicationManager)
         return;
-    // In object mode the picking buffer holds every visible object, selected or not: a
-    // change of the selection alone leaves it as it is, and the view is only redrawn.
-    // refreshScene runs the display's scene-changed handling itself: running it here as
-    // well would render the picking buffer of the whole scene twice.
-    if (!pickingChanged && selection && selection->selectionMode == SelectionBuffer::Objects)
+    // A change of the selection alone only redraws the view. In object mode the picking
+    // buffer holds every visible object, selected or not, and stays as it is; in the
+    // component modes it holds the selected objects' elements and is rendered at the next
+    // pick, so a row click does not render it over the whole scene. refreshScene runs the
+    // display's scene-changed handling itself: running it here as well would render the
+    // picking buffer twice.
+    if (!pickingChanged) {
+        SceneDisplayManager* display = managers->displayManager;
+        if (selection && selection->selectionMode != SelectionBuffer::Objects && display && display->pickBuffer)
+            display->pickBuffer->stale = true;
         managers->applicationManager->redrawViewport();
-    else
+    } else {
         managers->applicationManager->refreshScene();
+    }
 }
 
 void qtObjectWindow::onSelectionChanged(QItemSelection, QItemSelection)
