@@ -409,3 +409,34 @@ TEST(InnerShapeCopy, CopyFromRoundTripRestoresTheElementLists)
     record.edges.clear();
     record.faces.clear();
 }
+
+// An edge three faces share keeps all three, in order, in the copy (the copy's edges start
+// with room for two); each face keeps its tag and subdivision mark.
+TEST(InnerShapeCopy, EdgeOfThreeFacesAndFaceMarksComeAcross)
+{
+    InnerShape source;
+    Vertex* a = addVertex(source, 0, 0, 0);
+    Vertex* b = addVertex(source, 1, 0, 0);
+    Vertex* c = addVertex(source, 0, 1, 0);
+    Vertex* d = addVertex(source, 0, 0, 1);
+    Vertex* e = addVertex(source, 0, -1, 0);
+    addFace(source, {a, b, c});
+    addFace(source, {b, a, d});
+    addFace(source, {a, b, e});
+    source.rebuildEdges(false);
+    source.faces[1]->setSubdivisionMark(true);
+    source.faces[2]->tag = 77;
+
+    InnerShape copy(source);
+    ASSERT_EQ(copy.faces.count, 3);
+    ASSERT_EQ(copy.edges.count, source.edges.count);
+    const Edge* shared = copy.faces[0]->corners[0].edge;
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared->faces.count, 3);
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(shared->faces[k], copy.faces[k]);
+    EXPECT_FALSE(copy.faces[0]->hasSubdivisionMark());
+    EXPECT_TRUE(copy.faces[1]->hasSubdivisionMark());
+    EXPECT_EQ(copy.faces[2]->tag, 77);
+    expectNothingShared(copy, source);
+}

@@ -373,6 +373,34 @@ std::vector<unsigned char> colorsFor(int count, int salt)
     return rgb;
 }
 
+// The state the selection buffer draws ids in, looking through the viewport.
+void setIdDrawState(const Viewport& view)
+{
+    Face::setFlatTessCallbacks();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_FLAT);
+    glPointSize(6.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    view.applyAt(0, 0, W, H);
+}
+
+// Pixels whose colour differs between two pictures.
+int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    int differing = 0;
+    for (size_t p = 0; p + 3 < a.size() && p + 3 < b.size(); p += 4)
+        if (a[p] != b[p] || a[p + 1] != b[p + 1] || a[p + 2] != b[p + 2])
+            differing++;
+    return differing;
+}
+
 std::vector<unsigned char> backBufferPixels()
 {
     std::vector<unsigned char> pixels(size_t(W * H * 4));
@@ -416,19 +444,7 @@ TEST_F(RenderedPicture, OneBatchAShapeDrawsWhatOneDrawAnElementDraws)
     mixed.refresh(true, true, -1);
 
     lookFrom(Point3D(0, 0, 8), Point3D(0, 0, 0), 1, 20);
-    Face::setFlatTessCallbacks();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glShadeModel(GL_FLAT);
-    glPointSize(6.0f);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    vp->applyAt(0, 0, W, H);
+    setIdDrawState(*vp);
 
     InnerShape* meshes[] = {grid, smooth, &mixed};
     for (int kind = 0; kind < 3; kind++) {
@@ -482,4 +498,44 @@ TEST_F(RenderedPicture, OneBatchAShapeDrawsWhatOneDrawAnElementDraws)
     }
     grid->recycle();
     smooth->recycle();
+}
+
+// A shape whose faces (and edges) hold more points than one draw takes: the batch is sent
+// in parts, every primitive whole in one part, and the picture is still the one-draw-an-
+// element picture.
+TEST_F(RenderedPicture, BatchesLargerThanOneDrawKeepEveryPrimitiveWhole)
+{
+    // 250 x 200 quads: 200,000 face points and 200,900 edge points.
+    Shape* grid = makeGridShape(250, 200);
+    for (Vertex* v : grid->vertices)
+        v->set(Point3D(0.03f * v->x - 3.75f, 0.03f * v->y - 3.0f, 0.1f * std::sin(0.1f * v->x)));
+    grid->refresh(true, true, -1);
+    lookFrom(Point3D(0, 0, 8), Point3D(0, 0, 0), 1, 20);
+    setIdDrawState(*vp);
+
+    for (int kind = 1; kind < 3; kind++) {
+        const int count = kind == 1 ? grid->edges.count : grid->faces.count;
+        const std::vector<unsigned char> rgb = colorsFor(count, 0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const unsigned batchesBefore = InnerShape::drawBatchCount;
+        if (kind == 1)
+            drawEdgeIdBatch(grid, rgb.data());
+        else
+            grid->drawFaceIds(rgb.data());
+        EXPECT_EQ(InnerShape::drawBatchCount - batchesBefore, 2u) << "kind " << kind;
+        const std::vector<unsigned char> batched = backBufferPixels();
+        const std::vector<unsigned char> blank(batched.size(), 0);
+        EXPECT_GT(differingPixels(batched, blank), 10000) << "kind " << kind;
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < count; i++) {
+            if (kind == 1)
+                grid->drawEdgeId(i, rgb.data() + 3 * i);
+            else
+                grid->drawFaceId(i, rgb.data() + 3 * i);
+        }
+        EXPECT_EQ(differingPixels(batched, backBufferPixels()), 0) << "kind " << kind;
+    }
+    grid->recycle();
 }

@@ -2,6 +2,7 @@
 // and the list take-over of the geometry undo record.
 #include "Base/InnerShape.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 #include "Base/InstanceSource.h"
 
@@ -28,10 +29,11 @@ public:
     void copyVertices()
     {
         to.vertices.reserve(to.vertices.count + from.vertices.count);
+        PoolBatch<Vertex> batch(Vertex::vertexPool, from.vertices.count);
         for (int i = 0; i < from.vertices.count; i++) {
             Vertex* v = from.vertices.data[i];
             v->mark = i;
-            to.vertices.append(new Vertex(*v));
+            to.vertices.append(batch.make(*v));
         }
     }
 
@@ -40,10 +42,13 @@ public:
     void copyEdges()
     {
         to.edges.reserve(to.edges.count + from.edges.count);
+        PoolBatch<Edge> batch(Edge::edgePool, from.edges.count);
         for (int i = 0; i < from.edges.count; i++) {
             Edge* e = from.edges.data[i];
             e->mark = i;
-            Edge* copy = new Edge();
+            Edge* copy = batch.make();
+            // Lent room for the two faces most edges get back in the rebuild.
+            lendExactly(copy->faces, 2);
             copy->end1 = vertex(e->end1);
             copy->end2 = vertex(e->end2);
             copy->mark = i;
@@ -92,6 +97,24 @@ public:
         }
     }
 
+    // What the face's own copy would hold (corners, hole rings, material, subdivision mark
+    // and tag), with the ring in lent room and the copies' vertices and edges in it.
+    Face* copyFace(const Face& f, PoolBatch<Face>& batch)
+    {
+        Face* copy = batch.make(Face::WithoutRoom{});
+        copy->tag = f.tag;
+        copy->material = f.material;
+        copy->setSubdivisionMark(f.hasSubdivisionMark());
+        lendExactly(copy->corners, f.corners.count);
+        appendRing(copy->corners, f.corners);
+        if (f.holes.count > 0) {
+            copy->holes.assign(f.holes);
+            for (Face& hole : copy->holes)
+                remapRing(hole.corners);
+        }
+        return copy;
+    }
+
     // Points every corner of a copied ring at the copies of its vertex and edge.
     void remapRing(GrowArray<FaceCorner>& ring)
     {
@@ -130,13 +153,9 @@ InnerShape::InnerShape(const InnerShape& source) : Geometry()
     map.copyVertices();
     map.copyEdges();
     faces.reserve(source.faces.count);
-    for (Face* f : source.faces) {
-        Face* copy = new Face(*f);
-        map.remapRing(copy->corners);
-        for (Face& hole : copy->holes)
-            map.remapRing(hole.corners);
-        faces.append(copy);
-    }
+    PoolBatch<Face> batch(Face::facePool, source.faces.count);
+    for (Face* f : source.faces)
+        faces.append(map.copyFace(*f, batch));
 
     rebuildEdges(false);
     // The mesh's own refresh, even when a shape is being copied: the shape is not built yet.

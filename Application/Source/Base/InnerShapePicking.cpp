@@ -3,6 +3,7 @@
 // switched here; the selection buffer sets up that state.
 #include "Base/InnerShape.h"
 
+#include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
 
 #include <GL/gl.h>
@@ -36,31 +37,24 @@ void InnerShape::drawFaceId(int index, const unsigned char* rgb)
 // own, in list order, so the picture is the one-face draws' picture.
 void InnerShape::drawFaceIds(const unsigned char* rgbPerFace)
 {
-    GLenum open = 0;
+    ColorPrimitiveBatch batch(GL_QUADS);
+    const Vertex* points[4];
     for (int i = 0; i < faces.count; i++) {
         const Face* face = faces.data[i];
         if (face->isHidden())
             continue;
         const int n = face->corners.count;
         const GLenum mode = n == 3 ? GL_TRIANGLES : n == 4 && face->holes.count == 0 && !Face::tess_quads ? GL_QUADS : 0;
-        if (mode != open && open != 0) {
-            glEnd();
-            open = 0;
-        }
         if (mode == 0) {
+            batch.send();
             face->drawInColor(rgbPerFace + 3 * i);
             continue;
         }
-        if (open == 0) {
-            beginBatch(mode);
-            open = mode;
-        }
-        glColor3ubv(rgbPerFace + 3 * i);
+        batch.switchTo(mode);
         for (int k = 0; k < n; k++)
-            vertexAt(face->corners.data[k].vertex);
+            points[k] = face->corners.data[k].vertex;
+        batch.add(points, n, rgbPerFace + 3 * i);
     }
-    if (open != 0)
-        glEnd();
 }
 
 void InnerShape::drawEdgeId(int index, const unsigned char* rgb)

@@ -209,6 +209,60 @@ void recycleUnlisted(std::vector<T*>& seen, const GrowArray<T*>& kept)
     seen.clear();
 }
 
+// The per-element lists of the last operation, emptied but with their room: a large
+// mesh's lists taken fresh at every call would be new memory, faulted in page by page.
+struct SpareSideLists {
+    std::vector<GrowArray<int>> edgeHits, faceHits;
+    std::vector<Point3D> moves;
+    std::vector<signed char> untouchedSides;
+};
+
+struct SpareLists {
+    std::vector<Vertex*> vertices;
+    std::vector<Edge*> edges;
+    std::vector<Face*> faces;
+    SpareSideLists tool, base;
+};
+
+SpareLists& spareLists()
+{
+    static SpareLists spare;
+    return spare;
+}
+
+void swapSideLists(BooleanSide& side, SpareSideLists& spare)
+{
+    side.edgeHits.swap(spare.edgeHits);
+    side.faceHits.swap(spare.faceHits);
+    side.moves.swap(spare.moves);
+    side.untouchedSides.swap(spare.untouchedSides);
+}
+
+void swapLists(BooleanWork& work)
+{
+    SpareLists& spare = spareLists();
+    work.seenVertices.swap(spare.vertices);
+    work.seenEdges.swap(spare.edges);
+    work.seenFaces.swap(spare.faces);
+    swapSideLists(work.tool, spare.tool);
+    swapSideLists(work.base, spare.base);
+}
+
+// Emptied (each hit list's own room freed), the room kept for the next call.
+void giveBackLists(BooleanWork& work)
+{
+    for (BooleanSide* side : {&work.tool, &work.base}) {
+        side->edgeHits.clear();
+        side->faceHits.clear();
+        side->moves.clear();
+        side->untouchedSides.clear();
+    }
+    work.seenVertices.clear();
+    work.seenEdges.clear();
+    work.seenFaces.clear();
+    swapLists(work);
+}
+
 void recycleLeftovers(BooleanWork& work, InnerShape& result)
 {
     for (Vertex* h : work.hits)
@@ -238,6 +292,7 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
     work.tool.mesh = tool;
     work.base.mesh = base;
 
+    swapLists(work);
     // Room for the three looks below (the triangulation and the cuts add to the lists), so
     // the lists rarely move while they fill.
     work.seenVertices.reserve(4 * size_t(tool->vertices.count + base->vertices.count));
@@ -288,6 +343,7 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
     base->rebuildEdges(false);
     base->dissolveStraightVertices();
     recycleLeftovers(work, *base);
+    giveBackLists(work);
 
     // Nothing replaces the inputs unless it is a solid: a result with an open or doubly run
     // edge is refused, and so is an intersection of shapes that only touch.

@@ -5,6 +5,7 @@
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
 
+#include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
 
 #include <GL/gl.h>
@@ -94,7 +95,7 @@ void Shape::drawFaceId(int index, const unsigned char* rgb)
     glEnd();
 }
 
-// At the display level every child is a quad: one batch for the whole shape, where a batch
+// At the display level every child is a quad: one array for the whole shape, where a batch
 // a face costs the GL far more than the vertices themselves on a dense level.
 void Shape::drawFaceIds(const unsigned char* rgbPerFace)
 {
@@ -104,14 +105,22 @@ void Shape::drawFaceIds(const unsigned char* rgbPerFace)
         InnerShape::drawFaceIds(rgbPerFace);
         return;
     }
-    beginBatch(GL_QUADS);
+    ColorPrimitiveBatch batch(GL_QUADS);
+    const Vertex* points[4];
     for (int i = 0; i < faces.count; i++) {
         if (faces.data[i]->isHidden())
             continue;
-        glColor3ubv(rgbPerFace + 3 * i);
-        sendDisplayChildQuads(levels, i);
+        int n = 0;
+        Face** children = levels.childFacesByIndex(i, levels.displayLevel, &n);
+        for (int k = 0; k < n; k++) {
+            const Face* child = children[k];
+            if (child->corners.count < 4)
+                continue;
+            for (int c = 0; c < 4; c++)
+                points[c] = child->corners.data[c].vertex;
+            batch.add(points, 4, rgbPerFace + 3 * i);
+        }
     }
-    glEnd();
 }
 
 void Shape::drawEdgeId(int index, const unsigned char* rgb)
