@@ -264,3 +264,23 @@ TEST(MergePoints, UnderLiveSymmetryDroppingOntoASeamVertexTakesTheMirrorImageAlo
     EXPECT_EQ(r.mesh.vertices.count, 8);
     EXPECT_FLOAT_EQ(seam->x, 2.0f);
 }
+
+TEST(MergePoints, OppositeCornersOfAQuadLeaveNoFaceOutsideTheMeshAndThePool)
+{
+    // The quad a X b p with p merged onto X reads a X b X: the piece X b split off at X has
+    // two corners and leaves with the collapsed quad. The quad may come back through an
+    // undo record, so it stays out of the pool; the piece was never seen and goes back.
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    Face* quad = mesh.faces[0];
+    const size_t facesInUse = Face::facePool.inUseCount();
+    GrowArray<Vertex*> pair;
+    pair.append(quad->corners[3].vertex);
+    pair.append(quad->corners[1].vertex);
+    mesh.mergePoints(pair, 0.5f);
+    ASSERT_MESH_VALID(mesh);
+    EXPECT_EQ(mesh.faces.count, 1);
+    EXPECT_FALSE(mesh.faces.contains(quad));
+    EXPECT_EQ(Face::facePool.inUseCount(), facesInUse) << "the two faces listed and the quad held aside";
+    quad->recycle();
+}

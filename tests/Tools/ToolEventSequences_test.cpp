@@ -7,7 +7,8 @@
 //
 // CTest runs a few sequences per tool; TARN_TOOL_SEQUENCES sets another count (the long
 // run uses 1000), TARN_TOOL_FIRST_SEED the first seed, to replay one sequence, and
-// TARN_TOOL_EVENTS the shortest sequence (60 unless set; a sequence runs up to twice that).
+// TARN_TOOL_EVENTS the shortest sequence (60 unless set; a sequence runs up to twice that);
+// TARN_TOOL_STOP ends each sequence after that many events, to find the one that breaks it.
 #include "Tools/AddPointsTool.h"
 #include "Tools/AppendEdgesTool.h"
 #include "Tools/AppendPolygonTool.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -198,14 +200,10 @@ protected:
             }
         }
     }
-};
-
-TEST_P(ToolEventSequences, KeepTheMeshesSoundUndoToTheFixtureAndBalanceThePools)
-{
-    const int sequences = sequenceCount();
-    const char* from = std::getenv("TARN_TOOL_FIRST_SEED");
-    const int first = from ? std::atoi(from) : 1;
-    for (int seed = first; seed < first + sequences; seed++) {
+    // One seeded sequence over the grid and the cube, with every check; it ends after
+    // stopAfter events at most.
+    void runSequence(int seed, int stopAfter)
+    {
         scene.reset();
         UndoManager::maxUndoLevel = 1000000;
         Shape* grid = makeGridShape(3, 3);
@@ -230,7 +228,7 @@ TEST_P(ToolEventSequences, KeepTheMeshesSoundUndoToTheFixtureAndBalanceThePools)
 
         state = unsigned(seed) * 2654435761u + unsigned(GetParam());
         const int shortest = shortestSequence();
-        const int events = shortest + next(shortest);
+        const int events = std::min(shortest + next(shortest), stopAfter);
         for (int step = 0; step < events; step++) {
             if (!tools.toolStack.contains(tool()))
                 start();
@@ -279,8 +277,39 @@ TEST_P(ToolEventSequences, KeepTheMeshesSoundUndoToTheFixtureAndBalanceThePools)
             << "seed " << seed << ": vertices " << poolsStart.vertices << " -> " << poolsEnd.vertices << ", edges "
             << poolsStart.edges << " -> " << poolsEnd.edges << ", faces " << poolsStart.faces << " -> "
             << poolsEnd.faces << ", shapes " << poolsStart.shapes << " -> " << poolsEnd.shapes;
-        if (HasFailure())
-            return;
+    }
+};
+
+TEST_P(ToolEventSequences, KeepTheMeshesSoundUndoToTheFixtureAndBalanceThePools)
+{
+    const int sequences = sequenceCount();
+    const char* from = std::getenv("TARN_TOOL_FIRST_SEED");
+    const int first = from ? std::atoi(from) : 1;
+    const char* stop = std::getenv("TARN_TOOL_STOP");
+    const int stopAfter = stop ? std::atoi(stop) : 1 << 30;
+    for (int seed = first; seed < first + sequences && !HasFailure(); seed++)
+        runSequence(seed, stopAfter);
+}
+
+// Sequences that once broke, replayed exactly as far as the event that broke them.
+TEST_P(ToolEventSequences, ReplayedSequencesThatOnceFailed)
+{
+    struct Replay {
+        Kind kind;
+        int seed;
+        int events;
+        const char* fault;
+    };
+    const Replay replays[] = {
+        // The release merged two opposite corners of a grid quad: the two-corner piece the
+        // face repair split off left the mesh without going back to the pool.
+        {Kind::Merge, 16, 68, "a face neither in the mesh nor in the pool"},
+    };
+    for (const Replay& r : replays) {
+        if (r.kind != GetParam())
+            continue;
+        SCOPED_TRACE(r.fault);
+        runSequence(r.seed, r.events);
     }
 }
 

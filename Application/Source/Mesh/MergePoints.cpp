@@ -218,8 +218,8 @@ void dropCollapsedCorners(GrowArray<FaceCorner>& ring)
 }
 
 // Sketch, ring a b X c d X e (X at corners 2 and 5): the new face takes X c d, this face
-// keeps a b X e, each closed at X.
-void repairFaces(InnerShape& mesh)
+// keeps a b X e, each closed at X. The new faces are listed in made too.
+void repairFaces(InnerShape& mesh, GrowArray<Face*>& made)
 {
     for (int fi = 0; fi < mesh.faces.count; fi++) {
         Face* f = mesh.faces.data[fi];
@@ -259,6 +259,7 @@ void repairFaces(InnerShape& mesh)
                 rest.append(f->corners.data[k]);
             f->corners = std::move(rest);
             mesh.faces.append(piece);
+            made.append(piece);
         }
     }
 }
@@ -348,9 +349,16 @@ void InnerShape::mergePoints(const GrowArray<Vertex*>& list, float tolerance)
     }
     table.apply();
 
-    repairFaces(*this);
+    GrowArray<Face*> pieces;
+    repairFaces(*this, pieces);
     edges.compact([](const Edge* e) { return e->end1 != e->end2; });
     faces.compact([](const Face* f) { return f->corners.count > 2; });
+    // A piece split off with fewer than three corners (ring a X b X gives X b) leaves the
+    // list with the collapsed faces; no one else has seen it, so it goes back to the pool.
+    // A face the mesh had before stays out of the pool: an undo record may bring it back.
+    for (Face* piece : pieces)
+        if (piece->corners.count <= 2)
+            piece->recycle();
     rebuildEdges(false);
     if (symmetric)
         reapplySymmetry();
