@@ -4,6 +4,7 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 
+#include "support/LevelComparison.h"
 #include "support/LevelSculpt.h"
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
@@ -264,27 +265,10 @@ void expectLevelsLike(Shape& a, Shape& b, const std::string& what)
         EXPECT_MESH_VALID(*a.levelMesh(L));
         EXPECT_EQ(a.levelMesh(L)->vertices.count, b.levelMesh(L)->vertices.count) << what << " level " << L;
         EXPECT_EQ(a.levelMesh(L)->faces.count, b.levelMesh(L)->faces.count) << what << " level " << L;
-        for (int i = 0; i < a.faces.count; i++) {
-            int na = 0, nb = 0;
-            Face** ca = a.childFacesByIndex(i, L, &na);
-            Face** cb = b.childFacesByIndex(i, L, &nb);
-            ASSERT_EQ(na, nb) << what << " level " << L << " face " << i;
-            ASSERT_GT(na, 0) << what << " level " << L << " face " << i;
-            for (int k = 0; k < na; k++)
-                for (int c = 0; c < ca[k]->corners.count; c++) {
-                    const Vertex* va = ca[k]->corners.data[c].vertex;
-                    const Vertex* vb = cb[k]->corners.data[c].vertex;
-                    ASSERT_NEAR(va->x, vb->x, 1e-5f) << what << " level " << L << " face " << i;
-                    ASSERT_NEAR(va->y, vb->y, 1e-5f) << what << " level " << L << " face " << i;
-                    ASSERT_NEAR(va->z, vb->z, 1e-5f) << what << " level " << L << " face " << i;
-                    if (L <= a.displayLevel()) {
-                        ASSERT_NEAR(va->normal.x, vb->normal.x, 1e-5f) << what << " level " << L << " face " << i;
-                        ASSERT_NEAR(va->normal.y, vb->normal.y, 1e-5f) << what << " level " << L << " face " << i;
-                        ASSERT_NEAR(va->normal.z, vb->normal.z, 1e-5f) << what << " level " << L << " face " << i;
-                    }
-                }
-        }
+        for (int i = 0; i < a.faces.count; i++)
+            EXPECT_GT(a.levels.childFaceCount(i, L), 0) << what << " level " << L << " face " << i;
     }
+    expectSameChildCorners(a, b, what, true);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 
+#include "support/LevelComparison.h"
 #include "support/ListHelpers.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
@@ -433,23 +434,9 @@ void expectSameLevels(Shape& a, Shape& b, const std::string& what, bool position
         EXPECT_EQ(ma->vertices.count, mb->vertices.count) << what << " level " << L;
         EXPECT_EQ(ma->edges.count, mb->edges.count) << what << " level " << L;
         EXPECT_EQ(ma->faces.count, mb->faces.count) << what << " level " << L;
-        if (!positions)
-            continue;
-        for (int i = 0; i < a.faces.count; i++) {
-            int na = 0, nb = 0;
-            Face** ca = a.childFacesByIndex(i, L, &na);
-            Face** cb = b.childFacesByIndex(i, L, &nb);
-            ASSERT_EQ(na, nb) << what;
-            for (int k = 0; k < na; k++)
-                for (int c = 0; c < ca[k]->corners.count; c++) {
-                    const Vertex* va = ca[k]->corners.data[c].vertex;
-                    const Vertex* vb = cb[k]->corners.data[c].vertex;
-                    ASSERT_NEAR(va->x, vb->x, 1e-5f) << what << " level " << L << " face " << i;
-                    ASSERT_NEAR(va->y, vb->y, 1e-5f) << what << " level " << L << " face " << i;
-                    ASSERT_NEAR(va->z, vb->z, 1e-5f) << what << " level " << L << " face " << i;
-                }
-        }
     }
+    if (positions)
+        expectSameChildCorners(a, b, what, false);
 }
 
 void subdivideTo(Shape& s, int levels)
