@@ -30,9 +30,6 @@ void addToNormal(Vertex* v, const Point3D& n)
 // The normal becomes its unit vector; a zero sum stays zero.
 void normalizeNormal(Vertex* v) { setUnitVector(v->normal, v->normal.x, v->normal.y, v->normal.z); }
 
-// How many faces ahead a region pass asks for memory.
-constexpr int regionAhead = 8;
-
 // Room for 1.5 vertices a face: the usual share of a region's vertices.
 int vertexRoomFor(int faceCount) { return int(faceCount * 1.5); }
 
@@ -158,14 +155,7 @@ void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
     summed.reserve(vertexRoomFor(list.count));
     before.reserve(vertexRoomFor(list.count));
     bool restore = false;
-    for (int i = 0; i < list.count; i++) {
-        // The faces of a big region lie far apart: each is asked for a few faces ahead,
-        // and its ring once the face itself has come, so the waits overlap.
-        if (i + regionAhead < list.count)
-            __builtin_prefetch(list.data[i + regionAhead]);
-        if (i + regionAhead / 2 < list.count)
-            __builtin_prefetch(list.data[i + regionAhead / 2]->corners.data);
-        Face* face = list.data[i];
+    for (Face* face : list) {
         face->computeNormal();
         for (const FaceCorner& c : face->corners) {
             const Edge* edge = c.edge;

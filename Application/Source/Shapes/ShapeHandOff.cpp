@@ -15,9 +15,6 @@
 
 namespace {
 
-// How many faces ahead the first-ring pass asks for memory.
-constexpr int ringAhead = 8;
-
 struct HandOffState {
     // Vertex i's faces (positions in the face list): faces[start[i] .. start[i + 1]).
     GrowArray<int> start;
@@ -200,14 +197,7 @@ void collectChangedFacesAround(Shape& shape, const GrowArray<Vertex*>& changed)
                     v->setChanged(true); // a hole corner of no list: not kept for clearing
             }
         };
-        for (int r = 0; r < ring.count; r++) {
-            // First-ring faces lie far apart in a big mesh: each is asked for a few faces
-            // ahead, and its ring once the face itself has come, so the waits overlap.
-            if (r + ringAhead < ring.count)
-                __builtin_prefetch(ring.data[r + ringAhead]);
-            if (r + ringAhead / 2 < ring.count)
-                __builtin_prefetch(ring.data[r + ringAhead / 2]->corners.data);
-            const Face* face = ring.data[r];
+        for (const Face* face : ring) {
             bool holdsSeed = false;
             for (const FaceCorner& c : face->corners)
                 holdsSeed = holdsSeed || c.vertex->mark == seeded;
