@@ -59,18 +59,30 @@ void mirroredSegment(const Edge* e)
     }
 }
 
-// The corners of a cage face's display-level children, inside an open GL_QUADS batch.
-void sendDisplayChildQuads(const SubdivisionLevels& levels, int index)
+// The four corner vertices of each of a cage face's display-level children, in order.
+template <class Visit>
+void forEachDisplayChildQuad(const SubdivisionLevels& levels, int index, Visit visit)
 {
     int n = 0;
     Face** children = levels.childFacesByIndex(index, levels.displayLevel, &n);
+    const Vertex* quad[4];
     for (int k = 0; k < n; k++) {
         const Face* child = children[k];
         if (child->corners.count < 4)
             continue;
         for (int c = 0; c < 4; c++)
-            vertexAt(child->corners.data[c].vertex);
+            quad[c] = child->corners.data[c].vertex;
+        visit(quad);
     }
+}
+
+// The corners of a cage face's display-level children, inside an open GL_QUADS batch.
+void sendDisplayChildQuads(const SubdivisionLevels& levels, int index)
+{
+    forEachDisplayChildQuad(levels, index, [](const Vertex* const* quad) {
+        for (int c = 0; c < 4; c++)
+            vertexAt(quad[c]);
+    });
 }
 
 } // namespace
@@ -106,20 +118,11 @@ void Shape::drawFaceIds(const unsigned char* rgbPerFace)
         return;
     }
     ColorPrimitiveBatch batch(GL_QUADS);
-    const Vertex* points[4];
     for (int i = 0; i < faces.count; i++) {
         if (faces.data[i]->isHidden())
             continue;
-        int n = 0;
-        Face** children = levels.childFacesByIndex(i, levels.displayLevel, &n);
-        for (int k = 0; k < n; k++) {
-            const Face* child = children[k];
-            if (child->corners.count < 4)
-                continue;
-            for (int c = 0; c < 4; c++)
-                points[c] = child->corners.data[c].vertex;
-            batch.add(points, 4, rgbPerFace + 3 * i);
-        }
+        const unsigned char* rgb = rgbPerFace + 3 * i;
+        forEachDisplayChildQuad(levels, i, [&](const Vertex* const* quad) { batch.add(quad, 4, rgb); });
     }
 }
 
