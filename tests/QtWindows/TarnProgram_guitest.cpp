@@ -247,6 +247,17 @@ protected:
         return found;
     }
 
+    // The main window's view, the largest child window, and its size; fails the test
+    // when there is none or it is too small to read pixels from.
+    void findViewport(Window window, Window* viewport, int* width, int* height)
+    {
+        *viewport = x.largestChild(window);
+        ASSERT_NE(*viewport, 0u);
+        ASSERT_TRUE(x.size(*viewport, width, height));
+        ASSERT_GT(*width, 100);
+        ASSERT_GT(*height, 100);
+    }
+
     // Asks the window to close as a window manager would; true when the program then ends
     // by itself with exit code 0 and shows no other window (a question) meanwhile.
     void closeAndExpectCleanExit(Window window)
@@ -283,12 +294,11 @@ TEST_F(TarnProgramTest, FirstStartSeedsShowsTheSceneAndClosesCleanly)
 
     // The viewport shows the clear colour (0.1 grey) once the scene is drawn; a pixel at
     // the top middle of the view, 8 pixels down, lies off the grid and the view labels.
-    const Window viewport = x.largestChild(window);
-    ASSERT_NE(viewport, 0u);
+    Window viewport = 0;
     int width = 0, height = 0;
-    ASSERT_TRUE(x.size(viewport, &width, &height));
-    ASSERT_GT(width, 100);
-    ASSERT_GT(height, 100);
+    findViewport(window, &viewport, &width, &height);
+    if (HasFatalFailure())
+        return;
     int rgb[3] = {-1, -1, -1};
     const bool drawn = waitFor(20000, [&] {
         if (!x.pixel(viewport, width / 2, 8, rgb))
@@ -402,12 +412,11 @@ TEST_F(TarnProgramTest, ASceneArgumentIsShownAtTheViewCentreAndClosesWithoutAQue
     start(tmp.path() + "/home", program, {scenePath});
     const Window window = mainWindow();
     ASSERT_NE(window, 0u) << "no window; stderr: " << tarn.readAllStandardError().toStdString();
-    const Window viewport = x.largestChild(window);
-    ASSERT_NE(viewport, 0u);
+    Window viewport = 0;
     int width = 0, height = 0;
-    ASSERT_TRUE(x.size(viewport, &width, &height));
-    ASSERT_GT(width, 100);
-    ASSERT_GT(height, 100);
+    findViewport(window, &viewport, &width, &height);
+    if (HasFatalFailure())
+        return;
     // Drawn: the top middle of the view, off the grid and the labels, shows the clear colour
     // (0.1 grey); the window is black before.
     auto clearAt = [&](int px, int py) {
