@@ -31,6 +31,7 @@
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/TranslateManipulator.h"
 #include "support/FileDialogTyping.h"
+#include "support/FreshHomeWindow.h"
 #include "support/MeshInvariants.h"
 #include "support/WaitUntil.h"
 
@@ -230,16 +231,7 @@ protected:
         return QPoint(glPixel.x(), window->glWidget->height() - glPixel.y());
     }
     // The colour a freshly drawn frame shows at a bottom-up pixel.
-    QRgb drawnPixel(const QPoint& at)
-    {
-        window->glWidget->makeCurrent();
-        window->sceneController->drawScene();
-        glReadBuffer(GL_BACK);
-        glFinish();
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return qRgb(p[0], p[1], p[2]);
-    }
+    QRgb drawnPixel(const QPoint& at) { return freshlyDrawnPixel(*window, at); }
     // The whole frame, bottom row first, as it is drawn now.
     QImage frameImage()
     {

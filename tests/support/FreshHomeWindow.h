@@ -31,6 +31,19 @@
 #include <functional>
 #include <memory>
 
+// The colour a freshly drawn frame of the window shows at a GL window pixel (bottom row
+// first), read back from the buffer it was drawn into.
+inline QRgb freshlyDrawnPixel(qtApplicationWindow& window, const QPoint& at)
+{
+    window.glWidget->makeCurrent();
+    window.sceneController->drawScene();
+    glReadBuffer(GL_BACK);
+    glFinish();
+    unsigned char p[4] = {0, 0, 0, 0};
+    glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return qRgb(p[0], p[1], p[2]);
+}
+
 class FreshHomeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,16 +100,7 @@ protected:
 
     // The colour a frame draws at a GL window pixel, read back from the buffer it was drawn
     // into: other windows on the display cannot cover it.
-    QRgb drawnPixel(const QPoint& at)
-    {
-        window->glWidget->makeCurrent();
-        window->sceneController->drawScene();
-        glReadBuffer(GL_BACK);
-        glFinish();
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(at.x(), at.y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return qRgb(p[0], p[1], p[2]);
-    }
+    QRgb drawnPixel(const QPoint& at) { return freshlyDrawnPixel(*window, at); }
 
     // The colour the view settles on at that pixel, the same twice running (the first
     // frames may come before the view has its size).
