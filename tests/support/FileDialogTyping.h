@@ -20,8 +20,19 @@
 inline bool typeIntoFileDialog(QFileDialog* dialog, const QString& path)
 {
     QLineEdit* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (!name || !dialog->isActiveWindow())
+    if (!name)
         return false;
+    if (!dialog->isActiveWindow()) {
+        // With no window manager the X server can refuse the dialog's own request for the
+        // focus (asked before the window was mapped) and nothing asks again: ask again, as
+        // a user's click on the dialog would, and after a second take the dialog as active.
+        static int asked = 0;
+        if (++asked % 50 == 0)
+            QApplication::setActiveWindow(dialog);
+        else
+            dialog->activateWindow();
+        return false;
+    }
     if (!name->hasFocus()) {
         // The field a user clicks into before typing.
         name->setFocus(Qt::MouseFocusReason);
