@@ -4,7 +4,8 @@
 // faces, one ring, two vertices, two edges or 1k faces) and on the whole object; its Undo
 // runs outside the clock. Floor: 100 ms a command plus its level refresh; copy and paste
 // of all faces linear (the 25k case gives the growth). The counters set the two apart:
-// own_ms is the command's CPU time outside the level upkeep, levels_ms the upkeep's.
+// own_ms is the command's CPU time outside the level upkeep, levels_ms the upkeep's;
+// faults counts the pages the kernel supplied during the command.
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Base/Face.h"
@@ -20,6 +21,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace {
 
 double threadSeconds()
@@ -27,6 +30,14 @@ double threadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Pages the kernel had to supply: fresh memory, which costs more the larger the copy.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 // What a case selects before its command.
@@ -114,28 +125,46 @@ void editCommand(benchmark::State& state)
         grid->subdivide();
     double commandSeconds = 0.0;
     double upkeepSeconds = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        selectTarget(scene, grid, side, c.target);
-        state.ResumeTiming();
-        const double startedAt = threadSeconds();
-        const double upkeepBefore = LevelUpkeepClock::total();
+    double faults = 0.0;
+    auto runCommand = [&] {
         scene.commands.commandDispatch(c.command, "", 0, 0, 0);
         if (c.command == 0)
             scene.commands.commandDispatch(1, "", 0, 0, 0);
-        commandSeconds += threadSeconds() - startedAt;
-        upkeepSeconds += LevelUpkeepClock::total() - upkeepBefore;
-        state.PauseTiming();
+    };
+    auto takeBack = [&] {
         while (scene.commands.editHistory->undoStack.count > 0)
             scene.commands.undo();
         scene.commands.editHistory->clear();
         scene.commands.selectionHistory->clear();
         scene.window.log.clear();
+    };
+    // Copy and Paste once outside the clock: the grid gets the layout a scene read from a
+    // file has, and each size starts from memory already in the pools. Otherwise the
+    // growth would set the first size's fresh pages beside memory a larger run left.
+    if (c.command == 0) {
+        selectTarget(scene, grid, side, c.target);
+        runCommand();
+        takeBack();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        selectTarget(scene, grid, side, c.target);
+        state.ResumeTiming();
+        const long faultsBefore = minorFaults();
+        const double startedAt = threadSeconds();
+        const double upkeepBefore = LevelUpkeepClock::total();
+        runCommand();
+        commandSeconds += threadSeconds() - startedAt;
+        upkeepSeconds += LevelUpkeepClock::total() - upkeepBefore;
+        faults += double(minorFaults() - faultsBefore);
+        state.PauseTiming();
+        takeBack();
         state.ResumeTiming();
     }
     const double runs = double(state.iterations());
     state.counters["own_ms"] = 1000.0 * (commandSeconds - upkeepSeconds) / runs;
     state.counters["levels_ms"] = 1000.0 * upkeepSeconds / runs;
+    state.counters["faults"] = faults / runs;
     state.counters["faces"] = grid->faces.count;
     state.counters["level"] = level;
     state.counters["command"] = c.command;

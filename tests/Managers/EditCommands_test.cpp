@@ -4,6 +4,7 @@
 #include "Shapes/TextureProxy.h"
 
 #include "support/EditCommandScene.h"
+#include "support/ElementPrint.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 
@@ -206,6 +207,71 @@ TEST_F(EditCommands, BreakInObjectModeSplitsThreePiecesAndOneUndoJoinsThem)
     EXPECT_EQ(pieces->faces.count, 13);
     ASSERT_EQ(run(69), "");
     EXPECT_EQ(objectCount(), 3);
+}
+
+// Faces broken off into a new object: one step, and Undo and Redo give back every element
+// of the shape exactly (corners, edge face lists, positions, seams), with its levels.
+// Only what the faces reach is recorded when the shape has no displacement; a displaced
+// shape is recorded whole.
+TEST_F(EditCommands, BreakingFacesOffUndoesAndRedoesElementByElement)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> faces;
+        int level;
+        bool seams;
+        bool displaced;
+    };
+    const Case cases[] = {
+        {"two inner faces", {5, 6}, 0, false, false},
+        {"a corner face and an inner face, at level 1", {0, 10}, 1, false, false},
+        {"an inner face with seams round it and beyond", {5}, 0, true, false},
+        {"a border row, at level 2", {12, 13, 14, 15}, 2, true, false},
+        {"an inner face of a displaced shape", {9}, 1, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EditCommandScene s;
+        Shape* grid = s.add(makeGridShape(4, 4), "Grid");
+        if (k.seams)
+            for (int i : {0, 7, 12, grid->edges.count - 1})
+                grid->edges[i]->setSeam(true);
+        grid->setDisplayLevel(k.level);
+        if (k.displaced)
+            grid->levelMesh(1)->vertices[20]->ensureDisplacement().set(0.0f, 0.0f, 0.25f);
+        auto seamsOf = [grid] {
+            std::vector<const Edge*> out;
+            for (const Edge* e : grid->edges)
+                if (e->isSeam())
+                    out.push_back(e);
+            return out;
+        };
+        const std::vector<const void*> before = elementPrintOf(*grid);
+        const std::vector<const Edge*> seamsBefore = seamsOf();
+        const int levelFaces = grid->levelMesh(k.level)->faces.count;
+
+        s.selectFaces(grid, k.faces);
+        ASSERT_EQ(s.run(223), "");
+        ASSERT_EQ(s.objectCount(), 2);
+        EXPECT_EQ(s.steps(), 1);
+        EXPECT_EQ(grid->faces.count, 16 - int(k.faces.size()));
+        const std::vector<const void*> after = elementPrintOf(*grid);
+        const std::vector<const Edge*> seamsAfter = seamsOf();
+
+        for (int round = 0; round < 2; round++) {
+            ASSERT_EQ(s.run(68), "");
+            EXPECT_EQ(s.objectCount(), 1);
+            EXPECT_TRUE(elementPrintOf(*grid) == before) << "undo " << round;
+            EXPECT_EQ(seamsOf(), seamsBefore);
+            EXPECT_EQ(grid->levelMesh(k.level)->faces.count, levelFaces);
+            for (int level = 1; level <= k.level; level++)
+                EXPECT_EQ(checkMeshInvariants(*grid->levelMesh(level)), "") << "level " << level;
+            ASSERT_EQ(s.run(69), "");
+            EXPECT_EQ(s.objectCount(), 2);
+            EXPECT_TRUE(elementPrintOf(*grid) == after) << "redo " << round;
+            EXPECT_EQ(seamsOf(), seamsAfter);
+        }
+    }
 }
 
 TEST_F(EditCommands, BreakInUVSpaceRecordsTheSourceSeamsAsOneStep)

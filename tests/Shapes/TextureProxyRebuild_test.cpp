@@ -6,6 +6,7 @@
 #include "UVFixtures.h"
 
 #include "support/MeshAssertions.h"
+#include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,27 @@ TEST(TextureProxyRebuild, EqualCoordinatesOfDifferentMeshVerticesAreNeverShared)
     EXPECT_EQ(6, p->faces.count);
     for (Vertex* v : p->vertices)
         EXPECT_TRUE(v->x == 0 && v->y == 0 && v->z == 0);
+}
+
+// Three faces on one mesh edge, every corner at the same coordinates: the layout edge there
+// holds all three faces (most layout edges have room for two), and a rebuild gives the same.
+TEST(TextureProxyRebuild, AnEdgeOfThreeFacesKeepsAllThree)
+{
+    ShapePtr src(makeFinShape());
+    src->refresh(true, true, -1);
+    for (int round = 0; round < 2; round++) {
+        ProxyPtr p = proxyOf(*src);
+        if (round == 1)
+            p->rebuildFromSource(nullptr, false, false);
+        ASSERT_MESH_VALID(*p);
+        EXPECT_EQ(src->vertices.count, p->vertices.count);
+        EXPECT_EQ(src->edges.count, p->edges.count);
+        ASSERT_EQ(1, p->countEdgesWithFaces(3));
+        for (Edge* e : p->edges)
+            if (e->faces.count == 3)
+                for (Face* f : e->faces)
+                    EXPECT_GE(f->edgeIndex(e), 0);
+    }
 }
 
 TEST(TextureProxyRebuild, SeamRowSplitsTheGridOnlyWhenAskedTo)

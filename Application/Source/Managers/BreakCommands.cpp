@@ -5,6 +5,7 @@
 #include "Managers/EditCommandSupport.h"
 
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/Vertex.h"
 #include "Managers/URaddShapes.h"
 #include "Managers/URchangeTextures.h"
@@ -48,6 +49,25 @@ void breakIntoPieces(SceneCommandManager& m, SceneObjectManager& objects, Shape*
         if (!broken)
             return;
     }
+}
+
+// The record of faces broken off a shape. Without displacement the break changes nothing
+// beyond the faces' own corners (their vertices and edges, and the face lists of the edges
+// on the cut), so only that reach is copied; carrying displacement to the base may move any
+// vertex, so a displaced shape is copied whole.
+URChangeGeometry* recordOfBreak(Shape* shape, const GrowArray<Face*>& faces)
+{
+    GrowArray<Vertex*> around;
+    for (Face* face : faces)
+        if (face)
+            forEachCorner(face, [&](FaceCorner& c) { around.append(c.vertex); });
+    URChangeGeometry* record = new URChangeGeometry(shape, false, around);
+    // The record has looked for displacement already: no second walk over the levels.
+    if (record->displacementSnapshot) {
+        delete record;
+        record = new URChangeGeometry(shape, false);
+    }
+    return record;
 }
 
 } // namespace
@@ -112,7 +132,7 @@ void SceneCommandManager::breakGeometry()
         UndoStep step(*this);
         c.selection->setSelectionMode(4);
         for (Shape* shape : shapes) {
-            URChangeGeometry* record = new URChangeGeometry(shape, false);
+            URChangeGeometry* record = recordOfBreak(shape, faces);
             addBrokenOff(*this, *c.objects, shape->breakFaces(faces));
             addUndo(record);
         }

@@ -9,6 +9,8 @@
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
 
+#include <algorithm>
+
 namespace {
 
 enum : int { KeepFace = 0, BreakFace = 1 };
@@ -27,8 +29,12 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
     for (Face* f : chosen)
         if (f)
             f->mark = BreakFace;
+    // Sized once: grown one face at a time the lists would be allocated and copied a
+    // dozen times over on a large mesh.
     PointerArray<Face> breakList;
     PointerArray<Face> keepList;
+    breakList.reserveExactly(std::min(chosen.count, faces.count));
+    keepList.reserveExactly(faces.count);
     for (Face* f : faces)
         (f->mark == BreakFace ? breakList : keepList).append(f);
     if (breakList.count == 0)
@@ -63,8 +69,8 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
     // moving elements stand for themselves and leave their slot empty.
     PointerArray<Vertex> vertexTable;
     PointerArray<Edge> edgeTable;
-    vertexTable.reserve(vertices.count);
-    edgeTable.reserve(edges.count);
+    vertexTable.reserveExactly(vertices.count);
+    edgeTable.reserveExactly(edges.count);
     vertexTable.count = vertices.count;
     edgeTable.count = edges.count;
     for (int i = 0; i < vertices.count; i++) {
@@ -156,7 +162,8 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
 
     // Displaced levels are built again whole, keeping their displacement; otherwise only
     // the region around the faces that left is, as after a delete.
-    if (snapshot.shape)
+    const bool rebuiltWhole = snapshot.shape != nullptr;
+    if (rebuiltWhole)
         levels.rebuildAll();
     else
         levels.updateAfterEdit(&borderVertices);
@@ -181,6 +188,8 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
         result->reapplySymmetry();
     }
     result->renumberElements();
-    renumberElements();
+    // The region update numbered every level as it merged; a full rebuild did not.
+    if (rebuiltWhole)
+        renumberElements();
     return result;
 }

@@ -67,6 +67,8 @@ struct Rebuild {
                 if (candidates.data[i]->joins(a, b))
                     return candidates.data[i];
         Edge* e = newEdges.make(a, b);
+        // Lent room for the two faces most edges get: no heap block per edge.
+        lendExactly(e->faces, 2);
         e->mark = 0;
         proxy.edges.append(e);
         return e;
