@@ -42,6 +42,15 @@ struct FaceAround {
     int corner;
 };
 
+// A corner edge of a built proxy face with its ends, read from the face's ring (corner k's
+// edge runs to corner k + 1 until the join), so that matching it touches no edge.
+struct CandidateEdge {
+    Edge* edge;
+    const Vertex* a;
+    const Vertex* b;
+    bool joins(const Vertex* x, const Vertex* y) const { return (a == x && b == y) || (a == y && b == x); }
+};
+
 // Working lists kept from one rebuild to the next: a large layout is rebuilt at every seam
 // change, and fresh lists of its size cost more in page faults than the work done in them.
 struct RebuildRoom {
@@ -94,7 +103,7 @@ struct Rebuild {
     // (corner c's are candidates[candidateStart[c] .. candidateStart[c + 1])).
     GrowArray<Vertex*> ringVertices;
     GrowArray<Edge*> ringEdges;
-    GrowArray<Edge*> candidates;
+    GrowArray<CandidateEdge> candidates;
     GrowArray<int> candidateStart;
     bool anyHoles = false;
     PoolBatch<ProxyVertex> newVertices{ProxyVertex::proxyVertexPool};
@@ -166,8 +175,8 @@ struct Rebuild {
     {
         if (a->mark != 1 && b->mark != 1)
             for (int i = from; i < to; i++)
-                if (candidates.data[i]->joins(a, b))
-                    return candidates.data[i];
+                if (candidates.data[i].joins(a, b))
+                    return candidates.data[i].edge;
         Edge* e = newEdges.make(a, b);
         // Room for the two faces of an inner edge, lent as the corner rings are: a heap
         // block per edge was a large share of the rebuild and of freeing the old layout.
@@ -199,8 +208,10 @@ struct Rebuild {
                         continue;
                     const int j = around.data[a].corner;
                     const int ng = p->corners.count;
-                    candidates.append(p->corners.data[j].edge);
-                    candidates.append(p->corners.data[(j + ng - 1) % ng].edge);
+                    const FaceCorner* pc = p->corners.data;
+                    const int after = (j + 1) % ng, before = (j + ng - 1) % ng;
+                    candidates.append(CandidateEdge{pc[j].edge, pc[j].vertex, pc[after].vertex});
+                    candidates.append(CandidateEdge{pc[before].edge, pc[before].vertex, pc[j].vertex});
                     if (!found && sameXYZ(p->corners.data[j].vertex, u, v, w))
                         found = p->corners.data[j].vertex;
                 }
