@@ -1,13 +1,15 @@
 #include "Managers/URchangeTextures.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
 void FaceUVSnapshot::take(Face* f)
 {
     face = f;
-    // One block of the ring's size: reserve would take 2, then 4, for a quad.
-    cornerUVs.reserveExactly(f->corners.count);
+    // Lent room of the ring's size: a heap block per face was most of recording a large
+    // layout, and reserve would take 2, then 4, for a quad.
+    lendExactly(cornerUVs, f->corners.count);
     for (const FaceCorner& corner : f->corners) {
         CornerUV saved;
         saved.u = corner.u;

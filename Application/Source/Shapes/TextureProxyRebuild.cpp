@@ -66,8 +66,8 @@ RebuildRoom& rebuildRoom()
     return room;
 }
 
-// count entries of list, keeping its room when it already has enough (its old values are
-// left as they are).
+// Gives the list count entries, keeping its room when that is enough (old values are left
+// as they are).
 template <class T>
 void sizeKeepingRoom(GrowArray<T>& list, int count)
 {
