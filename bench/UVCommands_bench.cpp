@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int side = 316;
@@ -28,17 +30,37 @@ struct LayoutScene {
     Shape* grid = nullptr;
     TextureProxy* proxy = nullptr;
 
-    LayoutScene()
+    // cuts > 0: seams along that many grid lines each way cut the layout into
+    // (cuts + 1)^2 islands, each drawn at its own scale so that their ratios differ.
+    explicit LayoutScene(int cuts = 0)
     {
         scene.application.buildPreferences();
         UndoManager::maxUndoLevel = 10;
         grid = new Shape;
         buildGrid(*grid, side, side);
-        for (Face* f : grid->faces)
-            for (FaceCorner& c : f->corners) {
-                c.u = c.vertex->x / side;
-                c.v = c.vertex->y / side;
+        const int step = side / (cuts + 1);
+        auto block = [step, cuts](float x) { return std::min(int(x) / step, cuts); };
+        for (Face* f : grid->faces) {
+            float cx = 0.0f, cy = 0.0f;
+            for (const FaceCorner& c : f->corners) {
+                cx += c.vertex->x / float(f->corners.count);
+                cy += c.vertex->y / float(f->corners.count);
             }
+            const float scale = 1.0f + 0.25f * float(block(cx) + block(cy));
+            for (FaceCorner& c : f->corners) {
+                c.u = c.vertex->x / side * scale;
+                c.v = c.vertex->y / side * scale;
+            }
+        }
+        if (cuts > 0) {
+            for (Edge* e : grid->edges) {
+                const bool alongX = e->end1->y == e->end2->y, alongY = e->end1->x == e->end2->x;
+                const float at = alongX ? e->end1->y : e->end1->x;
+                if ((alongX || alongY) && int(at) % step == 0 && at > 0 && at < side && int(at) / step <= cuts)
+                    e->setSeam(true);
+            }
+            grid->setFlag2(EdgeSeam, true);
+        }
         grid->refresh(true, true, -1);
         scene.objects.addShape(grid);
         scene.commands.updateTextureProxies(true);
@@ -83,16 +105,19 @@ struct LayoutScene {
 struct UVCase {
     int command;
     int mode; // selection mode in UV space; 4 the whole layout
+    int cuts; // seam lines each way (LayoutScene)
 };
 
+// The last case: Scale Proportionally over 16 islands, each of which is measured.
 const UVCase uvCases[] = {
-    {287, 0}, {291, 0}, {294, 0}, {281, 0}, {281, 4}, {282, 4}, {280, 4}, {268, 1}, {257, 0}, {286, 2}, {249, 4},
+    {287, 0, 0}, {291, 0, 0}, {294, 0, 0}, {281, 0, 0}, {281, 4, 0}, {282, 4, 0},
+    {280, 4, 0}, {268, 1, 0}, {257, 0, 0}, {286, 2, 0}, {249, 4, 0}, {282, 4, 3},
 };
 
 void uvCommand(benchmark::State& state)
 {
     const UVCase c = uvCases[state.range(0)];
-    LayoutScene s;
+    LayoutScene s(c.cuts);
     for (auto _ : state) {
         state.PauseTiming();
         s.select(c.mode);
@@ -106,6 +131,9 @@ void uvCommand(benchmark::State& state)
     }
     state.counters["faces"] = s.grid->faces.count;
     state.counters["command"] = c.command;
+    GrowArray<GrowArray<Face*>> islands;
+    groupFacesIntoIslands(s.proxy->faces, islands);
+    state.counters["islands"] = islands.count;
 }
 
 void uvCases_(benchmark::internal::Benchmark* b)

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -328,6 +331,178 @@ TEST(TextureProxyRebuild, JoinsFollowedByHoleRingsStayConsistent)
     EXPECT_EQ(8, p->vertices.count);
     EXPECT_EQ(1, islandCount(*p));
     EXPECT_TRUE(sourceMatchesProxy(*p));
+}
+
+// ---- The whole layout, element by element, against records of an earlier rebuild
+
+// Everything a rebuild decides, in list order: each vertex's mesh vertex, place and pin; each
+// edge's ends, faces and bits; each face's corners, corner edges and hole rings; the face
+// pairs; and what the rebuild writes back (the source's seams and corner coordinates).
+std::string layoutText(const TextureProxy& p, const Shape& src)
+{
+    std::unordered_map<const void*, int> at;
+    auto number = [&at](const auto& list) {
+        for (int i = 0; i < list.count; i++)
+            at[list.data[i]] = i;
+    };
+    number(p.vertices);
+    number(p.edges);
+    number(p.faces);
+    std::unordered_map<const void*, int> srcAt;
+    for (int i = 0; i < src.vertices.count; i++)
+        srcAt[src.vertices.data[i]] = i;
+    for (int i = 0; i < src.faces.count; i++)
+        srcAt[src.faces.data[i]] = i;
+    auto idOf = [](const std::unordered_map<const void*, int>& m, const void* x) {
+        auto it = m.find(x);
+        return it == m.end() ? -1 : it->second;
+    };
+    std::string out;
+    auto put = [&out](double x) { out += std::to_string(x) + ' '; };
+    for (const Vertex* v : p.vertices) {
+        out += "v ";
+        put(idOf(srcAt, meshVertexOf(v)));
+        put(v->x), put(v->y), put(v->z);
+        put(bool(v->flags2 & VertexPinned));
+    }
+    for (const Edge* e : p.edges) {
+        out += "e ";
+        put(idOf(at, e->end1)), put(idOf(at, e->end2));
+        for (const Face* f : e->faces)
+            put(idOf(at, f));
+        put(e->isBoundary()), put(e->isSeam());
+    }
+    auto ring = [&](const GrowArray<FaceCorner>& corners) {
+        for (const FaceCorner& c : corners)
+            put(idOf(at, c.vertex)), put(idOf(at, c.edge));
+    };
+    for (const Face* f : p.faces) {
+        out += "f ";
+        ring(f->corners);
+        for (const Face& h : f->holes)
+            out += "h ", ring(h.corners);
+    }
+    for (const FacePair& pair : p.facePairs)
+        out += "p ", put(idOf(at, pair.proxyFace)), put(idOf(srcAt, pair.sourceFace));
+    for (const Edge* e : src.edges)
+        out += e->isSeam() ? 'S' : '-';
+    for (const Face* f : src.faces)
+        for (const FaceCorner& c : f->corners)
+            put(c.u), put(c.v), put(c.w);
+    return out;
+}
+
+uint64_t fnv1a(const std::string& text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : text) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The seams a case rebuilds with, set after the first layout (whose borders became seams).
+void scatteredSeams(Shape& src)
+{
+    for (int i = 0; i < src.edges.count; i++)
+        src.edges.data[i]->setSeam(i % 7 == 0);
+}
+
+void oneHoleSeam(Shape& src)
+{
+    for (Edge* e : src.edges)
+        e->setSeam(false);
+    src.faces.data[2]->holes.data[0].corners.data[0].edge->setSeam(true);
+}
+
+// A 7 x 6 grid whose coordinates jump at some corners, so the join has vertices to weld
+// when joinAnyway.
+ShapePtr jumpingGrid()
+{
+    ShapePtr src = gridSource(7, 6);
+    for (int i = 1; i < src->faces.count; i += 3)
+        src->faces.data[i]->corners.data[i % 4].u += 0.25f;
+    return src;
+}
+
+// The same grid with its upper three rows moved up in UV space: split apart at the row
+// line, welded back across it (where it is no seam) only with joinAnyway.
+ShapePtr movedHalfGrid()
+{
+    ShapePtr src = jumpingGrid();
+    for (int i = 21; i < src->faces.count; i++)
+        for (FaceCorner& c : src->faces.data[i]->corners)
+            c.v += 0.5f;
+    return src;
+}
+
+ShapePtr filledHole()
+{
+    ShapePtr src(new Shape);
+    buildQuadWithHole(*src);
+    Face* outer = src->faces.data[0];
+    const GrowArray<FaceCorner>& hole = outer->holes.data[0].corners;
+    Vertex* e = hole.data[0].vertex;
+    Vertex* f = hole.data[1].vertex;
+    Vertex* g = hole.data[2].vertex;
+    Vertex* h = hole.data[3].vertex;
+    src->faces.clear();
+    src->faces.append(new Face(e, g, f));
+    src->faces.append(new Face(e, h, g));
+    src->faces.append(outer);
+    src->finishTopology();
+    setUVsFromPositions(*src);
+    for (FaceCorner& c : src->faces.data[1]->corners)
+        if (c.vertex == g)
+            c.u += 0.5f;
+    src->renumberElements();
+    return src;
+}
+
+struct RecordedRebuild {
+    const char* name;
+    ShapePtr (*make)();
+    void (*seams)(Shape&);
+    int list;          // 0 every face; 1 every other face backwards, one listed twice
+    bool pinFirst;     // pins on every third vertex of the first layout
+    bool splitAtSeams;
+    bool joinAnyway;
+    int slits;         // seams ending inside the layout leave slits
+    uint64_t record;   // fnv1a of layoutText, taken from the rebuild before its own face table
+};
+
+TEST(TextureProxyRebuild, LayoutsMatchTheRecordsOfTheEarlierRebuild)
+{
+    const RecordedRebuild cases[] = {
+        {"grid, plain", jumpingGrid, scatteredSeams, 0, false, false, false, 0, 9062073162068188967ull},
+        {"grid, split", jumpingGrid, scatteredSeams, 0, false, true, false, 0, 379559919849798787ull},
+        {"grid, split and join anyway", jumpingGrid, scatteredSeams, 0, false, true, true, 0, 16511789612390128317ull},
+        {"moved half, split", movedHalfGrid, scatteredSeams, 0, false, true, false, 0, 4697127419345429242ull},
+        {"moved half, join anyway", movedHalfGrid, scatteredSeams, 0, false, true, true, 0, 3415503244664717534ull},
+        {"grid, pins, join anyway", jumpingGrid, scatteredSeams, 0, true, true, true, 0, 7872032503145843503ull},
+        {"grid, face list", jumpingGrid, scatteredSeams, 1, false, true, true, 0, 15162648431661259744ull},
+        {"filled hole, split", filledHole, oneHoleSeam, 0, false, true, false, 0, 13734364902974414558ull},
+        {"filled hole, join anyway", filledHole, oneHoleSeam, 0, true, true, true, 0, 8682918909774276983ull},
+    };
+    for (const RecordedRebuild& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapePtr src = c.make();
+        ProxyPtr p = proxyOf(*src);
+        c.seams(*src);
+        if (c.pinFirst)
+            for (int i = 0; i < p->vertices.count; i += 3)
+                p->vertices.data[i]->setFlag2(VertexPinned, true);
+        GrowArray<Face*> list;
+        if (c.list == 1) {
+            for (int i = src->faces.count - 1; i >= 0; i -= 2)
+                list.append(src->faces.data[i]);
+            list.append(src->faces.data[src->faces.count - 1]);
+        }
+        p->rebuildFromSource(c.list ? &list : nullptr, c.splitAtSeams, c.joinAnyway);
+        EXPECT_MESH_VALID_WITH_SLITS(*p, c.slits);
+        EXPECT_EQ(c.record, fnv1a(layoutText(*p, *src))) << layoutText(*p, *src).substr(0, 200);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -189,6 +190,58 @@ TEST(UVLayout, ProportionalScalingMatchesTheFirstIslandsDensity)
     EXPECT_NEAR(2.75f, x1, 1e-5f);
     EXPECT_TRUE(sourceMatchesProxy(*p));
     EXPECT_EQ(otherBefore, q->vertices.data[2]->x);
+}
+
+// The second island's surface is a triangle, a quad standing in a tilted plane, a bent quad
+// (whose area depends on the diagonal) or a pentagon; its coordinates are its x and y at
+// half size. After scaling, its UV area over its surface area is the first island's, with
+// every area as Face::area gives it.
+TEST(UVLayout, ProportionalScalingMeasuresEveryKindOfFaceAsFaceAreaDoes)
+{
+    struct Corner {
+        float x, y, z;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Corner> corners;
+    };
+    const Case cases[] = {
+        {"triangle", {{3, 0, 0}, {5, 0, 0}, {3, 1, 0}}},
+        {"tilted quad", {{3, 0, 0}, {4, 0, 1}, {4, 1, 1}, {3, 1, 0}}},
+        {"bent quad", {{3, 0, 0}, {5, 0, 0}, {5, 2, 0}, {3, 2, 1.5f}}},
+        {"pentagon", {{3, 0, 0}, {4, 0, 0}, {4.5f, 1, 0}, {3.5f, 2, 0}, {2.5f, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapePtr src(new Shape);
+        Vertex* a = addVertex(*src, 0, 0, 0);
+        Vertex* b = addVertex(*src, 1, 0, 0);
+        Vertex* d = addVertex(*src, 1, 1, 0);
+        Vertex* e = addVertex(*src, 0, 1, 0);
+        addFace(*src, {a, b, d, e});
+        GrowArray<Vertex*> ring;
+        for (const Corner& k : c.corners)
+            ring.append(addVertex(*src, k.x, k.y, k.z));
+        Face* second = new Face(ring);
+        src->faces.append(second);
+        src->finishTopology();
+        setUVsFromPositions(*src);
+        for (FaceCorner& k : second->corners) {
+            k.u = 3.0f + (k.vertex->x - 3.0f) * 0.5f;
+            k.v = k.vertex->y * 0.5f;
+        }
+        src->renumberElements();
+        ProxyPtr p = proxyOf(*src);
+        ASSERT_EQ(2, islandCount(*p));
+        const float surface0 = src->faces.data[0]->area(), surface1 = second->area();
+        const float uv0 = p->faces.data[0]->area();
+        GrowArray<Face*> list(p->faces);
+        p->scaleUVsProportionally(list);
+        ASSERT_MESH_VALID(*p);
+        EXPECT_NEAR(uv0, p->faces.data[0]->area(), 1e-6f);
+        EXPECT_NEAR(surface1 * uv0 / surface0, p->faces.data[1]->area(), 1e-5f * surface1);
+        EXPECT_TRUE(sourceMatchesProxy(*p));
+    }
 }
 
 TEST(UVLayout, ProportionalScalingLeavesIslandsWithoutAreaAlone)

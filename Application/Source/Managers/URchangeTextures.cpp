@@ -1,13 +1,15 @@
 #include "Managers/URchangeTextures.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
 void FaceUVSnapshot::take(Face* f)
 {
     face = f;
-    cornerUVs.clear();
-    cornerUVs.reserve(f->corners.count);
+    // Lent room of the ring's size: a heap block per face was most of recording a large
+    // layout, and reserve would take 2, then 4, for a quad.
+    lendExactly(cornerUVs, f->corners.count);
     for (const FaceCorner& corner : f->corners) {
         CornerUV saved;
         saved.u = corner.u;
@@ -55,7 +57,7 @@ URchangeTextures::URchangeTextures(InnerShape* changedShape) : shape(changedShap
     if (!shape)
         return;
     shapeHasSeams = shape->flags2 & EdgeSeam;
-    faceSnapshots.reserve(shape->faces.count);
+    faceSnapshots.reserveExactly(shape->faces.count);
     for (Face* face : shape->faces) {
         FaceUVSnapshot snapshot;
         snapshot.take(face);
@@ -74,7 +76,7 @@ bool URchangeTextures::undo()
     // Fresh snapshots first: two corners of different faces share a seam edge, so every
     // saved value is read before any is written.
     GrowArray<FaceUVSnapshot> current;
-    current.reserve(faceSnapshots.count);
+    current.reserveExactly(faceSnapshots.count);
     for (const FaceUVSnapshot& saved : faceSnapshots) {
         FaceUVSnapshot now;
         now.take(saved.face);

@@ -35,24 +35,135 @@ bool sameXYZ(const Vertex* a, const Vertex* b) { return sameXYZ(a, b->x, b->y, b
 
 Vertex* meshVertexOf(const Vertex* v) { return v->isProxy() ? static_cast<const ProxyVertex*>(v)->sourceVertex : nullptr; }
 
+// A face round a source vertex: its position in the source and the first corner at the
+// vertex, in the order the vertex face lists would hold them (a face once per corner there).
+struct FaceAround {
+    int face;
+    int corner;
+};
+
+// A corner edge of a built proxy face with its ends, read from the face's ring (corner k's
+// edge runs to corner k + 1 until the join), so that matching it touches no edge.
+struct CandidateEdge {
+    Edge* edge;
+    const Vertex* a;
+    const Vertex* b;
+    bool joins(const Vertex* x, const Vertex* y) const { return (a == x && b == y) || (a == y && b == x); }
+};
+
+// Working lists kept from one rebuild to the next: a large layout is rebuilt at every seam
+// change, and fresh lists of its size cost more in page faults than the work done in them.
+struct RebuildRoom {
+    GrowArray<Face*> proxyFaceOf;
+    GrowArray<int> aroundStart;
+    GrowArray<FaceAround> around;
+    GrowArray<int> cursor;
+    GrowArray<Face*> processed;
+};
+RebuildRoom& rebuildRoom()
+{
+    static RebuildRoom room;
+    return room;
+}
+
+// Gives the list count entries, keeping its room when that is enough (old values are left
+// as they are).
+template <class T>
+void sizeKeepingRoom(GrowArray<T>& list, int count)
+{
+    if (list.room() < count || list.hasLentRoom())
+        list.reserveExactly(count);
+    list.count = count;
+}
+
+// The list takes the buffer of an earlier list of its kind when that is big enough and not
+// much too big, else room for exactly n; empty either way.
+template <class T>
+void takeRoomOf(GrowArray<T>& list, GrowArray<T>& earlier, int n)
+{
+    earlier.count = 0;
+    if (!earlier.hasLentRoom() && earlier.room() >= n && earlier.room() <= 2 * n + 64)
+        list = std::move(earlier);
+    else
+        list.reserveExactly(n);
+}
+
 // The working state of one rebuild.
 struct Rebuild {
     TextureProxy& proxy;
     Shape& source;
     // Proxy face of every source face (by its position, held in the face's mark).
-    GrowArray<Face*> proxyFaceOf;
+    GrowArray<Face*>& proxyFaceOf;
+    // The faces round source vertex i are around[aroundStart[i] .. aroundStart[i + 1]]; a
+    // vertex's position is its mark shifted right by one (bit 0: it touches a seam).
+    GrowArray<int>& aroundStart;
+    GrowArray<FaceAround>& around;
+    GrowArray<int>& cursor;
     // The ring being built: its vertices and edges, and the candidate edges of each corner
     // (corner c's are candidates[candidateStart[c] .. candidateStart[c + 1])).
     GrowArray<Vertex*> ringVertices;
     GrowArray<Edge*> ringEdges;
-    GrowArray<Edge*> candidates;
+    GrowArray<CandidateEdge> candidates;
     GrowArray<int> candidateStart;
     bool anyHoles = false;
     PoolBatch<ProxyVertex> newVertices{ProxyVertex::proxyVertexPool};
     PoolBatch<Edge> newEdges{Edge::edgePool};
     PoolBatch<Face> newFaces{Face::facePool};
 
-    Rebuild(TextureProxy& p, Shape& s) : proxy(p), source(s) {}
+    Rebuild(TextureProxy& p, Shape& s, RebuildRoom& room)
+        : proxy(p), source(s), proxyFaceOf(room.proxyFaceOf), aroundStart(room.aroundStart), around(room.around),
+          cursor(room.cursor)
+    {
+    }
+
+    // Numbers the source vertices in their marks and lists the faces round each, as
+    // rebuilding the source's vertex face lists would, in flat lists of its own.
+    void tableFacesAround(bool splitAtSeams)
+    {
+        const int nv = source.vertices.count;
+        for (int i = 0; i < nv; i++)
+            source.vertices.data[i]->mark = i << 1;
+        if (splitAtSeams)
+            for (Edge* e : source.edges)
+                if (e->isSeam()) {
+                    e->end1->mark |= 1;
+                    e->end2->mark |= 1;
+                }
+        sizeKeepingRoom(aroundStart, nv + 1);
+        std::fill(aroundStart.begin(), aroundStart.end(), 0);
+        for (const Face* f : source.faces)
+            for (const FaceCorner& c : f->corners) {
+                const int i = positionOf(c.vertex);
+                if (i >= 0)
+                    aroundStart.data[i + 1]++;
+            }
+        for (int i = 0; i < nv; i++)
+            aroundStart.data[i + 1] += aroundStart.data[i];
+        sizeKeepingRoom(around, aroundStart.data[nv]);
+        sizeKeepingRoom(cursor, nv);
+        std::copy(aroundStart.begin(), aroundStart.begin() + nv, cursor.begin());
+        for (int fi = 0; fi < source.faces.count; fi++) {
+            const Face* f = source.faces.data[fi];
+            for (int k = 0; k < f->corners.count; k++) {
+                const int i = positionOf(f->corners.data[k].vertex);
+                if (i < 0)
+                    continue;
+                // A face round the vertex twice offers its first corner there both times.
+                int corner = k;
+                const int last = cursor.data[i] - 1;
+                if (last >= aroundStart.data[i] && around.data[last].face == fi)
+                    corner = around.data[last].corner;
+                around.data[cursor.data[i]++] = FaceAround{fi, corner};
+            }
+        }
+    }
+
+    // The vertex's position in the source, or -1 for a vertex the source does not list.
+    int positionOf(const Vertex* m) const
+    {
+        const int i = m->mark >> 1;
+        return i >= 0 && i < source.vertices.count && source.vertices.data[i] == m ? i : -1;
+    }
 
     Face* proxyFaceOfSource(const Face* f) const
     {
@@ -64,10 +175,11 @@ struct Rebuild {
     {
         if (a->mark != 1 && b->mark != 1)
             for (int i = from; i < to; i++)
-                if (candidates.data[i]->joins(a, b))
-                    return candidates.data[i];
+                if (candidates.data[i].joins(a, b))
+                    return candidates.data[i].edge;
         Edge* e = newEdges.make(a, b);
-        // Lent room for the two faces most edges get: no heap block per edge.
+        // Room for the two faces of an inner edge, lent as the corner rings are: a heap
+        // block per edge was a large share of the rebuild and of freeing the old layout.
         lendExactly(e->faces, 2);
         e->mark = 0;
         proxy.edges.append(e);
@@ -86,19 +198,20 @@ struct Rebuild {
             const float u = ring.data[c].u, v = ring.data[c].v, w = ring.data[c].w;
             candidateStart.append(candidates.count);
             Vertex* found = nullptr;
-            if (m->mark == 0) {
+            const int mi = m->mark & 1 ? -1 : positionOf(m);
+            if (mi >= 0) {
                 // Only faces around m that already have proxy faces can offer a vertex; all
                 // of them offer their two edges at m.
-                for (Face* g : m->faces) {
-                    Face* p = proxyFaceOfSource(g);
+                for (int a = aroundStart.data[mi]; a < aroundStart.data[mi + 1]; a++) {
+                    Face* p = proxyFaceOf.data[around.data[a].face];
                     if (!p)
                         continue;
-                    const int j = g->vertexIndex(m);
-                    const int ng = g->corners.count;
-                    if (j < 0 || p->corners.count != ng)
-                        continue;
-                    candidates.append(p->corners.data[j].edge);
-                    candidates.append(p->corners.data[(j + ng - 1) % ng].edge);
+                    const int j = around.data[a].corner;
+                    const int ng = p->corners.count;
+                    const FaceCorner* pc = p->corners.data;
+                    const int after = (j + 1) % ng, before = (j + ng - 1) % ng;
+                    candidates.append(CandidateEdge{pc[j].edge, pc[j].vertex, pc[after].vertex});
+                    candidates.append(CandidateEdge{pc[before].edge, pc[before].vertex, pc[j].vertex});
                     if (!found && sameXYZ(p->corners.data[j].vertex, u, v, w))
                         found = p->corners.data[j].vertex;
                 }
@@ -233,9 +346,11 @@ struct Rebuild {
     // vertex, with the ends of the corner edges there.
     void replaceAround(Vertex* oldVertex, Vertex* newVertex)
     {
-        const Vertex* m = meshVertexOf(oldVertex);
-        for (Face* g : m->faces)
-            if (Face* q = proxyFaceOfSource(g))
+        const int mi = positionOf(meshVertexOf(oldVertex));
+        if (mi < 0)
+            return;
+        for (int a = aroundStart.data[mi]; a < aroundStart.data[mi + 1]; a++)
+            if (Face* q = proxyFaceOf.data[around.data[a].face])
                 q->replaceCornerVertex(oldVertex, newVertex);
     }
 
@@ -281,10 +396,11 @@ struct Rebuild {
     Edge* outerEdgeJoining(const Vertex* a, const Vertex* b) const
     {
         const Vertex* m = meshVertexOf(a);
-        if (!m)
+        const int mi = m ? positionOf(m) : -1;
+        if (mi < 0)
             return nullptr;
-        for (const Face* g : m->faces) {
-            const Face* q = proxyFaceOfSource(g);
+        for (int k = aroundStart.data[mi]; k < aroundStart.data[mi + 1]; k++) {
+            const Face* q = proxyFaceOf.data[around.data[k].face];
             if (!q)
                 continue;
             for (const FaceCorner& c : q->corners)
@@ -310,34 +426,41 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
             if (p->corners.data[k].vertex->flags2 & VertexPinned)
                 pins.append(PinRecord{pair.sourceFace, k});
     }
+    // The old layout's lists lend their buffers to the new one; its elements go back to
+    // their pools in the order clear() would give them back.
+    GrowArray<Vertex*> oldVertices(std::move(vertices));
+    GrowArray<Edge*> oldEdges(std::move(edges));
+    GrowArray<Face*> oldFaces(std::move(faces));
+    GrowArray<FacePair> oldPairs(std::move(facePairs));
     clear();
+    for (Vertex* v : oldVertices)
+        v->recycle();
+    for (Face* f : oldFaces)
+        f->recycle();
+    for (Edge* e : oldEdges)
+        e->recycle();
     if (!source)
         return;
     Shape& src = *source;
-    Rebuild r(*this, src);
+    RebuildRoom& room = rebuildRoom();
+    Rebuild r(*this, src, room);
 
-    src.rebuildVertexFaceLists();
-    // Every list is sized once (clear() left them empty): reserve would double its way up.
-    r.proxyFaceOf.reserveExactly(src.faces.count);
-    r.proxyFaceOf.count = src.faces.count;
+    // Every list is sized once: reserve would double its way up.
+    sizeKeepingRoom(r.proxyFaceOf, src.faces.count);
+    std::fill(r.proxyFaceOf.begin(), r.proxyFaceOf.end(), nullptr);
     for (int i = 0; i < src.faces.count; i++)
         src.faces.data[i]->mark = i;
     const GrowArray<Face*>& todo = list && list->count > 0 ? *list : src.faces;
-    faces.reserveExactly(todo.count);
-    facePairs.reserveExactly(todo.count);
-    vertices.reserveExactly(src.vertices.count + src.vertices.count / 4);
-    edges.reserveExactly(src.edges.count + src.edges.count / 4);
-
-    src.fillVertexMarks(0);
-    if (splitAtSeams)
-        for (Edge* e : src.edges)
-            if (e->isSeam()) {
-                e->end1->mark = 1;
-                e->end2->mark = 1;
-            }
+    takeRoomOf(faces, oldFaces, todo.count);
+    takeRoomOf(facePairs, oldPairs, todo.count);
+    takeRoomOf(vertices, oldVertices, src.vertices.count + src.vertices.count / 4);
+    takeRoomOf(edges, oldEdges, src.edges.count + src.edges.count / 4);
+    r.tableFacesAround(splitAtSeams);
 
     // Faces not of the source and faces listed twice are passed over.
-    GrowArray<Face*> processed;
+    GrowArray<Face*>& processed = room.processed;
+    sizeKeepingRoom(processed, todo.count);
+    processed.count = 0;
     for (Face* f : todo) {
         if (f->mark < 0 || f->mark >= src.faces.count || src.faces.data[f->mark] != f ||
             r.proxyFaceOf.data[f->mark])

@@ -12,6 +12,37 @@
 
 namespace {
 
+// Face::area without the tessellator where every triangulation gives the same area: a
+// triangle, or a quad whose corners lie in one plane (a layout face always does). The
+// tessellator is most of the time of measuring a large layout's islands; other faces
+// still go through it.
+float flatFaceArea(Face& f)
+{
+    const int n = f.corners.count;
+    if (f.holes.count > 0 || (n != 3 && n != 4))
+        return f.area();
+    const Vertex* p0 = f.corners.data[0].vertex;
+    // Twice the area of the triangle p0 a b, as a vector (in double, as Face::area sums).
+    auto cross = [p0](const Vertex* a, const Vertex* b, double out[3]) {
+        const Point3D u = *a - *p0, v = *b - *p0;
+        out[0] = double(u.y) * v.z - double(u.z) * v.y;
+        out[1] = double(u.z) * v.x - double(u.x) * v.z;
+        out[2] = double(u.x) * v.y - double(u.y) * v.x;
+        return float(0.5 * std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]));
+    };
+    double c[3];
+    const float first = cross(f.corners.data[1].vertex, f.corners.data[2].vertex, c);
+    if (n == 3)
+        return first;
+    const Vertex* p3 = f.corners.data[3].vertex;
+    const Point3D d = *p3 - *p0;
+    // The fourth corner off the plane of the first three: the diagonal chosen matters.
+    if (c[0] * d.x + c[1] * d.y + c[2] * d.z != 0.0)
+        return f.area();
+    double unused[3];
+    return first + cross(f.corners.data[2].vertex, p3, unused);
+}
+
 struct Box2 {
     float xmin, xmax, ymin, ymax;
 };
@@ -190,8 +221,8 @@ void TextureProxy::scaleUVsProportionally(const GrowArray<Face*>& list)
             Face* s = sourceFaceOf(f->index);
             if (!s)
                 continue;
-            surface += s->area();
-            uv += f->area();
+            surface += flatFaceArea(*s);
+            uv += flatFaceArea(*f);
         }
         const float ratio = float(std::sqrt(surface / uv));
         const bool usable = std::isfinite(ratio) && ratio > 0.0f;
