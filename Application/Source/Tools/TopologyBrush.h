@@ -95,10 +95,6 @@ public:
 private:
     // Segment pairs compared in the current build.
     long segmentTests = 0;
-    // The search over the points aFirst..aLast of a and bFirst..bLast of b, in place: a
-    // point it inserts moves the rest of its stroke up one, and the run's last index with it.
-    void findCrossingsBetween(GrowArray<Vertex*>& a, int aFirst, int& aLast, GrowArray<Vertex*>& b, int bFirst,
-                              int& bLast, GrowArray<Vertex*>& crossings, float tol, int depth);
     void deleteStroke(int index);
     // The face under the cursor, or null.
     Face* faceUnder(int x, int y);

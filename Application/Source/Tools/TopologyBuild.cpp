@@ -60,10 +60,21 @@ void growBox(Point3D& minimum, Point3D& maximum, const Point3D& p)
 // The box of the points first..last (at least one) of a stroke.
 void rangeBounds(const GrowArray<Vertex*>& stroke, int first, int last, Point3D& minimum, Point3D& maximum)
 {
-    minimum = *stroke[first];
-    maximum = *stroke[first];
-    for (int i = first + 1; i <= last; i++)
-        growBox(minimum, maximum, *stroke[i]);
+    const Vertex* p = stroke[first];
+    float x0 = p->x, y0 = p->y, z0 = p->z;
+    float x1 = x0, y1 = y0, z1 = z0;
+    // As growBox, spelt out: this runs at every step of the crossing search.
+    for (int i = first + 1; i <= last; i++) {
+        p = stroke[i];
+        x0 = p->x < x0 ? p->x : x0;
+        y0 = p->y < y0 ? p->y : y0;
+        z0 = p->z < z0 ? p->z : z0;
+        x1 = x1 < p->x ? p->x : x1;
+        y1 = y1 < p->y ? p->y : y1;
+        z1 = z1 < p->z ? p->z : z1;
+    }
+    minimum.set(x0, y0, z0);
+    maximum.set(x1, y1, z1);
 }
 
 // The vertices are the ones the build made: their marks hold their list positions.
@@ -107,26 +118,30 @@ bool TopologyBrush::boxesOverlap(const Point3D& minA, const Point3D& maxA, const
     return true;
 }
 
-void TopologyBrush::findCrossings(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, GrowArray<Vertex*>& crossings,
-                                  float tol)
-{
-    int aLast = a.count - 1;
-    int bLast = b.count - 1;
-    findCrossingsBetween(a, 0, aLast, b, 0, bLast, crossings, tol, 0);
-}
+namespace {
 
-void TopologyBrush::findCrossingsBetween(GrowArray<Vertex*>& a, int aFirst, int& aLast, GrowArray<Vertex*>& b,
-                                         int bFirst, int& bLast, GrowArray<Vertex*>& crossings, float tol,
-                                         int depth)
-{
-    if (aLast - aFirst < 1 || bLast - bFirst < 1 || segmentTests >= maxSegmentTests ||
-        crossings.count >= 2 * maxCrossingPairs || depth >= maxCrossingDepth)
-        return;
-    // Every comparison counts, of two segments or of the boxes of two runs: the halving
-    // itself is most of the work when strokes pile up.
-    segmentTests++;
-    if (aLast - aFirst == 1 && bLast - bFirst == 1) {
-        // Ends within the tolerance pair up as they are.
+// The halving search over runs of two strokes, in place. A run is the points first..last of
+// its stroke; a point the search inserts moves the rest of its stroke up one, and the run's
+// last index with it. The two segments are kept here so a comparison makes no edges.
+struct CrossingSearch {
+    GrowArray<Vertex*>& a;
+    GrowArray<Vertex*>& b;
+    GrowArray<Vertex*>& crossings;
+    const float tol;
+    long& tests;
+    Edge segmentA;
+    Edge segmentB;
+
+    CrossingSearch(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, GrowArray<Vertex*>& crossings, float tol,
+                   long& tests)
+        : a(a), b(b), crossings(crossings), tol(tol), tests(tests)
+    {
+    }
+
+    // Ends within the tolerance pair up as they are; otherwise the closest points of two
+    // segments close enough become new points of both strokes.
+    void compareSegments(int aFirst, int& aLast, int bFirst, int& bLast)
+    {
         const int order[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
         for (const auto& pair : order) {
             if (a[aFirst + pair[0]]->distanceTo(*b[bFirst + pair[1]]) < tol) {
@@ -135,8 +150,10 @@ void TopologyBrush::findCrossingsBetween(GrowArray<Vertex*>& a, int aFirst, int&
                 return;
             }
         }
-        Edge segmentA(a[aFirst], a[aLast]);
-        Edge segmentB(b[bFirst], b[bLast]);
+        segmentA.end1 = a[aFirst];
+        segmentA.end2 = a[aLast];
+        segmentB.end1 = b[bFirst];
+        segmentB.end2 = b[bLast];
         Point3D direction, onA, onB;
         const float d = segmentA.distanceToEdge(segmentB, direction, &onA, &onB);
         if (d >= 0.0f && d <= tol) {
@@ -149,41 +166,63 @@ void TopologyBrush::findCrossingsBetween(GrowArray<Vertex*>& a, int aFirst, int&
             b.insertAt(bFirst + 1, pointB);
             bLast++;
         }
-        return;
     }
-    Point3D minA, maxA, minB, maxB;
-    rangeBounds(a, aFirst, aLast, minA, maxA);
-    rangeBounds(b, bFirst, bLast, minB, maxB);
-    if (!boxesOverlap(minA, maxA, minB, maxB, 2.0f * tol))
-        return;
-    // Halves that share their middle point; a two-point run stays whole. A point a call
-    // inserts into a half moves every later point of that stroke up one, so the halves'
-    // last indices follow what each call gave back.
-    //   A: a0 .. ah .. an   ->   first half a0 .. ah, second half ah .. an
-    const bool splitA = aLast - aFirst > 1;
-    const bool splitB = bLast - bFirst > 1;
-    int a1Last = splitA ? aFirst + (aLast - aFirst + 1) / 2 : aLast;
-    int b1Last = splitB ? bFirst + (bLast - bFirst + 1) / 2 : bLast;
-    int a2Last = aLast;
-    int b2Last = bLast;
-    auto search = [&](int aFrom, int& aTo, int& aAfter, int bFrom, int& bTo, int& bAfter) {
-        const int aWas = aTo;
-        const int bWas = bTo;
-        findCrossingsBetween(a, aFrom, aTo, b, bFrom, bTo, crossings, tol, depth + 1);
-        aAfter += aTo - aWas;
-        bAfter += bTo - bWas;
-    };
-    int none = 0;
-    search(aFirst, a1Last, a2Last, bFirst, b1Last, b2Last);
-    if (splitA)
-        search(a1Last, a2Last, none, bFirst, b1Last, b2Last);
-    if (splitB) {
-        search(aFirst, a1Last, a2Last, b1Last, b2Last, none);
-        if (splitA)
-            search(a1Last, a2Last, none, b1Last, b2Last, none);
+
+    void search(int aFirst, int& aLast, int bFirst, int& bLast, int depth)
+    {
+        if (aLast - aFirst < 1 || bLast - bFirst < 1 || tests >= TopologyBrush::maxSegmentTests ||
+            crossings.count >= 2 * maxCrossingPairs || depth >= maxCrossingDepth)
+            return;
+        // Every comparison counts, of two segments or of the boxes of two runs: the halving
+        // itself is most of the work when strokes pile up.
+        tests++;
+        if (aLast - aFirst == 1 && bLast - bFirst == 1) {
+            compareSegments(aFirst, aLast, bFirst, bLast);
+            return;
+        }
+        Point3D minA, maxA, minB, maxB;
+        rangeBounds(a, aFirst, aLast, minA, maxA);
+        rangeBounds(b, bFirst, bLast, minB, maxB);
+        if (!TopologyBrush::boxesOverlap(minA, maxA, minB, maxB, 2.0f * tol))
+            return;
+        // Halves that share their middle point; a two-point run stays whole. After each
+        // call the later halves move up by what it inserted.
+        //   a0 .. ah .. an   ->   first half a0 .. ah, second half ah .. an
+        const bool splitA = aLast - aFirst > 1;
+        const bool splitB = bLast - bFirst > 1;
+        int a1Last = splitA ? aFirst + (aLast - aFirst + 1) / 2 : aLast;
+        int b1Last = splitB ? bFirst + (bLast - bFirst + 1) / 2 : bLast;
+        int a2Last = aLast;
+        int b2Last = bLast;
+        int was1 = a1Last, was2 = b1Last;
+        search(aFirst, a1Last, bFirst, b1Last, depth + 1);
+        a2Last += a1Last - was1;
+        b2Last += b1Last - was2;
+        if (splitA) {
+            was2 = b1Last;
+            search(a1Last, a2Last, bFirst, b1Last, depth + 1);
+            b2Last += b1Last - was2;
+        }
+        if (splitB) {
+            was1 = a1Last;
+            search(aFirst, a1Last, b1Last, b2Last, depth + 1);
+            a2Last += a1Last - was1;
+            if (splitA)
+                search(a1Last, a2Last, b1Last, b2Last, depth + 1);
+        }
+        aLast = splitA ? a2Last : a1Last;
+        bLast = splitB ? b2Last : b1Last;
     }
-    aLast = splitA ? a2Last : a1Last;
-    bLast = splitB ? b2Last : b1Last;
+};
+
+} // namespace
+
+void TopologyBrush::findCrossings(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, GrowArray<Vertex*>& crossings,
+                                  float tol)
+{
+    int aLast = a.count - 1;
+    int bLast = b.count - 1;
+    CrossingSearch(a, b, crossings, tol, segmentTests).search(0, aLast, 0, bLast, 0);
 }
 
 Shape* TopologyBrush::buildShape()
