@@ -318,4 +318,21 @@ TEST(TopologyCrossings, RandomSmallStrokesMatchTheSearchOnCopiesAndEveryClosePai
     EXPECT_EQ(before, Vertex::vertexPool.inUseCount());
 }
 
+// Every point of one stroke pairs with every point of the other: the search stops at its
+// bound on pairs, inserting nothing.
+TEST(TopologyCrossings, StrokesPiledOnOneSpotStopAtTheBoundOnPairs)
+{
+    const size_t before = Vertex::vertexPool.inUseCount();
+    TopologyBrush brush;
+    GrowArray<Vertex*> a = makeStroke(repeated({1, 2, 3}, 400), false);
+    GrowArray<Vertex*> b = makeStroke(repeated({1, 2, 3}, 300), false);
+    GrowArray<Vertex*> crossings;
+    brush.findCrossings(a, b, crossings, 0.01f);
+    EXPECT_EQ(2 * TopologyBrush::maxCrossingPairs, crossings.count);
+    EXPECT_EQ(400, a.count);
+    EXPECT_EQ(300, b.count);
+    recycleStrokes(a, b);
+    EXPECT_EQ(before, Vertex::vertexPool.inUseCount());
+}
+
 } // namespace

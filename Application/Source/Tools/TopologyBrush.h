@@ -91,6 +91,9 @@ public:
     // Past it the build uses the crossings found so far. A weave of 50 strokes of 500
     // points needs a few tens of thousands.
     static const long maxSegmentTests = 2000000;
+    // The crossing list holds pairs; past this many the search stops, so that strokes piled
+    // into one spot cannot fill memory with crossings.
+    static constexpr int maxCrossingPairs = 20000;
 
 private:
     // Segment pairs compared in the current build.

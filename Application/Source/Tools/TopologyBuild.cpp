@@ -14,9 +14,6 @@
 
 namespace {
 
-// The crossing list holds pairs; past this many the search stops, so that strokes piled
-// into one spot cannot fill memory with crossings.
-const int maxCrossingPairs = 20000;
 // Each level halves one run or both, so two runs of a few ten thousand points are searched
 // within about 32 levels; past this many the search goes no deeper.
 const int maxCrossingDepth = 64;
@@ -171,7 +168,7 @@ struct CrossingSearch {
     void search(int aFirst, int& aLast, int bFirst, int& bLast, int depth)
     {
         if (aLast - aFirst < 1 || bLast - bFirst < 1 || tests >= TopologyBrush::maxSegmentTests ||
-            crossings.count >= 2 * maxCrossingPairs || depth >= maxCrossingDepth)
+            crossings.count >= 2 * TopologyBrush::maxCrossingPairs || depth >= maxCrossingDepth)
             return;
         // Every comparison counts, of two segments or of the boxes of two runs: the halving
         // itself is most of the work when strokes pile up.
