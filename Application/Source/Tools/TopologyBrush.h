@@ -89,8 +89,12 @@ public:
     // The most comparisons (of two segments or of the boxes of two runs) one build makes:
     // strokes piled into one spot would otherwise compare every segment with every other.
     // Past it the build uses the crossings found so far. A weave of 50 strokes of 500
-    // points needs a few tens of thousands.
-    static const long maxSegmentTests = 2000000;
+    // points needs about 28 thousand; a million keeps a piled-up build within a second or
+    // so even in a checked build.
+    static const long maxSegmentTests = 1000000;
+    // The crossing list holds pairs; past this many the search stops, so that strokes piled
+    // into one spot cannot fill memory with crossings.
+    static constexpr int maxCrossingPairs = 20000;
 
 private:
     // Segment pairs compared in the current build.

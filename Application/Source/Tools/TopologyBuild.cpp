@@ -14,9 +14,9 @@
 
 namespace {
 
-// The crossing list holds pairs; past this many the search stops, so that strokes piled
-// into one spot cannot fill memory with crossings.
-const int maxCrossingPairs = 20000;
+// Each level halves one run or both, so two runs of a few ten thousand points are searched
+// within about 32 levels; past this many the search goes no deeper.
+const int maxCrossingDepth = 64;
 
 // Scratch marks of the stroke points during the build.
 const int CrossingPoint = -2;
@@ -54,6 +54,26 @@ void growBox(Point3D& minimum, Point3D& maximum, const Point3D& p)
     maximum.set(std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z));
 }
 
+// The box of the points first..last (at least one) of a stroke.
+void rangeBounds(const GrowArray<Vertex*>& stroke, int first, int last, Point3D& minimum, Point3D& maximum)
+{
+    const Vertex* p = stroke[first];
+    float x0 = p->x, y0 = p->y, z0 = p->z;
+    float x1 = x0, y1 = y0, z1 = z0;
+    // As growBox, spelt out: this runs at every step of the crossing search.
+    for (int i = first + 1; i <= last; i++) {
+        p = stroke[i];
+        x0 = p->x < x0 ? p->x : x0;
+        y0 = p->y < y0 ? p->y : y0;
+        z0 = p->z < z0 ? p->z : z0;
+        x1 = x1 < p->x ? p->x : x1;
+        y1 = y1 < p->y ? p->y : y1;
+        z1 = z1 < p->z ? p->z : z1;
+    }
+    minimum.set(x0, y0, z0);
+    maximum.set(x1, y1, z1);
+}
+
 // The vertices are the ones the build made: their marks hold their list positions.
 uint64_t edgeKey(const Vertex* a, const Vertex* b)
 {
@@ -80,10 +100,7 @@ void TopologyBrush::strokeBounds(const GrowArray<Vertex*>& stroke, Point3D& mini
         maximum.set(0.0f, 0.0f, 0.0f);
         return;
     }
-    minimum = *stroke[0];
-    maximum = *stroke[0];
-    for (const Vertex* p : stroke)
-        growBox(minimum, maximum, *p);
+    rangeBounds(stroke, 0, stroke.count - 1, minimum, maximum);
 }
 
 bool TopologyBrush::boxesOverlap(const Point3D& minA, const Point3D& maxA, const Point3D& minB, const Point3D& maxB,
@@ -98,26 +115,42 @@ bool TopologyBrush::boxesOverlap(const Point3D& minA, const Point3D& maxA, const
     return true;
 }
 
-void TopologyBrush::findCrossings(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, GrowArray<Vertex*>& crossings,
-                                  float tol)
-{
-    if (a.count < 2 || b.count < 2 || segmentTests >= maxSegmentTests || crossings.count >= 2 * maxCrossingPairs)
-        return;
-    // Every comparison counts, of two segments or of the boxes of two runs: the halving
-    // itself is most of the work when strokes pile up.
-    segmentTests++;
-    if (a.count == 2 && b.count == 2) {
-        // Ends within the tolerance pair up as they are.
+namespace {
+
+// The halving search over runs of two strokes, in place. A run is the points first..last of
+// its stroke; a point the search inserts moves the rest of its stroke up one, and the run's
+// last index with it. The two segments are kept here so a comparison makes no edges.
+struct CrossingSearch {
+    GrowArray<Vertex*>& a;
+    GrowArray<Vertex*>& b;
+    GrowArray<Vertex*>& crossings;
+    const float tol;
+    long& tests;
+    Edge segmentA;
+    Edge segmentB;
+
+    CrossingSearch(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, GrowArray<Vertex*>& crossings, float tol,
+                   long& tests)
+        : a(a), b(b), crossings(crossings), tol(tol), tests(tests)
+    {
+    }
+
+    // Ends within the tolerance pair up as they are; otherwise the closest points of two
+    // segments close enough become new points of both strokes.
+    void compareSegments(int aFirst, int& aLast, int bFirst, int& bLast)
+    {
         const int order[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
         for (const auto& pair : order) {
-            if (a[pair[0]]->distanceTo(*b[pair[1]]) < tol) {
-                crossings.append(a[pair[0]]);
-                crossings.append(b[pair[1]]);
+            if (a[aFirst + pair[0]]->distanceTo(*b[bFirst + pair[1]]) < tol) {
+                crossings.append(a[aFirst + pair[0]]);
+                crossings.append(b[bFirst + pair[1]]);
                 return;
             }
         }
-        Edge segmentA(a[0], a[1]);
-        Edge segmentB(b[0], b[1]);
+        segmentA.end1 = a[aFirst];
+        segmentA.end2 = a[aLast];
+        segmentB.end1 = b[bFirst];
+        segmentB.end2 = b[bLast];
         Point3D direction, onA, onB;
         const float d = segmentA.distanceToEdge(segmentB, direction, &onA, &onB);
         if (d >= 0.0f && d <= tol) {
@@ -125,54 +158,68 @@ void TopologyBrush::findCrossings(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, 
             Vertex* pointB = new Vertex(onB);
             crossings.append(pointA);
             crossings.append(pointB);
-            a.insertAt(1, pointA);
-            b.insertAt(1, pointB);
+            a.insertAt(aFirst + 1, pointA);
+            aLast++;
+            b.insertAt(bFirst + 1, pointB);
+            bLast++;
         }
-        return;
     }
-    Point3D minA, maxA, minB, maxB;
-    strokeBounds(a, minA, maxA);
-    strokeBounds(b, minB, maxB);
-    if (!boxesOverlap(minA, maxA, minB, maxB, 2.0f * tol))
-        return;
-    // Halves that share their middle point; a two-point list stays whole.
-    auto split = [](const GrowArray<Vertex*>& list, GrowArray<Vertex*>& first, GrowArray<Vertex*>& second) {
-        if (list.count == 2) {
-            first = list;
+
+    void search(int aFirst, int& aLast, int bFirst, int& bLast, int depth)
+    {
+        if (aLast - aFirst < 1 || bLast - bFirst < 1 || tests >= TopologyBrush::maxSegmentTests ||
+            crossings.count >= 2 * TopologyBrush::maxCrossingPairs || depth >= maxCrossingDepth)
+            return;
+        // Every comparison counts, of two segments or of the boxes of two runs: the halving
+        // itself is most of the work when strokes pile up.
+        tests++;
+        if (aLast - aFirst == 1 && bLast - bFirst == 1) {
+            compareSegments(aFirst, aLast, bFirst, bLast);
             return;
         }
-        const int h = list.count / 2;
-        first.reserveExactly(h + 1);
-        for (int i = 0; i <= h; i++)
-            first.append(list[i]);
-        second.reserveExactly(list.count - h);
-        for (int i = h; i < list.count; i++)
-            second.append(list[i]);
-    };
-    GrowArray<Vertex*> a1, a2, b1, b2;
-    split(a, a1, a2);
-    split(b, b1, b2);
-    findCrossings(a1, b1, crossings, tol);
-    if (a2.count)
-        findCrossings(a2, b1, crossings, tol);
-    if (b2.count) {
-        findCrossings(a1, b2, crossings, tol);
-        if (a2.count)
-            findCrossings(a2, b2, crossings, tol);
-    }
-    // Points inserted into the halves go back into the caller's list, in order.
-    auto join = [](GrowArray<Vertex*>& list, const GrowArray<Vertex*>& first, const GrowArray<Vertex*>& second) {
-        if (first.count + second.count == list.count)
+        Point3D minA, maxA, minB, maxB;
+        rangeBounds(a, aFirst, aLast, minA, maxA);
+        rangeBounds(b, bFirst, bLast, minB, maxB);
+        if (!TopologyBrush::boxesOverlap(minA, maxA, minB, maxB, 2.0f * tol))
             return;
-        list.clear();
-        list.reserveExactly(first.count + std::max(0, second.count - 1));
-        for (Vertex* p : first)
-            list.append(p);
-        for (int i = 1; i < second.count; i++)
-            list.append(second[i]);
-    };
-    join(a, a1, a2);
-    join(b, b1, b2);
+        // Halves that share their middle point; a two-point run stays whole. After each
+        // call the later halves move up by what it inserted.
+        //   a0 .. ah .. an   ->   first half a0 .. ah, second half ah .. an
+        const bool splitA = aLast - aFirst > 1;
+        const bool splitB = bLast - bFirst > 1;
+        int a1Last = splitA ? aFirst + (aLast - aFirst + 1) / 2 : aLast;
+        int b1Last = splitB ? bFirst + (bLast - bFirst + 1) / 2 : bLast;
+        int a2Last = aLast;
+        int b2Last = bLast;
+        int was1 = a1Last, was2 = b1Last;
+        search(aFirst, a1Last, bFirst, b1Last, depth + 1);
+        a2Last += a1Last - was1;
+        b2Last += b1Last - was2;
+        if (splitA) {
+            was2 = b1Last;
+            search(a1Last, a2Last, bFirst, b1Last, depth + 1);
+            b2Last += b1Last - was2;
+        }
+        if (splitB) {
+            was1 = a1Last;
+            search(aFirst, a1Last, b1Last, b2Last, depth + 1);
+            a2Last += a1Last - was1;
+            if (splitA)
+                search(a1Last, a2Last, b1Last, b2Last, depth + 1);
+        }
+        aLast = splitA ? a2Last : a1Last;
+        bLast = splitB ? b2Last : b1Last;
+    }
+};
+
+} // namespace
+
+void TopologyBrush::findCrossings(GrowArray<Vertex*>& a, GrowArray<Vertex*>& b, GrowArray<Vertex*>& crossings,
+                                  float tol)
+{
+    int aLast = a.count - 1;
+    int bLast = b.count - 1;
+    CrossingSearch(a, b, crossings, tol, segmentTests).search(0, aLast, 0, bLast, 0);
 }
 
 Shape* TopologyBrush::buildShape()
