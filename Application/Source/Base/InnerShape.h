@@ -395,6 +395,9 @@ public:
     // nothing built, when no path exists among edges with at most one face or when limit > 0
     // and the face would have more than limit corners.
     bool fillHole(Edge* edge, int limit);
+    // The corners fillHole would build, in its order, into polygon; false when it would
+    // build nothing. Nothing in the mesh changes but its marks and tags.
+    bool holePolygon(Edge* edge, int limit, PointerArray<Vertex>& polygon);
     // Ring selection: the shortest ring path between the list's last two edges, or whole
     // rings through the listed edges.
     void selectEdgeRing(const GrowArray<Edge*>& list, GrowArray<Edge*>& out, bool wholeRings);

@@ -7,6 +7,16 @@
 bool InnerShape::fillHole(Edge* edge, int limit)
 {
     bumpChangeCount();
+    PointerArray<Vertex> polygon;
+    if (!holePolygon(edge, limit, polygon))
+        return false;
+    appendPolygon(polygon);
+    return true;
+}
+
+bool InnerShape::holePolygon(Edge* edge, int limit, PointerArray<Vertex>& polygon)
+{
+    polygon.count = 0;
     if (!edge || !edge->end1 || !edge->end2)
         return false;
     Vertex* a = edge->end1;
@@ -57,7 +67,6 @@ bool InnerShape::fillHole(Edge* edge, int limit)
     // vertex; a path longer than the vertex list cannot be a way back.
     b->mark = reachedTarget->mark;
     a->mark = -2;
-    PointerArray<Vertex> polygon;
     Vertex* v = b;
     for (;;) {
         polygon.append(v);
@@ -72,6 +81,5 @@ bool InnerShape::fillHole(Edge* edge, int limit)
         v = next;
     }
     polygon.append(a);
-    appendPolygon(polygon);
     return true;
 }

@@ -386,13 +386,23 @@ Shape* TopologyBrush::buildShape()
     // 9. Faces from the cycles of the edges, then holes filled while that adds faces.
     if (shape->edges.count > 0)
         shape->makeFacesFromEdges(faceLimit);
+    // The faces go in on the bare mesh: the shape's own append brings its levels and
+    // normals in step after every face, which made a build of many holes quadratic. They
+    // are brought in step once, after the last.
+    const int facesBeforeHoles = shape->faces.count;
+    PointerArray<Vertex> hole;
     while (shape->edges.count > 0) {
         const int before = shape->faces.count;
         for (int i = 0; i < shape->edges.count; i++)
-            if (shape->edges[i]->faces.count < 2)
-                shape->fillHole(shape->edges[i], faceLimit);
+            if (shape->edges[i]->faces.count < 2 && shape->holePolygon(shape->edges[i], faceLimit, hole))
+                shape->InnerShape::appendPolygon(hole);
         if (shape->faces.count == before)
             break;
+    }
+    if (shape->faces.count != facesBeforeHoles) {
+        shape->bumpChangeCount();
+        shape->rebuildLevels();
+        shape->refreshAfterEdit(false);
     }
 
     // 10. The strokes get back exactly the points they had; the inserted ones go.
