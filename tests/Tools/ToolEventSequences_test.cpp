@@ -8,7 +8,8 @@
 // CTest runs a few sequences per tool; TARN_TOOL_SEQUENCES sets another count (the long
 // run uses 1000), TARN_TOOL_FIRST_SEED the first seed, to replay one sequence, and
 // TARN_TOOL_EVENTS the shortest sequence (60 unless set; a sequence runs up to twice that);
-// TARN_TOOL_STOP ends each sequence after that many events, to find the one that breaks it.
+// TARN_TOOL_STOP ends each sequence after that many events, to find the one that breaks it;
+// TARN_TOOL_TRACE set lists every event with what was under the pointer.
 #include "Tools/AddPointsTool.h"
 #include "Tools/AppendEdgesTool.h"
 #include "Tools/AppendPolygonTool.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -186,6 +188,14 @@ protected:
                 c = c + *corner.vertex * (1.0f / float(f->corners.count));
             screenOf(c, &x, &y);
         }
+        if (std::getenv("TARN_TOOL_TRACE")) {
+            const auto& h = scene.selection;
+            std::fprintf(stderr, "  press %d %d on %s v%d e%d f%d\n", x, y,
+                         h.highlightShape ? h.highlightShape->name.cStr() : "nothing",
+                         h.highlightVertex && h.highlightShape ? h.highlightShape->vertices.indexOf(h.highlightVertex) : -1,
+                         h.highlightEdge && h.highlightShape ? h.highlightShape->edges.indexOf(h.highlightEdge) : -1,
+                         h.highlightFace && h.highlightShape ? h.highlightShape->faces.indexOf(h.highlightFace) : -1);
+        }
         tools.mousePress(x, y, 0, 0, -1, false);
     }
     void drag(int x, int y)
@@ -233,7 +243,10 @@ protected:
             if (!tools.toolStack.contains(tool()))
                 start();
             const int x = next(800), y = next(600);
-            switch (next(8)) {
+            const int kind = next(8);
+            if (std::getenv("TARN_TOOL_TRACE"))
+                std::fprintf(stderr, "step %d: event %d at %d %d\n", step, kind, x, y);
+            switch (kind) {
             case 0:
             case 1:
                 press(x, y);
