@@ -317,6 +317,13 @@ TEST_P(ToolEventSequences, ReplayedSequencesThatOnceFailed)
         // The release merged two opposite corners of a grid quad: the two-corner piece the
         // face repair split off left the mesh without going back to the pool.
         {Kind::Merge, 16, 68, "a face neither in the mesh nor in the pool"},
+        // A face split through a point inside a cube face and a vertex inserted into its
+        // edge, then a knife line whose crossings an edge already joined: the knife cut a
+        // face between them again, a second edge between the same two points.
+        {Kind::Split, 443, 25, "two edges joining the same two vertices"},
+        // An edge insert next to an end of a very short edge, released twice: the second
+        // release dissolved the end the point had snapped to, a mesh vertex, unrecorded.
+        {Kind::Split, 650, 92, "an unrecorded dissolve Undo could not give back"},
     };
     for (const Replay& r : replays) {
         if (r.kind != GetParam())

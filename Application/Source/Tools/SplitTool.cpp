@@ -253,7 +253,12 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
         splitPoints[splitPoints.count - 1].edge) {
         SplitPoint& last = splitPoints[splitPoints.count - 1];
         Vertex* v = last.point;
+        // Only the inserted point dissolves: once it has given way to an end (a release
+        // before this one), that end is the mesh's own and stays.
+        const bool inserted = v != last.edgeEnd0 && v != last.edgeEnd1;
         for (Vertex* end : {last.edgeEnd0, last.edgeEnd1}) {
+            if (!inserted)
+                break;
             if (v != end && v->distanceTo(*end) <= endSnapDistance &&
                 targetShape->vertices.contains(end)) {
                 last.point = end;
