@@ -42,7 +42,8 @@ bool drawPolyline(InnerShape& mesh, const GrowArray<Vertex*>& line)
         mesh.edges.append(e);
         near.edges.append(e);
     }
-    mesh.renumberElements();
+    // The cage's numbering alone: a shape's levels hold none of these elements.
+    mesh.InnerShape::renumberElements();
     return true;
 }
 
