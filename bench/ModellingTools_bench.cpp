@@ -4,13 +4,16 @@
 // split tool, a knife line across the whole object, a merge release. The clicks that set
 // a commit up and its Undo run outside the clock. Floor: 100 ms a commit plus its level
 // refresh. A slide drag step of the split tool (an inserted vertex moving along its edge)
-// on 25k and 100k quads: at most 10 ms, and not growing with the mesh. The level share of a
-// polygon commit and of a face split at level 2 is timed apart.
+// on 25k and 100k quads: at most 10 ms, and not growing with the mesh. The counters set a
+// commit's two parts apart: own_ms is its CPU time outside the level upkeep, levels_ms the
+// upkeep's (Shapes/LevelUpkeepClock). The level share of a polygon commit and of a face
+// split at level 2 is also timed alone.
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/UndoManager.h"
 #include "Managers/Viewport.h"
+#include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
 #include "Tools/AppendEdgesTool.h"
 #include "Tools/AppendPolygonTool.h"
@@ -20,6 +23,7 @@
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
+#include "ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +115,14 @@ void commitCase(benchmark::State& state)
     ToolBench bench(316, level);
     SceneToolManager& tools = bench.tools;
     bool sound = true;
+    double commitSeconds = 0.0, upkeepSeconds = 0.0;
+    double startedAt = 0.0, upkeepBefore = 0.0;
+    // The clock runs from here to the end of the commit.
+    auto resume = [&]() {
+        state.ResumeTiming();
+        startedAt = threadSeconds();
+        upkeepBefore = LevelUpkeepClock::total();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         switch (commit) {
@@ -126,7 +138,7 @@ void commitCase(benchmark::State& state)
                 tools.mousePress(p[0], p[1], 0, 0, -1, false);
                 tools.mouseRelease(p[0], p[1]);
             }
-            state.ResumeTiming();
+            resume();
             tools.enterPressed();
             break;
         }
@@ -139,11 +151,11 @@ void commitCase(benchmark::State& state)
                 bench.pressOnEdge(bottom);
                 tools.mouseRelease(0, 0);
                 bench.middleEdges(&bottom, &top);
-                state.ResumeTiming();
+                resume();
                 bench.pressOnEdge(top);
                 tools.mouseRelease(0, 0);
             } else {
-                state.ResumeTiming();
+                resume();
                 bench.pressOnEdge(bottom);
                 tools.mouseRelease(0, 0);
             }
@@ -158,7 +170,7 @@ void commitCase(benchmark::State& state)
             bench.pixelOf(Point3D(1.2f, 0.0029f, 0.0f), &x1, &y1);
             tools.mousePress(x0, y0, 0, 0, -1, false);
             tools.mouseDrag(x1, y1);
-            state.ResumeTiming();
+            resume();
             tools.mouseRelease(x1, y1);
             break;
         }
@@ -174,11 +186,13 @@ void commitCase(benchmark::State& state)
             // What the drag's lookup in the colour-id buffer finds.
             tools.mergeTool->targetVertex = to;
             tools.mergeTool->targetShape = bench.grid;
-            state.ResumeTiming();
+            resume();
             tools.mouseRelease(402, 300);
             break;
         }
         }
+        commitSeconds += threadSeconds() - startedAt;
+        upkeepSeconds += LevelUpkeepClock::total() - upkeepBefore;
         state.PauseTiming();
         sound = sound && bench.scene.commands.editHistory->undoStack.count > 0;
         bench.undoAll();
@@ -188,6 +202,9 @@ void commitCase(benchmark::State& state)
         state.SkipWithError("the commit recorded nothing");
     const char* names[] = {"polygon", "edges", "edge insert", "face split", "knife", "merge"};
     state.SetLabel(names[commit]);
+    const double runs = double(state.iterations());
+    state.counters["own_ms"] = 1000.0 * (commitSeconds - upkeepSeconds) / runs;
+    state.counters["levels_ms"] = 1000.0 * upkeepSeconds / runs;
     state.counters["faces"] = bench.grid->faces.count;
     state.counters["level"] = level;
 }

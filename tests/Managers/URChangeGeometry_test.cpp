@@ -580,6 +580,25 @@ TEST_F(GeometryRecord, ARecordAroundTheEditedVerticesKeepsWhatTheWholeRecordKeep
              grid.splitEdgeWithMirror(grid.findEdge(grid.vertices[5], grid.vertices[6]), one);
          }},
         {"a face deleted", {5, 6, 9, 10}, [](Shape& grid) { deleteFaceByHand(grid, grid.faces[4]); }},
+        // Wire edges: one along an edge the grid has, one across a face, one to a new point.
+        {"an edge chain through grid vertices and a new point", {5, 6, 11},
+         [](Shape& grid) {
+             GrowArray<Vertex*> chain;
+             chain.append(grid.vertices[5]);
+             chain.append(grid.vertices[6]);
+             chain.append(grid.vertices[11]);
+             chain.append(new Vertex(4.0f, 4.0f, 0.0f));
+             grid.appendEdges(chain);
+         }},
+        {"a closed edge chain of new points", {},
+         [](Shape& grid) {
+             GrowArray<Vertex*> chain;
+             chain.append(new Vertex(5.0f, 0.0f, 0.0f));
+             chain.append(new Vertex(6.0f, 0.0f, 0.0f));
+             chain.append(new Vertex(6.0f, 1.0f, 0.0f));
+             chain.append(chain[0]);
+             grid.appendEdges(chain);
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

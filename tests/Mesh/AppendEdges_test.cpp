@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,6 +21,20 @@ Edge* edgeJoining(const InnerShape& mesh, const Vertex* a, const Vertex* b)
     return nullptr;
 }
 
+
+// Each edge in list order: its ends' and faces' places and its boundary bit.
+std::vector<std::string> edgePrintOf(const InnerShape& mesh)
+{
+    std::vector<std::string> print;
+    for (Edge* e : mesh.edges) {
+        std::string line = std::to_string(mesh.vertices.indexOf(e->end1)) + "-" +
+                           std::to_string(mesh.vertices.indexOf(e->end2)) + (e->isBoundary() ? " b" : " i");
+        for (Face* f : e->faces)
+            line += " " + std::to_string(mesh.faces.indexOf(f));
+        print.push_back(line);
+    }
+    return print;
+}
 
 } // namespace
 
@@ -86,6 +101,11 @@ TEST(AppendEdges, PolylinesThatMeetExistingOrRepeatedEdgesMakeEachEdgeOnce)
                 EXPECT_NE(nullptr, edgeJoining(mesh, mesh.vertices[c.line[k]], mesh.vertices[c.line[k + 1]]));
             }
         }
+        // Only the edges around the line are looked at, yet the mesh is the one the whole
+        // edge rebuild makes of it: the same edges in order, face lists and boundary bits.
+        const std::vector<std::string> appended = edgePrintOf(mesh);
+        mesh.rebuildEdges(false);
+        EXPECT_EQ(appended, edgePrintOf(mesh));
     }
 }
 

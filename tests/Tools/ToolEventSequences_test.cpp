@@ -8,7 +8,8 @@
 // CTest runs a few sequences per tool; TARN_TOOL_SEQUENCES sets another count (the long
 // run uses 1000), TARN_TOOL_FIRST_SEED the first seed, to replay one sequence, and
 // TARN_TOOL_EVENTS the shortest sequence (60 unless set; a sequence runs up to twice that);
-// TARN_TOOL_STOP ends each sequence after that many events, to find the one that breaks it.
+// TARN_TOOL_STOP ends each sequence after that many events, to find the one that breaks it;
+// TARN_TOOL_TRACE set lists every event with what was under the pointer.
 #include "Tools/AddPointsTool.h"
 #include "Tools/AppendEdgesTool.h"
 #include "Tools/AppendPolygonTool.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -186,6 +188,14 @@ protected:
                 c = c + *corner.vertex * (1.0f / float(f->corners.count));
             screenOf(c, &x, &y);
         }
+        if (std::getenv("TARN_TOOL_TRACE")) {
+            const auto& h = scene.selection;
+            std::fprintf(stderr, "  press %d %d on %s v%d e%d f%d\n", x, y,
+                         h.highlightShape ? h.highlightShape->name.cStr() : "nothing",
+                         h.highlightVertex && h.highlightShape ? h.highlightShape->vertices.indexOf(h.highlightVertex) : -1,
+                         h.highlightEdge && h.highlightShape ? h.highlightShape->edges.indexOf(h.highlightEdge) : -1,
+                         h.highlightFace && h.highlightShape ? h.highlightShape->faces.indexOf(h.highlightFace) : -1);
+        }
         tools.mousePress(x, y, 0, 0, -1, false);
     }
     void drag(int x, int y)
@@ -233,7 +243,10 @@ protected:
             if (!tools.toolStack.contains(tool()))
                 start();
             const int x = next(800), y = next(600);
-            switch (next(8)) {
+            const int kind = next(8);
+            if (std::getenv("TARN_TOOL_TRACE"))
+                std::fprintf(stderr, "step %d: event %d at %d %d\n", step, kind, x, y);
+            switch (kind) {
             case 0:
             case 1:
                 press(x, y);
@@ -304,6 +317,13 @@ TEST_P(ToolEventSequences, ReplayedSequencesThatOnceFailed)
         // The release merged two opposite corners of a grid quad: the two-corner piece the
         // face repair split off left the mesh without going back to the pool.
         {Kind::Merge, 16, 68, "a face neither in the mesh nor in the pool"},
+        // A face split through a point inside a cube face and a vertex inserted into its
+        // edge, then a knife line whose crossings an edge already joined: the knife cut a
+        // face between them again, a second edge between the same two points.
+        {Kind::Split, 443, 25, "two edges joining the same two vertices"},
+        // An edge insert next to an end of a very short edge, released twice: the second
+        // release dissolved the end the point had snapped to, a mesh vertex, unrecorded.
+        {Kind::Split, 650, 92, "an unrecorded dissolve Undo could not give back"},
     };
     for (const Replay& r : replays) {
         if (r.kind != GetParam())

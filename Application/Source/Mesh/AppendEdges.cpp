@@ -2,16 +2,20 @@
 // the mesh; under live symmetry the mirror polyline is drawn as well.
 //
 // Afterwards the edges this call made read mark 0 and every other edge mark 10.
+#include "Base/Edge.h"
 #include "Base/InnerShape.h"
+#include "Base/VertexNeighbourhood.h"
 
 namespace {
 
 const int OldEdge = 10;
 
 // Joins the polyline's vertices in order by new edges, adding the vertices the mesh does
-// not list yet. Where the mesh already joins two of them, its edge stays and the new one is
-// dropped (it was never seen outside this call, so it goes back to its pool). False, with
-// nothing drawn, for fewer than two vertices.
+// not list yet. Where the mesh already joins two of them, its edge stays and no new one is
+// made; a pair the polyline repeats is joined once. New edges carry no face, so they are
+// boundary edges and no old edge's face list changes: only the edges around the polyline's
+// vertices are looked at, as the edge rebuild would find them (the earliest listed edge of a
+// pair). False, with nothing drawn, for fewer than two vertices.
 bool drawPolyline(InnerShape& mesh, const GrowArray<Vertex*>& line)
 {
     if (line.count < 2)
@@ -27,30 +31,19 @@ bool drawPolyline(InnerShape& mesh, const GrowArray<Vertex*>& line)
     }
 
     mesh.fillEdgeMarks(OldEdge);
-    GrowArray<Edge*> made;
+    VertexNeighbourhood near(mesh, line);
     for (int k = 0; k + 1 < line.count; k++) {
         // A vertex repeated in a row would make an edge from a point to itself.
-        if (line.data[k] == line.data[k + 1])
+        if (line.data[k] == line.data[k + 1] || near.edgeJoining(line.data[k], line.data[k + 1]))
             continue;
         Edge* e = new Edge(line.data[k], line.data[k + 1]);
         e->mark = 0;
-        e->setBoundary(false);
+        e->setBoundary(true);
         mesh.edges.append(e);
-        made.append(e);
+        near.edges.append(e);
     }
-    mesh.rebuildEdges(false);
-
-    // The rebuild keeps the first edge of each vertex pair: the mesh's own, or the first
-    // of repeated new ones. Those it dropped are the new edges no longer listed.
-    const int listed = getUniqueLargeInt();
-    for (Edge* e : made)
-        e->tag = 0;
-    for (Edge* e : mesh.edges)
-        if (e->mark == 0)
-            e->tag = listed;
-    for (Edge* e : made)
-        if (e->tag != listed)
-            e->recycle();
+    // The cage's numbering alone: a shape's levels hold none of these elements.
+    mesh.InnerShape::renumberElements();
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include "Base/Vertex.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -70,6 +72,14 @@ void Shape::cutAlongQuad(const Point3D& p1, const Point3D& p2, const Point3D& p3
     for (Vertex* v : cutVertices)
         v->mark = cutStamp;
 
+    // Two crossings an edge already joins (a side of another face) are not joined again
+    // inside a face that holds both: that would be a second edge between the same points.
+    std::set<std::pair<const Vertex*, const Vertex*>> joined;
+    auto pairKey = [](const Vertex* a, const Vertex* b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); };
+    for (const Edge* e : edges)
+        if (e->end1->mark == cutStamp && e->end2->mark == cutStamp)
+            joined.insert(pairKey(e->end1, e->end2));
+
     // Faces crossed exactly twice are split between their two crossings; the faces the
     // splits append are visited too (a piece already cut has its two on adjacent corners).
     GrowArray<Vertex*> pair;
@@ -79,8 +89,9 @@ void Shape::cutAlongQuad(const Point3D& p1, const Point3D& p2, const Point3D& p3
         for (const FaceCorner& c : f->corners)
             if (c.vertex->mark == cutStamp)
                 pair.append(c.vertex);
-        if (pair.count == 2) {
-            splitFaceAtPoints(pair, f);
+        if (pair.count == 2 && !joined.count(pairKey(pair.data[0], pair.data[1]))) {
+            if (splitFaceAtPoints(pair, f))
+                joined.insert(pairKey(pair.data[0], pair.data[1]));
             for (Vertex* v : cutVertices)
                 v->mark = cutStamp;
         }

@@ -244,10 +244,8 @@ void AddPointsTool::commitOnto(Shape* object, const Commit& commit)
     // A point of another mesh is copied, not adopted: a vertex belongs to one mesh.
     GrowArray<Vertex*> copies;
     const GrowArray<Vertex*> chain = chainForMesh(*object, points, createdPoints, commit.polygon, copies);
-    // A polygon touches only what lies around its points; an edge chain goes through the
-    // whole-mesh edge rebuild, which may reorder any edge's face list.
-    URChangeGeometry* record =
-        commit.polygon ? new URChangeGeometry(object, true, chain) : new URChangeGeometry(object, true);
+    // A polygon or an edge chain touches only what lies around its points.
+    URChangeGeometry* record = new URChangeGeometry(object, true, chain);
     if (commit.polygon)
         object->appendPolygon(chain);
     else

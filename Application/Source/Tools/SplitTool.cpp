@@ -183,8 +183,10 @@ bool SplitTool::mousePress(int x, int y, int buttonCode, int, int, Viewport* vie
         lastOnFace = false;
         sceneChanged = true;
     }
+    // After an insert the level update has already refreshed the faces around it, cage and
+    // levels alike; otherwise the whole shape is refreshed.
     if (targetShape)
-        targetShape->refresh(true, false, -1);
+        targetShape->refreshAfterEdit(false);
     return true;
 }
 
@@ -251,7 +253,12 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
         splitPoints[splitPoints.count - 1].edge) {
         SplitPoint& last = splitPoints[splitPoints.count - 1];
         Vertex* v = last.point;
+        // Only the inserted point dissolves: once it has given way to an end (a release
+        // before this one), that end is the mesh's own and stays.
+        const bool inserted = v != last.edgeEnd0 && v != last.edgeEnd1;
         for (Vertex* end : {last.edgeEnd0, last.edgeEnd1}) {
+            if (!inserted)
+                break;
             if (v != end && v->distanceTo(*end) <= endSnapDistance &&
                 targetShape->vertices.contains(end)) {
                 last.point = end;
@@ -289,7 +296,10 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
                 // The cut face runs through both ends.
                 URChangeGeometry* record = new URChangeGeometry(targetShape, true, chain);
                 targetShape->splitFaceAtPoints(chain, face);
-                targetShape->refresh(true, false, -1);
+                // The levels first: their update refreshes the cut's region, and the whole
+                // shape is refreshed only where it could not.
+                targetShape->rebuildLevels();
+                targetShape->refreshAfterEdit(false);
                 addRecord(record);
                 sceneChanged = true;
                 // The face points are the mesh's now: only the chain restarts.
@@ -298,7 +308,6 @@ bool SplitTool::mouseRelease(int, int, Viewport* given)
                 clearPoints();
                 splitPoints.append(kept);
                 targetShape = target;
-                targetShape->rebuildLevels();
             }
         } else if (splitPoints.count == 2 && first.free && last.free) {
             Viewport* viewport = viewportOr(given);
