@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 namespace {
 
 // Points a draw, so the array stays bounded on any mesh (a multiple of 2, 3 and 4, so
@@ -20,6 +22,77 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    GLint polygonModes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    fillsBetweenSamples = polygonModes[0] == GL_FILL && polygonModes[1] == GL_FILL &&
+                          !glIsEnabled(GL_POLYGON_SMOOTH) && !(sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE));
+    if (fillsBetweenSamples) {
+        float model[16], projection[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, model);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        GLint box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, box);
+        for (int c = 0; c < 4; c++)
+            for (int r = 0; r < 4; r++) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; k++)
+                    sum += projection[k * 4 + r] * model[c * 4 + k];
+                toClip[c * 4 + r] = sum;
+            }
+        for (int k = 0; k < 4; k++)
+            window[k] = float(box[k]);
+        // Nothing is written outside the scissor box; without one, anywhere.
+        GLint scissor[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+        bounds[0] = scissored ? float(scissor[0]) : -1e7f;
+        bounds[1] = scissored ? float(scissor[1]) : -1e7f;
+        bounds[2] = scissored ? float(scissor[0] + scissor[2]) : 1e7f;
+        bounds[3] = scissored ? float(scissor[1] + scissor[3]) : 1e7f;
+    }
+}
+
+bool ColorPrimitiveBatch::coversNoSample(const Vertex* const* points, int count) const
+{
+    // An eighth of a pixel: the GL snaps window positions to a 256th.
+    constexpr float margin = 0.125f;
+    const float* m = toClip;
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    for (int k = 0; k < count; k++) {
+        const float x = points[k]->x, y = points[k]->y, z = points[k]->z;
+        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+        // A corner near or beyond the eye or the depth planes: clipping reshapes the
+        // primitive, so it is always drawn (as is one with a corner that is not a number).
+        if (!(cw > 1e-6f) || !(cz >= -cw && cz <= cw))
+            return false;
+        const float wx = window[0] + (cx / cw + 1.0f) * 0.5f * window[2];
+        const float wy = window[1] + (cy / cw + 1.0f) * 0.5f * window[3];
+        if (!(std::fabs(wx) < 1e7f && std::fabs(wy) < 1e7f))
+            return false;
+        if (k == 0) {
+            minX = maxX = wx;
+            minY = maxY = wy;
+        } else {
+            minX = std::fmin(minX, wx);
+            maxX = std::fmax(maxX, wx);
+            minY = std::fmin(minY, wy);
+            maxY = std::fmax(maxY, wy);
+        }
+    }
+    // Only pixels inside the scissor box, whose centres lie at whole numbers and a half.
+    minX = std::fmax(minX - margin, bounds[0]);
+    maxX = std::fmin(maxX + margin, bounds[2]);
+    minY = std::fmax(minY - margin, bounds[1]);
+    maxY = std::fmin(maxY + margin, bounds[3]);
+    const bool noColumn = std::floor(maxX - 0.5f) < std::ceil(minX - 0.5f);
+    const bool noRow = std::floor(maxY - 0.5f) < std::ceil(minY - 0.5f);
+    return noColumn || noRow;
 }
 
 ColorPrimitiveBatch::~ColorPrimitiveBatch()

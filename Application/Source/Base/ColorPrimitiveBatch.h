@@ -19,6 +19,8 @@ public:
     // One primitive's points, all in colour rgb; a primitive never straddles two draws.
     void add(const Vertex* const* points, int count, const unsigned char* rgb)
     {
+        if (fillsBetweenSamples && (mode == 0x0004 || mode == 0x0007) && coversNoSample(points, count))
+            return;
         if (used + count > capacity)
             send();
         Entry* out = entries + used;
@@ -55,6 +57,16 @@ public:
     };
 
 private:
+    // A filled triangle or quad writes a pixel only where it covers the pixel's centre, so
+    // one whose window rectangle holds no pixel centre of the viewport writes nothing and
+    // need not reach the GL: a dense mesh has many such faces, far smaller than a pixel
+    // or outside the picture. The rectangle is widened by a margin well above the
+    // difference between this projection and the GL's own.
+    bool coversNoSample(const Vertex* const* points, int count) const;
+    bool fillsBetweenSamples = false; // filled, not smoothed or multisampled: the test above holds
+    float toClip[16];                 // projection times model-view, column by column
+    float window[4];                  // the viewport: x, y, width, height
+    float bounds[4];                  // where pixels may be written: left, bottom, right, top
     unsigned mode;
     Entry* entries;
     int used = 0;
