@@ -594,3 +594,43 @@ TEST_F(RenderedPicture, FacesCoveringNoPixelCentreAreLeftOutWithoutChangingThePi
     }
     grid->recycle();
 }
+
+// Wide points and lines beyond the scissor box are left out: the picture inside it, with
+// points and lines reaching in across its edges, is the one-element-at-a-time picture.
+TEST_F(RenderedPicture, PointsAndLinesBeyondTheScissorBoxLeaveThePictureAsItWas)
+{
+    Shape* grid = makeGridShape(60, 45);
+    for (Vertex* v : grid->vertices)
+        v->set(Point3D(0.1f * v->x - 3.0f, 0.1f * v->y - 2.25f, 0.2f * std::sin(0.3f * v->x)));
+    grid->refresh(true, true, -1);
+    lookFrom(Point3D(0, 0, 8), Point3D(0, 0, 0), 1, 20);
+    for (int kind = 0; kind < 2; kind++) {
+        const int count = kind == 0 ? grid->vertices.count : grid->edges.count;
+        const std::vector<unsigned char> rgb = colorsFor(count, 0);
+        setIdDrawState(*vp);
+        glLineWidth(3.0f);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(W / 3 + 3, H / 3 + 2, W / 4, H / 4);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (kind == 0)
+            drawVertexIdBatch(grid, rgb.data());
+        else
+            drawEdgeIdBatch(grid, rgb.data());
+        const std::vector<unsigned char> batched = backBufferPixels();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < count; i++) {
+            if (kind == 0)
+                grid->drawVertexId(i, rgb.data() + 3 * i);
+            else
+                grid->drawEdgeId(i, rgb.data() + 3 * i);
+        }
+        const std::vector<unsigned char> single = backBufferPixels();
+        glDisable(GL_SCISSOR_TEST);
+        glLineWidth(1.0f);
+        const std::vector<unsigned char> blank(batched.size(), 0);
+        EXPECT_GT(differingPixels(batched, blank), 1000) << "kind " << kind;
+        EXPECT_EQ(differingPixels(batched, single), 0) << "kind " << kind;
+    }
+    grid->recycle();
+}

@@ -27,9 +27,22 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
     glGetIntegerv(GL_POLYGON_MODE, polygonModes);
     GLint sampleBuffers = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    const bool multisampled = sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE);
     fillsBetweenSamples = polygonModes[0] == GL_FILL && polygonModes[1] == GL_FILL &&
-                          !glIsEnabled(GL_POLYGON_SMOOTH) && !(sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE));
-    if (fillsBetweenSamples) {
+                          !glIsEnabled(GL_POLYGON_SMOOTH) && !multisampled;
+    // A point or line writes pixels only within half its size of where it runs (one more
+    // pixel for the GL's own rounding), unless smoothed or sized by distance.
+    float size = 0.0f;
+    float attenuation[3] = {1.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
+    glGetFloatv(GL_POINT_SIZE, &size);
+    if (!multisampled && !glIsEnabled(GL_POINT_SMOOTH) && attenuation[0] == 1.0f && attenuation[1] == 0.0f &&
+        attenuation[2] == 0.0f && size > 0.0f && size < 1e4f)
+        pointReach = 0.5f * size + 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &size);
+    if (!multisampled && !glIsEnabled(GL_LINE_SMOOTH) && size > 0.0f && size < 1e4f)
+        lineReach = 0.5f * size + 1.0f;
+    if (fillsBetweenSamples || pointReach > 0.0f || lineReach > 0.0f) {
         float model[16], projection[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, model);
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -55,10 +68,13 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
     }
 }
 
-bool ColorPrimitiveBatch::coversNoSample(const Vertex* const* points, int count) const
+bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count) const
 {
-    // An eighth of a pixel: the GL snaps window positions to a 256th.
-    constexpr float margin = 0.125f;
+    // Filled faces: an eighth of a pixel, as the GL snaps window positions to a 256th.
+    const bool filled = mode == GL_TRIANGLES || mode == GL_QUADS;
+    const float margin = filled ? 0.125f : mode == GL_POINTS ? pointReach : mode == GL_LINES ? lineReach : -1.0f;
+    if (filled ? !fillsBetweenSamples : margin <= 0.0f)
+        return false;
     const float* m = toClip;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
     for (int k = 0; k < count; k++) {
@@ -90,6 +106,8 @@ bool ColorPrimitiveBatch::coversNoSample(const Vertex* const* points, int count)
     maxX = std::fmin(maxX + margin, bounds[2]);
     minY = std::fmax(minY - margin, bounds[1]);
     maxY = std::fmin(maxY + margin, bounds[3]);
+    if (!filled)
+        return maxX < minX || maxY < minY;
     const bool noColumn = std::floor(maxX - 0.5f) < std::ceil(minX - 0.5f);
     const bool noRow = std::floor(maxY - 0.5f) < std::ceil(minY - 0.5f);
     return noColumn || noRow;
