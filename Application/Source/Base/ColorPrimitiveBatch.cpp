@@ -87,25 +87,27 @@ bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count) 
         // primitive, so it is always drawn (as is one with a corner that is not a number).
         if (!(cw > 1e-6f) || !(cz >= -cw && cz <= cw))
             return false;
-        const float wx = window[0] + (cx / cw + 1.0f) * 0.5f * window[2];
-        const float wy = window[1] + (cy / cw + 1.0f) * 0.5f * window[3];
+        const float inverse = 1.0f / cw;
+        const float wx = window[0] + (cx * inverse + 1.0f) * 0.5f * window[2];
+        const float wy = window[1] + (cy * inverse + 1.0f) * 0.5f * window[3];
         if (!(std::fabs(wx) < 1e7f && std::fabs(wy) < 1e7f))
             return false;
         if (k == 0) {
             minX = maxX = wx;
             minY = maxY = wy;
         } else {
-            minX = std::fmin(minX, wx);
-            maxX = std::fmax(maxX, wx);
-            minY = std::fmin(minY, wy);
-            maxY = std::fmax(maxY, wy);
+            // Plain comparisons: every value is a number by now.
+            minX = wx < minX ? wx : minX;
+            maxX = wx > maxX ? wx : maxX;
+            minY = wy < minY ? wy : minY;
+            maxY = wy > maxY ? wy : maxY;
         }
     }
     // Only pixels inside the scissor box, whose centres lie at whole numbers and a half.
-    minX = std::fmax(minX - margin, bounds[0]);
-    maxX = std::fmin(maxX + margin, bounds[2]);
-    minY = std::fmax(minY - margin, bounds[1]);
-    maxY = std::fmin(maxY + margin, bounds[3]);
+    minX = minX - margin > bounds[0] ? minX - margin : bounds[0];
+    maxX = maxX + margin < bounds[2] ? maxX + margin : bounds[2];
+    minY = minY - margin > bounds[1] ? minY - margin : bounds[1];
+    maxY = maxY + margin < bounds[3] ? maxY + margin : bounds[3];
     if (!filled)
         return maxX < minX || maxY < minY;
     const bool noColumn = std::floor(maxX - 0.5f) < std::ceil(minX - 0.5f);
