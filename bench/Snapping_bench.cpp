@@ -8,6 +8,7 @@
 // Without one the cases are skipped.
 #include "BenchGLWindow.h"
 #include "Base/Face.h"
+#include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 #include "Managers/SelectionBuffer.h"
 #include "Shapes/Shape.h"
@@ -78,11 +79,14 @@ void BM_SnappingBufferRender(benchmark::State& state)
     SnapScene& s = snapScene();
     // The first draw in a new state compiles the rasteriser's code for it: not timed.
     s.scene.tools.handleSceneChange();
+    const unsigned drawsBefore = InnerShape::drawBatchCount;
     for (auto _ : state) {
         s.scene.tools.handleSceneChange();
         glFinish();
     }
     state.counters["quads"] = double(s.grid->faces.count);
+    // GL draws a render: how much of the picture's work reached the GL.
+    state.counters["draws"] = double(InnerShape::drawBatchCount - drawsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_SnappingBufferRender)->Unit(benchmark::kMillisecond)->Iterations(3);
 

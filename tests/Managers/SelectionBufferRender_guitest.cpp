@@ -17,6 +17,7 @@
 #include <QGLWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -536,6 +537,100 @@ TEST_F(RenderedPicture, BatchesLargerThanOneDrawKeepEveryPrimitiveWhole)
                 grid->drawFaceId(i, rgb.data() + 3 * i);
         }
         EXPECT_EQ(differingPixels(batched, backBufferPixels()), 0) << "kind " << kind;
+    }
+    grid->recycle();
+}
+
+// Faces smaller than a pixel, slanted and at varying depth, partly outside the scissor box:
+// the batch leaves out those that cover no pixel centre, and the picture is still the
+// one-face-at-a-time picture. Outlined faces write pixels without covering a centre, so in
+// line mode every face is sent.
+TEST_F(RenderedPicture, FacesCoveringNoPixelCentreAreLeftOutWithoutChangingThePicture)
+{
+    // 250 x 200 quads: 200,000 points, two draws when every face is sent.
+    Shape* grid = makeGridShape(250, 200);
+    const float c = std::cos(0.4f), s = std::sin(0.4f);
+    for (Vertex* v : grid->vertices) {
+        const float a = 0.011f * v->x - 1.4f, b = 0.011f * v->y - 1.1f;
+        v->set(Point3D(c * a - s * b, s * a + c * b, 0.6f * std::sin(0.05f * v->x) - 0.02f * v->y));
+    }
+    grid->refresh(true, true, -1);
+    lookFrom(Point3D(0.3f, -0.5f, 8), Point3D(0, 0, 0), 1, 20);
+    const std::vector<unsigned char> rgb = colorsFor(grid->faces.count, 0);
+
+    struct Case {
+        bool scissor;
+        bool outlined;
+        int draws; // batched draws expected; 0 for no check
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 2}};
+    for (const Case& k : cases) {
+        setIdDrawState(*vp);
+        if (k.scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(W / 2 + 7, 31, W / 2 - 60, H / 2);
+        }
+        if (k.outlined)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const unsigned batchesBefore = InnerShape::drawBatchCount;
+        grid->drawFaceIds(rgb.data());
+        const unsigned draws = InnerShape::drawBatchCount - batchesBefore;
+        const std::vector<unsigned char> batched = backBufferPixels();
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < grid->faces.count; i++)
+            grid->drawFaceId(i, rgb.data() + 3 * i);
+        const std::vector<unsigned char> single = backBufferPixels();
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_SCISSOR_TEST);
+
+        const std::vector<unsigned char> blank(batched.size(), 0);
+        EXPECT_GT(differingPixels(batched, blank), 5000) << k.scissor << k.outlined;
+        EXPECT_EQ(differingPixels(batched, single), 0) << k.scissor << k.outlined;
+        if (k.draws > 0)
+            EXPECT_EQ(draws, unsigned(k.draws)) << k.scissor << k.outlined;
+    }
+    grid->recycle();
+}
+
+// Wide points and lines beyond the scissor box are left out: the picture inside it, with
+// points and lines reaching in across its edges, is the one-element-at-a-time picture.
+TEST_F(RenderedPicture, PointsAndLinesBeyondTheScissorBoxLeaveThePictureAsItWas)
+{
+    Shape* grid = makeGridShape(60, 45);
+    for (Vertex* v : grid->vertices)
+        v->set(Point3D(0.1f * v->x - 3.0f, 0.1f * v->y - 2.25f, 0.2f * std::sin(0.3f * v->x)));
+    grid->refresh(true, true, -1);
+    lookFrom(Point3D(0, 0, 8), Point3D(0, 0, 0), 1, 20);
+    for (int kind = 0; kind < 2; kind++) {
+        const int count = kind == 0 ? grid->vertices.count : grid->edges.count;
+        const std::vector<unsigned char> rgb = colorsFor(count, 0);
+        setIdDrawState(*vp);
+        glLineWidth(3.0f);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(W / 3 + 3, H / 3 + 2, W / 4, H / 4);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (kind == 0)
+            drawVertexIdBatch(grid, rgb.data());
+        else
+            drawEdgeIdBatch(grid, rgb.data());
+        const std::vector<unsigned char> batched = backBufferPixels();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < count; i++) {
+            if (kind == 0)
+                grid->drawVertexId(i, rgb.data() + 3 * i);
+            else
+                grid->drawEdgeId(i, rgb.data() + 3 * i);
+        }
+        const std::vector<unsigned char> single = backBufferPixels();
+        glDisable(GL_SCISSOR_TEST);
+        glLineWidth(1.0f);
+        const std::vector<unsigned char> blank(batched.size(), 0);
+        EXPECT_GT(differingPixels(batched, blank), 1000) << "kind " << kind;
+        EXPECT_EQ(differingPixels(batched, single), 0) << "kind " << kind;
     }
     grid->recycle();
 }

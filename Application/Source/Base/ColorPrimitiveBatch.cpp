@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 namespace {
 
 // Points a draw, so the array stays bounded on any mesh (a multiple of 2, 3 and 4, so
@@ -20,6 +22,97 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    GLint polygonModes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    const bool multisampled = sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE);
+    fillsBetweenSamples = polygonModes[0] == GL_FILL && polygonModes[1] == GL_FILL &&
+                          !glIsEnabled(GL_POLYGON_SMOOTH) && !multisampled;
+    // A point or line writes pixels only within half its size of where it runs (one more
+    // pixel for the GL's own rounding), unless smoothed or sized by distance.
+    float size = 0.0f;
+    float attenuation[3] = {1.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
+    glGetFloatv(GL_POINT_SIZE, &size);
+    if (!multisampled && !glIsEnabled(GL_POINT_SMOOTH) && attenuation[0] == 1.0f && attenuation[1] == 0.0f &&
+        attenuation[2] == 0.0f && size > 0.0f && size < 1e4f)
+        pointReach = 0.5f * size + 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &size);
+    if (!multisampled && !glIsEnabled(GL_LINE_SMOOTH) && size > 0.0f && size < 1e4f)
+        lineReach = 0.5f * size + 1.0f;
+    if (fillsBetweenSamples || pointReach > 0.0f || lineReach > 0.0f) {
+        float model[16], projection[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, model);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        GLint box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, box);
+        for (int c = 0; c < 4; c++)
+            for (int r = 0; r < 4; r++) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; k++)
+                    sum += projection[k * 4 + r] * model[c * 4 + k];
+                toClip[c * 4 + r] = sum;
+            }
+        for (int k = 0; k < 4; k++)
+            window[k] = float(box[k]);
+        // Nothing is written outside the scissor box; without one, anywhere.
+        GLint scissor[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+        bounds[0] = scissored ? float(scissor[0]) : -1e7f;
+        bounds[1] = scissored ? float(scissor[1]) : -1e7f;
+        bounds[2] = scissored ? float(scissor[0] + scissor[2]) : 1e7f;
+        bounds[3] = scissored ? float(scissor[1] + scissor[3]) : 1e7f;
+    }
+}
+
+bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count) const
+{
+    // Filled faces: an eighth of a pixel, as the GL snaps window positions to a 256th.
+    const bool filled = mode == GL_TRIANGLES || mode == GL_QUADS;
+    const float margin = filled ? 0.125f : mode == GL_POINTS ? pointReach : mode == GL_LINES ? lineReach : -1.0f;
+    if (filled ? !fillsBetweenSamples : margin <= 0.0f)
+        return false;
+    const float* m = toClip;
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    for (int k = 0; k < count; k++) {
+        const float x = points[k]->x, y = points[k]->y, z = points[k]->z;
+        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+        // A corner near or beyond the eye or the depth planes: clipping reshapes the
+        // primitive, so it is always drawn (as is one with a corner that is not a number).
+        if (!(cw > 1e-6f) || !(cz >= -cw && cz <= cw))
+            return false;
+        const float inverse = 1.0f / cw;
+        const float wx = window[0] + (cx * inverse + 1.0f) * 0.5f * window[2];
+        const float wy = window[1] + (cy * inverse + 1.0f) * 0.5f * window[3];
+        if (!(std::fabs(wx) < 1e7f && std::fabs(wy) < 1e7f))
+            return false;
+        if (k == 0) {
+            minX = maxX = wx;
+            minY = maxY = wy;
+        } else {
+            // Plain comparisons: every value is a number by now.
+            minX = wx < minX ? wx : minX;
+            maxX = wx > maxX ? wx : maxX;
+            minY = wy < minY ? wy : minY;
+            maxY = wy > maxY ? wy : maxY;
+        }
+    }
+    // Only pixels inside the scissor box, whose centres lie at whole numbers and a half.
+    minX = minX - margin > bounds[0] ? minX - margin : bounds[0];
+    maxX = maxX + margin < bounds[2] ? maxX + margin : bounds[2];
+    minY = minY - margin > bounds[1] ? minY - margin : bounds[1];
+    maxY = maxY + margin < bounds[3] ? maxY + margin : bounds[3];
+    if (!filled)
+        return maxX < minX || maxY < minY;
+    const bool noColumn = std::floor(maxX - 0.5f) < std::ceil(minX - 0.5f);
+    const bool noRow = std::floor(maxY - 0.5f) < std::ceil(minY - 0.5f);
+    return noColumn || noRow;
 }
 
 ColorPrimitiveBatch::~ColorPrimitiveBatch()

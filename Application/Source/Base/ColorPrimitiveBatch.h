@@ -19,6 +19,8 @@ public:
     // One primitive's points, all in colour rgb; a primitive never straddles two draws.
     void add(const Vertex* const* points, int count, const unsigned char* rgb)
     {
+        if (writesNoPixel(points, count))
+            return;
         if (used + count > capacity)
             send();
         Entry* out = entries + used;
@@ -55,6 +57,19 @@ public:
     };
 
 private:
+    // A filled triangle or quad writes a pixel only where it covers the pixel's centre, so
+    // one whose window rectangle holds no pixel centre inside the scissor box writes
+    // nothing and need not reach the GL: a dense mesh has many such faces, far smaller
+    // than a pixel or outside the picture. The rectangle is widened by a margin well above
+    // the difference between this projection and the GL's own. Points and lines are left
+    // out only when their widened rectangle misses the scissor box.
+    bool writesNoPixel(const Vertex* const* points, int count) const;
+    bool fillsBetweenSamples = false; // filled, not smoothed or multisampled: the test above holds
+    float pointReach = -1.0f;         // pixels a point or line may write beyond where it runs;
+    float lineReach = -1.0f;          // negative: never left out
+    float toClip[16];                 // projection times model-view, column by column
+    float window[4];                  // the viewport: x, y, width, height
+    float bounds[4];                  // where pixels may be written: left, bottom, right, top
     unsigned mode;
     Entry* entries;
     int used = 0;

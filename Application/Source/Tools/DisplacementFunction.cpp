@@ -101,8 +101,20 @@ void DisplacementPush::apply(Face*, InnerShape* hitMesh, GrowArray<Vertex*>& reg
 {
     const Point3D n = secondary ? -brushNormal : brushNormal;
     if (!symmetric(hitMesh)) {
-        for (int i = 0; i < regionVertices.count; i++) {
-            Vertex* v = regionVertices.data[i];
+        // A large region's vertices lie far apart in the pools: each is asked for well
+        // before its turn, and its displacement once the vertex itself has arrived.
+        constexpr int ahead = 16;
+        const int count = regionVertices.count;
+        Vertex* const* list = regionVertices.data;
+        for (int i = 0; i < count; i++) {
+            if (i + ahead < count) {
+                __builtin_prefetch(list[i + ahead], 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(list[i + ahead]) + 64, 1);
+            }
+            if (i + ahead / 2 < count)
+                if (const FloatTriple* d = list[i + ahead / 2]->displacement)
+                    __builtin_prefetch(d, 1);
+            Vertex* v = list[i];
             displaceVertex(v, n * (v->weight * regionWeights.data[i]));
         }
         return;

@@ -178,7 +178,21 @@ void DisplacementTool::collectRegion(Face* f0, int x, int y, Viewport* viewport)
         visitedSlots.append(slot);
     };
 
+    // The record's copies are in record order, the queue in walk order: a queued face's
+    // entry is asked for two strides ahead, its corner and neighbour runs one stride ahead.
+    constexpr int ahead = 8;
     for (int qi = 0; qi < faceQueue.count; qi++) {
+        if (qi + 2 * ahead < queueSlots.count && queueSlots.data[qi + 2 * ahead] >= 0)
+            __builtin_prefetch(faceEntries.data + queueSlots.data[qi + 2 * ahead]);
+        if (qi + ahead < queueSlots.count && queueSlots.data[qi + ahead] >= 0) {
+            const StrokeFaceEntry& next = faceEntries.data[queueSlots.data[qi + ahead]];
+            if (next.cornerStart >= 0)
+                __builtin_prefetch(cornerSlots.data + next.cornerStart);
+            if (next.neighbourStart >= 0) {
+                __builtin_prefetch(neighbourLinks.data + next.neighbourStart);
+                __builtin_prefetch(neighbourLinks.data + next.neighbourStart + 4);
+            }
+        }
         Face* f = faceQueue.data[qi];
         int slot = queueSlots.data[qi];
         if (slot < 0)
@@ -273,6 +287,18 @@ inline void setUnit(FloatTriple& out, float x, float y, float z)
         out.set(float(double(x) / length), float(double(y) / length), float(double(z) / length));
 }
 
+// Both cache lines of a mesh element, whose fields the passes below read or write.
+inline void prefetchElement(const void* element, bool forWrite)
+{
+    if (forWrite) {
+        __builtin_prefetch(element, 1);
+        __builtin_prefetch(static_cast<const char*>(element) + 64, 1);
+    } else {
+        __builtin_prefetch(element);
+        __builtin_prefetch(static_cast<const char*>(element) + 64);
+    }
+}
+
 inline FloatTriple tripleOf(const Point3D& p)
 {
     FloatTriple t;
@@ -296,17 +322,33 @@ void DisplacementTool::refreshRegionNormals()
         p.at.set(v->x, v->y, v->z);
         p.pass = normalPass;
     };
-    for (int i = partnerSlots.count - 1; i >= 0; i--)
-        readPosition(partnerSlots.data[i]);
-    for (int i = regionSlots.count - 1; i >= 0; i--)
-        readPosition(regionSlots.data[i]);
+    // The vertices lie far apart in the pools: each is asked for well before its turn.
+    constexpr int ahead = 16;
+    auto readBackwards = [&](const GrowArray<int>& slots) {
+        for (int i = slots.count - 1; i >= 0; i--) {
+            if (i >= ahead)
+                prefetchElement(strokeVertices.data[slots.data[i - ahead]], false);
+            readPosition(slots.data[i]);
+        }
+    };
+    readBackwards(partnerSlots);
+    readBackwards(regionSlots);
     auto position = [this](int slot) {
         const StrokePosition& p = vertexPositions.data[slot];
         return p.pass == normalPass ? p.at : tripleOf(*strokeVertices.data[slot]);
     };
 
     // The faces' normals into the flat copies first, as the vertices read them from there.
+    // The copies are in record order, the lists in walk order: an entry is asked for two
+    // strides ahead, what it points to one stride ahead.
     for (int i = 0; i < visitedFaces.count; i++) {
+        if (i + 2 * ahead < visitedSlots.count)
+            __builtin_prefetch(faceEntries.data + visitedSlots.data[i + 2 * ahead]);
+        if (i + ahead < visitedSlots.count) {
+            const int start = faceEntries.data[visitedSlots.data[i + ahead]].cornerStart;
+            if (start >= 0)
+                __builtin_prefetch(cornerSlots.data + start);
+        }
         Face* f = visitedFaces.data[i];
         const int slot = visitedSlots.data[i];
         const StrokeFaceEntry& entry = faceEntries.data[slot];
@@ -361,12 +403,26 @@ void DisplacementTool::refreshRegionNormals()
         setUnit(v->normal, x, y, z);
         v->mark = vertexStamps.data[slot];
     };
-    for (int i = 0; i < regionSlots.count; i++)
-        refresh(regionSlots.data[i]);
-    for (int i = 0; i < partnerSlots.count; i++)
-        refresh(partnerSlots.data[i]);
+    auto refreshAll = [&](const GrowArray<int>& slots) {
+        for (int i = 0; i < slots.count; i++) {
+            if (i + 2 * ahead < slots.count)
+                __builtin_prefetch(vertexEntries.data + slots.data[i + 2 * ahead]);
+            if (i + ahead < slots.count) {
+                const int slot = slots.data[i + ahead];
+                prefetchElement(strokeVertices.data[slot], true);
+                const int start = vertexEntries.data[slot].faceStart;
+                if (start >= 0)
+                    prefetchElement(vertexFaceLinks.data + start, false);
+            }
+            refresh(slots.data[i]);
+        }
+    };
+    refreshAll(regionSlots);
+    refreshAll(partnerSlots);
 
     for (int i = 0; i < visitedFaces.count; i++) {
+        if (i + ahead < visitedFaces.count)
+            prefetchElement(visitedFaces.data[i + ahead], true);
         Face* f = visitedFaces.data[i];
         const int slot = visitedSlots.data[i];
         f->normal = faceNormals.data[slot];
