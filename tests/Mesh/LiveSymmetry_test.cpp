@@ -579,3 +579,73 @@ TEST(LiveSymmetry, FloodQueueLinksWhatTheSweepsLink)
         }
     }
 }
+
+namespace {
+
+// Caps lying in the plane x = 0 beside a grid mirrored across it: faces in the plane, seam
+// edges beside them, and a wire edge along the plane.
+void buildCapsBesideGrid(InnerShape& mesh)
+{
+    buildShiftedGrid(mesh, 4, 2, -2.0f);
+    Vertex* a = addVertex(mesh, 0, 0, 1);
+    Vertex* b = addVertex(mesh, 0, 1, 1);
+    Vertex* c = addVertex(mesh, 0, 2, 1);
+    Vertex* seam0 = mesh.vertices.data[2];
+    Vertex* seam1 = mesh.vertices.data[7];
+    Vertex* seam2 = mesh.vertices.data[12];
+    addFace(mesh, {seam0, seam1, b, a});
+    addFace(mesh, {seam1, seam2, c, b});
+    mesh.finishTopology();
+    addEdge(mesh, a, c);
+}
+
+struct MarkingCase {
+    const char* name;
+    void (*build)(InnerShape&);
+};
+
+const MarkingCase markingCases[] = {
+    {"vertex column on the plane", [](InnerShape& m) { buildShiftedGrid(m, 4, 2, -2.0f); }},
+    {"faces straddling the plane", [](InnerShape& m) { buildShiftedGrid(m, 5, 2, -2.5f); }},
+    {"caps in the plane", buildCapsBesideGrid},
+    {"scrambled triangles", [](InnerShape& m) { buildScrambledGrid(m, 3); }},
+    {"off the plane", [](InnerShape& m) { buildShiftedGrid(m, 3, 2, 0.3f); }},
+};
+
+// Partners as list positions, the on-plane bits and the face marks, element by element.
+std::vector<int> markingOf(const InnerShape& mesh)
+{
+    std::vector<int> out;
+    for (const Vertex* v : mesh.vertices) {
+        out.push_back(v->partner ? v->partner->index : -1);
+        out.push_back(v->isOnMirrorPlane() ? 1 : 0);
+    }
+    for (const Face* f : mesh.faces) {
+        out.push_back(f->partner ? f->partner->index : -1);
+        out.push_back(f->mark);
+    }
+    return out;
+}
+
+} // namespace
+
+// Marking every vertex takes passes of its own over the whole mesh; a list holding every
+// vertex goes the way of any list. Both must mark and link the same elements.
+TEST(LiveSymmetry, MarkingTheWholeMeshMatchesMarkingAListOfEveryVertex)
+{
+    for (const MarkingCase& tc : markingCases) {
+        SCOPED_TRACE(tc.name);
+        InnerShape whole, listed;
+        tc.build(whole);
+        tc.build(listed);
+        whole.renumberElements();
+        listed.renumberElements();
+        whole.markOnPlaneElements(whole.vertices, 0.0002f);
+        GrowArray<Vertex*> every;
+        for (Vertex* v : listed.vertices)
+            every.append(v);
+        listed.markOnPlaneElements(every, 0.0002f);
+        EXPECT_EQ(markingOf(whole), markingOf(listed));
+        EXPECT_MESH_VALID(whole);
+    }
+}

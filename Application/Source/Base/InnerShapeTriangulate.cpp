@@ -10,6 +10,21 @@
 
 namespace {
 
+// Room for at least n entries in a mesh list, taken once and lent: neither doubling nor
+// clearing fresh memory, and a large block is the one a list of about that size let go
+// last, its pages already in.
+template <class T>
+void makeRoom(PointerArray<T>& list, int n)
+{
+    if (list.room() >= n)
+        return;
+    PointerArray<T> grown;
+    lendExactly(grown, n);
+    for (T* x : list)
+        grown.append(x);
+    list = std::move(grown);
+}
+
 // Takes the listed faces out of the mesh and appends their triangles, whose corners hold
 // no edge yet; work receives the faces taken out, in face-list order.
 void replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerArray<Face>& work)
@@ -18,17 +33,24 @@ void replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerA
 
     // The work list: the listed faces of this mesh, once each, in face-list order. The list
     // is read only here (it may be this mesh's own face list, which changes below).
-    for (Face* f : mesh.faces)
-        f->mark = 0;
-    for (Face* f : list)
-        if (f)
-            f->mark = 1;
     // Lists of a large mesh's size are sized once: growing by doubling would clear and
     // copy every smaller size first.
-    work.reserveExactly(list.count < mesh.faces.count ? list.count : mesh.faces.count);
-    for (Face* f : mesh.faces)
-        if (f->mark == 1)
+    if (&list == &mesh.faces) {
+        // Every face, as it stands: no marking passes over a large mesh.
+        lendExactly(work, mesh.faces.count);
+        for (Face* f : mesh.faces)
             work.append(f);
+    } else {
+        for (Face* f : mesh.faces)
+            f->mark = 0;
+        for (Face* f : list)
+            if (f)
+                f->mark = 1;
+        work.reserveExactly(list.count < mesh.faces.count ? list.count : mesh.faces.count);
+        for (Face* f : mesh.faces)
+            if (f->mark == 1)
+                work.append(f);
+    }
 
     // A face taken out carries the stamp, whether it was triangulated itself or as the
     // partner of an earlier face (under live symmetry the partner goes with its face).
@@ -36,14 +58,7 @@ void replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerA
     const bool symmetry = mesh.isSymmetryOn();
     // Most faces are quads: room for two triangles each up front, and the triangles taken
     // from the pool a batch at a time.
-    const int room = mesh.faces.count + 2 * work.count;
-    if (mesh.faces.room() < room) {
-        PointerArray<Face> grown;
-        grown.reserveExactly(room);
-        for (Face* f : mesh.faces)
-            grown.append(f);
-        mesh.faces = std::move(grown);
-    }
+    makeRoom(mesh.faces, mesh.faces.count + 2 * work.count);
     PoolBatch<Face> batch(Face::facePool);
     for (Face* f : work) {
         if (f->mark == removed)
@@ -64,47 +79,49 @@ bool ringIs(const Face* tri, const Vertex* a, const Vertex* b, const Vertex* c)
            tri->corners.data[1].vertex == b && tri->corners.data[2].vertex == c;
 }
 
-// Walks the faces taken out beside the triangles that replaced them, when every one of them
-// was a triangle or a quad split from its corner 0 (0 1 2, 0 2 3) and every side's corner
-// edge is a listed edge (stamped `listed`) joining its two corners: visit(face, first
-// triangle) for each. False, having visited nothing, otherwise.
-template <class Visit>
-bool forEachSplitFace(const InnerShape& mesh, const PointerArray<Face>& taken, int listed, Visit visit)
+// Whether every face taken out was a triangle or a quad split from its corner 0 (0 1 2,
+// 0 2 3), its triangles standing in the face list in the same order, and every side's
+// corner edge is a listed edge (stamped `listed`) joining its two corners. quads receives
+// the count of quads.
+bool splitFromCornerZero(const InnerShape& mesh, const PointerArray<Face>& taken, int listed, int& quads)
 {
     int t = 0;
-    for (int pass = 0; pass < 2; pass++) {
-        t = 0;
-        for (Face* f : taken) {
-            const int n = f->corners.count;
-            if (pass == 0) {
-                if (f->holes.count > 0 || n < 3 || n > 4 || t + n - 2 > mesh.faces.count)
-                    return false;
-                const FaceCorner* c = f->corners.data;
-                for (int k = 0; k < n; k++) {
-                    const Edge* e = c[k].edge;
-                    if (!e || e->mark != listed || !e->joins(c[k].vertex, c[(k + 1) % n].vertex))
-                        return false;
-                }
-                if (!ringIs(mesh.faces.data[t], c[0].vertex, c[1].vertex, c[2].vertex))
-                    return false;
-                if (n == 4 && !ringIs(mesh.faces.data[t + 1], c[0].vertex, c[2].vertex, c[3].vertex))
-                    return false;
-            } else {
-                visit(f, t);
-            }
-            t += n - 2;
-        }
-        if (t != mesh.faces.count)
+    quads = 0;
+    for (const Face* f : taken) {
+        const int n = f->corners.count;
+        if (f->holes.count > 0 || n < 3 || n > 4 || t + n - 2 > mesh.faces.count)
             return false;
+        const FaceCorner* c = f->corners.data;
+        for (int k = 0; k < n; k++) {
+            const Edge* e = c[k].edge;
+            if (!e || e->mark != listed || !e->joins(c[k].vertex, c[(k + 1) % n].vertex))
+                return false;
+        }
+        if (!ringIs(mesh.faces.data[t], c[0].vertex, c[1].vertex, c[2].vertex))
+            return false;
+        if (n == 4) {
+            if (!ringIs(mesh.faces.data[t + 1], c[0].vertex, c[2].vertex, c[3].vertex))
+                return false;
+            quads++;
+        }
+        t += n - 2;
     }
-    return true;
+    return t == mesh.faces.count;
 }
 
-// Whether no vertex pair is joined twice among the listed edges and the quads' new
-// diagonals (corner 0 to corner 2). Each pair is filed once, under its lower-numbered
-// vertex, and each vertex's filed partners are checked with a stamp. Vertex marks must be
-// list positions.
-bool pairsJoinedOnce(const InnerShape& mesh, const PointerArray<Face>& taken)
+// Working room for a list of ints about to be filled whole: lent, so a large one is the
+// block the last call of about that size let go, not fresh memory faulted in page by page.
+void takeIntRoom(GrowArray<int>& list, int n)
+{
+    lendExactly(list, n);
+    list.count = n;
+}
+
+// Whether no vertex pair is joined twice among the listed edges and the new diagonals
+// (corner 0 to corner 2) of the quads taken out, `quads` of them. Each pair is filed once,
+// under its lower-numbered vertex, and each vertex's filed partners are checked with a
+// stamp. Vertex marks must be list positions. Readies the edges for the triangles.
+bool pairsJoinedOnce(InnerShape& mesh, const PointerArray<Face>& taken, int quads)
 {
     const int count = mesh.vertices.count;
     auto number = [&mesh, count](const Vertex* v) {
@@ -113,25 +130,35 @@ bool pairsJoinedOnce(const InnerShape& mesh, const PointerArray<Face>& taken)
     };
     // The pairs as (lower, higher) numbers, read off the elements once; start[lower + 1]
     // counts them.
-    GrowArray<int> start;
-    start.reserveExactly(count + 1);
-    start.count = count + 1;
-    GrowArray<int> pairs;
-    pairs.reserveExactly(2 * (mesh.edges.count + taken.count));
+    GrowArray<int> start, pairs;
+    takeIntRoom(start, count + 1);
+    for (int& s : start)
+        s = 0;
+    takeIntRoom(pairs, 2 * (mesh.edges.count + quads));
+    int filed = 0;
     // A pair of one vertex, or with a vertex outside the list, is left to the full rebuild.
     auto file = [&](const Vertex* v, const Vertex* w) {
         const int a = number(v), b = number(w);
         if (a < 0 || b < 0 || a == b)
             return false;
         const int low = a < b ? a : b;
-        pairs.data[pairs.count++] = low;
-        pairs.data[pairs.count++] = a < b ? b : a;
+        pairs.data[filed++] = low;
+        pairs.data[filed++] = a < b ? b : a;
         start.data[low + 1]++;
         return true;
     };
-    for (const Edge* e : mesh.edges)
+    // On the way each edge is readied for the triangles, which fill its face list and so
+    // set its boundary bit: it keeps its place and was there before, no diagonal. The full
+    // rebuild, when it runs instead, sets all of that again.
+    for (int i = 0; i < mesh.edges.count; i++) {
+        Edge* e = mesh.edges.data[i];
         if (!file(e->end1, e->end2))
             return false;
+        e->faces.count = 0;
+        e->setBoundary(true);
+        e->setDiagonal(false);
+        e->index = i;
+    }
     for (const Face* f : taken)
         if (f->corners.count == 4 && !file(f->corners.data[0].vertex, f->corners.data[2].vertex))
             return false;
@@ -139,14 +166,13 @@ bool pairsJoinedOnce(const InnerShape& mesh, const PointerArray<Face>& taken)
     for (int i = 0; i < count; i++)
         start.data[i + 1] += start.data[i];
     GrowArray<int> higher;
-    higher.reserveExactly(pairs.count / 2);
-    higher.count = pairs.count / 2;
+    takeIntRoom(higher, filed / 2);
     // Filled through start[low], which then stands at the end of low's partners.
-    for (int k = 0; k < pairs.count; k += 2)
+    for (int k = 0; k < filed; k += 2)
         higher.data[start.data[pairs.data[k]]++] = pairs.data[k + 1];
+    pairs.clear();
     GrowArray<int> seen;
-    seen.reserveExactly(count);
-    seen.count = count;
+    takeIntRoom(seen, count);
     for (int& s : seen)
         s = -1;
     for (int a = 0, k = 0; a < count; a++) {
@@ -169,44 +195,55 @@ bool pairsJoinedOnce(const InnerShape& mesh, const PointerArray<Face>& taken)
 //   |      |   ->   |  /   |    last corner meets it: the same edges, order and face
 //   0 ---- 1        0 ---- 1    lists as the rebuild over all pairs makes
 //
-// False, with nothing changed, when the mesh is not of that kind.
+// The diagonal bit ends on exactly the edges added. False when the mesh is not of that
+// kind: the edges and corners are as they were, but for face lists emptied, which the
+// rebuild over all pairs then refills.
 bool giveTrianglesTheirEdges(InnerShape& mesh, const PointerArray<Face>& taken, int listed)
 {
-    if (!forEachSplitFace(mesh, taken, listed, [](Face*, int) {}))
+    int quads = 0;
+    if (!splitFromCornerZero(mesh, taken, listed, quads))
         return false;
-    mesh.numberVertexMarks();
-    if (!pairsJoinedOnce(mesh, taken))
+    for (int i = 0; i < mesh.vertices.count; i++) {
+        Vertex* v = mesh.vertices.data[i];
+        v->mark = i;
+        v->index = i;
+    }
+    if (!pairsJoinedOnce(mesh, taken, quads))
         return false;
 
     mesh.bumpChangeCount();
-    for (Edge* e : mesh.edges)
-        e->faces.count = 0; // refilled below; the buffer is reused
+    makeRoom(mesh.edges, mesh.edges.count + quads);
     PoolBatch<Edge> batch(Edge::edgePool);
     auto take = [](Face* tri, int k, Edge* e) {
         tri->corners.data[k].edge = e;
         e->faces.append(tri);
+        e->setBoundary(e->faces.count <= 1);
     };
-    forEachSplitFace(mesh, taken, listed, [&](Face* f, int t) {
+    int t = 0;
+    for (Face* f : taken) {
         const FaceCorner* c = f->corners.data;
         Face* first = mesh.faces.data[t];
+        first->index = t;
         take(first, 0, c[0].edge);
         take(first, 1, c[1].edge);
         if (f->corners.count == 3) {
             take(first, 2, c[2].edge);
-            return;
+            t++;
+            continue;
         }
         Edge* diagonal = batch.make(c[2].vertex, c[0].vertex);
         lendExactly(diagonal->faces, 2);
+        diagonal->setDiagonal(true);
+        diagonal->index = mesh.edges.count;
         mesh.edges.append(diagonal);
         take(first, 2, diagonal);
         Face* second = mesh.faces.data[t + 1];
+        second->index = t + 1;
         take(second, 0, diagonal);
         take(second, 1, c[2].edge);
         take(second, 2, c[3].edge);
-    });
-    for (Edge* e : mesh.edges)
-        e->setBoundary(e->faces.count <= 1);
-    mesh.renumberElements();
+        t += 2;
+    }
     return true;
 }
 
@@ -243,10 +280,12 @@ void InnerShape::triangulateAll()
     PointerArray<Face> taken;
     const bool local = !isSymmetryOn();
     replaceByTriangles(*this, faces, taken);
-    if (!local || !giveTrianglesTheirEdges(*this, taken, before))
+    const bool faceByFace = local && giveTrianglesTheirEdges(*this, taken, before);
+    if (!faceByFace)
         rebuildEdges(false);
     refresh(true, false, -1);
 
-    for (Edge* e : edges)
-        e->setDiagonal(e->mark != before);
+    if (!faceByFace)
+        for (Edge* e : edges)
+            e->setDiagonal(e->mark != before);
 }

@@ -11,18 +11,38 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
+// Each vertex's edges in edge-list order, all in one flat array: the entries of the
+// vertices lie one after another, each with room for the edges it has, so a mesh of many
+// vertices makes no heap block per vertex. An entry that must grow moves to the end.
 class VertexEdgeIndex {
 public:
     explicit VertexEdgeIndex(InnerShape& mesh) : vertices(mesh.vertices)
     {
-        mesh.buildVertexEdgeTables(tables); // vertex marks: list positions
-        mesh.numberEdgeMarks();             // edge marks: list positions, the table order
+        mesh.numberVertexMarks(); // vertex marks: list positions
+        mesh.numberEdgeMarks();   // edge marks: list positions, the entry order
+        const int n = vertices.count;
+        entries.assign(size_t(n), Entry{0, 0, 0});
+        for (Edge* e : mesh.edges)
+            forEachEnd(e, [&](int k) { entries[size_t(k)].room++; });
+        int at = 0;
+        for (Entry& entry : entries) {
+            entry.start = at;
+            at += entry.room;
+        }
+        slots.resize(size_t(at));
+        for (Edge* e : mesh.edges)
+            forEachEnd(e, [&](int k) {
+                Entry& entry = entries[size_t(k)];
+                slots[size_t(entry.start + entry.count++)] = e;
+            });
     }
 
     // The vertex's number, or -1 for a vertex outside the list.
@@ -33,13 +53,26 @@ public:
         return v->mark;
     }
 
-    PointerArray<Edge>& edgesAt(int n) { return tables.data[n]; }
+    int countAt(int n) const { return entries[size_t(n)].count; }
+    Edge* edgeAt(int n, int i) const { return slots[size_t(entries[size_t(n)].start + i)]; }
+    void clearAt(int n) { entries[size_t(n)].count = 0; }
 
+    // Takes out the vertex's first entry of e, keeping the others in order.
     void remove(const Vertex* v, Edge* e)
     {
         const int n = numberOf(v);
-        if (n >= 0)
-            tables.data[n].remove(e);
+        if (n < 0)
+            return;
+        Entry& entry = entries[size_t(n)];
+        Edge** at = slots.data() + entry.start;
+        for (int i = 0; i < entry.count; i++) {
+            if (at[i] != e)
+                continue;
+            for (int j = i; j + 1 < entry.count; j++)
+                at[j] = at[j + 1];
+            entry.count--;
+            return;
+        }
     }
 
     // Keeps the entry in edge-list order.
@@ -48,45 +81,125 @@ public:
         const int n = numberOf(v);
         if (n < 0)
             return;
-        PointerArray<Edge>& at = tables.data[n];
-        at.append(e);
-        for (int i = at.count - 1; i > 0 && at.data[i - 1]->mark > e->mark; i--)
-            at.swap(i - 1, i);
+        Entry& entry = entries[size_t(n)];
+        if (entry.count == entry.room) {
+            const int start = int(slots.size());
+            const int room = 2 * entry.room + 2;
+            slots.resize(slots.size() + size_t(room));
+            for (int i = 0; i < entry.count; i++)
+                slots[size_t(start + i)] = slots[size_t(entry.start + i)];
+            entry.start = start;
+            entry.room = room;
+        }
+        Edge** at = slots.data() + entry.start;
+        int i = entry.count++;
+        at[i] = e;
+        for (; i > 0 && at[i - 1]->mark > e->mark; i--)
+            std::swap(at[i - 1], at[i]);
     }
 
 private:
+    struct Entry {
+        int start;
+        int count;
+        int room;
+    };
+
+    // f(number) for each end of e in the list, once for an edge with both ends on one vertex.
+    template <class F>
+    void forEachEnd(const Edge* e, F f) const
+    {
+        const int a = numberOf(e->end1);
+        if (a >= 0)
+            f(a);
+        if (e->end2 != e->end1) {
+            const int b = numberOf(e->end2);
+            if (b >= 0)
+                f(b);
+        }
+    }
+
     const PointerArray<Vertex>& vertices;
-    VertexEdgeTables tables;
+    std::vector<Entry> entries;
+    std::vector<Edge*> slots;
+};
+
+// Each vertex's first live place in a ring, by open addressing over flat arrays: a look-up
+// is a short probe, and a ring of thousands of vertices makes no heap block per vertex.
+class FirstPlaces {
+public:
+    explicit FirstPlaces(int vertices)
+    {
+        size_t size = 16;
+        shift = 60;
+        while (size < size_t(vertices) * 2) {
+            size *= 2;
+            shift--;
+        }
+        keys.assign(size, nullptr);
+        places.assign(size, -1);
+        mask = size - 1;
+    }
+
+    // The vertex's slot; a new one (place -1) when the vertex has none yet.
+    int& placeOf(const Vertex* v)
+    {
+        size_t i = slotFor(v);
+        if (!keys[i])
+            keys[i] = v;
+        return places[i];
+    }
+
+    // -1 when the vertex has no place.
+    int find(const Vertex* v) const
+    {
+        const size_t i = slotFor(v);
+        return keys[i] ? places[i] : -1;
+    }
+
+private:
+    // The slot holding v, or the empty one where it would go. Null marks an empty slot, so
+    // a null vertex is keyed by an address no vertex has.
+    size_t slotFor(const Vertex* v) const
+    {
+        const Vertex* key = v ? v : nullKey();
+        // The product's high bits: its low ones follow the address's, which the pool's
+        // spacing leaves in step.
+        size_t i = size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> shift);
+        while (keys[i] && keys[i] != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+    static const Vertex* nullKey() { return reinterpret_cast<const Vertex*>(uintptr_t(1)); }
+
+    std::vector<const Vertex*> keys;
+    std::vector<int> places;
+    size_t mask = 0;
+    int shift = 60;
 };
 
 // A ring whose corners leave one by one: corners keep their places until the ring is
 // compacted; live ones are linked in ring order, and so are each vertex's live places, so
-// its first place is found at once. One hash entry per vertex and flat arrays: no heap
-// block per vertex.
+// its first place is found at once. Flat arrays only: no heap block per vertex.
 class LongRing {
 public:
-    explicit LongRing(GrowArray<FaceCorner>& corners) : ring(corners)
+    explicit LongRing(GrowArray<FaceCorner>& corners) : ring(corners), first(corners.count)
     {
         const int n = ring.count;
         prev.resize(size_t(n));
         next.resize(size_t(n));
         nextPlace.resize(size_t(n));
         gone.assign(size_t(n), 0);
-        first.reserve(size_t(n));
         for (int i = n - 1; i >= 0; i--) {
             prev[size_t(i)] = (i + n - 1) % n;
             next[size_t(i)] = (i + 1) % n;
-            auto found = first.emplace(ring.data[i].vertex, i);
-            nextPlace[size_t(i)] = found.second ? -1 : found.first->second;
-            found.first->second = i;
+            int& place = first.placeOf(ring.data[i].vertex);
+            nextPlace[size_t(i)] = place;
+            place = i;
         }
     }
 
-    int firstPlaceOf(const Vertex* v) const
-    {
-        auto found = first.find(v);
-        return found == first.end() ? -1 : found->second;
-    }
+    int firstPlaceOf(const Vertex* v) const { return first.find(v); }
 
     int before(int i) const { return prev[size_t(i)]; }
     int after(int i) const { return next[size_t(i)]; }
@@ -94,7 +207,7 @@ public:
     // Only a vertex's first place ever leaves (the rings are searched from their start).
     void remove(int i)
     {
-        first[ring.data[i].vertex] = nextPlace[size_t(i)];
+        first.placeOf(ring.data[i].vertex) = nextPlace[size_t(i)];
         gone[size_t(i)] = 1;
         next[size_t(prev[size_t(i)])] = next[size_t(i)];
         prev[size_t(next[size_t(i)])] = prev[size_t(i)];
@@ -110,8 +223,7 @@ private:
     GrowArray<FaceCorner>& ring;
     std::vector<int> prev, next, nextPlace;
     std::vector<char> gone;
-    // Each vertex's first live place, -1 when none is left.
-    std::unordered_map<const Vertex*, int> first;
+    FirstPlaces first;
 };
 
 // Corners leave short rings at once (their scan is cheap) and long ones through a LongRing.
@@ -151,20 +263,31 @@ public:
         for (auto& entry : rings)
             entry.second->compact();
         rings.clear();
+        lastRing = nullptr;
+        lastLong = nullptr;
     }
 
 private:
     static const int Long = 32;
 
+    // A vertex's step asks for the same ring twice running: the last answer is kept.
     LongRing* longRing(GrowArray<FaceCorner>& ring)
     {
+        if (&ring == lastRing)
+            return lastLong;
+        lastRing = &ring;
         auto found = rings.find(&ring);
         if (found != rings.end())
-            return found->second.get();
-        if (ring.count <= Long)
-            return nullptr;
-        return rings.emplace(&ring, std::make_unique<LongRing>(ring)).first->second.get();
+            lastLong = found->second.get();
+        else if (ring.count <= Long)
+            lastLong = nullptr; // rings only shrink here: a short ring stays short
+        else
+            lastLong = rings.emplace(&ring, std::make_unique<LongRing>(ring)).first->second.get();
+        return lastLong;
     }
+
+    GrowArray<FaceCorner>* lastRing = nullptr;
+    LongRing* lastLong = nullptr;
 
     std::unordered_map<GrowArray<FaceCorner>*, std::unique_ptr<LongRing>> rings;
 };
@@ -203,20 +326,20 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
         const int n = index.numberOf(b);
         if (n < 0 || vertexGone.data[n])
             continue;
-        PointerArray<Edge>& at = index.edgesAt(n);
-        if (at.count == 0) {
+        const int edgeCount = index.countAt(n);
+        if (edgeCount == 0) {
             vertexGone.data[n] = 1;
-        } else if (at.count == 1) {
-            Edge* e = at.data[0];
+        } else if (edgeCount == 1) {
+            Edge* e = index.edgeAt(n, 0);
             if (e->faces.count != 0)
                 continue;
             edgeGone.data[e->mark] = 1;
             index.remove(e->otherEnd(b), e);
-            at.count = 0;
+            index.clearAt(n);
             vertexGone.data[n] = 1;
-        } else if (at.count == 2) {
-            Edge* s = at.data[0];
-            Edge* t = at.data[1];
+        } else if (edgeCount == 2) {
+            Edge* s = index.edgeAt(n, 0);
+            Edge* t = index.edgeAt(n, 1);
             Vertex* before1 = s->end1;
             Vertex* before2 = s->end2;
             for (Face* f : s->faces) {
@@ -230,19 +353,20 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
                 s->replaceEnd(b, across);
             }
 
-            // The tables follow the edges' ends: s leaves the ends it lost and joins the
-            // ones it gained; t leaves the mesh.
+            // The tables follow the edges' ends: t leaves the mesh; s leaves the ends it
+            // lost and joins the ones it gained, which t's leaving made room for (the
+            // entries stay in edge-list order, so the order of these steps does not show).
+            index.remove(t->end1, t);
+            if (t->end2 != t->end1)
+                index.remove(t->end2, t);
             for (Vertex* old : {before1, before2})
                 if (!s->hasEnd(old))
                     index.remove(old, s);
             for (Vertex* now : {s->end1, s->end2})
                 if (now != before1 && now != before2)
                     index.insert(now, s);
-            index.remove(t->end1, t);
-            if (t->end2 != t->end1)
-                index.remove(t->end2, t);
             edgeGone.data[t->mark] = 1;
-            at.count = 0;
+            index.clearAt(n);
             vertexGone.data[n] = 1;
         }
     }

@@ -44,18 +44,110 @@ void collectUnpaired(const InnerShape& mesh, GrowArray<Face*>& faces, GrowArray<
             vertices.append(v);
 }
 
+// The face marks resolveInPlaneFaces works with, all faces' set to -1 already: -2 next to
+// a vanishing seam edge, 0 next to a seam edge, 1 lying in the plane; then the in-plane
+// faces give up or keep their corners' marks and links.
+void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list)
+{
+    for (Edge* e : list) {
+        if (!isSeamEdge(e))
+            continue;
+        const double dx = double(e->end2->x) - e->end1->x;
+        const double dy = double(e->end2->y) - e->end1->y;
+        const double dz = double(e->end2->z) - e->end1->z;
+        const bool vanishing = float(std::sqrt(dx * dx + dy * dy + dz * dz)) < 1e-6f;
+        for (Face* f : e->faces) {
+            if (vanishing)
+                f->mark = -2;
+            else if (f->mark == -1)
+                f->mark = 0;
+        }
+    }
+
+    GrowArray<Face*> inPlane;
+    for (Face* f : mesh.faces) {
+        if (f->mark != 0)
+            continue;
+        int onPlane = 0;
+        for (const FaceCorner& c : f->corners)
+            if (c.vertex->isOnMirrorPlane())
+                onPlane++;
+        if (onPlane >= 3) {
+            f->mark = 1;
+            inPlane.append(f);
+        }
+    }
+
+    // A face in the plane is no seam: its corners lose mark and link...
+    for (Face* f : inPlane) {
+        for (const FaceCorner& c : f->corners) {
+            c.vertex->setOnMirrorPlane(false);
+            c.vertex->partner = nullptr;
+        }
+    }
+    // ...except the ends of the last edge each shares with another such face.
+    for (Face* f : inPlane) {
+        Edge* shared = nullptr;
+        for (const FaceCorner& c : f->corners) {
+            if (!c.edge)
+                continue;
+            Face* other = InnerShape::faceAcrossEdge(f, c.edge);
+            if (other && other->mark == 1)
+                shared = c.edge;
+        }
+        if (shared) {
+            makeOwnPartner(shared->end1);
+            makeOwnPartner(shared->end2);
+        }
+    }
+}
+
+// markOnPlaneElements over every vertex, in one pass over the vertices and one over the
+// faces, with the links cleared on the way when clearLinks is set: a large mesh is read
+// from memory twice instead of once per step. Every face of the mesh is round some vertex,
+// and every edge that has faces is one of theirs, so the edge list stands in for the faces'
+// edges (the seam marks only reach an edge's faces).
+void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks)
+{
+    const MirrorPlane& plane = mesh.mirrorPlane();
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* v : mesh.vertices) {
+        if (clearLinks) {
+            v->partner = nullptr;
+            v->setOnMirrorPlane(false);
+        }
+        v->mark = stamp;
+        if (nearItsImage(*v, plane.reflectPoint(*v), tolerance))
+            makeOwnPartner(v);
+    }
+    Point3D centre;
+    for (Face* f : mesh.faces) {
+        if (clearLinks)
+            f->partner = nullptr;
+        f->mark = -1;
+        bool around = false;
+        for (const FaceCorner& c : f->corners)
+            around = around || c.vertex->mark == stamp;
+        if (!around)
+            continue;
+        setToFaceCenter(centre, f);
+        if (nearItsImage(centre, plane.reflectPoint(centre), tolerance))
+            f->partner = f;
+    }
+    resolveMarkedInPlaneFaces(mesh, mesh.edges);
+}
+
 } // namespace
 
 void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance)
 {
-    for (Vertex* v : vertices) {
-        v->partner = nullptr;
-        v->setOnMirrorPlane(false);
-    }
-    for (Face* f : faces)
-        f->partner = nullptr;
-
     if (seam && seam->end1 && seam->end2) {
+        for (Vertex* v : vertices) {
+            v->partner = nullptr;
+            v->setOnMirrorPlane(false);
+        }
+        for (Face* f : faces)
+            f->partner = nullptr;
         makeOwnPartner(seam->end1);
         makeOwnPartner(seam->end2);
         setMirrorPlaneFromSeam(seam);
@@ -63,7 +155,8 @@ void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float
         const float t = maxOf(tolerance, minimumTolerance);
         if (point && normal)
             mirror.set(*point, *normal);
-        markOnPlaneElements(vertices, t);
+        // Every link is cleared on the way.
+        markWholeMeshOnPlane(*this, t, true);
     }
 
     pairFacesAcrossPlane(faces);
@@ -74,9 +167,9 @@ void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float
     if (unpairedVertices.count > 0) {
         pairVerticesByPosition(unpairedVertices);
         pairFacesByVertexPartners(unpairedFaces);
+        // What is still unpaired; with nothing left after the flood the lists stand.
+        collectUnpaired(*this, unpairedFaces, unpairedVertices);
     }
-
-    collectUnpaired(*this, unpairedFaces, unpairedVertices);
     if (unpairedVertices.count > 0) {
         // The corners of unpaired faces join the search, paired or not: their links are what
         // the neighbours are found through.
@@ -140,6 +233,10 @@ void InnerShape::updateSymmetryForEdges(const GrowArray<Edge*>& list)
 
 void InnerShape::markOnPlaneElements(const GrowArray<Vertex*>& list, float tolerance)
 {
+    if (&list == &vertices) {
+        markWholeMeshOnPlane(*this, tolerance, false);
+        return;
+    }
     const MirrorPlane& plane = mirrorPlane();
     for (Vertex* v : list)
         if (nearItsImage(*v, plane.reflectPoint(*v), tolerance))
@@ -161,60 +258,8 @@ void InnerShape::markOnPlaneElements(const GrowArray<Vertex*>& list, float toler
 
 void InnerShape::resolveInPlaneFaces(const GrowArray<Edge*>& list)
 {
-    // Face marks: -1 untouched, -2 next to a vanishing seam edge, 0 next to a seam edge,
-    // 1 lying in the plane.
     fillFaceMarks(-1);
-    for (Edge* e : list) {
-        if (!isSeamEdge(e))
-            continue;
-        const double dx = double(e->end2->x) - e->end1->x;
-        const double dy = double(e->end2->y) - e->end1->y;
-        const double dz = double(e->end2->z) - e->end1->z;
-        const bool vanishing = float(std::sqrt(dx * dx + dy * dy + dz * dz)) < 1e-6f;
-        for (Face* f : e->faces) {
-            if (vanishing)
-                f->mark = -2;
-            else if (f->mark == -1)
-                f->mark = 0;
-        }
-    }
-
-    GrowArray<Face*> inPlane;
-    for (Face* f : faces) {
-        if (f->mark != 0)
-            continue;
-        int onPlane = 0;
-        for (const FaceCorner& c : f->corners)
-            if (c.vertex->isOnMirrorPlane())
-                onPlane++;
-        if (onPlane >= 3) {
-            f->mark = 1;
-            inPlane.append(f);
-        }
-    }
-
-    // A face in the plane is no seam: its corners lose mark and link...
-    for (Face* f : inPlane) {
-        for (const FaceCorner& c : f->corners) {
-            c.vertex->setOnMirrorPlane(false);
-            c.vertex->partner = nullptr;
-        }
-    }
-    // ...except the ends of the last edge each shares with another such face.
-    for (Face* f : inPlane) {
-        Edge* shared = nullptr;
-        for (const FaceCorner& c : f->corners) {
-            if (!c.edge)
-                continue;
-            Face* other = faceAcrossEdge(f, c.edge);
-            if (other && other->mark == 1)
-                shared = c.edge;
-        }
-        if (shared) {
-            makeOwnPartner(shared->end1);
-            makeOwnPartner(shared->end2);
-        }
-    }
+    resolveMarkedInPlaneFaces(*this, list);
 }
 
 void InnerShape::setMirrorPlaneFromSeam(Edge* seam)
