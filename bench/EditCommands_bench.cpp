@@ -15,6 +15,7 @@
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshFixtures.h"
+#include "ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +25,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Pages the kernel had to supply: fresh memory, which costs more the larger the copy.
 long minorFaults()

@@ -2,11 +2,13 @@
 // strokes, 625 crossings, 576 quads with a face limit of 4), and one quad of the surface
 // tool committed onto an object of about 100k quads (a 316 x 316 grid) at level 0 and at
 // level 2, where the commit also brings the levels back in step; its Undo runs outside the
-// clock. Floors: 100 ms a build; 100 ms a quad commit plus its level refresh.
+// clock. Floors: 100 ms a build; 100 ms a quad commit plus its level refresh: own_ms is the
+// commit's CPU time outside the level upkeep, levels_ms the upkeep's (Shapes/LevelUpkeepClock).
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/UndoManager.h"
+#include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
 #include "Tools/SurfaceTool.h"
 #include "Tools/TopologyBrush.h"
@@ -14,6 +16,7 @@
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
+#include "ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +96,7 @@ void BM_SurfaceQuadCommit(benchmark::State& state)
         if (e->joins(b0, b1))
             top = e;
     int committed = 0;
+    double commitSeconds = 0.0, upkeepSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         tool->reset();
@@ -101,9 +105,13 @@ void BM_SurfaceQuadCommit(benchmark::State& state)
         tool->points[2]->set(*b1 + Point3D(0.0f, 1.0f, 0.0f));
         tool->points[3]->set(*b0 + Point3D(0.0f, 1.0f, 0.0f));
         const int before = grid->faces.count;
+        const double startedAt = threadSeconds();
+        const double upkeepBefore = LevelUpkeepClock::total();
         state.ResumeTiming();
         tool->commitDrawing();
         state.PauseTiming();
+        commitSeconds += threadSeconds() - startedAt;
+        upkeepSeconds += LevelUpkeepClock::total() - upkeepBefore;
         committed += grid->faces.count - before;
         tool->reset();
         while (scene.commands.editHistory->undoStack.count > 0)
@@ -116,6 +124,9 @@ void BM_SurfaceQuadCommit(benchmark::State& state)
         state.SkipWithError("a commit added no quad");
     state.counters["faces"] = grid->faces.count;
     state.counters["level"] = level;
+    const double runs = double(state.iterations());
+    state.counters["own_ms"] = 1000.0 * (commitSeconds - upkeepSeconds) / runs;
+    state.counters["levels_ms"] = 1000.0 * upkeepSeconds / runs;
     scene.tools.endActiveTools();
     freePreferenceTree(scene.application);
     SurfaceTool::startupSurfaceSnapping = savedSnapping;
