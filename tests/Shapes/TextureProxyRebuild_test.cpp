@@ -286,9 +286,9 @@ TEST(TextureProxyRebuild, HoleRingsAreRebuiltAndShareWithTheFillingFace)
     EXPECT_EQ(8, p->vertices.count);
 }
 
-// A hole filled by two triangles whose coordinates jump at one vertex g; the hole ring
-// takes the second triangle's vertex there, which the join then welds to the first's.
-TEST(TextureProxyRebuild, JoinsFollowedByHoleRingsStayConsistent)
+// A quad with a square hole, filled by two triangles; the coordinates jump at the hole's
+// third vertex g in the second triangle.
+ShapePtr filledHole()
 {
     ShapePtr src(new Shape);
     buildQuadWithHole(*src);
@@ -299,25 +299,29 @@ TEST(TextureProxyRebuild, JoinsFollowedByHoleRingsStayConsistent)
     Vertex* g = hole.data[2].vertex;
     Vertex* h = hole.data[3].vertex;
     src->faces.clear();
-    Face* fill1 = new Face(e, g, f);
-    Face* fill2 = new Face(e, h, g);
-    src->faces.append(fill1);
-    src->faces.append(fill2);
+    src->faces.append(new Face(e, g, f));
+    src->faces.append(new Face(e, h, g));
     src->faces.append(outer);
     src->finishTopology();
     setUVsFromPositions(*src);
-    auto shiftAt = [g](Face* face) {
-        auto shift = [g](GrowArray<FaceCorner>& ring) {
-            for (FaceCorner& c : ring)
-                if (c.vertex == g)
-                    c.u += 0.5f;
-        };
-        shift(face->corners);
-        for (Face& r : face->holes)
-            shift(r.corners);
-    };
-    shiftAt(fill2);
-    shiftAt(outer);
+    for (FaceCorner& c : src->faces.data[1]->corners)
+        if (c.vertex == g)
+            c.u += 0.5f;
+    src->renumberElements();
+    return src;
+}
+
+// The hole filled as above, with the outer face's hole ring taking the second triangle's
+// coordinates at g, which the join then welds to the first's.
+TEST(TextureProxyRebuild, JoinsFollowedByHoleRingsStayConsistent)
+{
+    ShapePtr src = filledHole();
+    Face* outer = src->faces.data[2];
+    Vertex* g = outer->holes.data[0].corners.data[2].vertex;
+    for (Face& r : outer->holes)
+        for (FaceCorner& c : r.corners)
+            if (c.vertex == g)
+                c.u += 0.5f;
     src->renumberElements();
     ASSERT_MESH_VALID(*src);
 
@@ -434,29 +438,6 @@ ShapePtr movedHalfGrid()
     for (int i = 21; i < src->faces.count; i++)
         for (FaceCorner& c : src->faces.data[i]->corners)
             c.v += 0.5f;
-    return src;
-}
-
-ShapePtr filledHole()
-{
-    ShapePtr src(new Shape);
-    buildQuadWithHole(*src);
-    Face* outer = src->faces.data[0];
-    const GrowArray<FaceCorner>& hole = outer->holes.data[0].corners;
-    Vertex* e = hole.data[0].vertex;
-    Vertex* f = hole.data[1].vertex;
-    Vertex* g = hole.data[2].vertex;
-    Vertex* h = hole.data[3].vertex;
-    src->faces.clear();
-    src->faces.append(new Face(e, g, f));
-    src->faces.append(new Face(e, h, g));
-    src->faces.append(outer);
-    src->finishTopology();
-    setUVsFromPositions(*src);
-    for (FaceCorner& c : src->faces.data[1]->corners)
-        if (c.vertex == g)
-            c.u += 0.5f;
-    src->renumberElements();
     return src;
 }
 
