@@ -95,7 +95,9 @@ void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycl
         for (Edge* d : duplicates)
             d->recycle();
 
-    mesh.renumberElements();
+    // Only the edges of this mesh changed: a shape's subdivision levels keep their numbers
+    // (renumbering them is most of the rebuild's time on a shape at level 2).
+    mesh.InnerShape::renumberElements();
 }
 
 } // namespace
