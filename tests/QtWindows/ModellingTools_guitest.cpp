@@ -44,16 +44,6 @@ protected:
         ASSERT_TRUE(showExposed(900, 700));
     }
 
-    Viewport* view() { return managers->displayManager->currentLayout->current; }
-    // GL window pixels (bottom row first) to widget positions.
-    QPoint widgetPoint(const QPoint& gl) { return QPoint(gl.x(), window->glWidget->height() - 1 - gl.y()); }
-    void send(QEvent::Type type, const QPoint& gl, Qt::MouseButton button, Qt::MouseButtons held)
-    {
-        qtTarnGLWidget* widget = window->glWidget;
-        const QPoint at = widgetPoint(gl);
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
     void click(const QPoint& gl, Qt::MouseButton button = Qt::LeftButton)
     {
         send(QEvent::MouseMove, gl, Qt::NoButton, Qt::NoButton);

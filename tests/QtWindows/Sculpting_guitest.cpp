@@ -51,15 +51,6 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
-    Viewport* view() { return managers->displayManager->currentLayout->current; }
-    QPoint widgetPoint(const QPoint& gl) { return QPoint(gl.x(), window->glWidget->height() - 1 - gl.y()); }
-    void send(QEvent::Type type, const QPoint& glAt, Qt::MouseButton button, Qt::MouseButtons held)
-    {
-        qtTarnGLWidget* gl = window->glWidget;
-        const QPoint at = widgetPoint(glAt);
-        QMouseEvent event(type, at, gl->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(gl, &event);
-    }
     std::vector<unsigned char> frontSquare(int x, int y, int side)
     {
         std::vector<unsigned char> out(size_t(side) * side * 3);

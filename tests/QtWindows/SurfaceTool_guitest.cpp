@@ -59,15 +59,6 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
-    Viewport* view() { return managers->displayManager->currentLayout->current; }
-    QPoint widgetPoint(const QPoint& gl) { return QPoint(gl.x(), window->glWidget->height() - 1 - gl.y()); }
-    void send(QEvent::Type type, const QPoint& gl, Qt::MouseButton button, Qt::MouseButtons held)
-    {
-        qtTarnGLWidget* widget = window->glWidget;
-        const QPoint at = widgetPoint(gl);
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
     void key(int which)
     {
         QKeyEvent down(QEvent::KeyPress, which, Qt::NoModifier);

@@ -53,15 +53,6 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
-    Viewport* view() { return managers->displayManager->currentLayout->current; }
-    QPoint widgetPoint(const QPoint& gl) { return QPoint(gl.x(), window->glWidget->height() - 1 - gl.y()); }
-    void send(QEvent::Type type, const QPoint& glAt, Qt::MouseButton button, Qt::MouseButtons held)
-    {
-        qtTarnGLWidget* gl = window->glWidget;
-        const QPoint at = widgetPoint(glAt);
-        QMouseEvent event(type, at, gl->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(gl, &event);
-    }
     // A left drag from one GL pixel to another in steps of a few pixels.
     void stroke(const QPoint& from, const QPoint& to)
     {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -115,13 +116,26 @@ protected:
         return colour;
     }
 
+    Viewport* view() { return managers->displayManager->currentLayout->current; }
+
     // Where a world point lands in GL window pixels (bottom row first), through the
     // current viewport.
     QPoint pixelOf(const Point3D& p)
     {
-        Viewport* view = managers->displayManager->currentLayout->current;
-        Point3D s = view->worldToScreen(p);
+        Point3D s = view()->worldToScreen(p);
         return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    }
+
+    // GL window pixels (bottom row first) to the view widget's positions.
+    QPoint widgetPoint(const QPoint& gl) { return QPoint(gl.x(), window->glWidget->height() - 1 - gl.y()); }
+
+    // A mouse event at a GL window pixel, sent to the view as the window system would.
+    void send(QEvent::Type type, const QPoint& gl, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        qtTarnGLWidget* widget = window->glWidget;
+        const QPoint at = widgetPoint(gl);
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
     }
 
     // Runs action, pressing the button labelled answer on every question that comes up
