@@ -386,10 +386,9 @@ Shape* TopologyBrush::buildShape()
     // 9. Faces from the cycles of the edges, then holes filled while that adds faces.
     if (shape->edges.count > 0)
         shape->makeFacesFromEdges(faceLimit);
-    // The faces go in on the bare mesh: the shape's own append brings its levels and
-    // normals in step after every face, which made a build of many holes quadratic. They
-    // are brought in step once, after the last.
-    const int facesBeforeHoles = shape->faces.count;
+    // The faces go in on the bare mesh, as the cycles' faces do: the shape's own append
+    // brings its levels and normals in step after every face, which made a build of many
+    // holes quadratic. Step 11 refreshes the new shape once.
     PointerArray<Vertex> hole;
     while (shape->edges.count > 0) {
         const int before = shape->faces.count;
@@ -398,11 +397,6 @@ Shape* TopologyBrush::buildShape()
                 shape->InnerShape::appendPolygon(hole);
         if (shape->faces.count == before)
             break;
-    }
-    if (shape->faces.count != facesBeforeHoles) {
-        shape->bumpChangeCount();
-        shape->rebuildLevels();
-        shape->refreshAfterEdit(false);
     }
 
     // 10. The strokes get back exactly the points they had; the inserted ones go.
