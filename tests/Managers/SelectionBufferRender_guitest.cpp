@@ -4,6 +4,7 @@
 // come back exactly.
 #include "Managers/SelectionBuffer.h"
 
+#include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Managers/Camera.h"
@@ -632,5 +633,56 @@ TEST_F(RenderedPicture, PointsAndLinesBeyondTheScissorBoxLeaveThePictureAsItWas)
         EXPECT_GT(differingPixels(batched, blank), 1000) << "kind " << kind;
         EXPECT_EQ(differingPixels(batched, single), 0) << "kind " << kind;
     }
+    grid->recycle();
+}
+
+// The batches of one picture share the window positions they compute. A batch drawn in
+// another projection inside the same picture, and a later picture after the vertices
+// moved, must still draw what batches keeping positions of their own draw.
+TEST_F(RenderedPicture, BatchesSharingPositionsDrawWhatBatchesOfTheirOwnDraw)
+{
+    // Sub-pixel faces, so that the faces left out depend on the positions; the copy in
+    // another projection lies beside them.
+    Shape* grid = makeGridShape(250, 200);
+    for (Vertex* v : grid->vertices)
+        v->set(Point3D(0.003f * v->x - 0.8f, 0.003f * v->y - 0.3f, 0.05f * std::sin(0.05f * v->x)));
+    grid->refresh(true, true, -1);
+    lookFrom(Point3D(0.3f, -0.5f, 8), Point3D(0, 0, 0), 1, 20);
+    const std::vector<unsigned char> vertexRgb = colorsFor(grid->vertices.count, 0);
+    const std::vector<unsigned char> faceRgb = colorsFor(grid->faces.count, 3);
+    const std::vector<unsigned char> edgeRgb = colorsFor(grid->edges.count, 5);
+
+    auto picture = [&](bool shared, bool withCopy) {
+        setIdDrawState(*vp);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        std::unique_ptr<ColorPrimitiveBatch::SharedPositions> share;
+        if (shared)
+            share.reset(new ColorPrimitiveBatch::SharedPositions);
+        // Points and edges a little further back, so that the faces drawn after them show.
+        glDepthRange(0.01, 1.0);
+        drawVertexIdBatch(grid, vertexRgb.data());
+        drawEdgeIdBatch(grid, edgeRgb.data());
+        glDepthRange(0.0, 1.0);
+        if (withCopy) {
+            glPushMatrix();
+            glTranslatef(0.8371f, 0.0021f, 0.0f);
+            grid->drawFaceIds(faceRgb.data());
+            glPopMatrix();
+        }
+        grid->drawFaceIds(faceRgb.data());
+        return backBufferPixels();
+    };
+    const std::vector<unsigned char> withCopy = picture(true, true);
+    EXPECT_GT(differingPixels(withCopy, std::vector<unsigned char>(withCopy.size(), 0)), 3000);
+    EXPECT_EQ(differingPixels(withCopy, picture(false, true)), 0);
+
+    // The next shared picture straight after another: nothing of the last may be taken.
+    const std::vector<unsigned char> before = picture(true, false);
+    for (Vertex* v : grid->vertices)
+        v->set(Point3D(v->x * 1.01f + 0.0047f, v->y * 0.99f - 0.0039f, v->z));
+    const std::vector<unsigned char> after = picture(true, false);
+    EXPECT_GT(differingPixels(after, before), 1000);
+    EXPECT_EQ(differingPixels(after, picture(false, false)), 0);
     grid->recycle();
 }

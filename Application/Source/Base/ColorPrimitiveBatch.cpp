@@ -5,12 +5,60 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 // Points a draw, so the array stays bounded on any mesh (a multiple of 2, 3 and 4, so
 // whole primitives fill it).
 constexpr int pointsPerDraw = 3 << 16;
+
+// Window positions of vertices already projected, in slots found from the vertex's
+// address (pool neighbours get neighbouring slots, so a mesh's pass reads the table in
+// order) and checked against the whole address: a shared slot only misses. Faces and edges
+// share corners, so reading a corner's position here instead of from the vertex itself
+// saves most of the memory a dense picture reads. Each batch, or each picture sharing its
+// positions, marks its slots with a stamp in the key's top bits, above any user-space
+// address. The table is zeroed memory from the system, so slots never used cost nothing.
+struct ProjectedSlot {
+    uint64_t key;
+    float x, y; // x not a number: a primitive with this point is always drawn
+};
+constexpr size_t projectedSlotCount = size_t(1) << 21;
+
+struct ProjectedTable {
+    ProjectedSlot* slots = nullptr;
+    uint64_t stamp = 0;
+    // The picture whose batches share positions: its stamp and its projection.
+    int shareDepth = 0;
+    bool shareTaken = false;
+    uint64_t shareStamp = 0;
+    float shareMatrix[20];
+
+    ~ProjectedTable() { std::free(slots); }
+    // A stamp no slot carries yet (zero when the table cannot be had); wraps by clearing.
+    uint64_t takeStamp()
+    {
+        if (!slots && !(slots = static_cast<ProjectedSlot*>(std::calloc(projectedSlotCount, sizeof(ProjectedSlot)))))
+            return 0;
+        // Never the stamp of a picture still sharing its positions.
+        do {
+            if (++stamp == (uint64_t(1) << 16)) {
+                stamp = 1;
+                std::memset(slots, 0, projectedSlotCount * sizeof(ProjectedSlot));
+            }
+        } while (shareDepth > 0 && shareTaken && (stamp << 48) == shareStamp);
+        return stamp << 48;
+    }
+    ProjectedSlot& slotFor(const Vertex* v)
+    {
+        return slots[(reinterpret_cast<uintptr_t>(v) / sizeof(Vertex)) & (projectedSlotCount - 1)];
+    }
+};
+
+thread_local ProjectedTable projectedTable;
 
 } // namespace
 
@@ -65,33 +113,82 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
         bounds[1] = scissored ? float(scissor[1]) : -1e7f;
         bounds[2] = scissored ? float(scissor[0] + scissor[2]) : 1e7f;
         bounds[3] = scissored ? float(scissor[1] + scissor[3]) : 1e7f;
+        takeStamp();
     }
 }
 
-bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count) const
+void ColorPrimitiveBatch::takeStamp()
+{
+    ProjectedTable& table = projectedTable;
+    float matrix[20];
+    std::memcpy(matrix, toClip, sizeof toClip);
+    std::memcpy(matrix + 16, window, sizeof window);
+    if (table.shareDepth > 0 && table.shareTaken && std::memcmp(matrix, table.shareMatrix, sizeof matrix) == 0) {
+        stamp = table.shareStamp;
+        return;
+    }
+    stamp = table.takeStamp();
+    if (table.shareDepth > 0 && !table.shareTaken && stamp) {
+        table.shareTaken = true;
+        table.shareStamp = stamp;
+        std::memcpy(table.shareMatrix, matrix, sizeof matrix);
+    }
+}
+
+ColorPrimitiveBatch::SharedPositions::SharedPositions()
+{
+    if (projectedTable.shareDepth++ == 0)
+        projectedTable.shareTaken = false;
+}
+
+ColorPrimitiveBatch::SharedPositions::~SharedPositions() { projectedTable.shareDepth--; }
+
+bool ColorPrimitiveBatch::project(const Vertex* v, float* wx, float* wy) const
+{
+    const float* m = toClip;
+    const float x = v->x, y = v->y, z = v->z;
+    const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+    // A corner near or beyond the eye or the depth planes: clipping reshapes the
+    // primitive, so it is always drawn (as is one with a corner that is not a number).
+    if (!(cw > 1e-6f) || !(cz >= -cw && cz <= cw))
+        return false;
+    const float inverse = 1.0f / cw;
+    *wx = window[0] + (cx * inverse + 1.0f) * 0.5f * window[2];
+    *wy = window[1] + (cy * inverse + 1.0f) * 0.5f * window[3];
+    return std::fabs(*wx) < 1e7f && std::fabs(*wy) < 1e7f;
+}
+
+bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count)
 {
     // Filled faces: an eighth of a pixel, as the GL snaps window positions to a 256th.
     const bool filled = mode == GL_TRIANGLES || mode == GL_QUADS;
     const float margin = filled ? 0.125f : mode == GL_POINTS ? pointReach : mode == GL_LINES ? lineReach : -1.0f;
     if (filled ? !fillsBetweenSamples : margin <= 0.0f)
         return false;
-    const float* m = toClip;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
     for (int k = 0; k < count; k++) {
-        const float x = points[k]->x, y = points[k]->y, z = points[k]->z;
-        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
-        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
-        const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
-        const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
-        // A corner near or beyond the eye or the depth planes: clipping reshapes the
-        // primitive, so it is always drawn (as is one with a corner that is not a number).
-        if (!(cw > 1e-6f) || !(cz >= -cw && cz <= cw))
-            return false;
-        const float inverse = 1.0f / cw;
-        const float wx = window[0] + (cx * inverse + 1.0f) * 0.5f * window[2];
-        const float wy = window[1] + (cy * inverse + 1.0f) * 0.5f * window[3];
-        if (!(std::fabs(wx) < 1e7f && std::fabs(wy) < 1e7f))
-            return false;
+        const Vertex* v = points[k];
+        float wx, wy;
+        if (!stamp) {
+            if (!project(v, &wx, &wy))
+                return false;
+        } else {
+            ProjectedSlot& slot = projectedTable.slotFor(v);
+            const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(v)) | stamp;
+            if (slot.key != key) {
+                const bool placed = project(v, &wx, &wy);
+                slot.key = key;
+                slot.x = placed ? wx : std::nanf("");
+                slot.y = wy;
+            }
+            wx = slot.x;
+            wy = slot.y;
+            if (wx != wx)
+                return false;
+        }
         if (k == 0) {
             minX = maxX = wx;
             minY = maxY = wy;

@@ -7,6 +7,8 @@
 
 #include "Base/Vertex.h"
 
+#include <cstdint>
+
 class ColorPrimitiveBatch {
 public:
     // primitive is the GL mode (GL_POINTS, GL_LINES, GL_TRIANGLES, GL_QUADS). The client
@@ -40,6 +42,15 @@ public:
         }
     }
 
+    // While one lives, the batches drawn in one projection (the batches of one picture)
+    // share the window positions they compute: the caller moves no vertex meanwhile.
+    struct SharedPositions {
+        SharedPositions();
+        ~SharedPositions();
+        SharedPositions(const SharedPositions&) = delete;
+        SharedPositions& operator=(const SharedPositions&) = delete;
+    };
+
     // Each draw counts one in InnerShape::drawBatchCount.
     struct Entry {
         float x, y, z;
@@ -63,7 +74,13 @@ private:
     // than a pixel or outside the picture. The rectangle is widened by a margin well above
     // the difference between this projection and the GL's own. Points and lines are left
     // out only when their widened rectangle misses the scissor box.
-    bool writesNoPixel(const Vertex* const* points, int count) const;
+    bool writesNoPixel(const Vertex* const* points, int count);
+    // The vertex's window position; false where the primitive must be drawn regardless.
+    bool project(const Vertex* v, float* wx, float* wy) const;
+    // The mark on the window positions this batch keeps: its own, or its picture's when
+    // the batch is drawn in the same projection; zero keeps none.
+    void takeStamp();
+    uint64_t stamp = 0;
     bool fillsBetweenSamples = false; // filled, not smoothed or multisampled: the test above holds
     float pointReach = -1.0f;         // pixels a point or line may write beyond where it runs;
     float lineReach = -1.0f;          // negative: never left out

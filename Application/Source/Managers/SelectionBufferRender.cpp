@@ -4,6 +4,7 @@
 // shown.
 #include "Managers/SelectionBuffer.h"
 
+#include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Managers/ElementIdBatches.h"
@@ -162,6 +163,8 @@ bool SelectionBuffer::render(const GrowArray<InnerShape*>& shapes, const GrowArr
     vertexIdFirst = edgeIdFirst = faceIdFirst = 0;
     vertexIdLast = edgeIdLast = faceIdLast = -1;
     PickIdCounter counter;
+    // Nothing moves while the picture is drawn: its batches project each vertex once.
+    const ColorPrimitiveBatch::SharedPositions sharedPositions;
 
     drawOccluders(occluders, excludedFaces);
     switch (mode) {
