@@ -449,55 +449,61 @@ TEST_F(RenderedPicture, OneBatchAShapeDrawsWhatOneDrawAnElementDraws)
     setIdDrawState(*vp);
 
     InnerShape* meshes[] = {grid, smooth, &mixed};
-    for (int kind = 0; kind < 3; kind++) {
-        auto countOf = [kind](InnerShape* m) {
-            return kind == 0 ? m->vertices.count : kind == 1 ? m->edges.count : m->faces.count;
-        };
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const unsigned batchesBefore = InnerShape::drawBatchCount;
-        for (int m = 0; m < 3; m++) {
-            const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
-            if (kind == 0)
-                drawVertexIdBatch(meshes[m], rgb.data());
-            else if (kind == 1)
-                drawEdgeIdBatch(meshes[m], rgb.data());
-            else
-                meshes[m]->drawFaceIds(rgb.data());
-        }
-        const unsigned batches = InnerShape::drawBatchCount - batchesBefore;
-        const std::vector<unsigned char> batched = backBufferPixels();
-
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int m = 0; m < 3; m++) {
-            const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
-            for (int i = 0; i < countOf(meshes[m]); i++) {
+    // Gathered on this thread, then on a thread of its own, as a dense mesh is.
+    const long usualAside = ColorPrimitiveBatch::gatherAsideFrom;
+    for (long aside : {usualAside, 0L}) {
+        ColorPrimitiveBatch::gatherAsideFrom = aside;
+        for (int kind = 0; kind < 3; kind++) {
+            auto countOf = [kind](InnerShape* m) {
+                return kind == 0 ? m->vertices.count : kind == 1 ? m->edges.count : m->faces.count;
+            };
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const unsigned batchesBefore = InnerShape::drawBatchCount;
+            for (int m = 0; m < 3; m++) {
+                const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
                 if (kind == 0)
-                    meshes[m]->drawVertexId(i, rgb.data() + 3 * i);
+                    drawVertexIdBatch(meshes[m], rgb.data());
                 else if (kind == 1)
-                    meshes[m]->drawEdgeId(i, rgb.data() + 3 * i);
+                    drawEdgeIdBatch(meshes[m], rgb.data());
                 else
-                    meshes[m]->drawFaceId(i, rgb.data() + 3 * i);
+                    meshes[m]->drawFaceIds(rgb.data());
             }
-        }
-        const std::vector<unsigned char> single = backBufferPixels();
+            const unsigned batches = InnerShape::drawBatchCount - batchesBefore;
+            const std::vector<unsigned char> batched = backBufferPixels();
 
-        int differing = 0, drawn = 0;
-        for (size_t p = 0; p < single.size(); p += 4) {
-            const bool lit = single[p] || single[p + 1] || single[p + 2];
-            drawn += lit ? 1 : 0;
-            for (size_t k = 0; k < 3; k++)
-                if (batched[p + k] != single[p + k]) {
-                    differing++;
-                    break;
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (int m = 0; m < 3; m++) {
+                const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
+                for (int i = 0; i < countOf(meshes[m]); i++) {
+                    if (kind == 0)
+                        meshes[m]->drawVertexId(i, rgb.data() + 3 * i);
+                    else if (kind == 1)
+                        meshes[m]->drawEdgeId(i, rgb.data() + 3 * i);
+                    else
+                        meshes[m]->drawFaceId(i, rgb.data() + 3 * i);
                 }
+            }
+            const std::vector<unsigned char> single = backBufferPixels();
+
+            int differing = 0, drawn = 0;
+            for (size_t p = 0; p < single.size(); p += 4) {
+                const bool lit = single[p] || single[p + 1] || single[p + 2];
+                drawn += lit ? 1 : 0;
+                for (size_t k = 0; k < 3; k++)
+                    if (batched[p + k] != single[p + k]) {
+                        differing++;
+                        break;
+                    }
+            }
+            EXPECT_GT(drawn, 100) << "kind " << kind;
+            EXPECT_EQ(differing, 0) << "kind " << kind << " aside from " << aside;
+            // A batch a shape for points and lines; the faces' polygon has one of its own.
+            if (kind < 2)
+                EXPECT_EQ(batches, 3u) << "kind " << kind;
         }
-        EXPECT_GT(drawn, 100) << "kind " << kind;
-        EXPECT_EQ(differing, 0) << "kind " << kind;
-        // A batch a shape for points and lines; the faces' polygon has one of its own.
-        if (kind < 2)
-            EXPECT_EQ(batches, 3u) << "kind " << kind;
     }
+    ColorPrimitiveBatch::gatherAsideFrom = usualAside;
     grid->recycle();
     smooth->recycle();
 }
@@ -515,30 +521,35 @@ TEST_F(RenderedPicture, BatchesLargerThanOneDrawKeepEveryPrimitiveWhole)
     lookFrom(Point3D(0, 0, 8), Point3D(0, 0, 0), 1, 20);
     setIdDrawState(*vp);
 
-    for (int kind = 1; kind < 3; kind++) {
-        const int count = kind == 1 ? grid->edges.count : grid->faces.count;
-        const std::vector<unsigned char> rgb = colorsFor(count, 0);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const unsigned batchesBefore = InnerShape::drawBatchCount;
-        if (kind == 1)
-            drawEdgeIdBatch(grid, rgb.data());
-        else
-            grid->drawFaceIds(rgb.data());
-        EXPECT_EQ(InnerShape::drawBatchCount - batchesBefore, 2u) << "kind " << kind;
-        const std::vector<unsigned char> batched = backBufferPixels();
-        const std::vector<unsigned char> blank(batched.size(), 0);
-        EXPECT_GT(differingPixels(batched, blank), 10000) << "kind " << kind;
-
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int i = 0; i < count; i++) {
+    const long usualAside = ColorPrimitiveBatch::gatherAsideFrom;
+    for (long aside : {usualAside, 0L}) {
+        ColorPrimitiveBatch::gatherAsideFrom = aside;
+        for (int kind = 1; kind < 3; kind++) {
+            const int count = kind == 1 ? grid->edges.count : grid->faces.count;
+            const std::vector<unsigned char> rgb = colorsFor(count, 0);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const unsigned batchesBefore = InnerShape::drawBatchCount;
             if (kind == 1)
-                grid->drawEdgeId(i, rgb.data() + 3 * i);
+                drawEdgeIdBatch(grid, rgb.data());
             else
-                grid->drawFaceId(i, rgb.data() + 3 * i);
+                grid->drawFaceIds(rgb.data());
+            EXPECT_EQ(InnerShape::drawBatchCount - batchesBefore, 2u) << "kind " << kind;
+            const std::vector<unsigned char> batched = backBufferPixels();
+            const std::vector<unsigned char> blank(batched.size(), 0);
+            EXPECT_GT(differingPixels(batched, blank), 10000) << "kind " << kind;
+
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (int i = 0; i < count; i++) {
+                if (kind == 1)
+                    grid->drawEdgeId(i, rgb.data() + 3 * i);
+                else
+                    grid->drawFaceId(i, rgb.data() + 3 * i);
+            }
+            EXPECT_EQ(differingPixels(batched, backBufferPixels()), 0) << "kind " << kind;
         }
-        EXPECT_EQ(differingPixels(batched, backBufferPixels()), 0) << "kind " << kind;
     }
+    ColorPrimitiveBatch::gatherAsideFrom = usualAside;
     grid->recycle();
 }
 

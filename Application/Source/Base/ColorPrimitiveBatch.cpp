@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <condition_variable>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -62,8 +68,10 @@ thread_local ProjectedTable projectedTable;
 
 } // namespace
 
+long ColorPrimitiveBatch::gatherAsideFrom = 1L << 16;
+
 ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
-    : mode(primitive), entries(new Entry[pointsPerDraw]), capacity(pointsPerDraw)
+    : positions(&projectedTable), mode(primitive), entries(new Entry[pointsPerDraw]), capacity(pointsPerDraw)
 {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -176,7 +184,7 @@ bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count)
             if (!project(v, &wx, &wy))
                 return false;
         } else {
-            ProjectedSlot& slot = projectedTable.slotFor(v);
+            ProjectedSlot& slot = static_cast<ProjectedTable*>(positions)->slotFor(v);
             const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(v)) | stamp;
             if (slot.key != key) {
                 const bool placed = project(v, &wx, &wy);
@@ -212,6 +220,23 @@ bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count)
     return noColumn || noRow;
 }
 
+// What the gathering thread hands to the drawing thread, in order: full arrays to draw and
+// calls to make there. Three arrays go round: one filling, one drawing, one waiting.
+struct ColorPrimitiveBatch::Pipe {
+    struct Item {
+        Entry* entries = nullptr;
+        int used = 0;
+        unsigned mode = 0;
+        std::function<void()> call;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Item> ready;
+    std::vector<Entry*> spare;
+    bool finished = false;
+    std::exception_ptr failure;
+};
+
 ColorPrimitiveBatch::~ColorPrimitiveBatch()
 {
     send();
@@ -219,13 +244,115 @@ ColorPrimitiveBatch::~ColorPrimitiveBatch()
     delete[] entries;
 }
 
+void ColorPrimitiveBatch::drawArray(const Entry* array, int count, unsigned primitive)
+{
+    InnerShape::drawBatchCount++;
+    glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(Entry)), &array[0].x);
+    glColorPointer(3, GL_UNSIGNED_BYTE, GLsizei(sizeof(Entry)), array[0].rgb);
+    glDrawArrays(GLenum(primitive), 0, GLsizei(count));
+}
+
 void ColorPrimitiveBatch::send()
 {
     if (used == 0)
         return;
-    InnerShape::drawBatchCount++;
-    glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(Entry)), &entries[0].x);
-    glColorPointer(3, GL_UNSIGNED_BYTE, GLsizei(sizeof(Entry)), entries[0].rgb);
-    glDrawArrays(GLenum(mode), 0, GLsizei(used));
+    if (!pipe) {
+        drawArray(entries, used, mode);
+        used = 0;
+        return;
+    }
+    // On the gathering thread: hand the array over and go on in a spare one.
+    std::unique_lock<std::mutex> hold(pipe->lock);
+    Pipe::Item item;
+    item.entries = entries;
+    item.used = used;
+    item.mode = mode;
+    pipe->ready.push_back(std::move(item));
+    pipe->changed.notify_all();
+    pipe->changed.wait(hold, [this] { return !pipe->spare.empty(); });
+    entries = pipe->spare.back();
+    pipe->spare.pop_back();
     used = 0;
+}
+
+void ColorPrimitiveBatch::onDrawingThread(const std::function<void()>& call)
+{
+    if (!pipe) {
+        send();
+        call();
+        return;
+    }
+    send();
+    std::lock_guard<std::mutex> hold(pipe->lock);
+    Pipe::Item item;
+    item.call = call;
+    pipe->ready.push_back(std::move(item));
+    pipe->changed.notify_all();
+}
+
+void ColorPrimitiveBatch::draw(unsigned primitive, long elements, const std::function<void(ColorPrimitiveBatch&)>& fill)
+{
+    ColorPrimitiveBatch batch(primitive);
+    // A small mesh is gathered here: a thread costs more than it saves.
+    if (elements < gatherAsideFrom) {
+        fill(batch);
+        return;
+    }
+    Pipe pipe;
+    std::vector<std::unique_ptr<Entry[]>> arrays;
+    for (int k = 0; k < 2; k++) {
+        arrays.emplace_back(new Entry[pointsPerDraw]);
+        pipe.spare.push_back(arrays.back().get());
+    }
+    Entry* const own = batch.entries;
+    batch.pipe = &pipe;
+    std::thread gatherer([&] {
+        try {
+            fill(batch);
+            batch.send();
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(pipe.lock);
+            pipe.failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> hold(pipe.lock);
+        pipe.finished = true;
+        pipe.changed.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(pipe.lock);
+    for (;;) {
+        pipe.changed.wait(hold, [&] { return pipe.finished || !pipe.ready.empty(); });
+        if (pipe.ready.empty())
+            break;
+        Pipe::Item item = std::move(pipe.ready.front());
+        pipe.ready.pop_front();
+        hold.unlock();
+        if (item.entries) {
+            drawArray(item.entries, item.used, item.mode);
+        } else {
+            try {
+                item.call();
+            } catch (...) {
+                // The gatherer still waits for arrays: keep the round going, fail after.
+                std::lock_guard<std::mutex> note(pipe.lock);
+                if (!pipe.failure)
+                    pipe.failure = std::current_exception();
+            }
+        }
+        hold.lock();
+        if (item.entries) {
+            pipe.spare.push_back(item.entries);
+            pipe.changed.notify_all();
+        }
+    }
+    hold.unlock();
+    gatherer.join();
+    batch.pipe = nullptr;
+    // The batch ends holding one of the round's arrays and frees that one; the rest go here.
+    for (auto& array : arrays)
+        if (array.get() == batch.entries)
+            array.release();
+    if (own != batch.entries)
+        delete[] own;
+    if (pipe.failure)
+        std::rethrow_exception(pipe.failure);
 }

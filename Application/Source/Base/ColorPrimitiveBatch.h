@@ -8,6 +8,7 @@
 #include "Base/Vertex.h"
 
 #include <cstdint>
+#include <functional>
 
 class ColorPrimitiveBatch {
 public:
@@ -32,6 +33,18 @@ public:
     }
     // Draws what is gathered (the destructor does it too).
     void send();
+    // Makes call on the thread that draws, after everything added so far is drawn: a face
+    // drawn on its own between batched ones.
+    void onDrawingThread(const std::function<void()>& call);
+
+    // Draws the primitives fill adds to a batch of the GL mode primitive, in the order fill
+    // adds them. With many elements to visit, fill runs on a thread of its own while this
+    // one sends what it has gathered to the GL: a dense mesh's walk and the GL's work on
+    // it overlap. fill makes no GL call (onDrawingThread does) and nothing changes the
+    // mesh meanwhile.
+    static void draw(unsigned primitive, long elements, const std::function<void(ColorPrimitiveBatch&)>& fill);
+    // The fewest elements fill gets a thread of its own for (tests draw small meshes both ways).
+    static long gatherAsideFrom;
     // Later primitives are of this GL mode; what was gathered is drawn first, so the
     // primitives reach the GL in the order they were added.
     void switchTo(unsigned primitive)
@@ -87,6 +100,10 @@ private:
     float toClip[16];                 // projection times model-view, column by column
     float window[4];                  // the viewport: x, y, width, height
     float bounds[4];                  // where pixels may be written: left, bottom, right, top
+    struct Pipe;
+    static void drawArray(const Entry* array, int count, unsigned primitive);
+    void* positions;      // the drawing thread's table of projected positions
+    Pipe* pipe = nullptr; // set while fill runs on a thread of its own
     unsigned mode;
     Entry* entries;
     int used = 0;

@@ -37,24 +37,26 @@ void InnerShape::drawFaceId(int index, const unsigned char* rgb)
 // own, in list order, so the picture is the one-face draws' picture.
 void InnerShape::drawFaceIds(const unsigned char* rgbPerFace)
 {
-    ColorPrimitiveBatch batch(GL_QUADS);
-    const Vertex* points[4];
-    for (int i = 0; i < faces.count; i++) {
-        const Face* face = faces.data[i];
-        if (face->isHidden())
-            continue;
-        const int n = face->corners.count;
-        const GLenum mode = n == 3 ? GL_TRIANGLES : n == 4 && face->holes.count == 0 && !Face::tess_quads ? GL_QUADS : 0;
-        if (mode == 0) {
-            batch.send();
-            face->drawInColor(rgbPerFace + 3 * i);
-            continue;
+    const bool tessellateQuads = Face::tess_quads;
+    ColorPrimitiveBatch::draw(GL_QUADS, faces.count, [&](ColorPrimitiveBatch& batch) {
+        const Vertex* points[4];
+        for (int i = 0; i < faces.count; i++) {
+            const Face* face = faces.data[i];
+            if (face->isHidden())
+                continue;
+            const int n = face->corners.count;
+            const GLenum mode = n == 3 ? GL_TRIANGLES : n == 4 && face->holes.count == 0 && !tessellateQuads ? GL_QUADS : 0;
+            if (mode == 0) {
+                const unsigned char* rgb = rgbPerFace + 3 * i;
+                batch.onDrawingThread([face, rgb] { face->drawInColor(rgb); });
+                continue;
+            }
+            batch.switchTo(mode);
+            for (int k = 0; k < n; k++)
+                points[k] = face->corners.data[k].vertex;
+            batch.add(points, n, rgbPerFace + 3 * i);
         }
-        batch.switchTo(mode);
-        for (int k = 0; k < n; k++)
-            points[k] = face->corners.data[k].vertex;
-        batch.add(points, n, rgbPerFace + 3 * i);
-    }
+    });
 }
 
 void InnerShape::drawEdgeId(int index, const unsigned char* rgb)

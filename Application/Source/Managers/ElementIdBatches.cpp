@@ -8,6 +8,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace {
 
 // A shape's cage elements are drawn at its display level; a plain mesh's as they are. Like
@@ -22,15 +24,16 @@ void drawVertexIdBatch(InnerShape* shape, const unsigned char* rgbPerVertex)
     Shape* cage = displayedShape(shape);
     if (count == 0 || (cage && cage->isHidden()))
         return;
-    ColorPrimitiveBatch batch(GL_POINTS);
-    for (int i = 0; i < count; i++) {
-        const Vertex* v = shape->vertices.data[i];
-        if (v->isHidden())
-            continue;
-        if (cage && !(v = cage->levels.vertexAtDisplayLevel(i)))
-            continue;
-        batch.add(&v, 1, rgbPerVertex + 3 * i);
-    }
+    ColorPrimitiveBatch::draw(GL_POINTS, count, [&](ColorPrimitiveBatch& batch) {
+        for (int i = 0; i < count; i++) {
+            const Vertex* v = shape->vertices.data[i];
+            if (v->isHidden())
+                continue;
+            if (cage && !(v = cage->levels.vertexAtDisplayLevel(i)))
+                continue;
+            batch.add(&v, 1, rgbPerVertex + 3 * i);
+        }
+    });
 }
 
 void drawEdgeIdBatch(InnerShape* shape, const unsigned char* rgbPerEdge)
@@ -40,18 +43,21 @@ void drawEdgeIdBatch(InnerShape* shape, const unsigned char* rgbPerEdge)
     if (count == 0 || (cage && cage->isHidden()))
         return;
     const bool children = cage && cage->isSubdividedForDisplay();
-    ColorPrimitiveBatch batch(GL_LINES);
-    for (int i = 0; i < count; i++) {
-        Edge* edge = shape->edges.data[i];
-        if (edge->isHidden())
-            continue;
-        Edge** run = &edge;
-        int n = 1;
-        if (children && !(run = cage->levels.childEdgesByIndex(i, cage->levels.displayLevel, &n)))
-            continue;
-        for (int k = 0; k < n; k++) {
-            const Vertex* ends[2] = {run[k]->end1, run[k]->end2};
-            batch.add(ends, 2, rgbPerEdge + 3 * i);
+    // A level doubles every edge and adds more inside the faces.
+    const long lines = children ? long(count) << (2 * std::min(cage->levels.displayLevel, 8)) : count;
+    ColorPrimitiveBatch::draw(GL_LINES, lines, [&](ColorPrimitiveBatch& batch) {
+        for (int i = 0; i < count; i++) {
+            Edge* edge = shape->edges.data[i];
+            if (edge->isHidden())
+                continue;
+            Edge** run = &edge;
+            int n = 1;
+            if (children && !(run = cage->levels.childEdgesByIndex(i, cage->levels.displayLevel, &n)))
+                continue;
+            for (int k = 0; k < n; k++) {
+                const Vertex* ends[2] = {run[k]->end1, run[k]->end2};
+                batch.add(ends, 2, rgbPerEdge + 3 * i);
+            }
         }
-    }
+    });
 }

@@ -10,6 +10,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace {
 
 void beginBatch(GLenum mode)
@@ -117,13 +119,16 @@ void Shape::drawFaceIds(const unsigned char* rgbPerFace)
         InnerShape::drawFaceIds(rgbPerFace);
         return;
     }
-    ColorPrimitiveBatch batch(GL_QUADS);
-    for (int i = 0; i < faces.count; i++) {
-        if (faces.data[i]->isHidden())
-            continue;
-        const unsigned char* rgb = rgbPerFace + 3 * i;
-        forEachDisplayChildQuad(levels, i, [&](const Vertex* const* quad) { batch.add(quad, 4, rgb); });
-    }
+    // A level quarters every face.
+    const long quads = long(faces.count) << (2 * std::min(levels.displayLevel, 8));
+    ColorPrimitiveBatch::draw(GL_QUADS, quads, [&](ColorPrimitiveBatch& batch) {
+        for (int i = 0; i < faces.count; i++) {
+            if (faces.data[i]->isHidden())
+                continue;
+            const unsigned char* rgb = rgbPerFace + 3 * i;
+            forEachDisplayChildQuad(levels, i, [&](const Vertex* const* quad) { batch.add(quad, 4, rgb); });
+        }
+    });
 }
 
 void Shape::drawEdgeId(int index, const unsigned char* rgb)
