@@ -12,6 +12,7 @@
 #include <exception>
 #include <mutex>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -306,18 +307,26 @@ void ColorPrimitiveBatch::draw(unsigned primitive, long elements, const std::fun
     }
     Entry* const own = batch.entries;
     batch.pipe = &pipe;
-    std::thread gatherer([&] {
-        try {
-            fill(batch);
-            batch.send();
-        } catch (...) {
+    std::thread gatherer;
+    try {
+        gatherer = std::thread([&] {
+            try {
+                fill(batch);
+                batch.send();
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(pipe.lock);
+                pipe.failure = std::current_exception();
+            }
             std::lock_guard<std::mutex> hold(pipe.lock);
-            pipe.failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> hold(pipe.lock);
-        pipe.finished = true;
-        pipe.changed.notify_all();
-    });
+            pipe.finished = true;
+            pipe.changed.notify_all();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: gather here after all.
+        batch.pipe = nullptr;
+        fill(batch);
+        return;
+    }
     std::unique_lock<std::mutex> hold(pipe.lock);
     for (;;) {
         pipe.changed.wait(hold, [&] { return pipe.finished || !pipe.ready.empty(); });
