@@ -83,7 +83,7 @@ template <class T>
 void takeRoomOf(GrowArray<T>& list, GrowArray<T>& earlier, int n)
 {
     earlier.count = 0;
-    if (!earlier.hasLentRoom() && earlier.room() >= n && earlier.room() <= 2 * n + 64)
+    if (earlier.room() >= n && earlier.room() <= 2 * n + 64)
         list = std::move(earlier);
     else
         lendExactly(list, n);
