@@ -353,6 +353,34 @@ TEST(InnerShape, HasDisplacement)
     EXPECT_TRUE(mesh.hasDisplacement());
 }
 
+// The question is answered for this mesh alone, however many records other meshes hold,
+// and stays right as records come and go (cleared, or freed with their vertex).
+TEST(InnerShape, DisplacementIsThisMeshsOwnAsRecordsComeAndGo)
+{
+    InnerShape plain;
+    InnerShape displaced;
+    buildQuad(plain);
+    buildQuad(displaced);
+    EXPECT_FALSE(plain.hasDisplacement());
+    EXPECT_FALSE(displaced.hasDisplacement());
+
+    displaced.vertices[1]->ensureDisplacement().set(0, 0.25f, 0);
+    EXPECT_TRUE(displaced.hasDisplacement());
+    EXPECT_FALSE(plain.hasDisplacement()) << "another mesh's record";
+
+    displaced.vertices[1]->clearDisplacement();
+    EXPECT_FALSE(displaced.hasDisplacement());
+
+    // A record freed with its vertex, then a new one: the new one is seen.
+    Vertex* lone = new Vertex(0, 0, 0);
+    lone->ensureDisplacement().set(1, 0, 0);
+    lone->recycle();
+    plain.vertices[3]->ensureDisplacement().set(0, 0, -1);
+    EXPECT_TRUE(plain.hasDisplacement());
+    plain.vertices[3]->clearDisplacement();
+    EXPECT_FALSE(plain.hasDisplacement());
+}
+
 TEST(InnerShape, QuadTextureCoordinatesAndMaterials)
 {
     InnerShape mesh;

@@ -9,6 +9,7 @@
 #include "Managers/Camera.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionBuffer.h"
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
 #include "Shapes/Shape.h"
@@ -134,6 +135,42 @@ TEST_F(ElementPicking, AClickOnAFaceGivesFaceThenShapeAndAMissNothing)
     GrowArray<Geometry*> miss;
     dm.pickElements(3, 3, 3, 3, miss, false, true);
     EXPECT_EQ(miss.count, 0);
+}
+
+// A scene change only marks the picture; the next pick renders it from the scene as it is
+// then, so a change of mode or visibility after the mark is what the pick sees.
+TEST_F(ElementPicking, AScenePickAfterAChangeFindsTheSceneAsItIsThen)
+{
+    select(cube, 2);
+    Face* front = faceToward(cube, Point3D(0, 0, 1));
+    int x, y;
+    pixelOf(faceCentroid(front), &x, &y);
+
+    dm.handleSceneChange();
+    EXPECT_TRUE(dm.pickBuffer->stale);
+    Geometry* element = nullptr;
+    InnerShape* shape = nullptr;
+    dm.pickAt(x, y, &element, &shape);
+    EXPECT_FALSE(dm.pickBuffer->stale);
+    EXPECT_EQ(element, front);
+    EXPECT_EQ(shape, cube);
+
+    // Two changes before one pick: the second one's scene is what is picked.
+    dm.handleSceneChange();
+    scene.selection.selectionMode = 4;
+    dm.handleSceneChange();
+    element = nullptr;
+    shape = nullptr;
+    dm.pickAt(x, y, &element, &shape);
+    EXPECT_EQ(shape, cube);
+    EXPECT_EQ(element, cube) << "object mode picks the object";
+
+    cube->setHidden(true);
+    dm.handleSceneChange();
+    element = nullptr;
+    shape = nullptr;
+    EXPECT_EQ(dm.pickNear(x, y, 5, &element, &shape, -1), 0);
+    EXPECT_EQ(shape, nullptr);
 }
 
 TEST_F(ElementPicking, ComponentModesWithNothingSelectedFindNothing)

@@ -545,7 +545,7 @@ TEST(LevelRebuild, DisplacementOnlyOnLevelThreeKeepsThreeShown)
     buildCube(*s);
     subdivideTo(*s, 4);
     Vertex* v = s->levelMesh(3)->vertices.data[0];
-    v->displacement = new FloatTriple{0.0f, 0.1f, 0.0f};
+    v->ensureDisplacement().set(0.0f, 0.1f, 0.0f);
     // Shown at level 1 without carrying the displacement down.
     s->levels.displayLevel = 1;
     moveVertex(*s);
@@ -564,7 +564,7 @@ TEST(LevelRebuild, FullRebuildKeepsDisplayLevelAndDisplacement)
     Face** children = s->childFacesByIndex(2, 3, &n);
     ASSERT_GT(n, 0);
     Vertex* v = children[0]->corners.data[0].vertex;
-    v->displacement = new FloatTriple{0.0f, 0.0f, 0.25f};
+    v->ensureDisplacement().set(0.0f, 0.0f, 0.25f);
     s->levels.displayLevel = 2;
     s->levels.rebuildAll();
     EXPECT_EQ(s->highestLevel(), 3);

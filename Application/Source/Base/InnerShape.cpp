@@ -1,6 +1,7 @@
 #include "Base/ElementLists.h"
 #include "Base/InnerShape.h"
 
+#include "Base/DisplacementRecords.h"
 #include "Base/Face.h"
 #include "Base/Material.h"
 
@@ -101,6 +102,8 @@ void InnerShape::collectChangedFaces() {}
 
 bool InnerShape::hasDisplacement() const
 {
+    if (DisplacementRecords::alive() == 0)
+        return false;
     for (const Vertex* v : vertices) {
         const FloatTriple* d = v->displacement;
         // A NaN component compares unequal to 0 and so counts as displacement.

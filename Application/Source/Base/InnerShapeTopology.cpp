@@ -27,7 +27,7 @@ Edge* newEdge(Vertex* a, Vertex* b)
 // The edge registered for the pair; when there is none, a new one (make(a, b)), listed and
 // registered.
 template <class Make>
-Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, Vertex* b, Make make)
+Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, Vertex* b, Make&& make)
 {
     Edge* e = table.find(a, b);
     if (!e) {
@@ -42,6 +42,21 @@ Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, 
 {
     return edgeForPair(table, edges, a, b, newEdge);
 }
+
+// New edges made in bulk (a mesh assembled or read): from the pool a batch at a time, each
+// with lent room for the two faces most will hold, so no lock and no heap block per edge.
+class BatchedEdges {
+public:
+    Edge* operator()(Vertex* a, Vertex* b)
+    {
+        Edge* e = batch.make(a, b);
+        lendExactly(e->faces, 2);
+        return e;
+    }
+
+private:
+    PoolBatch<Edge> batch{Edge::edgePool};
+};
 
 int countCorners(const GrowArray<Face*>& faces)
 {
@@ -135,14 +150,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     // each the edge of its pair, made when missing, and fills the face lists. The two
     // passes below come to the same edges, in the same order, with the same face lists.
     if (noCornerHoldsAnEdge(faces)) {
-        // The new edges come from the pool a batch at a time, each with lent room for the
-        // two faces most will hold: no lock and no heap block per edge.
-        PoolBatch<Edge> batch(Edge::edgePool);
-        auto make = [&batch](Vertex* a, Vertex* b) {
-            Edge* e = batch.make(a, b);
-            lendExactly(e->faces, 2);
-            return e;
-        };
+        BatchedEdges make;
         if (edges.count == 0)
             edges.reserveExactly(corners / 2 + corners / 16 + 8);
         forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
@@ -225,19 +233,23 @@ void InnerShape::finishTopology()
 
     // The kept wire edges are registered too, so a face that joins their vertices uses
     // them instead of making a second edge for the pair. The first of a repeated pair wins.
-    VertexPairTable table(vertices, edges.count + countCorners(faces) / 2);
+    const int corners = countCorners(faces);
+    VertexPairTable table(vertices, edges.count + corners / 2);
+    if (edges.count == 0)
+        edges.reserveExactly(corners / 2 + corners / 16 + 8);
     for (Edge* e : edges) {
         e->faces.count = 0;
         if (!table.find(e->end1, e->end2))
             table.add(e);
     }
 
+    BatchedEdges make;
     forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
         for (int k = 0; k < ring.count; k++) {
             FaceCorner& c = ring.data[k];
             Vertex* a = c.vertex;
             Vertex* b = ring.data[(k + 1) % ring.count].vertex;
-            Edge* e = edgeForPair(table, edges, a, b);
+            Edge* e = edgeForPair(table, edges, a, b, make);
             e->faces.append(owner);
             c.edge = e;
         }

@@ -1,10 +1,31 @@
 #include "Base/Vertex.h"
 
+#include "Base/DisplacementRecords.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
+
+namespace {
+// Safe from any thread, as the vertex pool is.
+std::atomic<long long> displacementRecordsAlive{0};
+
+// The record freed and the count kept with it.
+void freeDisplacement(FloatTriple*& displacement)
+{
+    if (!displacement)
+        return;
+    delete displacement;
+    displacement = nullptr;
+    DisplacementRecords::freed();
+}
+} // namespace
+
+void DisplacementRecords::made() { displacementRecordsAlive.fetch_add(1, std::memory_order_relaxed); }
+void DisplacementRecords::freed() { displacementRecordsAlive.fetch_sub(1, std::memory_order_relaxed); }
+long long DisplacementRecords::alive() { return displacementRecordsAlive.load(std::memory_order_relaxed); }
 
 // One initialiser for both pools, the vertex pool first.
 GeometryPool<Vertex> Vertex::vertexPool;
@@ -16,8 +37,7 @@ Vertex::~Vertex() { releaseOwned(); }
 
 void Vertex::releaseOwned()
 {
-    delete displacement;
-    displacement = nullptr;
+    freeDisplacement(displacement);
     partner = nullptr;
     stencil.clear();
     faces.clear();
@@ -42,16 +62,14 @@ void Vertex::copyFrom(const Geometry* other)
 
 FloatTriple& Vertex::ensureDisplacement()
 {
-    if (!displacement)
+    if (!displacement) {
         displacement = new FloatTriple();
+        DisplacementRecords::made();
+    }
     return *displacement;
 }
 
-void Vertex::clearDisplacement()
-{
-    delete displacement;
-    displacement = nullptr;
-}
+void Vertex::clearDisplacement() { freeDisplacement(displacement); }
 
 bool Vertex::equals(const Vertex& other) const
 {

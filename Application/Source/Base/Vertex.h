@@ -62,7 +62,7 @@ public:
 
     int32_t mark = 0;
     FloatTriple normal;
-    // Sculpted offset a subdivided level adds to its stencil position; owned, null when none.
+    // Sculpted offset on the stencil position, null when none; made and freed (counted) only by the two calls below.
     FloatTriple* displacement = nullptr;
     // Soft-selection weight; also scales sculpting.
     float weight = 1.0f;

@@ -90,8 +90,9 @@ public:
 private:
     // Chains this long are hashed as well.
     static constexpr int LongChain = 32;
-    // Entry tables from this size on (16 MB) are kept for the next table of the thread.
-    static constexpr int SpareFrom = 1 << 20;
+    // Entry tables from this size on (1 MB, a mesh of some 20k faces) are kept for the next
+    // table of the thread: a 100k-face copy's table is 7 MB that would be faulted in again.
+    static constexpr int SpareFrom = 1 << 16;
 
     struct Row {
         int head;

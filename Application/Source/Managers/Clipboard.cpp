@@ -4,6 +4,7 @@
 // objects are kept by pointer; an object leaving the scene leaves the clipboard.
 #include "Managers/EditCommandSupport.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -20,10 +21,11 @@ Shape* emptyCopyShape() { return new Shape(); }
 // becomes the position of its copy.
 void copyVerticesInto(Shape* shape, const GrowArray<Vertex*>& list)
 {
-    shape->vertices.reserve(list.count);
+    shape->vertices.reserveExactly(list.count);
+    PoolBatch<Vertex> batch(Vertex::vertexPool, list.count);
     for (int i = 0; i < list.count; i++) {
         list[i]->mark = i;
-        shape->vertices.append(new Vertex(*list[i]));
+        shape->vertices.append(batch.make(*list[i]));
     }
 }
 
@@ -83,9 +85,13 @@ Shape* copyOfFaces(const GrowArray<Face*>& faces, const GrowArray<Shape*>& candi
     Shape* shape = emptyCopyShape();
     const GrowArray<Vertex*> points = faceRingVertices(faces);
     copyVerticesInto(shape, points);
-    shape->faces.reserve(faces.count);
+    // The copy of a whole dense object is as large as the object: its faces come from the
+    // pool a batch at a time and their rings take lent room, not a heap block each.
+    shape->faces.reserveExactly(faces.count);
+    PoolBatch<Face> batch(Face::facePool, faces.count);
     for (Face* face : faces) {
-        Face* copy = new Face();
+        Face* copy = batch.make(Face::WithoutRoom{});
+        lendExactly(copy->corners, face->corners.count);
         for (const FaceCorner& corner : face->corners) {
             const int k = copy->appendVertex(shape->vertices[corner.vertex->mark]) - 1;
             copy->corners[k].u = corner.u;

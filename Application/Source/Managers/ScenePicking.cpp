@@ -1,7 +1,7 @@
 // What lies under the pointer: colour-id lookups in the display manager's picking buffer
-// (visible elements only, re-rendered after every scene change, or at the next pick after
-// a change of the selection alone) and GL selection-mode picks by names, which also report
-// what is hidden behind other faces.
+// (visible elements only; a scene change or a change of the selection alone leaves it to be
+// rendered at the next pick) and GL selection-mode picks by names, which also report what
+// is hidden behind other faces.
 
 #include "Managers/SceneDisplayManager.h"
 
@@ -35,31 +35,25 @@ GrowArray<InnerShape*> asInnerShapes(const GrowArray<Shape*>& shapes)
 
 bool showsUV2D(const Viewport* vp) { return vp && vp->camera && vp->camera->viewKind == uv2DViewKind; }
 
-// A picture marked stale (a change of the selection alone) is rendered before a pick. The
-// picks are const to their callers; the render changes only the picture they read.
-void renderIfStale(const SceneDisplayManager* display)
-{
-    if (display->pickBuffer && display->pickBuffer->stale)
-        const_cast<SceneDisplayManager*>(display)->handleSceneChange();
-}
-
-} // namespace
-
-void SceneDisplayManager::handleSceneChange()
+// The picture of what the current mode can pick in the current view: every visible object
+// in object mode, the selected objects' elements (the others hiding them) in the component
+// modes.
+void renderScenePicture(SceneDisplayManager& display)
 {
     // Back faces take part in picking.
     glDisable(GL_CULL_FACE);
-    Viewport* vp = currentViewport();
+    Viewport* vp = display.currentViewport();
+    SceneManagers* managers = display.managers;
     if (!vp || !managers || !managers->objectManager || !managers->selectionManager)
         return;
     GrowArray<Shape*> objects = managers->objectManager->collectObjects(false, true);
     const GrowArray<Shape*>& selected = managers->selectionManager->selectedObjects;
     const bool uv2D = showsUV2D(vp);
     if (uv2D)
-        setWireframeShading(objects);
+        SceneDisplayManager::setWireframeShading(objects);
     const int kind = managers->selectionManager->selectionMode;
     if (kind == SelectionBuffer::Objects) {
-        renderPickBuffer(objects, GrowArray<Shape*>(), kind, vp);
+        display.renderPickBuffer(objects, GrowArray<Shape*>(), kind, vp);
     } else if (kind >= SelectionBuffer::Vertices && kind <= SelectionBuffer::Multi) {
         for (Shape* object : objects)
             object->tag = 0;
@@ -69,10 +63,30 @@ void SceneDisplayManager::handleSceneChange()
         for (Shape* object : objects)
             if (object->tag == 0)
                 occluders.append(object);
-        renderPickBuffer(selected, occluders, kind, vp);
+        display.renderPickBuffer(selected, occluders, kind, vp);
     }
     if (uv2D)
-        restorePreviousShading(objects);
+        SceneDisplayManager::restorePreviousShading(objects);
+}
+
+// A picture marked stale is rendered before a pick. The picks are const to their callers;
+// the render changes only the picture they read.
+void renderIfStale(const SceneDisplayManager* display)
+{
+    if (display->pickBuffer && display->pickBuffer->stale)
+        renderScenePicture(*const_cast<SceneDisplayManager*>(display));
+}
+
+} // namespace
+
+void SceneDisplayManager::handleSceneChange()
+{
+    glDisable(GL_CULL_FACE);
+    // Rendered at the next pick rather than now: a command may change the scene several
+    // times (a mode change, then the edit), and a render over a dense scene costs as much as
+    // the edit itself. Every pick goes through renderIfStale, so what it finds is the same.
+    if (pickBuffer)
+        pickBuffer->stale = true;
 }
 
 void SceneDisplayManager::renderPickBuffer(const GrowArray<Shape*>& shapes, const GrowArray<Shape*>& occluders,
@@ -114,7 +128,7 @@ void SceneDisplayManager::pickElements(int x0, int y0, int x1, int y1, GrowArray
         return;
     }
     if (rerender)
-        handleSceneChange();
+        renderScenePicture(*this);
     else
         renderIfStale(this);
     if (x0 != x1 || y0 != y1) {

@@ -68,8 +68,9 @@ public:
     int faceIdFirst = 0, faceIdLast = -1;
     bool reduced = false;
     float reducedScale = 0.5f;
-    // The picture no longer matches what may be picked (the selection changed without a
-    // render): the display manager renders again before its next pick. A render clears it.
+    // The picture no longer matches what may be picked (the scene or the selection changed
+    // since the render): the display manager renders again before its next pick. A render
+    // clears it.
     bool stale = false;
 
     // Both arrays allocated (with slack), an empty id table: nothing picks until a render.

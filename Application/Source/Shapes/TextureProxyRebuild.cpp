@@ -77,15 +77,16 @@ void sizeKeepingRoom(GrowArray<T>& list, int count)
 }
 
 // The list takes the buffer of an earlier list of its kind when that is big enough and not
-// much too big, else room for exactly n; empty either way.
+// much too big, else lent room for exactly n (a new layout's lists are as large as the
+// mesh's: heap room would be fresh memory, cleared, at every new layout); empty either way.
 template <class T>
 void takeRoomOf(GrowArray<T>& list, GrowArray<T>& earlier, int n)
 {
     earlier.count = 0;
-    if (!earlier.hasLentRoom() && earlier.room() >= n && earlier.room() <= 2 * n + 64)
+    if (earlier.room() >= n && earlier.room() <= 2 * n + 64)
         list = std::move(earlier);
     else
-        list.reserveExactly(n);
+        lendExactly(list, n);
 }
 
 // The working state of one rebuild.
