@@ -438,8 +438,7 @@ void qtObjectWindow::carryToScene(bool pickingChanged)
     // buffer holds every visible object, selected or not, and stays as it is; in the
     // component modes it holds the selected objects' elements and is rendered at the next
     // pick, so a row click does not render it over the whole scene. refreshScene runs the
-    // display's scene-changed handling itself: running it here as well would render the
-    // picking buffer twice.
+    // display's scene-changed handling itself, which leaves the buffer to the next pick too.
     if (!pickingChanged) {
         SceneDisplayManager* display = managers->displayManager;
         if (selection && selection->selectionMode != SelectionBuffer::Objects && display && display->pickBuffer)
