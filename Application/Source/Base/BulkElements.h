@@ -68,3 +68,18 @@ void lendExactly(GrowArray<T>& list, int n)
     }
     list.reserveExactly(n);
 }
+
+// Room for at least n entries, the list's entries kept: taken once and lent, where growing
+// by doubling would clear and copy every smaller size first, and a large block is the one
+// a list of about that size let go last, its pages already in.
+template <class List>
+void lendRoomKeeping(List& list, int n)
+{
+    if (list.room() >= n)
+        return;
+    List grown;
+    lendExactly(grown, n);
+    for (const auto& x : list)
+        grown.append(x);
+    list = std::move(grown);
+}

@@ -35,7 +35,9 @@ struct ProjectedSlot {
 };
 constexpr size_t projectedSlotCount = size_t(1) << 21;
 
-struct ProjectedTable {
+} // namespace
+
+struct ColorPrimitiveBatch::PositionTable {
     ProjectedSlot* slots = nullptr;
     uint64_t stamp = 0;
     // The picture whose batches share positions: its stamp and its projection.
@@ -44,7 +46,7 @@ struct ProjectedTable {
     uint64_t shareStamp = 0;
     float shareMatrix[20];
 
-    ~ProjectedTable() { std::free(slots); }
+    ~PositionTable() { std::free(slots); }
     // A stamp no slot carries yet (zero when the table cannot be had); wraps by clearing.
     uint64_t takeStamp()
     {
@@ -65,8 +67,8 @@ struct ProjectedTable {
     }
 };
 
-thread_local ProjectedTable projectedTable;
-
+namespace {
+thread_local ColorPrimitiveBatch::PositionTable projectedTable;
 } // namespace
 
 long ColorPrimitiveBatch::gatherAsideFrom = 1L << 16;
@@ -128,7 +130,7 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
 
 void ColorPrimitiveBatch::takeStamp()
 {
-    ProjectedTable& table = projectedTable;
+    PositionTable& table = projectedTable;
     float matrix[20];
     std::memcpy(matrix, toClip, sizeof toClip);
     std::memcpy(matrix + 16, window, sizeof window);
@@ -185,7 +187,7 @@ bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count)
             if (!project(v, &wx, &wy))
                 return false;
         } else {
-            ProjectedSlot& slot = static_cast<ProjectedTable*>(positions)->slotFor(v);
+            ProjectedSlot& slot = positions->slotFor(v);
             const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(v)) | stamp;
             if (slot.key != key) {
                 const bool placed = project(v, &wx, &wy);

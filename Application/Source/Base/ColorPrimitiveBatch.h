@@ -55,6 +55,9 @@ public:
         }
     }
 
+    // The window positions batches have projected, kept for each drawing thread.
+    struct PositionTable;
+
     // While one lives, the batches drawn in one projection (the batches of one picture)
     // share the window positions they compute: the caller moves no vertex meanwhile.
     struct SharedPositions {
@@ -102,7 +105,7 @@ private:
     float bounds[4];                  // where pixels may be written: left, bottom, right, top
     struct Pipe;
     static void drawArray(const Entry* array, int count, unsigned primitive);
-    void* positions;      // the drawing thread's table of projected positions
+    PositionTable* positions; // the drawing thread's table of projected positions
     Pipe* pipe = nullptr; // set while fill runs on a thread of its own
     unsigned mode;
     Entry* entries;

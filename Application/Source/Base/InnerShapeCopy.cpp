@@ -23,24 +23,12 @@ void takeShadingAndWire(uint16_t& mode, uint16_t source)
 // element with the source; those are rare and looked up in a short side list.
 class ElementMap {
 public:
-    // Room for n more elements. An empty list of a new copy takes lent room of exactly that
-    // size: reserve would double its way up, clearing each size, and a large copy's lists
-    // would be fresh memory every time.
-    template <class T>
-    static void roomFor(GrowArray<T>& list, int n)
-    {
-        if (list.count == 0 && list.room() == 0)
-            lendExactly(list, n);
-        else
-            list.reserve(list.count + n);
-    }
-
     ElementMap(const InnerShape& source, InnerShape& copy) : from(source), to(copy) {}
 
     // New vertices for the source's, in order (source marks := positions).
     void copyVertices()
     {
-        roomFor(to.vertices, from.vertices.count);
+        lendRoomKeeping(to.vertices, to.vertices.count + from.vertices.count);
         PoolBatch<Vertex> batch(Vertex::vertexPool, from.vertices.count);
         for (int i = 0; i < from.vertices.count; i++) {
             Vertex* v = from.vertices.data[i];
@@ -53,7 +41,7 @@ public:
     // marks := positions), with the source edges' crease and seam bits.
     void copyEdges()
     {
-        roomFor(to.edges, from.edges.count);
+        lendRoomKeeping(to.edges, to.edges.count + from.edges.count);
         PoolBatch<Edge> batch(Edge::edgePool, from.edges.count);
         for (int i = 0; i < from.edges.count; i++) {
             Edge* e = from.edges.data[i];
@@ -164,7 +152,7 @@ InnerShape::InnerShape(const InnerShape& source) : Geometry()
     ElementMap map(source, *this);
     map.copyVertices();
     map.copyEdges();
-    ElementMap::roomFor(faces, source.faces.count);
+    lendRoomKeeping(faces, source.faces.count);
     PoolBatch<Face> batch(Face::facePool, source.faces.count);
     for (Face* f : source.faces)
         faces.append(map.copyFace(*f, batch));

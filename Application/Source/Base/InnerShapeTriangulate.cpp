@@ -10,21 +10,6 @@
 
 namespace {
 
-// Room for at least n entries in a mesh list, taken once and lent: neither doubling nor
-// clearing fresh memory, and a large block is the one a list of about that size let go
-// last, its pages already in.
-template <class T>
-void makeRoom(PointerArray<T>& list, int n)
-{
-    if (list.room() >= n)
-        return;
-    PointerArray<T> grown;
-    lendExactly(grown, n);
-    for (T* x : list)
-        grown.append(x);
-    list = std::move(grown);
-}
-
 // Takes the listed faces out of the mesh and appends their triangles, whose corners hold
 // no edge yet; work receives the faces taken out, in face-list order.
 void replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerArray<Face>& work)
@@ -58,7 +43,7 @@ void replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerA
     const bool symmetry = mesh.isSymmetryOn();
     // Most faces are quads: room for two triangles each up front, and the triangles taken
     // from the pool a batch at a time.
-    makeRoom(mesh.faces, mesh.faces.count + 2 * work.count);
+    lendRoomKeeping(mesh.faces, mesh.faces.count + 2 * work.count);
     PoolBatch<Face> batch(Face::facePool);
     for (Face* f : work) {
         if (f->mark == removed)
@@ -212,7 +197,7 @@ bool giveTrianglesTheirEdges(InnerShape& mesh, const PointerArray<Face>& taken, 
         return false;
 
     mesh.bumpChangeCount();
-    makeRoom(mesh.edges, mesh.edges.count + quads);
+    lendRoomKeeping(mesh.edges, mesh.edges.count + quads);
     PoolBatch<Edge> batch(Edge::edgePool);
     auto take = [](Face* tri, int k, Edge* e) {
         tri->corners.data[k].edge = e;

@@ -8,8 +8,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
-
 namespace {
 
 // A shape's cage elements are drawn at its display level; a plain mesh's as they are. Like
@@ -43,8 +41,7 @@ void drawEdgeIdBatch(InnerShape* shape, const unsigned char* rgbPerEdge)
     if (count == 0 || (cage && cage->isHidden()))
         return;
     const bool children = cage && cage->isSubdividedForDisplay();
-    // A level doubles every edge and adds more inside the faces.
-    const long lines = children ? long(count) << (2 * std::min(cage->levels.displayLevel, 8)) : count;
+    const long lines = children ? cage->levels.displayedCount(count) : count;
     ColorPrimitiveBatch::draw(GL_LINES, lines, [&](ColorPrimitiveBatch& batch) {
         for (int i = 0; i < count; i++) {
             Edge* edge = shape->edges.data[i];

@@ -10,8 +10,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
-
 namespace {
 
 void beginBatch(GLenum mode)
@@ -119,9 +117,7 @@ void Shape::drawFaceIds(const unsigned char* rgbPerFace)
         InnerShape::drawFaceIds(rgbPerFace);
         return;
     }
-    // A level quarters every face.
-    const long quads = long(faces.count) << (2 * std::min(levels.displayLevel, 8));
-    ColorPrimitiveBatch::draw(GL_QUADS, quads, [&](ColorPrimitiveBatch& batch) {
+    ColorPrimitiveBatch::draw(GL_QUADS, levels.displayedCount(faces.count), [&](ColorPrimitiveBatch& batch) {
         for (int i = 0; i < faces.count; i++) {
             if (faces.data[i]->isHidden())
                 continue;

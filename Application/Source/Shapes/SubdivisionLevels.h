@@ -130,6 +130,9 @@ public:
     int firstChildFaceIndex(int i) const;
     // 2^display level.
     int displayChildEdgeCount() const;
+    // About how many display-level elements stand for n base elements: each level quarters
+    // every face (and multiplies the edges about as much).
+    long displayedCount(long n) const { return n << (2 * (displayLevel < 8 ? displayLevel : 8)); }
 
     // ---- Changing the stack ----
 
