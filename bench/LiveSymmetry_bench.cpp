@@ -52,6 +52,22 @@ void runReapply(benchmark::State& state, bool columnOnPlane)
     state.SetItemsProcessed(state.iterations() * mesh.faces.count);
 }
 
+// A yardstick for the reapply cases: one plain pass over the same mesh (every face's normal
+// from its corners, every vertex normal summed), whose work is linear beyond doubt. How much
+// faster than the face count its time grows shows what the caches alone add as the mesh
+// outgrows them.
+void BM_SymmetricGridNormalPass(benchmark::State& state)
+{
+    InnerShape mesh;
+    buildSymmetricGrid(mesh, state.range(0), true);
+    for (auto _ : state) {
+        mesh.refresh(true, false, 1);
+        benchmark::DoNotOptimize(mesh.vertices.data[0]->normal);
+    }
+    state.SetComplexityN(mesh.faces.count);
+    state.SetItemsProcessed(state.iterations() * mesh.faces.count);
+}
+
 void BM_ReapplySymmetrySeam(benchmark::State& state) { runReapply(state, true); }
 void BM_ReapplySymmetryStraddling(benchmark::State& state) { runReapply(state, false); }
 
@@ -62,6 +78,12 @@ BENCHMARK(BM_ReapplySymmetrySeam)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_ReapplySymmetryStraddling)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SymmetricGridNormalPass)
     ->Arg(10000)
     ->Arg(50000)
     ->Arg(200000)

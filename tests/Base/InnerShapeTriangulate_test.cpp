@@ -80,6 +80,19 @@ TEST(TriangulateAll, CubeStaysClosedWithSixDiagonals)
     recycleRemoved(before, mesh);
 }
 
+// A mesh without faces (an empty object, a line) stays as it is.
+TEST(TriangulateAll, AMeshWithoutFacesStaysEmpty)
+{
+    InnerShape mesh;
+    mesh.triangulateAll();
+    EXPECT_EQ(mesh.faces.count, 0);
+    addVertex(mesh, 0, 0, 0);
+    mesh.triangulateAll();
+    EXPECT_EQ(mesh.faces.count, 0);
+    EXPECT_EQ(mesh.vertices.count, 1);
+    EXPECT_MESH_VALID(mesh);
+}
+
 // The bit names the edges this triangulation added: a second run over triangles adds none,
 // so the earlier diagonals lose it; a stale bit on an old edge is cleared too.
 TEST(TriangulateAll, DiagonalBitIsOnlyOnEdgesThisRunAdded)
@@ -372,11 +385,24 @@ void pentagonBeside(InnerShape& mesh)
 
 void holeBeside(InnerShape& mesh) { buildQuadWithHole(mesh); }
 
+// Bent out of its plane, smooth shaded, every face storing a normal that points the wrong
+// way: the triangles and every normal come from the rings.
+void bentGridWithStaleNormals(InnerShape& mesh)
+{
+    buildGrid(mesh, 3, 3);
+    for (int i = 0; i < mesh.vertices.count; i++)
+        mesh.vertices.data[i]->z = 0.1f * float((i * 7) % 5);
+    mesh.setShadingMode(1);
+    for (Face* f : mesh.faces)
+        f->normal = FloatTriple{0.0f, 0.0f, -1.0f};
+}
+
 const TriangulateCase triangulateCases[] = {
     {"grid of quads", gridOfQuads},       {"quads and triangles", quadsAndTriangles},
     {"concave quad", concaveQuad},        {"slit pair", slitPair},
     {"wire along a split", wireAlongASplit}, {"shared diagonal", sharedDiagonal},
     {"pentagon", pentagonBeside},         {"hole", holeBeside},
+    {"bent grid, stale normals", bentGridWithStaleNormals},
 };
 
 // The mesh's elements by list position, so two meshes built alike compare element for
@@ -430,6 +456,19 @@ TEST(TriangulateAll, SameMeshAsTheRebuildOverAllPairs)
         local.triangulateAll();
         full.triangulateFaces(full.faces);
         EXPECT_EQ(layout(local), layout(full));
+        // The normals too, face and vertex, as a whole refresh computes them.
+        auto normals = [](const InnerShape& mesh) {
+            std::vector<float> out;
+            for (const Face* f : mesh.faces)
+                out.insert(out.end(), {f->normal.x, f->normal.y, f->normal.z});
+            for (const Vertex* v : mesh.vertices)
+                out.insert(out.end(), {v->normal.x, v->normal.y, v->normal.z});
+            return out;
+        };
+        std::vector<float> asTriangulated = normals(local);
+        EXPECT_EQ(asTriangulated, normals(full));
+        local.refresh(true, false, -1);
+        EXPECT_EQ(asTriangulated, normals(local));
         for (const Edge* e : local.edges) {
             const bool old = std::find(edgesBefore.begin(), edgesBefore.end(), e) != edgesBefore.end();
             EXPECT_EQ(e->isDiagonal(), !old);

@@ -144,6 +144,9 @@ public:
     // Nothing for a plain mesh; a shape refreshes the faces of its dirty-face list.
     virtual void refreshDirtyFaces(bool normals, bool positions, int mode);
     virtual void refreshFaces(const GrowArray<Face*>& list, bool normals, bool positions, int mode);
+    // refresh(true, false, mode) of this mesh alone, taking every face's normal as current:
+    // for a step that has just made every face with its normal.
+    void refreshVertexNormals(int mode);
 
     virtual void clearVertexChangedFlags();
     virtual void setVertexChangedFlags();
@@ -295,8 +298,9 @@ public:
 
     // Replaces the listed faces of this mesh (each once; faces of other meshes ignored) by
     // the triangles of their tessellation, appended at the end of the face list, then
-    // rebuilds the edges and refreshes. Each face's normal is recomputed first, so the
-    // triangles face the way its ring winds. The faces taken out are not recycled (the undo
+    // rebuilds the edges and refreshes. The triangles face the way each face's ring winds
+    // (its normal is recomputed where the tessellator needs it). The faces taken out are not
+    // recycled (the undo
     // record holds them). Under live symmetry a face's partner is replaced together with it
     // (see triangulateFaceDeferred); a face that is its own partner is triangulated like
     // any other. The list is read before the face list changes, so it may be that list.
@@ -561,10 +565,19 @@ public:
     void triangulateFace(Face* face);
     // The same, except that face (and its partner) stay in the face list with mark
     // removedMark (not 0): a caller triangulating many faces drops them all with one compact.
-    void triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<Face>* batch = nullptr);
-    // Appends the triangles of face to the face list and to made when given (no symmetry).
-    // With a batch, the triangles come from it and their rings from lent room.
-    void appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBatch<Face>* batch = nullptr);
+    // True when the face alone was split from its corner 0 (see appendFaceTriangles).
+    bool triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<Face>* batch = nullptr,
+                                 bool normalFromRing = false);
+    // Appends the triangles of face, each with its normal, to the face list and to made when
+    // given (no symmetry). With a batch, the triangles come from it and their rings from
+    // lent room. A triangle or strictly convex quad without holes is split from its corner 0
+    // (0 1 2, then 0 2 3), other faces are tessellated; a triangle facing away from the
+    // face's stored normal is turned. With normalFromRing the face's normal is taken to be
+    // the one its ring gives: computed afresh where it is read (a tessellated face), and a
+    // direct split is not checked against it. True when the triangles are that split, in
+    // that order, none turned.
+    bool appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBatch<Face>* batch = nullptr,
+                             bool normalFromRing = false);
 
     // Gives the outer-ring corners of the region's faces texture coordinates continuing the
     // mapping around them: copied at shared vertices, extrapolated through frames of known

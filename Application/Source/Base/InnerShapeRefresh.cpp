@@ -30,6 +30,20 @@ void addToNormal(Vertex* v, const Point3D& n)
 // The normal becomes its unit vector; a zero sum stays zero.
 void normalizeNormal(Vertex* v) { setUnitVector(v->normal, v->normal.x, v->normal.y, v->normal.z); }
 
+// Adds each face's normal into its corners' vertices, whose normals start at zero, and
+// makes the sums unit; the face normals are computed on the way when asked.
+void sumIntoVertexNormals(InnerShape& mesh, bool computeFaceNormals)
+{
+    for (Face* face : mesh.faces) {
+        if (computeFaceNormals)
+            face->computeNormal();
+        for (const FaceCorner& c : face->corners)
+            addToNormal(c.vertex, face->normal);
+    }
+    for (Vertex* v : mesh.vertices)
+        normalizeNormal(v);
+}
+
 // Room for 1.5 vertices a face: the usual share of a region's vertices.
 int vertexRoomFor(int faceCount) { return int(faceCount * 1.5); }
 
@@ -92,13 +106,18 @@ void InnerShape::refresh(bool normals, bool positions, int mode)
             face->computeNormal();
         return;
     }
-    for (Face* face : faces) {
-        face->computeNormal();
-        for (const FaceCorner& c : face->corners)
-            addToNormal(c.vertex, face->normal);
-    }
+    sumIntoVertexNormals(*this, true);
+}
+
+void InnerShape::refreshVertexNormals(int mode)
+{
+    dropQuadGroupArrays();
+    if (mode == -1)
+        mode = shadingMode();
     for (Vertex* v : vertices)
-        normalizeNormal(v);
+        v->normal.set(0.0f, 0.0f, 0.0f);
+    if (isSmoothMode(mode))
+        sumIntoVertexNormals(*this, false);
 }
 
 void InnerShape::refreshFaces(const GrowArray<Face*>& list, bool normals, bool positions, int mode)

@@ -6,13 +6,16 @@
 #include "Base/BulkElements.h"
 #include "Base/Face.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
 
 // Takes the listed faces out of the mesh and appends their triangles, whose corners hold
-// no edge yet; work receives the faces taken out, in face-list order.
-void replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerArray<Face>& work)
+// no edge yet; work receives the faces taken out, in face-list order. True when every face
+// taken out was split from its corner 0 on its own (see InnerShape::appendFaceTriangles):
+// the triangles then stand in the face list in the work list's order.
+bool replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerArray<Face>& work)
 {
     mesh.bumpChangeCount();
 
@@ -45,53 +48,30 @@ void replaceByTriangles(InnerShape& mesh, const GrowArray<Face*>& list, PointerA
     // from the pool a batch at a time.
     lendRoomKeeping(mesh.faces, mesh.faces.count + 2 * work.count);
     PoolBatch<Face> batch(Face::facePool);
+    const int before = mesh.faces.count;
+    bool split = true;
     for (Face* f : work) {
-        if (f->mark == removed)
+        if (f->mark == removed) {
+            split = false;
             continue;
-        // The triangles are turned to face the way the face does: its normal must be current.
-        f->computeNormal();
+        }
+        // The triangles face the way the face's ring winds, whatever normal it stored; a
+        // partner's normal is compared with its mirror images'.
         if (symmetry && f->partner && f->partner != f)
             f->partner->computeNormal();
-        mesh.triangulateFaceDeferred(f, removed, &batch);
+        split = mesh.triangulateFaceDeferred(f, removed, &batch, true) && split;
     }
-    // Out of the list, not recycled: the geometry undo record holds them.
-    mesh.faces.compact([removed](Face* f) { return f->mark != removed; });
-}
-
-bool ringIs(const Face* tri, const Vertex* a, const Vertex* b, const Vertex* c)
-{
-    return tri->holes.count == 0 && tri->corners.count == 3 && tri->corners.data[0].vertex == a &&
-           tri->corners.data[1].vertex == b && tri->corners.data[2].vertex == c;
-}
-
-// Whether every face taken out was a triangle or a quad split from its corner 0 (0 1 2,
-// 0 2 3), its triangles standing in the face list in the same order, and every side's
-// corner edge is a listed edge (stamped `listed`) joining its two corners. quads receives
-// the count of quads.
-bool splitFromCornerZero(const InnerShape& mesh, const PointerArray<Face>& taken, int listed, int& quads)
-{
-    int t = 0;
-    quads = 0;
-    for (const Face* f : taken) {
-        const int n = f->corners.count;
-        if (f->holes.count > 0 || n < 3 || n > 4 || t + n - 2 > mesh.faces.count)
-            return false;
-        const FaceCorner* c = f->corners.data;
-        for (int k = 0; k < n; k++) {
-            const Edge* e = c[k].edge;
-            if (!e || e->mark != listed || !e->joins(c[k].vertex, c[(k + 1) % n].vertex))
-                return false;
-        }
-        if (!ringIs(mesh.faces.data[t], c[0].vertex, c[1].vertex, c[2].vertex))
-            return false;
-        if (n == 4) {
-            if (!ringIs(mesh.faces.data[t + 1], c[0].vertex, c[2].vertex, c[3].vertex))
-                return false;
-            quads++;
-        }
-        t += n - 2;
+    // Out of the list, not recycled: the geometry undo record holds them. Every face of
+    // the whole list went (a partner with its face), so the triangles are the list's tail.
+    if (&list == &mesh.faces) {
+        const int made = mesh.faces.count - before;
+        if (made > 0)
+            std::memmove(mesh.faces.data, mesh.faces.data + before, size_t(made) * sizeof(Face*));
+        mesh.faces.count = made;
+    } else {
+        mesh.faces.compact([removed](Face* f) { return f->mark != removed; });
     }
-    return t == mesh.faces.count;
+    return split;
 }
 
 // Working room for a list of ints about to be filled whole: lent, so a large one is the
@@ -102,27 +82,22 @@ void takeIntRoom(GrowArray<int>& list, int n)
     list.count = n;
 }
 
-// Whether no vertex pair is joined twice among the listed edges and the new diagonals
-// (corner 0 to corner 2) of the quads taken out, `quads` of them. Each pair is filed once,
-// under its lower-numbered vertex, and each vertex's filed partners are checked with a
-// stamp. Vertex marks must be list positions. Readies the edges for the triangles.
-bool pairsJoinedOnce(InnerShape& mesh, const PointerArray<Face>& taken, int quads)
-{
-    const int count = mesh.vertices.count;
-    auto number = [&mesh, count](const Vertex* v) {
-        const int k = v ? v->mark : -1;
-        return k >= 0 && k < count && mesh.vertices.data[k] == v ? k : -1;
-    };
-    // The pairs as (lower, higher) numbers, read off the elements once; start[lower + 1]
-    // counts them.
-    GrowArray<int> start, pairs;
-    takeIntRoom(start, count + 1);
-    for (int& s : start)
-        s = 0;
-    takeIntRoom(pairs, 2 * (mesh.edges.count + quads));
-    int filed = 0;
-    // A pair of one vertex, or with a vertex outside the list, is left to the full rebuild.
-    auto file = [&](const Vertex* v, const Vertex* w) {
+// The vertex pairs of a mesh's edges and new diagonals, filed as (lower, higher) list
+// positions, to tell whether any pair is joined twice. Vertex marks must be list positions.
+class PairFiling {
+public:
+    PairFiling(const InnerShape& mesh, int most) : mesh(mesh), count(mesh.vertices.count)
+    {
+        takeIntRoom(start, count + 1);
+        for (int& s : start)
+            s = 0;
+        takeIntRoom(pairs, 2 * most);
+    }
+
+    // False for a pair of one vertex or with a vertex outside the list: that is left to
+    // the rebuild over all pairs.
+    bool file(const Vertex* v, const Vertex* w)
+    {
         const int a = number(v), b = number(w);
         if (a < 0 || b < 0 || a == b)
             return false;
@@ -131,44 +106,93 @@ bool pairsJoinedOnce(InnerShape& mesh, const PointerArray<Face>& taken, int quad
         pairs.data[filed++] = a < b ? b : a;
         start.data[low + 1]++;
         return true;
-    };
+    }
+
+    // Whether no pair was filed twice: each lower vertex's partners, gathered by a counting
+    // sort, are checked with a stamp.
+    bool eachOnce()
+    {
+        for (int i = 0; i < count; i++)
+            start.data[i + 1] += start.data[i];
+        GrowArray<int> higher;
+        takeIntRoom(higher, filed / 2);
+        // Filled through start[low], which then stands at the end of low's partners.
+        for (int k = 0; k < filed; k += 2)
+            higher.data[start.data[pairs.data[k]]++] = pairs.data[k + 1];
+        pairs.clear();
+        GrowArray<int> seen;
+        takeIntRoom(seen, count);
+        for (int& s : seen)
+            s = -1;
+        for (int a = 0, k = 0; a < count; a++) {
+            for (; k < start.data[a]; k++) {
+                const int b = higher.data[k];
+                if (seen.data[b] == a)
+                    return false;
+                seen.data[b] = a;
+            }
+        }
+        return true;
+    }
+
+private:
+    int number(const Vertex* v) const
+    {
+        const int k = v ? v->mark : -1;
+        return k >= 0 && k < count && mesh.vertices.data[k] == v ? k : -1;
+    }
+
+    const InnerShape& mesh;
+    const int count;
+    GrowArray<int> start, pairs;
+    int filed = 0;
+};
+
+// Whether the triangles of the faces taken out, split from their corner 0 and standing in
+// the face list in the same order, can take their edges face by face: every side's corner
+// edge is a listed edge (stamped `listed`) joining its two corners, and no vertex pair is
+// joined twice among the listed edges and the new diagonals (corner 0 to corner 2). quads
+// receives the count of quads. Readies the edges for the triangles.
+bool edgesGoFaceByFace(InnerShape& mesh, const PointerArray<Face>& taken, int listed, int& quads)
+{
+    for (int i = 0; i < mesh.vertices.count; i++) {
+        Vertex* v = mesh.vertices.data[i];
+        v->mark = i;
+        v->index = i;
+    }
+    PairFiling filing(mesh, mesh.edges.count + taken.count);
+    quads = 0;
+    int t = 0;
+    for (const Face* f : taken) {
+        const int n = f->corners.count;
+        const FaceCorner* c = f->corners.data;
+        for (int k = 0; k < n; k++) {
+            const Edge* e = c[k].edge;
+            if (!e || e->mark != listed || !e->joins(c[k].vertex, c[(k + 1) % n].vertex))
+                return false;
+        }
+        if (n == 4) {
+            if (!filing.file(c[0].vertex, c[2].vertex))
+                return false;
+            quads++;
+        }
+        t += n - 2;
+    }
+    if (t != mesh.faces.count)
+        return false;
     // On the way each edge is readied for the triangles, which fill its face list and so
     // set its boundary bit: it keeps its place and was there before, no diagonal. The full
     // rebuild, when it runs instead, sets all of that again.
     for (int i = 0; i < mesh.edges.count; i++) {
         Edge* e = mesh.edges.data[i];
-        if (!file(e->end1, e->end2))
+        if (!filing.file(e->end1, e->end2))
             return false;
         e->faces.count = 0;
         e->setBoundary(true);
         e->setDiagonal(false);
         e->index = i;
     }
-    for (const Face* f : taken)
-        if (f->corners.count == 4 && !file(f->corners.data[0].vertex, f->corners.data[2].vertex))
-            return false;
-
-    for (int i = 0; i < count; i++)
-        start.data[i + 1] += start.data[i];
-    GrowArray<int> higher;
-    takeIntRoom(higher, filed / 2);
-    // Filled through start[low], which then stands at the end of low's partners.
-    for (int k = 0; k < filed; k += 2)
-        higher.data[start.data[pairs.data[k]]++] = pairs.data[k + 1];
-    pairs.clear();
-    GrowArray<int> seen;
-    takeIntRoom(seen, count);
-    for (int& s : seen)
-        s = -1;
-    for (int a = 0, k = 0; a < count; a++) {
-        for (; k < start.data[a]; k++) {
-            const int b = higher.data[k];
-            if (seen.data[b] == a)
-                return false;
-            seen.data[b] = a;
-        }
-    }
-    return true;
+    return filing.eachOnce();
 }
 
 // The edge rebuild after triangulating, done face by face where every pair has one edge and
@@ -186,14 +210,7 @@ bool pairsJoinedOnce(InnerShape& mesh, const PointerArray<Face>& taken, int quad
 bool giveTrianglesTheirEdges(InnerShape& mesh, const PointerArray<Face>& taken, int listed)
 {
     int quads = 0;
-    if (!splitFromCornerZero(mesh, taken, listed, quads))
-        return false;
-    for (int i = 0; i < mesh.vertices.count; i++) {
-        Vertex* v = mesh.vertices.data[i];
-        v->mark = i;
-        v->index = i;
-    }
-    if (!pairsJoinedOnce(mesh, taken, quads))
+    if (!edgesGoFaceByFace(mesh, taken, listed, quads))
         return false;
 
     mesh.bumpChangeCount();
@@ -264,11 +281,13 @@ void InnerShape::triangulateAll()
     // the rebuild over all pairs.
     PointerArray<Face> taken;
     const bool local = !isSymmetryOn();
-    replaceByTriangles(*this, faces, taken);
-    const bool faceByFace = local && giveTrianglesTheirEdges(*this, taken, before);
+    const bool split = replaceByTriangles(*this, faces, taken);
+    const bool faceByFace = local && split && giveTrianglesTheirEdges(*this, taken, before);
     if (!faceByFace)
         rebuildEdges(false);
-    refresh(true, false, -1);
+    // Every face is a new triangle with its normal (a shape brings its levels and drawing
+    // arrays in step after this).
+    refreshVertexNormals(-1);
 
     if (!faceByFace)
         for (Edge* e : edges)

@@ -38,7 +38,8 @@ bool finitePoint(const Point3D& p) { return std::isfinite(p.x) && std::isfinite(
 // convex quad splits along the diagonal from corner 0, as the tessellator splits every one.
 // Anything else (holes, concave or folded quads, points at infinity, longer rings) is left
 // to the tessellator: the answer is then 0, else the count of corner numbers written (3 or
-// 6), no list needed.
+// 6), no list needed. Convex means every corner turns the way corner 1 does, the way the
+// face's normal points when it is current; the stored normal is not read.
 int directTriangles(const Face* face, int (&triangles)[6])
 {
     const int n = face->corners.count;
@@ -51,12 +52,18 @@ int directTriangles(const Face* face, int (&triangles)[6])
             return 0;
     }
     if (n == 4) {
+        float turn[4][3];
         for (int i = 0; i < 4; i++) {
-            const Point3D in = *p[i] - *p[(i + 3) % 4];
-            const Point3D out = *p[(i + 1) % 4] - *p[i];
-            if (!(Point3D::dot(Point3D::cross(in, out), face->normal) > 0.0f))
-                return 0;
+            const Point3D &a = *p[(i + 3) % 4], &b = *p[i], &c = *p[(i + 1) % 4];
+            const float ix = b.x - a.x, iy = b.y - a.y, iz = b.z - a.z;
+            const float ox = c.x - b.x, oy = c.y - b.y, oz = c.z - b.z;
+            turn[i][0] = iy * oz - iz * oy;
+            turn[i][1] = iz * ox - ix * oz;
+            turn[i][2] = ix * oy - iy * ox;
         }
+        for (int i = 0; i < 4; i++)
+            if (!(turn[i][0] * turn[1][0] + turn[i][1] * turn[1][1] + turn[i][2] * turn[1][2] > 0.0f))
+                return 0;
     }
     static const int split[6] = {0, 1, 2, 0, 2, 3};
     const int count = n == 3 ? 3 : 6;
@@ -110,7 +117,8 @@ Face* newTriangle(const FaceCorner* const from[3], PoolBatch<Face>* batch)
 
 } // namespace
 
-void InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBatch<Face>* batch)
+bool InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBatch<Face>* batch,
+                                     bool normalFromRing)
 {
     // Without holes the numbered corners are the outer ring itself: a triangle or convex
     // quad (most faces of a mesh) needs no copy of it, no tessellation and no list.
@@ -120,7 +128,13 @@ void InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBat
     const GrowArray<FaceCorner>* corners = &face->corners;
     const int* triangles = direct;
     int count = directTriangles(face, direct);
-    if (count == 0) {
+    bool split = count > 0;
+    // A direct split keeps the ring's winding, which a current normal agrees with: only a
+    // stored normal the caller does not vouch for is checked against.
+    const bool check = !split || !normalFromRing;
+    if (!split) {
+        if (normalFromRing)
+            face->computeNormal();
         collectNumberedCorners(face, numbered);
         triangleCornerNumbers(face, numbered, listed);
         corners = &numbered;
@@ -137,27 +151,30 @@ void InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBat
         Face* tri = newTriangle(from, batch);
         tri->material = face->material;
         tri->computeNormal();
-        if (Point3D::dot(tri->normal, face->normal) < -0.001f)
+        if (check && Point3D::dot(tri->normal, face->normal) < -0.001f) {
             tri->reverseWinding();
+            tri->computeNormal();
+            split = false;
+        }
         faces.append(tri);
         if (made)
             made->append(tri);
     }
+    return split;
 }
 
-void InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<Face>* batch)
+bool InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<Face>* batch,
+                                         bool normalFromRing)
 {
     bumpChangeCount();
     if (!face)
-        return;
+        return false;
     face->mark = removedMark;
     Face* partner = isSymmetryOn() ? face->partner : nullptr;
-    if (!partner || partner == face) {
-        appendFaceTriangles(face, nullptr, batch);
-        return;
-    }
+    if (!partner || partner == face)
+        return appendFaceTriangles(face, nullptr, batch, normalFromRing);
     GrowArray<Face*> made;
-    appendFaceTriangles(face, &made, batch);
+    appendFaceTriangles(face, &made, batch, normalFromRing);
     partner->mark = removedMark;
 
     // The partner is replaced by mirror images only when every triangle has one; otherwise
@@ -168,8 +185,8 @@ void InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<
             if (!c.vertex->partner)
                 mirrorable = false;
     if (!mirrorable) {
-        appendFaceTriangles(partner, nullptr, batch);
-        return;
+        appendFaceTriangles(partner, nullptr, batch, normalFromRing);
+        return false;
     }
 
     const bool partnerNormal = partner->normal.x != 0.0f || partner->normal.y != 0.0f || partner->normal.z != 0.0f;
@@ -192,12 +209,15 @@ void InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<
             }
         }
         mirror->computeNormal();
-        if (partnerNormal && Point3D::dot(mirror->normal, partner->normal) < -0.001f)
+        if (partnerNormal && Point3D::dot(mirror->normal, partner->normal) < -0.001f) {
             mirror->reverseWinding();
+            mirror->computeNormal();
+        }
         faces.append(mirror);
         mirror->partner = tri;
         tri->partner = mirror;
     }
+    return false;
 }
 
 void InnerShape::triangulateFace(Face* face)
