@@ -95,6 +95,36 @@ protected:
     }
 };
 
+// Element kinds of an id picture: 0 vertices, 1 edges, 2 faces.
+int countOfKind(const InnerShape* mesh, int kind)
+{
+    return kind == 0 ? mesh->vertices.count : kind == 1 ? mesh->edges.count : mesh->faces.count;
+}
+
+// The mesh's elements of the kind in batches, as the picking picture draws them.
+void drawIdsBatched(InnerShape* mesh, int kind, const unsigned char* rgb)
+{
+    if (kind == 0)
+        drawVertexIdBatch(mesh, rgb);
+    else if (kind == 1)
+        drawEdgeIdBatch(mesh, rgb);
+    else
+        mesh->drawFaceIds(rgb);
+}
+
+// The same elements drawn one at a time: the picture the batches must match.
+void drawIdsOneByOne(InnerShape* mesh, int kind, const unsigned char* rgb)
+{
+    for (int i = 0; i < countOfKind(mesh, kind); i++) {
+        if (kind == 0)
+            mesh->drawVertexId(i, rgb + 3 * i);
+        else if (kind == 1)
+            mesh->drawEdgeId(i, rgb + 3 * i);
+        else
+            mesh->drawFaceId(i, rgb + 3 * i);
+    }
+}
+
 } // namespace
 
 TEST_F(RenderedPicture, FacesRoundTripAndBackFacesAreHidden)
@@ -454,36 +484,17 @@ TEST_F(RenderedPicture, OneBatchAShapeDrawsWhatOneDrawAnElementDraws)
     for (long aside : {usualAside, 0L}) {
         ColorPrimitiveBatch::gatherAsideFrom = aside;
         for (int kind = 0; kind < 3; kind++) {
-            auto countOf = [kind](InnerShape* m) {
-                return kind == 0 ? m->vertices.count : kind == 1 ? m->edges.count : m->faces.count;
-            };
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             const unsigned batchesBefore = InnerShape::drawBatchCount;
-            for (int m = 0; m < 3; m++) {
-                const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
-                if (kind == 0)
-                    drawVertexIdBatch(meshes[m], rgb.data());
-                else if (kind == 1)
-                    drawEdgeIdBatch(meshes[m], rgb.data());
-                else
-                    meshes[m]->drawFaceIds(rgb.data());
-            }
+            for (int m = 0; m < 3; m++)
+                drawIdsBatched(meshes[m], kind, colorsFor(countOfKind(meshes[m], kind), 100 * m).data());
             const unsigned batches = InnerShape::drawBatchCount - batchesBefore;
             const std::vector<unsigned char> batched = backBufferPixels();
 
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (int m = 0; m < 3; m++) {
-                const std::vector<unsigned char> rgb = colorsFor(countOf(meshes[m]), 100 * m);
-                for (int i = 0; i < countOf(meshes[m]); i++) {
-                    if (kind == 0)
-                        meshes[m]->drawVertexId(i, rgb.data() + 3 * i);
-                    else if (kind == 1)
-                        meshes[m]->drawEdgeId(i, rgb.data() + 3 * i);
-                    else
-                        meshes[m]->drawFaceId(i, rgb.data() + 3 * i);
-                }
-            }
+            for (int m = 0; m < 3; m++)
+                drawIdsOneByOne(meshes[m], kind, colorsFor(countOfKind(meshes[m], kind), 100 * m).data());
             const std::vector<unsigned char> single = backBufferPixels();
 
             int differing = 0, drawn = 0;
@@ -525,27 +536,18 @@ TEST_F(RenderedPicture, BatchesLargerThanOneDrawKeepEveryPrimitiveWhole)
     for (long aside : {usualAside, 0L}) {
         ColorPrimitiveBatch::gatherAsideFrom = aside;
         for (int kind = 1; kind < 3; kind++) {
-            const int count = kind == 1 ? grid->edges.count : grid->faces.count;
-            const std::vector<unsigned char> rgb = colorsFor(count, 0);
+            const std::vector<unsigned char> rgb = colorsFor(countOfKind(grid, kind), 0);
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             const unsigned batchesBefore = InnerShape::drawBatchCount;
-            if (kind == 1)
-                drawEdgeIdBatch(grid, rgb.data());
-            else
-                grid->drawFaceIds(rgb.data());
+            drawIdsBatched(grid, kind, rgb.data());
             EXPECT_EQ(InnerShape::drawBatchCount - batchesBefore, 2u) << "kind " << kind;
             const std::vector<unsigned char> batched = backBufferPixels();
             const std::vector<unsigned char> blank(batched.size(), 0);
             EXPECT_GT(differingPixels(batched, blank), 10000) << "kind " << kind;
 
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (int i = 0; i < count; i++) {
-                if (kind == 1)
-                    grid->drawEdgeId(i, rgb.data() + 3 * i);
-                else
-                    grid->drawFaceId(i, rgb.data() + 3 * i);
-            }
+            drawIdsOneByOne(grid, kind, rgb.data());
             EXPECT_EQ(differingPixels(batched, backBufferPixels()), 0) << "kind " << kind;
         }
     }
@@ -617,26 +619,17 @@ TEST_F(RenderedPicture, PointsAndLinesBeyondTheScissorBoxLeaveThePictureAsItWas)
     grid->refresh(true, true, -1);
     lookFrom(Point3D(0, 0, 8), Point3D(0, 0, 0), 1, 20);
     for (int kind = 0; kind < 2; kind++) {
-        const int count = kind == 0 ? grid->vertices.count : grid->edges.count;
-        const std::vector<unsigned char> rgb = colorsFor(count, 0);
+        const std::vector<unsigned char> rgb = colorsFor(countOfKind(grid, kind), 0);
         setIdDrawState(*vp);
         glLineWidth(3.0f);
         glEnable(GL_SCISSOR_TEST);
         glScissor(W / 3 + 3, H / 3 + 2, W / 4, H / 4);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (kind == 0)
-            drawVertexIdBatch(grid, rgb.data());
-        else
-            drawEdgeIdBatch(grid, rgb.data());
+        drawIdsBatched(grid, kind, rgb.data());
         const std::vector<unsigned char> batched = backBufferPixels();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int i = 0; i < count; i++) {
-            if (kind == 0)
-                grid->drawVertexId(i, rgb.data() + 3 * i);
-            else
-                grid->drawEdgeId(i, rgb.data() + 3 * i);
-        }
+        drawIdsOneByOne(grid, kind, rgb.data());
         const std::vector<unsigned char> single = backBufferPixels();
         glDisable(GL_SCISSOR_TEST);
         glLineWidth(1.0f);

@@ -58,6 +58,14 @@ private:
     PoolBatch<Edge> batch{Edge::edgePool};
 };
 
+// An edge list about to be filled from nothing, sized once for the edges of that many
+// corners: about half of them (each inner edge serves two), with slack for borders.
+void roomForEdgesOf(PointerArray<Edge>& edges, int corners)
+{
+    if (edges.count == 0)
+        edges.reserveExactly(corners / 2 + corners / 16 + 8);
+}
+
 int countCorners(const GrowArray<Face*>& faces)
 {
     int n = 0;
@@ -151,8 +159,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     // passes below come to the same edges, in the same order, with the same face lists.
     if (noCornerHoldsAnEdge(faces)) {
         BatchedEdges make;
-        if (edges.count == 0)
-            edges.reserveExactly(corners / 2 + corners / 16 + 8);
+        roomForEdgesOf(edges, corners);
         forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
             for (int k = 0; k < ring.count; k++) {
                 FaceCorner& c = ring.data[k];
@@ -235,8 +242,7 @@ void InnerShape::finishTopology()
     // them instead of making a second edge for the pair. The first of a repeated pair wins.
     const int corners = countCorners(faces);
     VertexPairTable table(vertices, edges.count + corners / 2);
-    if (edges.count == 0)
-        edges.reserveExactly(corners / 2 + corners / 16 + 8);
+    roomForEdgesOf(edges, corners);
     for (Edge* e : edges) {
         e->faces.count = 0;
         if (!table.find(e->end1, e->end2))

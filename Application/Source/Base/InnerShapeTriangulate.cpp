@@ -152,14 +152,10 @@ private:
 // the face list in the same order, can take their edges face by face: every side's corner
 // edge is a listed edge (stamped `listed`) joining its two corners, and no vertex pair is
 // joined twice among the listed edges and the new diagonals (corner 0 to corner 2). quads
-// receives the count of quads. Readies the edges for the triangles.
+// receives the count of quads. Vertex marks must be list positions. Readies the edges for
+// the triangles.
 bool edgesGoFaceByFace(InnerShape& mesh, const PointerArray<Face>& taken, int listed, int& quads)
 {
-    for (int i = 0; i < mesh.vertices.count; i++) {
-        Vertex* v = mesh.vertices.data[i];
-        v->mark = i;
-        v->index = i;
-    }
     PairFiling filing(mesh, mesh.edges.count + taken.count);
     quads = 0;
     int t = 0;
@@ -266,8 +262,12 @@ void InnerShape::triangulateAll()
     // The edges there are now, between vertices of this mesh, carry a stamp. The edge
     // rebuild keeps every one of them and makes a new edge only for a pair none of them
     // joins, so afterwards the unstamped edges are exactly the ones triangulating added.
-    for (int i = 0; i < vertices.count; i++)
+    // Marks and numbers are list positions; a direct split, the face-by-face edge check's
+    // precondition, leaves the marks as they are.
+    for (int i = 0; i < vertices.count; i++) {
         vertices.data[i]->mark = i;
+        vertices.data[i]->index = i;
+    }
     auto listed = [this](const Vertex* v) {
         const int k = v ? v->mark : -1;
         return k >= 0 && k < vertices.count && vertices.data[k] == v;
