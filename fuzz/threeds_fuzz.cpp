@@ -1,15 +1,19 @@
 // Feeds bytes to the 3DS reader: the chunk walk, then lib3ds on what passed it. Whatever
 // the bytes, the read must end with a result, a failed read must hold nothing and say
-// why, and every face of every shape must stand on the shape's own vertices.
+// why, every face of every shape must stand on the shape's own vertices and edges, and
+// every position made must be finite.
+#include "ExchangeFuzz.h"
+
 #include "Base/Face.h"
 #include "Files/SceneAdditions.h"
 #include "Files/ThreeDsFormat.h"
 #include "Managers/SceneManager.h"
 #include "Shapes/Shape.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <unordered_set>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -20,13 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result.failed() && (!additions.isEmpty() || result.message.length() == 0))
         std::abort();
     for (Shape* shape : additions.objects) {
-        if (shape->shapeKind() != 1)
-            continue;
-        const std::unordered_set<const Vertex*> vertices(shape->vertices.begin(), shape->vertices.end());
-        for (const Face* face : shape->faces)
-            for (const FaceCorner& c : face->corners)
-                if (!vertices.count(c.vertex))
-                    std::abort();
+        // A layout's vertices are its UV points: finite too, its rings its source's own.
+        const bool sound = shape->shapeKind() == 1 ? exchangefuzz::shapeIsSound(shape) : [&] {
+            for (const Vertex* v : shape->vertices)
+                if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+                    return false;
+            return true;
+        }();
+        if (!sound) {
+            std::fprintf(stderr, "a shape holds an element outside itself or a non-finite position\n");
+            std::abort();
+        }
     }
     return 0;
 }

@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -222,6 +224,114 @@ TEST_F(ThreeDs, importTakesMaterialsTexelsScaleAndVisibleSidesFromAFileWrittenBy
         }
         freePreferenceTree(loaded.application);
     }
+}
+
+// What the triangles stand for: every triangle read is in some face (a simple polygon of
+// n corners holds n - 2 of them) and every point is still a vertex.
+int trianglesHeld(const Shape& shape)
+{
+    int n = 0;
+    for (const Face* face : shape.faces)
+        n += face->corners.count - 2;
+    return n;
+}
+
+TEST_F(ThreeDs, deTriangulationJoinsOnlyIntoSimplePolygonsAndNeverLosesAFaceOrAPoint)
+{
+    // Two unit squares side by side (points 0-5), a fan of four triangles round a centre
+    // (point 4 of the fan list), and a closed tetrahedron.
+    const std::vector<Position> strip = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    const std::vector<Position> fan = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}};
+    const std::vector<Position> tetra = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    struct Case {
+        const char* what;
+        std::vector<Position> points;
+        std::vector<std::array<int, 4>> faces;
+        int expectedFaces;
+        const char* note; // words the message holds, or "" for none
+    };
+    const Case cases[] = {
+        // Each square's diagonal hidden on both sides: the squares come back.
+        {"quad flags", strip, {{0, 1, 4, 6}, {0, 4, 3, 3}, {1, 2, 5, 6}, {1, 5, 4, 3}}, 2, ""},
+        // Flags left at 0 say nothing: nothing is joined.
+        {"every flag 0", strip, {{0, 1, 4, 0}, {0, 4, 3, 0}, {1, 2, 5, 0}, {1, 5, 4, 0}}, 4, "every edge hidden"},
+        {"a closed mesh with every flag 0", tetra, {{0, 2, 1, 0}, {0, 1, 3, 0}, {1, 2, 3, 0}, {2, 0, 3, 0}}, 4,
+         "every edge hidden"},
+        // The spokes hidden, the rim visible: joining every spoke would swallow the centre.
+        // Three triangles join; the last would touch the joined ones at a third point.
+        {"spokes round a centre", fan, {{4, 0, 1, 2}, {4, 1, 2, 2}, {4, 2, 3, 2}, {4, 3, 0, 2}}, 2,
+         "2 hidden edges were kept"},
+        // A closed mesh whose sides are all hidden but one: nothing may vanish into a polygon.
+        {"a closed mesh, one side visible", tetra, {{0, 2, 1, 4}, {0, 1, 3, 0}, {1, 2, 3, 0}, {2, 0, 3, 0}}, 2,
+         "hidden edges were kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeLib3dsFile(folder.file("flags.3ds"), c.points, c.faces, 0, nullptr);
+        DispatchScene loaded;
+        loaded.application.buildPreferences();
+        setOptions(loaded, false, true);
+        const SceneReadResult result = loadSceneFile(path.c_str(), loaded.record);
+        ASSERT_EQ(result.status, SceneReadStatus::Complete);
+        if (*c.note) {
+            EXPECT_NE(std::string(result.message.cStr()).find(c.note), std::string::npos) << result.message.cStr();
+        } else {
+            EXPECT_STREQ(result.message.cStr(), "");
+        }
+        const std::vector<Shape*> shapes = plainShapes(loaded);
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(checkMeshInvariants(*shapes[0]), "");
+        EXPECT_EQ(shapes[0]->faces.count, c.expectedFaces);
+        EXPECT_EQ(shapes[0]->vertices.count, int(c.points.size()));
+        EXPECT_EQ(trianglesHeld(*shapes[0]), int(c.faces.size()));
+        for (const Face* face : shapes[0]->faces) {
+            std::set<const Vertex*> distinct;
+            for (const FaceCorner& corner : face->corners)
+                distinct.insert(corner.vertex);
+            EXPECT_EQ(int(distinct.size()), face->corners.count);
+            EXPECT_EQ(face->holes.count, 0);
+        }
+        freePreferenceTree(loaded.application);
+    }
+}
+
+TEST_F(ThreeDs, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string path = writeLib3dsFile(folder.file("nan.3ds"), {{nan, 0, 0}, {1, inf, 0}, {1, 1, -inf}},
+                                             {{0, 1, 2, 7}}, 3, "Wood");
+    // A texel that is no number either.
+    {
+        Lib3dsFilePtr file = loadWithLib3ds(path);
+        ASSERT_TRUE(file);
+        file->meshes->texelL[1][0] = nan;
+        ASSERT_TRUE(lib3ds_file_save(file.get(), path.c_str()));
+    }
+    setOptions(scene, false, true);
+    scene.addCube();
+    const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
+    ASSERT_EQ(result.status, SceneReadStatus::Complete);
+    EXPECT_NE(std::string(result.message.cStr()).find("4 numbers in the file were not finite and were read as 0"),
+              std::string::npos)
+        << result.message.cStr();
+    const std::vector<Shape*> shapes = plainShapes(scene);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(checkMeshInvariants(*shapes[1]), "");
+    for (Shape* shape : scene.objects.objects)
+        for (const Vertex* v : shape->vertices)
+            EXPECT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
+    std::set<Position> positions;
+    for (const Vertex* v : shapes[1]->vertices)
+        positions.insert(Position(v->x, v->y, v->z));
+    EXPECT_EQ(positions, (std::set<Position>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+    for (const Face* face : shapes[1]->faces)
+        for (const FaceCorner& corner : face->corners)
+            EXPECT_TRUE(std::isfinite(corner.u) && std::isfinite(corner.v));
+    // Subdividing what was read stays finite.
+    shapes[1]->setDisplayLevel(2);
+    for (const Vertex* v : shapes[1]->displayLevelMesh()->vertices)
+        EXPECT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
 }
 
 TEST_F(ThreeDs, aFileOfSeveralMeshesAndMaterialsFromLib3dsGivesAShapeEachWithItsMaterials)

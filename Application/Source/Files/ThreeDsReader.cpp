@@ -10,6 +10,7 @@
 #include "Base/PathHelpers.h"
 #include "Base/Vertex.h"
 #include "Files/ExchangeOptions.h"
+#include "Files/HiddenSideJoin.h"
 #include "Files/SceneFileDispatch.h"
 #include "Files/SceneFileInput.h"
 #include "Files/ThreeDsMemoryIo.h"
@@ -18,16 +19,35 @@
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <lib3ds/file.h>
 #include <lib3ds/io.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int threeDsGroup = 100001;
+
+// What the read leaves out or changes, said in the result's message.
+struct ReadNotes {
+    int nonFinite = 0;          // numbers that were no finite value, read as 0
+    int untrustedMeshes = 0;    // meshes whose every side is hidden: their triangles are kept
+    int keptHiddenEdges = 0;    // hidden sides whose join would give no simple polygon
+
+    // A value the scene can hold: a NaN or an infinity (read, or made by the scale) is 0.
+    float finite(float value)
+    {
+        if (std::isfinite(value))
+            return value;
+        nonFinite++;
+        return 0.0f;
+    }
+};
 
 // The texture as named, then in the file's folder; a name that loads under neither is
 // kept (as the folder's file when that exists) so that a later save does not lose it.
@@ -42,11 +62,16 @@ void attachTexture(Material* material, const char* name, const GrowString& folde
     material->textureFileName = folder.length() > 0 && fileExists(beside) ? beside : given;
 }
 
-Material* materialFrom(const Lib3dsMaterial& m, const GrowString& folder)
+Material* materialFrom(const Lib3dsMaterial& m, const GrowString& folder, ReadNotes& notes)
 {
-    Material* material = new Material(m.diffuse[0], m.diffuse[1], m.diffuse[2], m.diffuse[3]);
-    material->setAmbient(m.ambient);
-    material->setShininess(m.shininess);
+    float diffuse[4], ambient[4];
+    for (int i = 0; i < 4; i++) {
+        diffuse[i] = notes.finite(m.diffuse[i]);
+        ambient[i] = notes.finite(m.ambient[i]);
+    }
+    Material* material = new Material(diffuse[0], diffuse[1], diffuse[2], diffuse[3]);
+    material->setAmbient(ambient);
+    material->setShininess(notes.finite(m.shininess));
     material->name = GrowString(m.name, int(strnlen(m.name, sizeof m.name)));
     attachTexture(material, m.texture1_map.name, folder);
     return material;
@@ -64,21 +89,24 @@ Material* materialNamed(const GrowArray<Material*>& materials, const char* name)
     return Face::defaultMaterial;
 }
 
-// Joins the triangles again across the hidden sides. The record only drives the dissolve
+// Joins the triangles again across the hidden sides, where that gives a simple polygon;
+// returns the number of hidden sides kept as edges. The record only drives the dissolve
 // the way the editing commands do; it never reaches the undo stack.
-void joinHiddenSides(Shape* shape, const GrowArray<FaceCorner*>& hiddenSides)
+int joinHiddenSides(Shape* shape, const GrowArray<FaceCorner*>& hiddenSides)
 {
     shape->fillEdgeMarks(0);
-    GrowArray<Edge*> edges;
+    GrowArray<Edge*> candidates;
     for (const FaceCorner* side : hiddenSides) {
         Edge* edge = side->edge;
         if (edge && edge->mark == 0 && edge->faces.count == 2) {
             edge->mark = 1;
-            edges.append(edge);
+            candidates.append(edge);
         }
     }
+    const GrowArray<Edge*> edges = joinableHiddenEdges(*shape, candidates);
+    const int kept = candidates.count - edges.count;
     if (edges.isEmpty())
-        return;
+        return kept;
     URChangeGeometry* record = new URChangeGeometry(shape, true);
     shape->dissolveEdges(edges);
     record->commit();
@@ -86,26 +114,33 @@ void joinHiddenSides(Shape* shape, const GrowArray<FaceCorner*>& hiddenSides)
     shape->rebuildEdges(true);
     shape->refresh(true, true, -1);
     shape->resetAxes();
+    return kept;
 }
 
-Shape* shapeFrom(const Lib3dsMesh& mesh, const GrowArray<Material*>& materials, const ExchangeOptions& options)
+Shape* shapeFrom(const Lib3dsMesh& mesh, const GrowArray<Material*>& materials, const ExchangeOptions& options,
+                 ReadNotes& notes)
 {
     Shape* shape = new Shape();
     const float s = options.importScale;
     shape->vertices.reserve(int32_t(mesh.points));
     for (Lib3dsDword k = 0; k < mesh.points; k++) {
         const float* p = mesh.pointL[k].pos;
-        Vertex* v = new Vertex(p[0] * s, p[1] * s, p[2] * s);
+        Vertex* v = new Vertex(notes.finite(p[0] * s), notes.finite(p[1] * s), notes.finite(p[2] * s));
         if (options.convertToYUp)
             v->set(v->x, v->z, -v->y);
         shape->vertices.append(v);
     }
+    // Each texel once, however many corners use it.
+    std::vector<std::array<float, 2>> texels(mesh.texels);
+    for (Lib3dsDword k = 0; k < mesh.texels; k++)
+        texels[k] = {notes.finite(mesh.texelL[k][0]), notes.finite(mesh.texelL[k][1])};
     // Hidden sides are remembered by face and corner until the edges exist.
     struct Side {
         Face* face;
         int corner;
     };
     GrowArray<Side> hidden;
+    bool anyVisible = false;
     shape->faces.reserve(int32_t(mesh.faces));
     for (Lib3dsDword f = 0; f < mesh.faces; f++) {
         const Lib3dsFace& source = mesh.faceL[f];
@@ -118,8 +153,8 @@ Shape* shapeFrom(const Lib3dsMesh& mesh, const GrowArray<Material*>& materials, 
             FaceCorner corner;
             corner.vertex = shape->vertices[index];
             if (index < mesh.texels) {
-                corner.u = mesh.texelL[index][0];
-                corner.v = mesh.texelL[index][1];
+                corner.u = texels[std::size_t(index)][0];
+                corner.v = texels[std::size_t(index)][1];
             }
             face->corners.append(corner);
         }
@@ -130,18 +165,25 @@ Shape* shapeFrom(const Lib3dsMesh& mesh, const GrowArray<Material*>& materials, 
         shape->faces.append(face);
         // Bit 4: first to second, 2: second to third, 1: third to first.
         static const int sideBits[3] = {4, 2, 1};
-        for (int c = 0; c < 3; c++)
+        for (int c = 0; c < 3; c++) {
             if (!(source.flags & sideBits[c]))
                 hidden.append({face, c});
+            else
+                anyVisible = true;
+        }
     }
     shape->rebuildEdges(true);
     shape->refresh(true, true, -1);
     shape->resetAxes();
-    if (options.deTriangulate && hidden.count > 0) {
+    if (options.deTriangulate && hidden.count > 0 && !anyVisible) {
+        // Every side hidden says nothing about the polygons (writers that leave the flags
+        // at 0 do that): the triangles stay.
+        notes.untrustedMeshes++;
+    } else if (options.deTriangulate && hidden.count > 0) {
         GrowArray<FaceCorner*> sides;
         for (const Side& side : hidden)
             sides.append(&side.face->corners[side.corner]);
-        joinHiddenSides(shape, sides);
+        notes.keptHiddenEdges += joinHiddenSides(shape, sides);
     }
     return shape;
 }
@@ -172,11 +214,12 @@ SceneReadResult read3dsBytes(const unsigned char* input, std::size_t size, const
         return SceneReadResult::failure("lib3ds could not read the 3DS file");
 
     const ExchangeOptions options = readExchangeOptions(managers, threeDsGroup);
+    ReadNotes notes;
     for (const Lib3dsMaterial* m = file->materials; m; m = m->next)
-        additions.materials.append(materialFrom(*m, folder));
+        additions.materials.append(materialFrom(*m, folder, notes));
     GrowArray<Shape*> shapes;
     for (const Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
-        Shape* shape = shapeFrom(*mesh, additions.materials, options);
+        Shape* shape = shapeFrom(*mesh, additions.materials, options, notes);
         shapes.append(shape);
         additions.objects.append(shape);
     }
@@ -190,6 +233,14 @@ SceneReadResult read3dsBytes(const unsigned char* input, std::size_t size, const
     }
     SceneReadResult result;
     result.status = SceneReadStatus::Complete;
+    if (notes.nonFinite > 0)
+        result.addNote(formatString("%i numbers in the file were not finite and were read as 0", notes.nonFinite));
+    if (notes.untrustedMeshes > 0)
+        result.addNote(formatString("%i meshes mark every edge hidden, so their triangles were kept as they are",
+                                    notes.untrustedMeshes));
+    if (notes.keptHiddenEdges > 0)
+        result.addNote(formatString("%i hidden edges were kept: joining across them would not give a simple polygon",
+                                    notes.keptHiddenEdges));
     return result;
 }
 
