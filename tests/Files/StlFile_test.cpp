@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -184,21 +187,118 @@ TEST(StlFile, aFacetMergedIntoFewerThanThreeCornersIsDroppedAndCounted)
     EXPECT_EQ(scene.objects.objects[0]->vertices.count, 3);
 }
 
-TEST(StlFile, damagedBinaryFilesFail)
+// The facets an independent reader finds in the file.
+unsigned assimpFacets(const std::string& path)
+{
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(path, 0);
+    if (!read)
+        return 0;
+    unsigned faces = 0;
+    for (unsigned m = 0; m < read->mNumMeshes; m++)
+        faces += read->mMeshes[m]->mNumFaces;
+    return faces;
+}
+
+std::string asciiFacet(float x)
+{
+    const std::string a = std::to_string(x), b = std::to_string(x + 1);
+    return "facet normal 0 0 1\n outer loop\n  vertex " + a + " 0 0\n  vertex " + b + " 0 0\n  vertex " + a +
+           " 1 0\n endloop\nendfacet\n";
+}
+
+TEST(StlFile, everySolidOfAnAsciiFileIsReadIntoTheShapeAndCounted)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int facets;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"two solids", "solid first part\n" + asciiFacet(0) + "endsolid first part\nsolid second\n" + asciiFacet(5) +
+                           asciiFacet(7) + "endsolid second\n",
+         3, "The file holds 2 solids; all 2 were read into one shape"},
+        {"an empty solid between, no line end after the last",
+         "solid a\n" + asciiFacet(0) + "endsolid a\nsolid b\nendsolid\n  solid c\n" + asciiFacet(3) + "endsolid c", 2,
+         "The file holds 3 solids; all 3 were read into one shape"},
+        {"words after the solid that are no solid", "solid a\n" + asciiFacet(0) + "endsolid a\ntrailing words\n", 1,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        const SceneReadResult result = loadBytes(scene, folder, "s.stl", c.text);
+        ASSERT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+        EXPECT_STREQ(result.message.cStr(), c.note);
+        ASSERT_EQ(scene.objects.objects.count, 1);
+        Shape* shape = scene.objects.objects[0];
+        EXPECT_EQ(shape->faces.count, c.facets);
+        EXPECT_EQ(shape->vertices.count, 3 * c.facets);
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+        // assimp finds as many facets.
+        EXPECT_EQ(assimpFacets(folder.file("s.stl")), unsigned(c.facets));
+    }
+    // Damage in a later solid fails the file as damage in the first does.
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    const SceneReadResult damaged =
+        loadBytes(scene, folder, "s.stl", "solid a\n" + asciiFacet(0) + "endsolid\nsolid b\nfacet norm");
+    EXPECT_TRUE(damaged.failed());
+    EXPECT_STREQ(damaged.message.cStr(), "missing normal keyword during import from stl");
+    EXPECT_EQ(scene.objects.objects.count, 0);
+}
+
+TEST(StlFile, aBinaryCountThatTheLengthDeniesGivesWayToTheLengthAndIsReported)
 {
     std::string huge = binaryStl({firstFacet, secondFacet}, 0xffffffffu);
     huge.resize(200);
-    // Cut inside a facet: the size fits no count.
+    // Cut inside the second facet.
     std::string cut = binaryStl({firstFacet, secondFacet}, 3);
     cut.resize(cut.size() - 10);
-    const std::string cases[] = {huge, cut};
-    for (const std::string& bytes : cases) {
+    // Cut inside the first: nothing to keep.
+    std::string early = binaryStl({firstFacet}, 5);
+    early.resize(early.size() - 1);
+    // Attribute bytes the count does not cover: the facets after them are not read.
+    const std::string shortCount =
+        binaryStl({{{0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 1}, {{0, 0, 1}, {1, 0, 0, 1, 1, 0, 0, 1, 0}, 1}}, 1,
+                  "binary", "x");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        SceneReadStatus status;
+        int facets;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"count 0", binaryStl({firstFacet, secondFacet}, 0), SceneReadStatus::Complete, 2,
+         "The file's facet count (0) does not fit its length; the 2 facets the length holds were read"},
+        {"count too large", binaryStl({firstFacet, secondFacet}, 7), SceneReadStatus::Complete, 2,
+         "The file's facet count (7) does not fit its length; the 2 facets the length holds were read"},
+        {"count too small", binaryStl({firstFacet, secondFacet}, 1), SceneReadStatus::Complete, 2,
+         "The file's facet count (1) does not fit its length; the 2 facets the length holds were read"},
+        {"huge count, cut", huge, SceneReadStatus::Partial, 2,
+         "The file ends before the 4294967295 facets its count gives; the 2 whole facets in it were read"},
+        {"cut inside a facet", cut, SceneReadStatus::Partial, 1,
+         "The file ends before the 3 facets its count gives; the 1 whole facets in it were read"},
+        {"cut inside the first facet", early, SceneReadStatus::Failed, 0,
+         "encountered unexpected end-of-file during import from stl"},
+        {"attribute bytes past the count", shortCount, SceneReadStatus::Complete, 1,
+         "The file's facet count (1) does not fit its length; 51 bytes after those facets were not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TemporaryFolder folder;
         ExchangeScene scene;
-        const SceneReadResult result = loadBytes(scene, folder, "s.stl", bytes);
-        EXPECT_TRUE(result.failed());
-        EXPECT_STREQ(result.message.cStr(), "encountered unexpected end-of-file during import from stl");
-        EXPECT_EQ(scene.objects.objects.count, 0);
+        const SceneReadResult result = loadBytes(scene, folder, "s.stl", c.bytes);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        ASSERT_EQ(scene.objects.objects.count, c.facets > 0 ? 1 : 0);
+        if (c.facets > 0) {
+            EXPECT_EQ(scene.objects.objects[0]->faces.count, c.facets);
+            EXPECT_EQ(checkMeshInvariants(*scene.objects.objects[0]), "");
+        }
     }
 }
 

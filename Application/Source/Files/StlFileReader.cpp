@@ -1,7 +1,9 @@
 // Reading an STL file, ASCII or binary, into one staged shape. Corners within the merge
 // tolerance of each other (on the coordinates as read, before scaling) share a vertex; a
-// facet whose corners merge into fewer than three vertices is dropped. Any damage fails
-// the whole read: nothing of the file is kept.
+// facet whose corners merge into fewer than three vertices is dropped. The solids of an
+// ASCII file that holds several all go into the one shape. A binary file's facet count
+// that its length denies gives way to the length, and the message says so. Any other
+// damage fails the whole read: nothing of the file is kept.
 #include "Files/StlFile.h"
 
 #include "Base/Face.h"
@@ -113,7 +115,11 @@ struct StlReader {
     Shape* shape = new Shape();
     Face* face = nullptr;
     int droppedFacets = 0;
+    int solids = 1;
     GrowString failure;
+    // A binary count the length denies; cutShort when the file ends inside a facet.
+    GrowString countNote;
+    bool cutShort = false;
 
     StlReader(SceneInputFile& file, double scale, double tolerance) : file(file), scale(scale), merge(tolerance) {}
 
@@ -219,8 +225,26 @@ struct StlReader {
             return false;
         }
         for (;;) {
-            if (wordEquals(w, n, "endsolid"))
-                return !cornerFailed;
+            if (wordEquals(w, n, "endsolid")) {
+                if (cornerFailed)
+                    return false;
+                // Files of several parts write one solid after the other. Whatever else
+                // follows the last is not read, as before.
+                const char* rest;
+                std::size_t restLength;
+                words.current.rest(rest, restLength);
+                if (!words.next(w, n) || !wordEquals(w, n, "solid"))
+                    return true;
+                solids++;
+                words.current.rest(rest, restLength);
+                if (!words.next(w, n)) {
+                    if (!words.lines.tooLong())
+                        return true;
+                    missing("facet");
+                    return false;
+                }
+                continue;
+            }
             if (!wordEquals(w, n, "facet")) {
                 missing("facet");
                 return false;
@@ -291,20 +315,35 @@ struct StlReader {
         std::memcpy(&count, head + 80, 4);
         const qint64 body = size - 84;
         bool exact = body == qint64(count) * 50;
-        if (!exact && (count == 0 || body != qint64(count) * 50) && body > 0 && body % 50 == 0) {
-            // A count of 0, or one the size denies, from an exporter that did not fill it in.
+        if (!exact && body > 0 && body % 50 == 0) {
+            // Whole facets that the count denies (0 from an exporter that did not fill it
+            // in, or a wrong number): the length decides.
+            countNote = formatString("The file's facet count (%u) does not fit its length; the %lld facets the length "
+                                     "holds were read",
+                                     count, (long long)(body / 50));
             count = uint32_t(body / 50);
             exact = true;
         }
         if (count == 0)
             return true;
-        for (uint32_t f = 0; f < count; f++) {
-            unsigned char facet[50];
-            in.read(reinterpret_cast<char*>(facet), 50);
-            if (in.gcount() < 50) {
+        uint32_t whole = 0;
+        auto endsEarly = [&]() {
+            // Nothing read at all: no STL file, or one cut before its first facet.
+            if (whole == 0) {
                 failure = eofMessage;
                 return false;
             }
+            cutShort = true;
+            countNote = formatString("The file ends before the %u facets its count gives; the %u whole facets in it "
+                                     "were read",
+                                     count, whole);
+            return true;
+        };
+        for (uint32_t f = 0; f < count; f++) {
+            unsigned char facet[50];
+            in.read(reinterpret_cast<char*>(facet), 50);
+            if (in.gcount() < 50)
+                return endsEarly();
             float v[12];
             std::memcpy(v, facet, 48);
             beginFacet();
@@ -317,11 +356,18 @@ struct StlReader {
             std::memcpy(&attribute, facet + 48, 2);
             if (!exact && attribute > 0) {
                 in.ignore(attribute);
-                if (in.gcount() < attribute) {
-                    failure = eofMessage;
-                    return false;
-                }
+                if (in.gcount() < attribute)
+                    return endsEarly();
             }
+            whole++;
+        }
+        if (!exact) {
+            // Bytes enough for more facets after the count's: the count was short.
+            const qint64 at = qint64(in.tellg());
+            if (at >= 0 && size - at >= 50)
+                countNote = formatString("The file's facet count (%u) does not fit its length; %lld bytes after "
+                                         "those facets were not read",
+                                         count, (long long)(size - at));
         }
         return true;
     }
@@ -383,9 +429,15 @@ struct StlReader {
             v->recycle();
             return false;
         });
+        if (solids > 1)
+            result.addNote(formatString("The file holds %i solids; all %i were read into one shape", solids, solids));
         if (droppedFacets > 0)
             result.addNote(formatString("%i facets with fewer than three distinct corners were left out",
                                         droppedFacets));
+        if (cutShort)
+            result.markPartial(countNote);
+        else
+            result.addNote(countNote);
         shape->finishTopology();
         shape->refresh(true, true, -1);
         shape->resetAxes();
