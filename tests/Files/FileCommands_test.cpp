@@ -271,6 +271,22 @@ TEST_F(FileCommands, ExportAndSaveSelectedKeepTheNameAndTheModifiedState)
     EXPECT_EQ(reread.objects.objects.count, 1);
 }
 
+TEST_F(FileCommands, WhatAReaderPutRightOrKeptShowsAfterTheSuccess)
+{
+    // Two solids: the reader says it read both.
+    const std::string facet = "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet\n";
+    const std::string path = folder.file("parts.stl");
+    writeFileBytes(path, "solid a\n" + facet + "endsolid a\nsolid b\n" + facet + "endsolid b\n");
+    const std::string note = "The file holds 2 solids; all 2 were read into one shape";
+    ASSERT_TRUE(scene.application.openScene(GrowString(path.c_str()), true));
+    EXPECT_EQ(lastStatusLine(scene.window), "File loaded successfully. " + note);
+    EXPECT_EQ(currentFile(), path);
+    answerFile(path);
+    run(99);
+    EXPECT_EQ(lastStatusLine(scene.window), "File loaded successfully. " + note);
+    EXPECT_EQ(objectCount(), 2);
+}
+
 // ---- Load Into Scene
 
 TEST_F(FileCommands, LoadIntoSceneAddsUndoablyMarksModifiedAndKeepsTheName)

@@ -107,7 +107,12 @@ bool SceneApplicationManager::openScene(const GrowString& requestedPath, bool ad
                     3);
         return false;
     }
-    showMessage(GrowString("File loaded successfully."), 0);
+    // What the reader changed or left out on the way (a count put right, a mesh kept as
+    // triangles) follows the success.
+    GrowString loaded("File loaded successfully.");
+    if (result.message.length() > 0)
+        loaded += formatString(" %s", result.message.cStr());
+    showMessage(loaded, 0);
     if (SceneCommandManager* commands = commandsOf(managers))
         if (commands->editUndoManager())
             commands->editUndoManager()->clearModified();
@@ -139,7 +144,10 @@ bool SceneApplicationManager::loadIntoScene()
                     0);
         return false;
     }
-    showMessage(GrowString("File loaded successfully"), 0);
+    GrowString loaded("File loaded successfully");
+    if (result.message.length() > 0)
+        loaded += formatString(". %s", result.message.cStr());
+    showMessage(loaded, 0);
     return true;
 }
 
