@@ -259,6 +259,70 @@ TEST(ObjFile, materialValuesAreReadAndShininessIsClamped)
     EXPECT_FALSE(loadMtlFile(GrowString(folder.file("none.mtl").c_str()), list, &note));
 }
 
+TEST(ObjFile, aColourOfOneValueStandsForRedGreenAndBlue)
+{
+    struct Case {
+        const char* what;
+        const char* mtl;
+        float specular[3];
+        float shininess; // read after the colour: the file went on
+        bool stops;
+    };
+    const Case cases[] = {
+        {"Ks 0", "newmtl A\nKs 0\nNs 20\n", {0, 0, 0}, 20, false},
+        {"Ks 0.25 with blanks", "newmtl A\nKs\t0.25  \r\nNs 20\n", {0.25f, 0.25f, 0.25f}, 20, false},
+        {"three values", "newmtl A\nKs 0.1 0.2 0.3\nNs 20\n", {0.1f, 0.2f, 0.3f}, 20, false},
+        // Two values say neither one colour nor three.
+        {"two values", "newmtl A\nKs 0.1 0.2\nNs 20\n", {-1, -1, -1}, -1, true},
+        {"no value", "newmtl A\nKs\nNs 20\n", {-1, -1, -1}, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const std::string path = folder.file("m.mtl");
+        writeFileBytes(path, c.mtl);
+        GrowArray<Material*> list;
+        GrowString note;
+        ASSERT_TRUE(loadMtlFile(GrowString(path.c_str()), list, &note));
+        ASSERT_EQ(list.count, 1);
+        EXPECT_EQ(note.length() > 0, c.stops) << note.cStr();
+        if (!c.stops) {
+            for (int i = 0; i < 3; i++)
+                EXPECT_FLOAT_EQ(list[0]->specular[i], c.specular[i]);
+            EXPECT_EQ(list[0]->shininess, c.shininess);
+        }
+        for (Material* m : list)
+            delete m;
+    }
+}
+
+TEST(ObjFile, aLineEndingInABackslashGoesOnInTheNext)
+{
+    const char* cases[] = {
+        "v 0 0 0\nv 1 \\\n0 0\nv 0 1 0\nf 1 2 \\\n3\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 \\  \r\n2 \\\r\n  3\r\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf \\\n1\\\n2\\\n3",   // each backslash right after a number
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 \\",           // the last line goes on into nothing
+        // A comment may end in a backslash (a folder): the next line is a statement.
+        "# made in C:\\models\\\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        const SceneReadResult result = loadBytes(scene, folder, "t.obj", text);
+        EXPECT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+        Shape* shape = onlyShape(scene);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->faces.count, 1);
+        ASSERT_EQ(shape->faces[0]->corners.count, 3);
+        EXPECT_EQ(shape->faces[0]->corners[1].vertex->x, 1.0f);
+        EXPECT_EQ(shape->faces[0]->corners[2].vertex->y, 1.0f);
+        EXPECT_EQ(shape->vertices.count, 3);
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+    }
+}
+
 TEST(ObjFile, textureOptionsAreDroppedFromTheName)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -53,13 +53,20 @@ GrowString mtlTextureName(const GrowString& rest)
 
 namespace {
 
+// Red, green and blue; one value alone stands for all three (as some writers put "Ks 0").
 bool readColour(LineWords& words, float* rgb)
 {
     for (int i = 0; i < 3; i++) {
         const char* w;
         std::size_t n;
         double value = 0.0;
-        if (!words.next(w, n) || !parseFileDouble(w, n, value))
+        if (!words.next(w, n)) {
+            if (i != 1)
+                return false;
+            rgb[1] = rgb[2] = rgb[0];
+            return true;
+        }
+        if (!parseFileDouble(w, n, value))
             return false;
         rgb[i] = float(value);
     }

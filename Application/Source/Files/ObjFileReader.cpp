@@ -17,6 +17,7 @@
 #include "Managers/SceneManager.h"
 #include "Shapes/Shape.h"
 
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -183,6 +184,27 @@ struct ObjReader {
                                         whole.cStr()));
     }
 
+    // True when the line goes on in the next: its last character other than a blank is a
+    // backslash, and it is no comment (a comment may end in a folder name). kept is the
+    // length before the backslash. A line that continues another is never a comment.
+    static bool continues(const char* text, std::size_t length, std::size_t& kept, bool joining)
+    {
+        std::size_t end = length;
+        while (end > 0 && isLineBlank(text[end - 1]))
+            end--;
+        if (end == 0 || text[end - 1] != '\\')
+            return false;
+        if (!joining) {
+            std::size_t first = 0;
+            while (first < end && isLineBlank(text[first]))
+                first++;
+            if (text[first] == '#')
+                return false;
+        }
+        kept = end - 1;
+        return true;
+    }
+
     // One line; false when the reading must stop.
     bool readLine(const char* text, std::size_t length)
     {
@@ -284,10 +306,39 @@ struct ObjReader {
         result.status = SceneReadStatus::Complete;
         const char* text;
         std::size_t length;
-        while (lines.next(text, length))
-            if (!readLine(text, length))
+        // A statement that goes on over several lines, joined with a blank for each
+        // backslash that ended a line.
+        std::string joined;
+        bool joining = false;
+        bool joinedTooLong = false;
+        while (lines.next(text, length)) {
+            std::size_t kept = 0;
+            const bool goesOn = continues(text, length, kept, joining);
+            if (!joining && !goesOn) {
+                if (!readLine(text, length))
+                    break;
+                continue;
+            }
+            if (!joining)
+                joined.clear();
+            joined.append(text, goesOn ? kept : length);
+            if (joined.size() > TextLines::defaultMaxLine) {
+                joining = false;
+                joinedTooLong = true;
                 break;
-        if (lines.tooLong())
+            }
+            joining = goesOn;
+            if (goesOn) {
+                joined += ' ';
+                continue;
+            }
+            if (!readLine(joined.data(), joined.size()))
+                break;
+        }
+        // The file's last line ended with a backslash.
+        if (joining && !lines.tooLong() && !lines.readFailed())
+            readLine(joined.data(), joined.size());
+        if (lines.tooLong() || joinedTooLong)
             stopAt("is too long");
         else if (lines.readFailed())
             stopAt("could not be read");
