@@ -13,6 +13,7 @@
 #include "Shapes/TextureProxy.h"
 #include "support/BinarySceneBytes.h"
 #include "support/DispatchScene.h"
+#include "support/LevelSculpt.h"
 #include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
 #include "support/SceneFileAssertions.h"
@@ -212,6 +213,85 @@ TEST(BinaryScene, fixtureRoundTripsIntoAnEmptySceneAndResavesByteForByte)
     GrowString reason;
     ASSERT_TRUE(saveSceneFile(second.c_str(), loaded.record, false, &reason)) << reason.cStr();
     EXPECT_EQ(readFileBytes(second), saved);
+}
+
+TEST(BinaryScene, aShapeReopensAtTheDisplayLevelItWasSavedAt)
+{
+    for (bool displaced : {false, true}) {
+        SCOPED_TRACE(displaced ? "displaced" : "plain");
+        DispatchScene scene;
+        Shape* cube = scene.addCube();
+        cube->setDisplayLevel(2);
+        ASSERT_EQ(cube->displayLevel(), 2);
+        if (displaced)
+            sculpt(*cube, 2, 1);
+        const std::string bytes = binarySceneBytes(scene);
+        const std::vector<RawChunk> top = splitChunks(bytes);
+        const RawChunk* shap = findChunk(top, "SHAP");
+        ASSERT_NE(shap, nullptr);
+        const std::vector<RawChunk> subs = splitChunks(shap->body);
+        const RawChunk* pinf = findChunk(subs, "PINF");
+        ASSERT_NE(pinf, nullptr);
+        ASSERT_EQ(pinf->body.size(), 32u);
+        // Locked, the level, then six zeros.
+        EXPECT_EQ(pinf->body, u32s({0, 2, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(findChunk(subs, "DISP") != nullptr, displaced);
+
+        DispatchScene loaded;
+        const SceneReadResult result = loadBinary(loaded, bytes);
+        ASSERT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+        EXPECT_STREQ(result.message.cStr(), "");
+        ASSERT_EQ(loaded.objects.allShapes.count, 1);
+        Shape* back = loaded.objects.allShapes[0];
+        EXPECT_EQ(checkMeshInvariants(*back), "");
+        EXPECT_EQ(back->displayLevel(), 2);
+        EXPECT_EQ(back->hasDisplacement(), displaced);
+        const InnerShape* before = cube->displayLevelMesh();
+        const InnerShape* after = back->displayLevelMesh();
+        ASSERT_EQ(after->vertices.count, before->vertices.count);
+        EXPECT_EQ(checkMeshInvariants(*after), "");
+        for (int i = 0; i < before->vertices.count; i++) {
+            const Vertex* a = before->vertices[i];
+            const Vertex* b = after->vertices[i];
+            EXPECT_TRUE(a->x == b->x && a->y == b->y && a->z == b->z) << i;
+        }
+        EXPECT_EQ(binarySceneBytes(loaded), bytes);
+    }
+}
+
+TEST(BinaryScene, theLevelSlotOfOlderAndHandMadeFiles)
+{
+    // A low limit keeps the level beyond it small.
+    struct Limit {
+        int kept = Shape::max_subdivisions;
+        Limit() { Shape::max_subdivisions = 3; }
+        ~Limit() { Shape::max_subdivisions = kept; }
+    } limit;
+    const int most = Shape::max_subdivisions;
+    struct Case {
+        const char* what;
+        std::string pinf;
+        int level;
+        bool note;
+    };
+    const Case cases[] = {
+        {"a zero slot, as every older file has", chunk("PINF", u32s({0, 0, 0, 0, 0, 0, 0, 0})), 0, false},
+        {"the lock alone", chunk("PINF", u32s({1})), 0, false},
+        {"level 1", chunk("PINF", u32s({0, 1, 0, 0, 0, 0, 0, 0})), 1, false},
+        {"a negative level", chunk("PINF", u32s({0, 0xFFFFFFFEu, 0, 0, 0, 0, 0, 0})), 0, false},
+        {"beyond the level limit", chunk("PINF", u32s({0, 99, 0, 0, 0, 0, 0, 0})), most, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DispatchScene loaded;
+        const SceneReadResult result = loadBinary(loaded, headChunk() + triangleChunk(c.pinf));
+        ASSERT_EQ(result.status, SceneReadStatus::Complete);
+        EXPECT_EQ(std::string(result.message.cStr()).find("was subdivided to level") != std::string::npos, c.note)
+            << result.message.cStr();
+        ASSERT_EQ(loaded.objects.allShapes.count, 1);
+        EXPECT_EQ(loaded.objects.allShapes[0]->displayLevel(), c.level);
+        EXPECT_EQ(checkMeshInvariants(*loaded.objects.allShapes[0]), "");
+    }
 }
 
 TEST(BinaryScene, selectionSaveWritesOnlyTheSelectedObjectsAndTheirMembers)

@@ -51,6 +51,8 @@ struct CommonInfo {
     bool haveDisplay = false;
     bool locked = false;
     bool haveLocked = false;
+    // The display level a shape was saved at (0 in files written before it was kept).
+    int32_t level = 0;
     float axes[12] = {};
     bool haveAxes = false;
     GrowString name;
@@ -69,6 +71,8 @@ struct CommonInfo {
                 locked = body.i32() != 0;
                 haveLocked = true;
             }
+            if (body.has(4))
+                level = body.i32();
         } else if (isTag(tag, "AXIS")) {
             if (body.holdsLayout(sizeof axes)) {
                 body.floats(axes, 12);
@@ -497,6 +501,16 @@ private:
         linkEdges();
         common.apply(shape);
         shape->refresh(true, true, -1);
+        // The saved display level, unless displacement has set the level already; the
+        // level limit and the face budget may stop short of it.
+        if (!layout && shape->shapeKind() == 1 && common.level > 0 && !levelsMade) {
+            int reached = 0;
+            while (reached < common.level && shape->subdivide())
+                reached++;
+            if (reached < common.level)
+                notes.addNote(formatString("\"%s\" was subdivided to level %i instead of %i", shape->name.cStr(),
+                                           reached, int(common.level)));
+        }
         if (symmetry)
             shape->setSymmetryMode(true);
         if (instanceMirrorAxis >= 0)

@@ -35,7 +35,10 @@ void writeDisplayInfo(ChunkWriter& out, const Shape* shape)
     out.end(at);
     at = out.begin("PINF");
     out.flag(shape->hasMode(ModeLocked));
-    for (int i = 0; i < 7; i++)
+    // The display level of a shape: a reserved slot that files before it left at 0, so
+    // they still read at the cage. Instances and layouts show no levels of their own.
+    out.i32(shape->shapeKind() == 1 ? shape->displayLevel() : 0);
+    for (int i = 0; i < 6; i++)
         out.i32(0);
     out.end(at);
     at = out.begin("AXIS");
