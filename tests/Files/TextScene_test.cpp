@@ -18,6 +18,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -72,6 +74,62 @@ TEST(TextScene, fixtureRoundTripsIntoAnEmptySceneAndResavesByteForByte)
         EXPECT_EQ(objectNamed(again, "Sculpted")->levelMesh(2)->vertices[6]->displacement->x, 0.25f);
     }
     std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(TextScene, positionsCoordinatesAndColoursReadBackAsTheSameFloats)
+{
+    // Values six digits cannot hold, the smallest and largest floats, and short ones.
+    const float values[] = {1.0f / 3.0f, 2.0f / 3.0f, 0.1f,      -123456.789f, 1e-7f,       3.4028235e38f,
+                            1e-40f,      -0.0f,       16777215.f, 0.5f,         7.00000048f, -2.71828183f};
+    const int n = int(std::size(values));
+    TemporaryFolder folder;
+    const std::string path = folder.file("exact.tna");
+    DispatchScene scene;
+    Shape* shape = new Shape();
+    for (int i = 0; i < n; i++)
+        shape->vertices.append(new Vertex(values[i], values[(i + 1) % n], values[(i + 5) % n]));
+    for (int i = 0; i + 2 < n; i += 3) {
+        Face* face = new Face(shape->vertices[i], shape->vertices[i + 1], shape->vertices[i + 2]);
+        for (int k = 0; k < 3; k++) {
+            face->corners[k].u = values[(i + k + 2) % n];
+            face->corners[k].v = values[(i + k + 7) % n];
+        }
+        shape->faces.append(face);
+    }
+    shape->finishTopology();
+    shape->refresh(true, true, -1);
+    scene.objects.addShape(shape);
+    Material* material = new Material(values[0], values[2], values[4], values[1]);
+    scene.objects.addMaterial(material, false);
+    GrowString reason;
+    ASSERT_TRUE(saveSceneFile(path.c_str(), scene.record, false, &reason)) << reason.cStr();
+    const std::string text = readFileBytes(path);
+    // The shortest text that reads back: a tenth stays "0.1".
+    EXPECT_NE(text.find(" 0.1 "), std::string::npos);
+    EXPECT_EQ(text.find("0.100000001"), std::string::npos);
+
+    DispatchScene loaded;
+    ASSERT_EQ(loadSceneFile(path.c_str(), loaded.record).status, SceneReadStatus::Complete);
+    ASSERT_EQ(loaded.objects.allShapes.count, 1);
+    Shape* back = loaded.objects.allShapes[0];
+    EXPECT_EQ(checkMeshInvariants(*back), "");
+    ASSERT_EQ(back->vertices.count, n);
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int i = 0; i < n; i++) {
+        const Vertex* a = shape->vertices[i];
+        const Vertex* b = back->vertices[i];
+        EXPECT_TRUE(same(a->x, b->x) && same(a->y, b->y) && same(a->z, b->z))
+            << i << ": " << b->x << " " << b->y << " " << b->z;
+    }
+    ASSERT_EQ(back->faces.count, shape->faces.count);
+    for (int f = 0; f < back->faces.count; f++)
+        for (int k = 0; k < 3; k++) {
+            EXPECT_TRUE(same(back->faces[f]->corners[k].u, shape->faces[f]->corners[k].u)) << f << " " << k;
+            EXPECT_TRUE(same(back->faces[f]->corners[k].v, shape->faces[f]->corners[k].v)) << f << " " << k;
+        }
+    ASSERT_EQ(loaded.objects.materials.count, 1);
+    for (int i = 0; i < 4; i++)
+        EXPECT_TRUE(same(loaded.objects.materials[0]->diffuse[i], material->diffuse[i])) << i;
 }
 
 TEST(TextScene, selectionSaveNumbersOnlyTheSelectedObjects)

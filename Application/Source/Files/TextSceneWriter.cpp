@@ -62,13 +62,19 @@ public:
         text += ' ';
         return integer(value);
     }
-    // Six significant digits, shortest general form; a value the file cannot hold is 0.
+    // The shortest text that reads back as the same float (nine significant digits at
+    // most), so a save and a reopen move nothing; a value the file cannot hold is 0.
     TextOut& real(float value)
     {
         if (!std::isfinite(value))
             value = 0.0f;
         char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::general, 6);
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+        // The reader goes through double; should the shortest text round differently that
+        // way, nine digits always come back exactly.
+        double back = 0.0;
+        if (std::from_chars(buffer, r.ptr, back).ec != std::errc() || float(back) != value)
+            r = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::general, 9);
         text += ' ';
         text.append(buffer, r.ptr);
         return *this;
