@@ -248,22 +248,23 @@ TEST_F(ThreeDs, deTriangulationJoinsOnlyIntoSimplePolygonsAndNeverLosesAFaceOrAP
         std::vector<Position> points;
         std::vector<std::array<int, 4>> faces;
         int expectedFaces;
-        const char* note; // words the message holds, or "" for none
+        const char* note; // the message, "" for none
     };
     const Case cases[] = {
         // Each square's diagonal hidden on both sides: the squares come back.
         {"quad flags", strip, {{0, 1, 4, 6}, {0, 4, 3, 3}, {1, 2, 5, 6}, {1, 5, 4, 3}}, 2, ""},
         // Flags left at 0 say nothing: nothing is joined.
-        {"every flag 0", strip, {{0, 1, 4, 0}, {0, 4, 3, 0}, {1, 2, 5, 0}, {1, 5, 4, 0}}, 4, "every edge hidden"},
+        {"every flag 0", strip, {{0, 1, 4, 0}, {0, 4, 3, 0}, {1, 2, 5, 0}, {1, 5, 4, 0}}, 4,
+         "Meshes that mark every edge hidden kept their triangles (1)"},
         {"a closed mesh with every flag 0", tetra, {{0, 2, 1, 0}, {0, 1, 3, 0}, {1, 2, 3, 0}, {2, 0, 3, 0}}, 4,
-         "every edge hidden"},
+         "Meshes that mark every edge hidden kept their triangles (1)"},
         // The spokes hidden, the rim visible: joining every spoke would swallow the centre.
         // Three triangles join; the last would touch the joined ones at a third point.
         {"spokes round a centre", fan, {{4, 0, 1, 2}, {4, 1, 2, 2}, {4, 2, 3, 2}, {4, 3, 0, 2}}, 2,
-         "2 hidden edges were kept"},
+         "Hidden edges were kept where joining would not give a simple polygon (2)"},
         // A closed mesh whose sides are all hidden but one: nothing may vanish into a polygon.
         {"a closed mesh, one side visible", tetra, {{0, 2, 1, 4}, {0, 1, 3, 0}, {1, 2, 3, 0}, {2, 0, 3, 0}}, 2,
-         "hidden edges were kept"},
+         "Hidden edges were kept where joining would not give a simple polygon (4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,11 +274,7 @@ TEST_F(ThreeDs, deTriangulationJoinsOnlyIntoSimplePolygonsAndNeverLosesAFaceOrAP
         setOptions(loaded, false, true);
         const SceneReadResult result = loadSceneFile(path.c_str(), loaded.record);
         ASSERT_EQ(result.status, SceneReadStatus::Complete);
-        if (*c.note) {
-            EXPECT_NE(std::string(result.message.cStr()).find(c.note), std::string::npos) << result.message.cStr();
-        } else {
-            EXPECT_STREQ(result.message.cStr(), "");
-        }
+        EXPECT_STREQ(result.message.cStr(), c.note);
         const std::vector<Shape*> shapes = plainShapes(loaded);
         ASSERT_EQ(shapes.size(), 1u);
         EXPECT_EQ(checkMeshInvariants(*shapes[0]), "");
@@ -312,9 +309,7 @@ TEST_F(ThreeDs, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
     scene.addCube();
     const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
     ASSERT_EQ(result.status, SceneReadStatus::Complete);
-    EXPECT_NE(std::string(result.message.cStr()).find("4 numbers in the file were not finite and were read as 0"),
-              std::string::npos)
-        << result.message.cStr();
+    EXPECT_STREQ(result.message.cStr(), "Numbers that were not finite were read as 0 (4)");
     const std::vector<Shape*> shapes = plainShapes(scene);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(checkMeshInvariants(*shapes[1]), "");

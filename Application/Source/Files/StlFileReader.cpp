@@ -334,8 +334,8 @@ struct StlReader {
                 return false;
             }
             cutShort = true;
-            countNote = formatString("The file ends before the %u facets its count gives; the %u whole facets in it "
-                                     "were read",
+            countNote = formatString("The file ends before the %u facets its count gives; the whole facets in it "
+                                     "(%u) were read",
                                      count, whole);
             return true;
         };

@@ -234,12 +234,11 @@ SceneReadResult read3dsBytes(const unsigned char* input, std::size_t size, const
     SceneReadResult result;
     result.status = SceneReadStatus::Complete;
     if (notes.nonFinite > 0)
-        result.addNote(formatString("%i numbers in the file were not finite and were read as 0", notes.nonFinite));
+        result.addNote(formatString("Numbers that were not finite were read as 0 (%i)", notes.nonFinite));
     if (notes.untrustedMeshes > 0)
-        result.addNote(formatString("%i meshes mark every edge hidden, so their triangles were kept as they are",
-                                    notes.untrustedMeshes));
+        result.addNote(formatString("Meshes that mark every edge hidden kept their triangles (%i)", notes.untrustedMeshes));
     if (notes.keptHiddenEdges > 0)
-        result.addNote(formatString("%i hidden edges were kept: joining across them would not give a simple polygon",
+        result.addNote(formatString("Hidden edges were kept where joining would not give a simple polygon (%i)",
                                     notes.keptHiddenEdges));
     return result;
 }
