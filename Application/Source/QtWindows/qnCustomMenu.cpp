@@ -120,6 +120,21 @@ int qnCustomMenu::textWidth(const QString& text) const
     return r.right() - r.left() + 1;
 }
 
+int qnCustomMenu::styledLineWidth(const QString& text, bool submenu) const
+{
+    QStyleOptionMenuItem option;
+    option.initFrom(this);
+    option.font = font();
+    option.text = text;
+    option.menuItemType = submenu ? QStyleOptionMenuItem::SubMenu : QStyleOptionMenuItem::Normal;
+    option.checkType = QStyleOptionMenuItem::NonExclusive;
+    option.menuHasCheckableItems = true;
+    option.maxIconWidth = 0;
+    option.tabWidth = 0;
+    const QSize textSize(fontMetrics().horizontalAdvance(text), fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_MenuItem, &option, textSize, this).width();
+}
+
 void qnCustomMenu::relayout()
 {
     cells.clear();
@@ -127,9 +142,14 @@ void qnCustomMenu::relayout()
     int widestShortcut = 0;
     bool optionColumn = false;
     for (const MenuEntry& entry : entries) {
+        // A line is at least as wide as the style needs for its text: a sub-menu's title
+        // too, which the style would otherwise cut ("Orient M...ipulator").
+        if (entry.kind == MenuEntry::Submenu && entry.submenu)
+            labelWidth = std::max(labelWidth, styledLineWidth(entry.submenu->title.toQString(), true));
         if (!entry.action)
-            continue; // a submenu's title never widens the menu
-        labelWidth = std::max(labelWidth, textWidth(entry.action->text()) + LabelMargin);
+            continue;
+        labelWidth = std::max({labelWidth, textWidth(entry.action->text()) + LabelMargin,
+                               styledLineWidth(entry.action->text(), false)});
         if (qnMenuAction* command = commandOf(entry.action))
             if (!command->shortcutText.isEmpty())
                 widestShortcut = std::max(widestShortcut, textWidth(command->shortcutText.toQString()));
