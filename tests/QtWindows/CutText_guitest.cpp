@@ -7,6 +7,7 @@
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/qnComIDButton.h"
 #include "QtWindows/qnCustomMenu.h"
+#include "QtWindows/qnMenuAction.h"
 #include "support/FreshHomeWindow.h"
 
 #include <QComboBox>
@@ -16,40 +17,32 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 class CutText : public ShownFreshHomeWindowTest {};
 
-// The width the style asks for a menu line with that text (no icon, no shortcut).
-int styleWidthOfMenuLine(const qnCustomMenu* menu, const QString& text, bool submenu)
-{
-    QStyleOptionMenuItem option;
-    option.initFrom(menu);
-    option.text = text;
-    option.menuItemType = submenu ? QStyleOptionMenuItem::SubMenu : QStyleOptionMenuItem::Normal;
-    option.checkType = QStyleOptionMenuItem::NonExclusive;
-    option.menuHasCheckableItems = true;
-    option.maxIconWidth = 0;
-    option.tabWidth = 0;
-    const QFontMetrics metrics(menu->font());
-    return menu->style()
-        ->sizeFromContents(QStyle::CT_MenuItem, &option, QSize(metrics.horizontalAdvance(text), metrics.height()), menu)
-        .width();
-}
-
 } // namespace
 
-TEST_F(CutText, EveryMenuLineIsAsWideAsTheStyleAsksForItsText)
+// A line shows its whole text when it draws the same as in a much wider menu: a cut text
+// ("Orient M...ipulator") draws differently where the cut is. The compared part is the
+// line left of the shortcut column and the sub-menu arrow, which move when it widens, and
+// inside the menu's frame.
+TEST_F(CutText, EveryMenuLineDrawsItsWholeText)
 {
-    int submenuLines = 0;
+    int lines = 0, submenuLines = 0;
     for (int ref = 0; ref < MenuCount; ref++) {
         qnCustomMenu* menu = window->allMenus[ref];
         ASSERT_NE(menu, nullptr);
         menu->popupAt(window->mapToGlobal(QPoint(40, 40)));
+        std::vector<QRect> parts;
+        std::vector<QImage> drawn;
+        std::vector<std::string> texts;
         for (const MenuCell& cell : menu->cells) {
             QString text;
             if (cell.kind == MenuCell::Label && cell.action)
@@ -59,11 +52,23 @@ TEST_F(CutText, EveryMenuLineIsAsWideAsTheStyleAsksForItsText)
             else
                 continue;
             submenuLines += cell.kind == MenuCell::SubmenuLabel;
-            SCOPED_TRACE(menu->title.cStr() + std::string(" > ") + text.toStdString());
-            EXPECT_GE(cell.rect.width(), styleWidthOfMenuLine(menu, text, cell.kind == MenuCell::SubmenuLabel));
+            // Inside the menu's one-pixel frame, which runs under the last line.
+            const QRect part(1, cell.rect.y() + 1, cell.rect.width() - menu->shortcutWidth - 25, cell.rect.height() - 2);
+            parts.push_back(part);
+            drawn.push_back(menu->grab(part).toImage());
+            texts.push_back(menu->title.cStr() + std::string(" > ") + text.toStdString());
         }
+        // Owned by the menu, which keeps every action it was given.
+        menu->addAction(new qnMenuAction(150, std::string(300, 'W').c_str(), menu), nullptr);
+        ASSERT_GT(menu->width(), 1000);
+        for (size_t i = 0; i < parts.size(); i++) {
+            lines++;
+            EXPECT_EQ(menu->grab(parts[i]).toImage(), drawn[i]) << texts[i];
+        }
+        menu->removeItemsWithId(150);
         menu->setVisible(false);
     }
+    EXPECT_GT(lines, 100);
     EXPECT_GT(submenuLines, 0);
 }
 

@@ -120,21 +120,6 @@ int qnCustomMenu::textWidth(const QString& text) const
     return r.right() - r.left() + 1;
 }
 
-int qnCustomMenu::styledLineWidth(const QString& text, bool submenu) const
-{
-    QStyleOptionMenuItem option;
-    option.initFrom(this);
-    option.font = font();
-    option.text = text;
-    option.menuItemType = submenu ? QStyleOptionMenuItem::SubMenu : QStyleOptionMenuItem::Normal;
-    option.checkType = QStyleOptionMenuItem::NonExclusive;
-    option.menuHasCheckableItems = true;
-    option.maxIconWidth = 0;
-    option.tabWidth = 0;
-    const QSize textSize(fontMetrics().horizontalAdvance(text), fontMetrics().height());
-    return style()->sizeFromContents(QStyle::CT_MenuItem, &option, textSize, this).width();
-}
-
 void qnCustomMenu::relayout()
 {
     cells.clear();
@@ -142,14 +127,13 @@ void qnCustomMenu::relayout()
     int widestShortcut = 0;
     bool optionColumn = false;
     for (const MenuEntry& entry : entries) {
-        // A line is at least as wide as the style needs for its text: a sub-menu's title
-        // too, which the style would otherwise cut ("Orient M...ipulator").
+        // A sub-menu's title is measured as an entry's text is: left out, a title longer
+        // than every entry was cut in the middle ("Orient M...ipulator").
         if (entry.kind == MenuEntry::Submenu && entry.submenu)
-            labelWidth = std::max(labelWidth, styledLineWidth(entry.submenu->title.toQString(), true));
+            labelWidth = std::max(labelWidth, textWidth(entry.submenu->title.toQString()) + LabelMargin);
         if (!entry.action)
             continue;
-        labelWidth = std::max({labelWidth, textWidth(entry.action->text()) + LabelMargin,
-                               styledLineWidth(entry.action->text(), false)});
+        labelWidth = std::max(labelWidth, textWidth(entry.action->text()) + LabelMargin);
         if (qnMenuAction* command = commandOf(entry.action))
             if (!command->shortcutText.isEmpty())
                 widestShortcut = std::max(widestShortcut, textWidth(command->shortcutText.toQString()));

@@ -62,9 +62,6 @@ public:
     void clickAt(QPoint point);
     // A text's width as the style lays it out in this menu's font.
     int textWidth(const QString& text) const;
-    // The width the style asks for a line showing that text (a sub-menu line also has
-    // room for its arrow).
-    int styledLineWidth(const QString& text, bool submenu) const;
 
     void setVisible(bool visible) override;
 
