@@ -194,6 +194,8 @@ TEST_F(SaveIncremental, NumbersTheCurrentFileAndTakesItsPlaceInTheRecentFiles)
     EXPECT_EQ(current(), folder.file("car001.tnb"));
     EXPECT_FALSE(scene.commands.isModified());
     EXPECT_EQ(scene.window.lastTitle, "car001.tnb");
+    // The file was named here, not by the user: the status line says which it is.
+    EXPECT_EQ(lastStatusLine(scene.window), "File saved to " + folder.file("car001.tnb"));
     // Each numbered file takes the place of the one before in the recent files.
     scene.application.addRecentFile(GrowString(folder.file("other.tna").c_str()));
     scene.application.addRecentFile(GrowString(folder.file("car001.tnb").c_str()));

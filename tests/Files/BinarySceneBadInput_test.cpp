@@ -58,11 +58,13 @@ TEST(BinarySceneBadInput, everyPrefixOfTheFixtureReadsCleanly)
         } else {
             EXPECT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
         }
-        if (result.failed())
+        if (result.failed()) {
             EXPECT_GT(result.message.length(), 0) << n;
+        }
         // The mesh checks are the slow part: every eighth cut is enough to land in each chunk.
-        if (n % 8 == 0)
+        if (n % 8 == 0) {
             EXPECT_EQ(checkShapeMeshes(additions.objects), "") << n;
+        }
     }
     EXPECT_EQ(scene.objects.allShapes.count, 0);
 }
@@ -115,8 +117,9 @@ TEST(BinarySceneBadInput, lengthsOfZeroAndAllOnesAtEveryLevel)
             const SceneReadResult result = readBinaryScene(in, int64_t(damaged.size()),
                                                            GrowString((folder.path + "/").c_str()), scene.record, additions);
             EXPECT_FALSE(result.failed()) << result.message.cStr();
-            if (result.status == SceneReadStatus::Partial)
+            if (result.status == SceneReadStatus::Partial) {
                 EXPECT_TRUE(mentionsDamage(result)) << result.message.cStr();
+            }
             EXPECT_EQ(checkShapeMeshes(additions.objects), "");
         }
     EXPECT_EQ(scene.objects.allShapes.count, 0);
@@ -169,8 +172,9 @@ TEST(BinarySceneBadInput, hugeCountsAreBoundedByTheFile)
             peak = watch.peakGrowth();
         }
         EXPECT_EQ(result.status, c.status) << result.message.cStr();
-        if (c.status == SceneReadStatus::Partial)
+        if (c.status == SceneReadStatus::Partial) {
             EXPECT_TRUE(mentionsDamage(result)) << result.message.cStr();
+        }
         EXPECT_EQ(scene.objects.allShapes.count, c.shapes);
         EXPECT_EQ(scene.objects.materials.count, c.materials);
         EXPECT_EQ(scene.objects.groups.count, c.groups);

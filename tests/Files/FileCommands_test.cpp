@@ -287,6 +287,30 @@ TEST_F(FileCommands, WhatAReaderPutRightOrKeptShowsAfterTheSuccess)
     EXPECT_EQ(objectCount(), 2);
 }
 
+// Save Scene As offers a named scene under its own name and type, not as "Scene"; an
+// untitled one still as "Scene". Export Scene... offers the type last exported.
+TEST_F(FileCommands, SaveAsProposesTheScenesNameAndExportTheTypeLastExported)
+{
+    openCube(cubeText);
+    answerFile("");
+    run(98);
+    EXPECT_TRUE(logHas("save:Save Scene:" + cubeText)) << scene.window.log.back();
+    run(95);
+    ASSERT_EQ(currentFile(), "");
+    scene.window.log.clear();
+    answerFile("");
+    run(98);
+    EXPECT_TRUE(logHas("save:Save Scene:Scene")) << scene.window.log.back();
+
+    const std::string exported = folder.file("exported.stl");
+    answerFile(exported);
+    run(303);
+    scene.window.log.clear();
+    answerFile("");
+    run(303);
+    EXPECT_TRUE(logHas("save:Export Scene:" + exported)) << scene.window.log.back();
+}
+
 // ---- Load Into Scene
 
 TEST_F(FileCommands, LoadIntoSceneAddsUndoablyMarksModifiedAndKeepsTheName)
@@ -367,8 +391,10 @@ TEST_F(FileCommands, ATruncatedFileOpensInPartUntitledAndModified)
 TEST_F(FileCommands, RevertOpensTheNewestAutosaveUntitledAndModified)
 {
     run(122);
+    // The autosaves live in the user folder: the message names it, never the program's.
+    const std::string autosaves = folder.path + "/user/Autosaves/";
     EXPECT_EQ(lastStatusLine(scene.window),
-              "No autosaves found - check the Autosaves folder in your install directory");
+              "No autosaves found - check the Autosaves folder in your user folder (" + autosaves + ")");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.path + "/user/Autosaves")));
     const std::string autosave = folder.path + "/user/Autosaves/save0.tnb";
     ASSERT_TRUE(QFile::copy(QString::fromStdString(cubeBinary), QString::fromStdString(autosave)));
@@ -378,7 +404,7 @@ TEST_F(FileCommands, RevertOpensTheNewestAutosaveUntitledAndModified)
     EXPECT_TRUE(modified());
     EXPECT_TRUE(recent().empty());
     EXPECT_EQ(lastStatusLine(scene.window),
-              "More autosaves can be found in the Autosaves folder in your install directory");
+              "More autosaves can be found in the Autosaves folder in your user folder (" + autosaves + ")");
     // Save asks for a name: nothing is written into the autosaves.
     const std::string bytes = readFileBytes(autosave);
     scene.window.log.clear();

@@ -125,13 +125,16 @@ TEST_F(Dispatch, RepeatSendsTheLastRepeatableCommandAgainAsADirectCommand)
 
 TEST_F(Dispatch, HistoryRepeatAndNoFunctionLeaveTheRepeatMemoryAndStatusLine)
 {
-    for (int id : {68, 69, 150, 181}) {
+    // Undo and Redo report only what they took (here: nothing), never their own name.
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {68, {"status:Nothing to undo"}}, {69, {"status:Nothing to redo"}}, {150, {}}, {181, {}}};
+    for (const auto& [id, said] : cases) {
         SCOPED_TRACE(id);
         scene.commands.lastRepeatableCommand = 14;
         log().clear();
         run(id, 1);
         EXPECT_EQ(scene.commands.lastRepeatableCommand, 14);
-        EXPECT_TRUE(entries("status:").empty());
+        EXPECT_EQ(entries("status:"), said);
         EXPECT_TRUE(entries("help:").empty());
     }
 }

@@ -419,19 +419,25 @@ TEST_F(DispatchedRouting, EveryIdWithEveryTypeDoesWhatItsRouteSays)
                 continue;
             }
             const Route& route = it->second;
-            if (route.markers & S)
+            if (route.markers & S) {
                 EXPECT_EQ(selectionDelta, 1);
-            if (route.markers & R)
+            }
+            if (route.markers & R) {
                 EXPECT_TRUE(scene.commands.redrawRequested);
-            if (route.markers & C)
+            }
+            if (route.markers & C) {
                 EXPECT_TRUE(scene.commands.sceneWasChanged);
-            if (route.props != 0)
+            }
+            if (route.props != 0) {
                 EXPECT_TRUE(logged("fill:toolProperties:" + std::to_string(route.props)));
-            if (!route.window.empty())
+            }
+            if (!route.window.empty()) {
                 EXPECT_TRUE(logged("open:" + route.window));
+            }
             // A creation leaves exactly one step, whatever the handler recorded inside it.
-            if ((route.markers & A) && id >= 102 && id <= 109)
+            if ((route.markers & A) && id >= 102 && id <= 109) {
                 EXPECT_EQ(scene.commands.editHistory->undoStack.count, 1);
+            }
         }
     }
 }

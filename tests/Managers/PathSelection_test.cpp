@@ -338,8 +338,9 @@ TEST_F(PathSelection, AFacePathAcrossAThreeFaceEdgeStaysBounded)
     sel.selectPath();
     // Reached or not through the shared edge, the walk back selects only faces it passed.
     for (Face* f : s->faces)
-        if (f->isSelected())
+        if (f->isSelected()) {
             EXPECT_TRUE(f == f0 || f == f2 || f == beyond || f->mark >= 0);
+        }
     EXPECT_TRUE(f0->isSelected());
     EXPECT_TRUE(beyond->isSelected());
 }

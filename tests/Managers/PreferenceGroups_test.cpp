@@ -695,8 +695,9 @@ void checkLimits(const Listed& row, OptionsValue* item)
         const auto listed = row.limits.find(limit.key);
         const bool set = (item->*limit.get)(&value);
         EXPECT_EQ(set, listed != row.limits.end()) << limit.key;
-        if (set && listed != row.limits.end())
+        if (set && listed != row.limits.end()) {
             EXPECT_FLOAT_EQ(value, listed->second) << limit.key;
+        }
     }
     EXPECT_EQ(item->usesUnits(), row.units);
     EXPECT_EQ(item->isVisible(), !row.hidden);

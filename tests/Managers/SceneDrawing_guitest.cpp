@@ -276,8 +276,9 @@ TEST_F(SceneFrame, ScreenshotRowZeroIsTheBottomRow)
     EXPECT_EQ(bottom[2], 0);
     EXPECT_EQ(top[0], 0);
     EXPECT_EQ(top[2], 255);
-    if (image.bytesPerPixel == 4)
+    if (image.bytesPerPixel == 4) {
         EXPECT_EQ(bottom[3], 255);
+    }
 
     dm.windowWidth = dm.windowHeight = 0;
     Image empty;

@@ -510,8 +510,9 @@ TEST_F(RenderedPicture, OneBatchAShapeDrawsWhatOneDrawAnElementDraws)
             EXPECT_GT(drawn, 100) << "kind " << kind;
             EXPECT_EQ(differing, 0) << "kind " << kind << " aside from " << aside;
             // A batch a shape for points and lines; the faces' polygon has one of its own.
-            if (kind < 2)
+            if (kind < 2) {
                 EXPECT_EQ(batches, 3u) << "kind " << kind;
+            }
         }
     }
     ColorPrimitiveBatch::gatherAsideFrom = usualAside;
@@ -603,8 +604,9 @@ TEST_F(RenderedPicture, FacesCoveringNoPixelCentreAreLeftOutWithoutChangingThePi
         const std::vector<unsigned char> blank(batched.size(), 0);
         EXPECT_GT(differingPixels(batched, blank), 5000) << k.scissor << k.outlined;
         EXPECT_EQ(differingPixels(batched, single), 0) << k.scissor << k.outlined;
-        if (k.draws > 0)
+        if (k.draws > 0) {
             EXPECT_EQ(draws, unsigned(k.draws)) << k.scissor << k.outlined;
+        }
     }
     grid->recycle();
 }

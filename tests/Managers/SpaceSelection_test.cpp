@@ -249,8 +249,9 @@ TEST_F(SpaceSelection, EdgeQueriesAndObjectModeQueries)
     GrowArray<Edge*> uv = sel.selectedUVEdges();
     ASSERT_GE(uv.count, 1);
     for (int i = 0; i < proxy->edges.count; i++)
-        if (uv.contains(proxy->edges[i]))
+        if (uv.contains(proxy->edges[i])) {
             EXPECT_EQ(proxy->sourceEdgeOf(i), edge);
+        }
     enterSpace(1);
     GrowArray<Edge*> model = sel.selectedModelEdges();
     ASSERT_GE(model.count, 1);

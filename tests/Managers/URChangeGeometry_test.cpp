@@ -399,8 +399,9 @@ TEST_F(GeometryRecord, BevelThroughTheRecordLeavesNothingOutsideTheShape)
         ASSERT_MESH_VALID(*cube);
         ASSERT_EQ(cube->faces.count, 6 + 8 + 12);
         record->commit();
-        if (undone)
+        if (undone) {
             ASSERT_TRUE(record->undo());
+        }
         delete record;
         EXPECT_MESH_VALID(*cube);
         expectInUseChange(start, InUse::now(), {cube->faces.count, cube->edges.count, cube->vertices.count, 1});

@@ -507,3 +507,51 @@ TEST_F(UVEditCommands, PinsAreOneUndoStepThatSurvivesARebuild)
     ASSERT_EQ(run(267), "");
     EXPECT_EQ(steps(), 2);
 }
+
+// A closed layout island (a cube projected whole, no seam, no border) has nowhere to be
+// cut open: Unwrap says so and leaves every coordinate and the history as they were, be
+// the island chosen whole or through one of its vertices. The same cube opened by one
+// deleted face unwraps.
+TEST_F(UVEditCommands, UnwrapOfAClosedIslandAsksForSeamsAndChangesNothing)
+{
+    struct Case {
+        const char* what;
+        bool wholeProxy;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"whole proxy", true, false},
+        {"one vertex", false, false},
+        {"opened cube, whole proxy", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UVCommandScene s;
+        Shape* cube = s.add(makeCubeShape(), "Cube");
+        if (c.opened) {
+            GrowArray<Face*> gone;
+            gone.append(cube->faces[0]);
+            cube->deleteFaces(gone);
+            cube->refresh(true, true, -1);
+        }
+        TextureProxy* proxy = s.addLayout(cube, ProxyProjectXYZ);
+        proxy->applyUVsToSource();
+        ASSERT_EQ(s.checkAll(), "");
+        const UVCommandScene::CornerUVs before = UVCommandScene::cornerUVs(cube);
+        if (c.wholeProxy)
+            s.selectInUV(proxy, 4, [] {});
+        else
+            s.selectInUV(proxy, 0, [proxy] { proxy->vertices[0]->setSelected(true); });
+        s.scene.window.log.clear();
+        ASSERT_EQ(s.run(249), "");
+        ASSERT_EQ(s.checkAll(), "");
+        if (c.opened) {
+            EXPECT_EQ(s.steps(), 1);
+            EXPECT_NE(UVCommandScene::cornerUVs(cube), before);
+            continue;
+        }
+        EXPECT_EQ(s.status(), "Mark seams first: a closed surface cannot be flattened without them.");
+        EXPECT_EQ(s.steps(), 0);
+        EXPECT_EQ(UVCommandScene::cornerUVs(cube), before);
+    }
+}

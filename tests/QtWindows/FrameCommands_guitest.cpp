@@ -42,8 +42,9 @@ protected:
     {
         qnMenuAction* a = menuActionWithId(window->allMenus[menuRef], commandId);
         EXPECT_NE(a, nullptr) << commandId;
-        if (a)
+        if (a) {
             EXPECT_TRUE(a->isEnabled()) << commandId;
+        }
         return a;
     }
     void trigger(int menuRef, int commandId)

@@ -10,6 +10,8 @@
 #include "support/FreshHomeWindow.h"
 
 #include <QDir>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -196,3 +198,50 @@ TEST_F(HelpWindows, LinksTakeTheBaseTextColourAtTheNextRefresh)
 }
 
 } // namespace
+
+// Every menu path the seeded help pages name in bold ("Editors/Options > Scene Info") is a
+// top menu of the window holding an entry of that name, and every bold single name that
+// looks like a menu ("the Modify menu") is a top menu: a new user follows them as written.
+TEST_F(HelpWindows, EveryMenuTheSeededHelpNamesIsInTheWindow)
+{
+    if (builtProgramFolder().isEmpty())
+        GTEST_SKIP() << "the program's data are not part of this build";
+    const QString folder = QDir::cleanPath(managers->applicationManager->userFolder.toQString() + "Help/Internal");
+    const QStringList pages = QDir(folder).entryList({"*.html"}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    // The top menus' titles and, for each, the texts of its entries.
+    QMap<QString, QStringList> entries;
+    for (int ref = FileMenu; ref <= HelpMenu; ref++) {
+        qnCustomMenu* menu = window->allMenus[ref];
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (QAction* action : menu->actionList()) {
+            QString text = action->text();
+            if (text.endsWith("..."))
+                text.chop(3);
+            texts << text;
+        }
+        entries[menu->title.toQString()] = texts;
+    }
+    ASSERT_TRUE(entries.contains("Editors/Options")) << entries.keys().join(", ").toStdString();
+    const QRegularExpression bold("<b>([^<]+)</b>\\s*(menu)?");
+    int paths = 0;
+    for (const QString& page : pages) {
+        QFile file(folder + "/" + page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (auto it = bold.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QStringList parts = m.captured(1).replace("&gt;", ">").split(" > ");
+            SCOPED_TRACE((page + ": " + m.captured(0)).toStdString());
+            if (parts.size() == 2) {
+                paths++;
+                ASSERT_TRUE(entries.contains(parts[0]));
+                EXPECT_TRUE(entries[parts[0]].contains(parts[1]));
+            } else if (!m.captured(2).isEmpty()) {
+                EXPECT_TRUE(entries.contains(parts[0]));
+            }
+        }
+    }
+    EXPECT_GT(paths, 0);
+}

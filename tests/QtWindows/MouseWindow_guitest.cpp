@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -93,7 +94,11 @@ protected:
 
 TEST_F(MouseWindow, OffersTheMouseOnlyAndThenTheGeneralCommandsInOrder)
 {
-    EXPECT_EQ(mouse->sizeHint(), QSize(270, 240));
+    // 270 x 240 at least; wider when the cells, each as wide as the longest entry, need it.
+    EXPECT_GE(mouse->sizeHint().width(), 270);
+    EXPECT_GE(mouse->sizeHint().height(), 240);
+    ASSERT_NE(mouse->layout(), nullptr);
+    EXPECT_GE(mouse->sizeHint().width(), mouse->layout()->sizeHint().width());
     const QStringList& list = mouse->entries();
     // Two empty entries, two headings, the 14 mouse-only commands and every named command.
     ASSERT_EQ(list.size(), 18 + sortedCommandIds(false).count);

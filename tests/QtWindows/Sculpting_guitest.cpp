@@ -158,8 +158,9 @@ TEST_F(SculptingWindow, PaintDisplacementStrokeUndoAndEnd)
 
     trigger(EditMenu, 68);
     for (Vertex* v : level->vertices)
-        if (v->displacement)
+        if (v->displacement) {
             EXPECT_EQ(0.0f, Point3D(*v->displacement).length());
+        }
 
     trigger(ModifyMenu, 250);
     EXPECT_FALSE(managers->toolManager->toolStack.contains(tool));

@@ -543,8 +543,9 @@ TEST_F(TarnProgramTest, AProgramInstalledUnderANameInAnyBytesFindsItsSeed)
     // A hard link keeps the name the program is started under (the kernel reports that one
     // for /proc/self/exe); a copy where links cannot cross file systems.
     const QByteArray installed = prefix + "/bin/tarn";
-    if (::link(QFile::encodeName(program).constData(), installed.constData()) != 0)
+    if (::link(QFile::encodeName(program).constData(), installed.constData()) != 0) {
         ASSERT_EQ(QProcess::execute("/bin/cp", {program, QFile::decodeName(installed)}), 0);
+    }
     const QString home = tmp.path() + "/home";
     // Qt would pass the program's name on as decoded text: the shell names it by its bytes.
     start(home, "/bin/sh", {"-c", "exec \"$1/$(printf '\\377\\376')/bin/tarn\"", "sh", tmp.path()});

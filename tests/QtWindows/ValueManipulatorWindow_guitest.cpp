@@ -7,6 +7,7 @@
 #include "QtWindows/qtApplicationWindow.h"
 
 #include "Base/Edge.h"
+#include "Base/Face.h"
 #include "Base/UnitConverter.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
@@ -16,13 +17,17 @@
 #include "Shapes/Shape.h"
 #include "Tools/BevelManipulator.h"
 #include "Tools/MultiManipulator.h"
+#include "Tools/NormalMoveManipulator.h"
 #include "Tools/SceneToolManager.h"
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/TranslateManipulator.h"
 #include "support/FreshHomeWindow.h"
+#include "support/GLReadBack.h"
 #include "support/MeshInvariants.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <vector>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -142,4 +147,45 @@ TEST_F(ValueManipulatorWindow, OnlyTheCurrentMemberOfTheMultiManipulatorShowsThe
         }
     }
     tools->endActiveTools();
+}
+
+// The amount label ("Local Move: 0.47") lies over the light mesh it edits: every light pixel
+// of its text touches a dark outline pixel, so it reads over any surface colour.
+TEST_F(ValueManipulatorWindow, TheAmountLabelHasADarkOutlineOverTheMesh)
+{
+    SceneToolManager* tools = managers->toolManager;
+    trigger(CreateMenu, 108);
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    Shape* cube = managers->objectManager->objects[0];
+    choose(34);
+    // Every face: the frame origin, and the label beside it, lie over the middle of the cube.
+    for (Face* f : cube->faces)
+        f->setSelected(true);
+    managers->selectionManager->notifySelectionChanged(true);
+    choose(205);
+    ASSERT_EQ(tools->toolStack.count, 1);
+    ASSERT_EQ(tools->toolStack[0], static_cast<Tool*>(tools->normalMoveManipulator));
+
+    drawnPixel(QPoint(0, 0));
+    const QPoint origin = pixelOf(tools->shapeAdjuster->origin());
+    const int w = window->glWidget->width(), h = window->glWidget->height();
+    const std::vector<unsigned char> p = readRgbaPixels(w, h);
+    auto at = [&](int x, int y) { return &p[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    auto light = [&](int x, int y) { return at(x, y)[0] >= 230 && at(x, y)[1] >= 230 && at(x, y)[2] >= 230; };
+    auto dark = [&](int x, int y) { return at(x, y)[0] <= 60 && at(x, y)[1] <= 60 && at(x, y)[2] <= 60; };
+    int text = 0, outlined = 0;
+    for (int y = std::max(1, origin.y() - 14); y < std::min(h - 1, origin.y() + 8); y++)
+        for (int x = std::max(1, origin.x() + 8); x < std::min(w - 1, origin.x() + 110); x++) {
+            if (!light(x, y))
+                continue;
+            text++;
+            bool touches = false;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    touches = touches || dark(x + dx, y + dy);
+            outlined += touches;
+        }
+    ASSERT_GT(text, 20);
+    EXPECT_GE(outlined * 10, text * 9) << outlined << " of " << text;
+    tools->enterPressed();
 }

@@ -433,8 +433,9 @@ TEST(ShapeEditWrappers, TheRefreshAfterAnEditMatchesAWholeRefresh)
             c.edit(*s);
             EXPECT_MESH_VALID(*s) << what;
             const std::vector<Point3D> after = shownNormals(*s);
-            if (levels == 0)
+            if (levels == 0) {
                 EXPECT_NEAR(far->normal.z, farNormal.z, 1e-6f) << what;
+            }
             s->refresh(true, true, -1);
             const std::vector<Point3D> whole = shownNormals(*s);
             ASSERT_EQ(after.size(), whole.size()) << what;

@@ -100,8 +100,9 @@ TEST(ShapeExtrude, FaceCountsTogetherAndSeparately)
             }
             for (int L = 1; L <= s->highestLevel(); L++)
                 EXPECT_MESH_VALID(*s->levelMesh(L));
-            if (levels > 0)
+            if (levels > 0) {
                 EXPECT_EQ(s->levelMesh(1)->faces.count, 4 * s->faces.count) << what;
+            }
             s->recycle();
         }
     }

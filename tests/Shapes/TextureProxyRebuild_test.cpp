@@ -97,9 +97,10 @@ TEST(TextureProxyRebuild, AnEdgeOfThreeFacesKeepsAllThree)
         EXPECT_EQ(src->edges.count, p->edges.count);
         ASSERT_EQ(1, p->countEdgesWithFaces(3));
         for (Edge* e : p->edges)
-            if (e->faces.count == 3)
+            if (e->faces.count == 3) {
                 for (Face* f : e->faces)
                     EXPECT_GE(f->edgeIndex(e), 0);
+            }
     }
 }
 

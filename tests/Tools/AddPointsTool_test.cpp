@@ -118,9 +118,10 @@ TEST_F(AddPointsToolTest, ReturnEndsAnEmptyToolAndDropsTooFewPoints)
         EXPECT_EQ(tool->createdPoints.count, 0);
         EXPECT_EQ(steps(), history);
         EXPECT_EQ(objectCount(), 0);
-        if (recycledElementsDetectable())
+        if (recycledElementsDetectable()) {
             for (Vertex* v : made)
                 EXPECT_TRUE(elementIsRecycled(v));
+        }
         tools.enterPressed();
         EXPECT_FALSE(onStack(tool));
     }

@@ -69,8 +69,9 @@ TEST(DisplacementFunctions, EveryOperationWithAndWithoutSymmetry)
                         moved++;
                     EXPECT_TRUE(std::isfinite(v->x + v->y + v->z));
                     // Far from the stroke (and from its mirror image) nothing moves.
-                    if (std::fabs(before[i].y) > 2.6f || (!symmetric && before[i].x < -0.5f))
+                    if (std::fabs(before[i].y) > 2.6f || (!symmetric && before[i].x < -0.5f)) {
                         EXPECT_EQ(0.0f, shift) << i;
+                    }
                     if (symmetric && v->partner) {
                         const Point3D image = s.grid->mirrorPlane().reflectPoint(*v->partner);
                         EXPECT_NEAR(image.x, v->x, 1e-4f) << i;
@@ -363,8 +364,9 @@ TEST(StrokeSampling, EverySampleListsWhatAWalkOverTheMeshGives)
             EXPECT_EQ(r.partners, listed(s.tool->partnerVertices));
             EXPECT_EQ(r.partnerWeights, listed(s.tool->partnerWeights));
             EXPECT_EQ(r.visited, listed(s.tool->visitedFaces));
-            if (c.symmetric)
+            if (c.symmetric) {
                 EXPECT_FALSE(r.partners.empty());
+            }
             for (Face* f : s.tool->visitedFaces) {
                 Face fresh(*f);
                 fresh.computeNormal();

@@ -75,8 +75,9 @@ TEST(SculptingTool, LevelStrokeChangesDisplacementOnlyAndUndoZeroesIt)
     EXPECT_EQ("", checkMeshInvariants(*s.mesh()));
     s.scene.commands.commandDispatch(68, "", 0, 0, 0);
     for (Vertex* v : s.mesh()->vertices) {
-        if (v->displacement)
+        if (v->displacement) {
             EXPECT_EQ(0.0f, v->displacement->z);
+        }
         EXPECT_EQ(0.0f, v->z);
     }
 }

@@ -95,8 +95,9 @@ TEST_F(EditFinishing, AMovingPointDrivesItsPartnerAndTheHeavierOfTwoMovingPartne
         frame.translateFromStart(Point3D(1, 0.5f, 0));
         expectPoint(*left, c.left, 1e-6f);
         expectPoint(*right, c.right, 1e-6f);
-        if (c.weightRight < 0.0f)
+        if (c.weightRight < 0.0f) {
             EXPECT_EQ(right->weight, 0.0f);
+        }
         EXPECT_MESH_VALID(s);
     }
 }

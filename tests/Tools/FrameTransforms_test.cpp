@@ -113,8 +113,9 @@ TEST_F(FrameTransforms, FlatteningPutsEveryFullyWeightedPointOnThePlaneThroughTh
     frame.setVertexSelection(allVertices(grid), listOf<Shape>({&grid}), false);
     frame.scale(Point3D(0, 0, 0.25f), Point3D(0, 0, 1), false, 0.0f);
     for (int i = 0; i < grid.vertices.count; i++)
-        if (i != 4)
+        if (i != 4) {
             EXPECT_FLOAT_EQ(grid.vertices[i]->z, 0.25f) << i;
+        }
     EXPECT_NE(grid.vertices[4]->z, 0.25f);
     EXPECT_MESH_VALID(grid);
 }

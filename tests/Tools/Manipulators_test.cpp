@@ -636,8 +636,9 @@ TEST_F(Manipulators, DamagedSizeAndOffsetSettingsDrawAndPickSafely)
         ManipulatorSettings::handleOffset = offset;
         const float used = ManipulatorSettings::effectiveHandleOffset();
         EXPECT_TRUE(std::isfinite(used));
-        if (std::isnan(offset))
+        if (std::isnan(offset)) {
             EXPECT_FLOAT_EQ(used, 0.8f);
+        }
         m->computeScreenScale(view()->viewMatrices());
         m->pickHandle(400, 300, view());
         Point3D ring[25];

@@ -240,8 +240,9 @@ TEST_F(PointChainTest, OnlyTheCreatedPointsNoMeshAdoptedGoBackToThePool)
     recycleUnadopted(mesh, created);
     EXPECT_EQ(created.count, 0);
     EXPECT_FALSE(elementIsRecycled(adopted));
-    if (recycledElementsDetectable())
+    if (recycledElementsDetectable()) {
         EXPECT_TRUE(elementIsRecycled(dropped));
+    }
     mesh->recycle();
 
     // Without a mesh every created point goes back.
@@ -249,8 +250,9 @@ TEST_F(PointChainTest, OnlyTheCreatedPointsNoMeshAdoptedGoBackToThePool)
     created.append(loose);
     recycleUnadopted(nullptr, created);
     EXPECT_EQ(created.count, 0);
-    if (recycledElementsDetectable())
+    if (recycledElementsDetectable()) {
         EXPECT_TRUE(elementIsRecycled(loose));
+    }
 }
 
 } // namespace

@@ -260,8 +260,9 @@ TEST_F(SplitToolTest, StepBackDropsTheLastPointAndAFacePointGoesBackToThePool)
     Vertex* dropped = tool->splitPoints[1].point;
     EXPECT_TRUE(tools.deletePressed());
     EXPECT_EQ(tool->splitPoints.count, 1);
-    if (recycledElementsDetectable())
+    if (recycledElementsDetectable()) {
         EXPECT_TRUE(elementIsRecycled(dropped));
+    }
     tools.escapePressed();
     EXPECT_EQ(grid->vertices.count, 4);
 }

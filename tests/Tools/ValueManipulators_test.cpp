@@ -593,6 +593,42 @@ TEST_F(ValueManipulators, ABevelThatFailsOnOneShapeKeepsTheOtherInOneStepAndSays
     EXPECT_EQ(checkMeshInvariants(*open), "");
 }
 
+// A bevel refused on every shape changes nothing, so it leaves no step: the next Undo
+// undoes what came before it, not an empty bevel.
+TEST_F(ValueManipulators, ABevelThatBevelsNothingLeavesNoStepAndSaysWhy)
+{
+    Shape* open = scene.addCube();
+    GrowArray<Face*> gone;
+    gone.append(open->faces[0]);
+    open->deleteFaces(gone);
+    open->refresh(true, true, -1);
+    ASSERT_EQ(checkMeshInvariants(*open), "");
+    Edge* border = nullptr;
+    for (Edge* e : open->edges)
+        if (e->faces.count == 1)
+            border = e;
+    ASSERT_NE(border, nullptr);
+    scene.selection.setSelectionMode(4);
+    cube->setSelected(false);
+    open->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    scene.selection.setSelectionMode(1);
+    border->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    const int stepsBefore = undoSteps();
+    const int modifiedBefore = scene.commands.editHistory->modificationCount;
+
+    scene.commands.commandDispatch(39, "", 0, 0, 0);
+    EXPECT_TRUE(logged("One or more edges doesn't have two adjacent faces to perform the bevel operation."));
+    EXPECT_NE(top(), tools.bevelManipulator);
+    EXPECT_EQ(undoSteps(), stepsBefore);
+    EXPECT_EQ(scene.commands.editHistory->modificationCount, modifiedBefore);
+    EXPECT_EQ(scene.commands.editHistory->openGroup, nullptr);
+    EXPECT_EQ(open->vertices.count, 8);
+    EXPECT_EQ(open->faces.count, 5);
+    EXPECT_EQ(checkMeshInvariants(*open), "");
+}
+
 TEST_F(ValueManipulators, BevelAndSlideDefaultsThatAreNotNumbersAreNotApplied)
 {
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

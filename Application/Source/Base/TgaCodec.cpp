@@ -325,7 +325,7 @@ bool encodeTGA(const unsigned char* pixels, int width, int height, int format, u
     }
     static const char footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
     const int footerLength = 26; // two zero offsets, the signature, its NUL
-    out.resize(int(headerLength + pixelCount * 4 + footerLength));
+    out.resize(int(headerLength + pixelCount * 4));
     unsigned char* o = reinterpret_cast<unsigned char*>(out.data());
     std::memset(o, 0, headerLength);
     o[2] = 2; // uncompressed true colour
@@ -343,6 +343,8 @@ bool encodeTGA(const unsigned char* pixels, int width, int height, int format, u
         o[2] = p[0];
         o[3] = bpp == 4 ? p[3] : 255;
     }
-    std::memcpy(o, footer, footerLength);
+    // Appended rather than copied through the pixel pointer: the compiler cannot see that
+    // the buffer was sized for it and warns of an overflow.
+    out.append(footer, footerLength);
     return true;
 }

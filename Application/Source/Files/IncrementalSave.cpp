@@ -84,5 +84,7 @@ bool SceneApplicationManager::saveIncremental()
     addRecentFile(candidate);
     setCurrentFileName(candidate);
     updateWindowTitle();
+    // The name was chosen here, not by the user: say which file it is.
+    showMessage(GrowString("File saved to ") + candidate, 0);
     return true;
 }

@@ -153,9 +153,13 @@ bool SceneApplicationManager::loadIntoScene()
 
 void SceneApplicationManager::revertToAutosave()
 {
-    const GrowString path = userFolder + "Autosaves/" + "save0.tnb";
+    // The autosaves are written into the user folder, never beside the program: the
+    // messages name the folder where they are.
+    const GrowString folder = userFolder + "Autosaves/";
+    const GrowString path = folder + "save0.tnb";
     if (!QFileInfo::exists(path.toQString())) {
-        showMessage(GrowString("No autosaves found - check the Autosaves folder in your install directory"), 0);
+        showMessage(GrowString("No autosaves found - check the Autosaves folder in your user folder (") + folder + ")",
+                    0);
         return;
     }
     if (openScene(path, false)) {
@@ -164,5 +168,6 @@ void SceneApplicationManager::revertToAutosave()
         markSceneModified(managers);
         updateWindowTitle();
     }
-    showMessage(GrowString("More autosaves can be found in the Autosaves folder in your install directory"), 0);
+    showMessage(GrowString("More autosaves can be found in the Autosaves folder in your user folder (") + folder + ")",
+                0);
 }

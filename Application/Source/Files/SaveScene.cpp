@@ -114,6 +114,8 @@ void SceneApplicationManager::saveScreenshot()
         showMessage(formatString("Could not save the screenshot %s: %s", path.cStr(),
                                  image.hasData() ? reason.cStr() : "the view could not be read"),
                     0);
+    else
+        showMessage(GrowString("Screenshot saved to ") + path, 0);
 }
 
 void SceneCommandManager::renderExternal()

@@ -9,6 +9,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
+#include "Managers/UndoManager.h"
 #include "Tools/SceneToolManager.h"
 
 namespace {
@@ -29,6 +30,33 @@ const CommandTable* tableOfType(int commandType)
     }
 }
 
+// Names the steps a command makes after it, for the while it runs; a command run from
+// inside another leaves the outer one's name.
+class StepNaming {
+public:
+    StepNaming(UndoManager* history, int id) : history(history)
+    {
+        if (!history || !history->stepName.isEmpty() || id < 0)
+            return;
+        const char* name = commandName(id);
+        if (name && *name) {
+            history->stepName = GrowString(name);
+            named = true;
+        }
+    }
+    ~StepNaming()
+    {
+        if (named)
+            history->stepName = GrowString();
+    }
+    StepNaming(const StepNaming&) = delete;
+    StepNaming& operator=(const StepNaming&) = delete;
+
+private:
+    UndoManager* history;
+    bool named = false;
+};
+
 constexpr int firstCustomFileCommand = 200000;
 constexpr int lastCustomFileCommand = 299999;
 
@@ -37,6 +65,7 @@ constexpr int lastCustomFileCommand = 299999;
 int SceneCommandManager::commandDispatch(int id, const char* text, int commandType, int x, int y)
 {
     const CommandCall call{id, text ? text : "", commandType, x, y};
+    const StepNaming naming(editHistory, id);
     SceneApplicationManager* app = managers ? managers->applicationManager : nullptr;
     SceneDisplayManager* display = managers ? managers->displayManager : nullptr;
     SceneToolManager* tools = managers ? managers->toolManager : nullptr;

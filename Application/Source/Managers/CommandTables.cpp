@@ -1,5 +1,7 @@
 #include "Managers/CommandTables.h"
 
+#include "Base/FormatString.h"
+
 #include "Base/GrowArray.h"
 #include "Base/Point3D.h"
 #include "Base/PrefGroup.h"
@@ -207,8 +209,12 @@ void openSceneAsking(SceneCommandManager& m, const CommandCall&, int, int)
 
 void saveSceneAsking(SceneCommandManager& m, const CommandCall&, int exportOnly, int)
 {
-    if (SceneApplicationManager* app = application(m))
-        app->saveSceneAs(GrowString(""), !exportOnly, !exportOnly, false, exportOnly != 0, GrowString("Scene"));
+    SceneApplicationManager* app = application(m);
+    if (!app)
+        return;
+    // A scene that has a name is offered under that name (and its type), not as "Scene".
+    const GrowString proposed = app->currentFileName.isEmpty() ? GrowString("Scene") : app->currentFileName.fileNamePart();
+    app->saveSceneAs(GrowString(""), !exportOnly, !exportOnly, false, exportOnly != 0, proposed);
 }
 
 void openRecent(SceneCommandManager& m, const CommandCall&, int, int index) { m.openRecentFile(index); }
@@ -401,24 +407,51 @@ void fieldOfView(SceneCommandManager& m, const CommandCall&, int, int)
 
 // ---- On-screen button pages
 
+// A fresh user folder has no button pages: the page commands, and Show Buttons, say so
+// rather than doing nothing where the user cannot see why.
+const char* const noButtonPages = "There are no button pages yet: add one with Editors/Options > Button Settings";
+
+void sayAboutButtonPages(SceneCommandManager& m, const char* text)
+{
+    if (SceneApplicationManager* app = application(m))
+        app->showMessage(GrowString(text), 0);
+}
+
 // After the row inverted showButtons: the hit map follows what is shown.
 void buttonsShown(SceneCommandManager& m, const CommandCall&, int, int)
 {
-    if (SceneDisplayManager* d = display(m))
+    if (SceneDisplayManager* d = display(m)) {
         d->layoutButtonPages();
+        if (SceneDisplayManager::showButtons && d->buttonPages.count == 0)
+            sayAboutButtonPages(m, noButtonPages);
+    }
 }
 
 void buttonPage(SceneCommandManager& m, const CommandCall&, int index, int)
 {
-    if (SceneDisplayManager* d = display(m))
-        d->selectButtonPage(index);
+    SceneDisplayManager* d = display(m);
+    if (!d)
+        return;
+    if (d->buttonPages.count == 0)
+        sayAboutButtonPages(m, noButtonPages);
+    else if (index >= d->buttonPages.count)
+        sayAboutButtonPages(m, formatString("There is no button page %d: there %s only %d", index + 1,
+                                            d->buttonPages.count == 1 ? "is" : "are", d->buttonPages.count)
+                                   .cStr());
+    d->selectButtonPage(index);
 }
 
 // a: 1 next, -1 previous.
 void cycleButtonPages(SceneCommandManager& m, const CommandCall&, int direction, int)
 {
-    if (SceneDisplayManager* d = display(m))
-        d->cycleButtonPage(direction);
+    SceneDisplayManager* d = display(m);
+    if (!d)
+        return;
+    if (d->buttonPages.count == 0)
+        sayAboutButtonPages(m, noButtonPages);
+    else if (d->buttonPages.count == 1)
+        sayAboutButtonPages(m, "There is only one button page");
+    d->cycleButtonPage(direction);
 }
 
 // ---- Selection

@@ -38,12 +38,36 @@ void updateTitleIfModifiedChanged(SceneCommandManager& commands, bool wasModifie
 
 } // namespace
 
+namespace {
+
+// "Undone: Extrude", "Redone: Extrude"; a step nothing named is "the last change".
+void sayStep(SceneCommandManager& commands, const char* done, const GrowString& name)
+{
+    if (commands.managers && commands.managers->applicationManager)
+        commands.managers->applicationManager->showMessage(
+            GrowString(done) + (name.isEmpty() ? GrowString("the last change") : name), 0);
+}
+
+void sayNothing(SceneCommandManager& commands, const char* text)
+{
+    if (commands.managers && commands.managers->applicationManager)
+        commands.managers->applicationManager->showMessage(GrowString(text), 0);
+}
+
+} // namespace
+
 void SceneCommandManager::undo()
 {
     SceneToolManager* tools = managers ? managers->toolManager : nullptr;
     if (!(tools && tools->undoInTool())) {
         const bool wasModified = isModified();
-        editHistory->undo();
+        if (editHistory->undoStack.count == 0) {
+            sayNothing(*this, "Nothing to undo");
+        } else {
+            const GrowString name = editHistory->undoName();
+            editHistory->undo();
+            sayStep(*this, "Undone: ", name);
+        }
         announceSelection(*this);
         updateTitleIfModifiedChanged(*this, wasModified);
     }
@@ -55,7 +79,13 @@ void SceneCommandManager::redo()
     SceneToolManager* tools = managers ? managers->toolManager : nullptr;
     if (!(tools && tools->redoInTool())) {
         const bool wasModified = isModified();
-        editHistory->redo();
+        if (editHistory->redoStack.count == 0) {
+            sayNothing(*this, "Nothing to redo");
+        } else {
+            const GrowString name = editHistory->redoName();
+            editHistory->redo();
+            sayStep(*this, "Redone: ", name);
+        }
         updateTitleIfModifiedChanged(*this, wasModified);
     }
     // Also after a tool's own step: the tool may have changed what is selected.

@@ -73,6 +73,9 @@ public:
     void mouseDrag(int x, int y);
     // Move with no button held.
     void mouseMove(int x, int y);
+    // The pointer left the view without a button held: nothing is under it any more, so
+    // nothing stays highlighted.
+    void pointerLeft();
     void mouseRelease(int x, int y);
     // wheelCode 5 away from the user, 6 towards.
     void mouseWheel(int x, int y, int wheelCode, int modifierCode);

@@ -2,6 +2,7 @@
 // event, in what order, and when the command bound to the button runs.
 #include "Managers/SceneController.h"
 
+#include "Base/GrowString.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
@@ -22,6 +23,9 @@ bool isViewNavigation(int commandId) { return commandId >= 9011 && commandId <= 
 // runs only when nobody did.
 void SceneController::mousePress(int x, int y, int buttonCode, int modifierCode)
 {
+    // A message tells of what came before: once the user acts in the view again it would
+    // only mislead, so it goes; whatever this press does may say something new.
+    applicationManager->showMessage(GrowString(""), 0);
     int binding = applicationManager->findMouseBinding(buttonCode, modifierCode);
     mouseCommandPending = false;
     mouseDragged = false;
@@ -65,6 +69,15 @@ void SceneController::mouseMove(int x, int y)
     SceneManager* selection = selectionManager;
     if (!display->mouseMove(x, y) && !toolManager->mouseMove(x, y))
         selection->mouseMove(x, y);
+    refresh();
+}
+
+void SceneController::pointerLeft()
+{
+    if (selectionManager->highlightShape || selectionManager->highlightedComponent()) {
+        selectionManager->clearHighlight();
+        selectionManager->redrawRequested = true;
+    }
     refresh();
 }
 

@@ -56,8 +56,6 @@ float* floatItem(const SceneManagers* record, const char* name)
     return app ? app->getFloatOptionPointer(softSelectionGroup, name) : nullptr;
 }
 
-bool isSelectable(const Vertex* v) { return !v->isHidden() && !(v->flags2 & GeomLocked); }
-
 bool tableIsFinite(const FalloffCurve& curve)
 {
     for (float value : curve.table)

@@ -118,10 +118,26 @@ void SceneCommandManager::unwrapUVs()
         c.say("You must select vertices, edges, faces, or objects for unwrapping UVs.");
         return;
     }
+    if (points.count == 0 && toEdit.count == 0)
+        toEdit = objects;
+    // A closed island has nowhere to open: its solve would fold it onto a sliver. Refused
+    // before anything is recorded, so the UVs stay as they were.
+    bool closed = false;
+    if (toEdit.count > 0) {
+        for (TextureProxy* proxy : proxiesWithSource(toEdit))
+            closed = closed || proxy->hasClosedIsland(proxy->faces);
+    } else {
+        for (TextureProxy* proxy : proxiesWithSource(editable)) {
+            const GrowArray<Vertex*> own = pointsOfProxy(proxy, points);
+            closed = closed || (own.count > 0 && proxy->hasClosedIslandWithPoints(own));
+        }
+    }
+    if (closed) {
+        c.say("Mark seams first: a closed surface cannot be flattened without them.");
+        return;
+    }
     {
         UndoStep step(*this);
-        if (points.count == 0 && toEdit.count == 0)
-            toEdit = objects;
         // Whole proxies win over points.
         if (toEdit.count > 0)
             recordSourcesAround(*this, proxiesWithSource(toEdit),

@@ -2,6 +2,8 @@
 // An undo record. It is constructed before its change (to capture the old state), the
 // change is made, and the record is handed to an UndoManager, which owns it from then on.
 
+#include "Base/GrowString.h"
+
 class UndoCommand {
 public:
     UndoCommand() = default;
@@ -16,4 +18,8 @@ public:
     // Re-applies the change. false: the record is deleted.
     virtual bool redo() = 0;
     virtual ~UndoCommand() = default;
+
+    // What the step was, for "Undone: ..." and "Redone: ..."; given by the history when
+    // the record becomes a step of its own, empty when nothing named it.
+    GrowString stepName;
 };

@@ -31,8 +31,15 @@ void UndoManager::push(UndoCommand* record)
     undoStack.append(record);
 }
 
+GrowString UndoManager::undoName() const { return undoStack.count ? undoStack.last()->stepName : GrowString(); }
+
+GrowString UndoManager::redoName() const { return redoStack.count ? redoStack.last()->stepName : GrowString(); }
+
 void UndoManager::countNewStep(int discardedRedo)
 {
+    // The record just pushed is the new step.
+    if (undoStack.count > 0)
+        undoStack.last()->stepName = stepName;
     // A negative count means the saved state lay among the undone steps just discarded: it
     // can no longer be reached, so the count moves to a value no undo or redo brings to 0.
     if (modificationCount < 0 && discardedRedo > 0)
@@ -147,6 +154,18 @@ void UndoManager::rollBackGroup(int keep)
         UndoCommand* record = members.last();
         members.removeAt(members.count - 1);
         record->undo();
+        delete record;
+    }
+}
+
+void UndoManager::discardGroupRecords(int keep)
+{
+    if (!openGroup)
+        return;
+    GrowArray<UndoCommand*>& members = openGroup->commands;
+    while (members.count > keep && members.count > 0) {
+        UndoCommand* record = members.last();
+        members.removeAt(members.count - 1);
         delete record;
     }
 }

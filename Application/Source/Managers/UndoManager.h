@@ -4,6 +4,7 @@
 // saved state.
 
 #include "Base/GrowArray.h"
+#include "Base/GrowString.h"
 
 class UndoCommand;
 class URcombinedCommands;
@@ -24,6 +25,9 @@ public:
     // Collects records while a group is open; owned.
     URcombinedCommands* openGroup = nullptr;
     int groupDepth = 0;
+    // The name every new step takes (the command that runs, or the tool being dragged);
+    // empty between them.
+    GrowString stepName;
 
     UndoManager() = default;
     UndoManager(const UndoManager&) = delete;
@@ -48,6 +52,14 @@ public:
     // A command that gave up halfway: undoes and deletes, newest first, the open group's
     // records beyond its first keep.
     void rollBackGroup(int keep);
+    // Deletes, newest first, the open group's records beyond its first keep without
+    // running their undo: for records whose change was never made or was already put back.
+    void discardGroupRecords(int keep);
+
+    // The names of the steps undo and redo would take next; empty when there is none or
+    // it has no name.
+    GrowString undoName() const;
+    GrowString redoName() const;
 
     bool isModified() const { return modificationCount != 0; }
     void clearModified() { modificationCount = 0; }

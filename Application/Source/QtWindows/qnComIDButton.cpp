@@ -3,6 +3,9 @@
 #include "QtWindows/SmallPicture.h"
 
 #include <QByteArray>
+#include <QEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QIcon>
 #include <QPixmap>
 
@@ -33,4 +36,29 @@ void qnComIDButton::setImageLabel(const char* fileName)
 void qnComIDButton::onClicked()
 {
     emit clicked(commandId);
+}
+
+int qnComIDButton::widthForText() const
+{
+    if (text().isEmpty())
+        return 0;
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int margins = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) +
+                        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    return fontMetrics().size(Qt::TextShowMnemonic, text()).width() + margins;
+}
+
+bool qnComIDButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange) {
+        const int needed = widthForText();
+        if (needed > maximumWidth() || needed > width()) {
+            if (minimumWidth() == maximumWidth())
+                setFixedWidth(needed);
+            else
+                setMinimumWidth(needed);
+        }
+    }
+    return QPushButton::event(event);
 }

@@ -16,9 +16,17 @@ public:
 
     int commandId;
 
+    // The least width that shows the whole text label with the style's margins.
+    int widthForText() const;
+
 signals:
     void clicked(int comID);
 
 public slots:
     void onClicked();
+
+protected:
+    // A fixed width too narrow for the text label ("mport") is widened before the button
+    // is first shown.
+    bool event(QEvent* event) override;
 };

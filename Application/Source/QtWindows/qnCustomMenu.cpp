@@ -127,8 +127,12 @@ void qnCustomMenu::relayout()
     int widestShortcut = 0;
     bool optionColumn = false;
     for (const MenuEntry& entry : entries) {
+        // A sub-menu's title is measured as an entry's text is: left out, a title longer
+        // than every entry was cut in the middle ("Orient M...ipulator").
+        if (entry.kind == MenuEntry::Submenu && entry.submenu)
+            labelWidth = std::max(labelWidth, textWidth(entry.submenu->title.toQString()) + LabelMargin);
         if (!entry.action)
-            continue; // a submenu's title never widens the menu
+            continue;
         labelWidth = std::max(labelWidth, textWidth(entry.action->text()) + LabelMargin);
         if (qnMenuAction* command = commandOf(entry.action))
             if (!command->shortcutText.isEmpty())

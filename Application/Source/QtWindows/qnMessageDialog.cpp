@@ -4,7 +4,12 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
 
 qnMessageDialog::qnMessageDialog(QWidget* parent, const GrowString& title, const GrowString& text,
                                  const GrowArray<GrowString>& buttonLabels)
@@ -20,6 +25,18 @@ qnMessageDialog::qnMessageDialog(QWidget* parent, const GrowString& title, const
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
     QLabel* label = new QLabel(QString::fromUtf8(text.cStr()), this);
     label->setAlignment(centred);
+    // A long line (a licence sentence with a folder in it) is wrapped, not run off both
+    // sides of the box: the label is as wide as its longest word needs, within a width
+    // that reads well, and no wider than the screen.
+    label->setWordWrap(true);
+    int longestWord = 0;
+    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, label->fontMetrics().horizontalAdvance(word));
+    const int unwrapped = label->fontMetrics().size(0, label->text()).width();
+    int readable = std::max(longestWord, std::min(unwrapped, 420));
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        readable = std::min(readable, screen->availableGeometry().width() - 80);
+    label->setMinimumWidth(readable);
     mainLayout->addWidget(label, 0, 0, centred);
     mainLayout->setRowStretch(0, 0);
 

@@ -9,11 +9,16 @@
 #include "QtWindows/qnComboBox.h"
 
 #include <QComboBox>
+#include <QLayout>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,7 +74,12 @@ qtMouseWindow::qtMouseWindow(QWidget* parent, const GrowString& title, SceneMana
 
 qtMouseWindow::~qtMouseWindow() = default;
 
-QSize qtMouseWindow::sizeHint() const { return QSize(270, 240); }
+QSize qtMouseWindow::sizeHint() const
+{
+    // At least what the pages need now that the cells fit their longest entry.
+    const QSize least = layout() ? layout()->sizeHint() : QSize();
+    return QSize(std::max(270, least.width()), std::max(240, least.height()));
+}
 
 void qtMouseWindow::showWindow()
 {
@@ -135,6 +145,12 @@ void qtMouseWindow::buildContents()
     // Cells in slot order of the list: pages 0-2 rows 1-8, wheel up 1-7, wheel down 1-7,
     // then the hidden pages.
     entryModel = new QStringListModel(commandList, this);
+    // Every cell is wide enough for the longest entry, so none is shown cut ("Zoom Viev");
+    // the entries are measured once here, not for every cell's size hint.
+    int widestEntry = 0;
+    for (const QString& entry : commandList)
+        widestEntry = std::max(widestEntry, fontMetrics().horizontalAdvance(entry));
+    int cellWidth = 40;
     auto makeCell = [&](QWidget* page) {
         QComboBox* combo = new QComboBox(page);
         combo->setModel(entryModel);
@@ -144,7 +160,17 @@ void qtMouseWindow::buildContents()
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setFrame(true);
         combo->setFixedHeight(18);
-        combo->setMinimumWidth(40);
+        if (cellCombos.count == 0) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.frame = true;
+            cellWidth = std::max(cellWidth, combo->style()
+                                                ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                                   QSize(widestEntry, combo->fontMetrics().height()),
+                                                                   combo)
+                                                .width());
+        }
+        combo->setMinimumWidth(cellWidth);
         cellCombos.append(combo);
         return combo;
     };

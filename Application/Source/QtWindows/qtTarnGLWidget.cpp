@@ -5,6 +5,7 @@
 #include "QtWindows/ViewportInputCodes.h"
 #include "Tools/SceneToolManager.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -205,6 +206,15 @@ void qtTarnGLWidget::focusOutEvent(QFocusEvent* event)
     // Tab released over another widget never reaches keyReleaseEvent.
     tabHeld = false;
     QGLWidget::focusOutEvent(event);
+}
+
+void qtTarnGLWidget::leaveEvent(QEvent* event)
+{
+    // A drag goes on outside the view (the view keeps the mouse); a pointer that merely
+    // moved out leaves nothing under it.
+    if (controller && QApplication::mouseButtons() == Qt::NoButton)
+        controller->pointerLeft();
+    QGLWidget::leaveEvent(event);
 }
 
 void qtTarnGLWidget::tabletEvent(QTabletEvent* event)

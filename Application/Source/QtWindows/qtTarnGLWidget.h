@@ -45,6 +45,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     // Tab released over another widget must not leave every later press modified.
     void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     // Stores the pen pressure for sculpting and ignores the event, so that Qt delivers
     // the matching mouse event.
     void tabletEvent(QTabletEvent* event) override;

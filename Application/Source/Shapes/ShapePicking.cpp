@@ -373,6 +373,11 @@ bool Shape::drawHighlight(Geometry* element, int index)
         if (at < 0)
             return false;
         highlightBlend(face_alpha);
+        // The tint lies exactly on the faces it tints: pulled a little towards the viewer,
+        // it is not lost in speckles where the rasteriser puts the two at the same depth.
+        glDepthFunc(GL_LEQUAL);
+        glPolygonOffset(-1.0f, -2.0f);
+        glEnable(GL_POLYGON_OFFSET_FILL);
         if (subdivided) {
             int n = 0;
             Face** children = levels.childFacesByIndex(at, level, &n);
@@ -388,6 +393,7 @@ bool Shape::drawHighlight(Geometry* element, int index)
                 f->partner->draw();
             f->draw();
         }
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_BLEND);
         return true;
     }

@@ -208,6 +208,11 @@ public:
     void unwrapAroundVertices(const GrowArray<Vertex*>& vertices, int limit);
     // Unwraps every island that holds one of the points (live unwrapping passes 100).
     void unwrapIslandsWithPoints(const GrowArray<Vertex*>& points, int limit);
+    // Whether unwrapIslands or unwrapIslandsWithPoints would meet a closed island: one
+    // whose every edge joins two of its faces. Such an island has nowhere to be cut open,
+    // and its solve folds it flat onto a sliver.
+    bool hasClosedIsland(const GrowArray<Face*>& faces);
+    bool hasClosedIslandWithPoints(const GrowArray<Vertex*>& points);
     // Creation mode 5: rebuilt from the source split at seams, every island unwrapped, the
     // islands packed and fitted into the unit square, written back.
     void unwrapSourceLayout(const GrowArray<Face*>* faces);

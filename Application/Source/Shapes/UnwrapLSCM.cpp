@@ -295,6 +295,66 @@ void solveIslands(TextureProxy* proxy, const GrowArray<const GrowArray<Face*>*>&
     proxy->applyUVsToSource();
 }
 
+// An island with no border of its own: every edge of its faces joins two of them.
+bool islandIsClosed(const GrowArray<Face*>& island)
+{
+    if (island.count == 0)
+        return false;
+    const int stamp = getUniqueLargeInt();
+    for (Face* f : island)
+        f->mark = stamp;
+    for (const Face* f : island)
+        for (const FaceCorner& c : f->corners) {
+            if (!c.edge)
+                return false;
+            int inIsland = 0;
+            for (const Face* g : c.edge->faces)
+                if (g->mark == stamp)
+                    inIsland++;
+            if (inIsland < 2)
+                return false;
+        }
+    return true;
+}
+
+// The islands among the listed faces that belong to this proxy.
+void ownIslands(TextureProxy* proxy, const GrowArray<Face*>& list, GrowArray<GrowArray<Face*>>& islands)
+{
+    // Only faces of this proxy: another mesh's face would read a wrong pair by its index
+    // and have its vertices moved without being written back.
+    proxy->renumberElements();
+    GrowArray<Face*> own;
+    for (Face* f : list)
+        if (f && f->index >= 0 && f->index < proxy->facePairs.count && proxy->facePairs[f->index].proxyFace == f)
+            own.append(f);
+    groupFacesIntoIslands(own, islands);
+}
+
+// The islands of the proxy that hold one of the points.
+GrowArray<const GrowArray<Face*>*> islandsHolding(const GrowArray<GrowArray<Face*>>& islands,
+                                                  const GrowArray<Vertex*>& points)
+{
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* p : points)
+        p->mark = stamp;
+    GrowArray<const GrowArray<Face*>*> touched;
+    for (const GrowArray<Face*>& island : islands) {
+        bool holds = false;
+        for (const Face* f : island) {
+            for (const FaceCorner& c : f->corners)
+                if (c.vertex->mark == stamp) {
+                    holds = true;
+                    break;
+                }
+            if (holds)
+                break;
+        }
+        if (holds)
+            touched.append(&island);
+    }
+    return touched;
+}
+
 } // namespace
 
 void vertexListBounds(const GrowArray<Vertex*>& list, Point3D& min, Point3D& max)
@@ -323,19 +383,22 @@ void unwrapLSCM(TextureProxy* proxy, const GrowArray<Face*>& island, int limit)
 
 void TextureProxy::unwrapIslands(const GrowArray<Face*>& list, int limit)
 {
-    // Only faces of this proxy: another mesh's face would read a wrong pair by its index
-    // and have its vertices moved without being written back.
-    renumberElements();
-    GrowArray<Face*> own;
-    for (Face* f : list)
-        if (f && f->index >= 0 && f->index < facePairs.count && facePairs[f->index].proxyFace == f)
-            own.append(f);
     GrowArray<GrowArray<Face*>> islands;
-    groupFacesIntoIslands(own, islands);
+    ownIslands(this, list, islands);
     GrowArray<const GrowArray<Face*>*> all;
     for (const GrowArray<Face*>& island : islands)
         all.append(&island);
     solveIslands(this, all, limit);
+}
+
+bool TextureProxy::hasClosedIsland(const GrowArray<Face*>& list)
+{
+    GrowArray<GrowArray<Face*>> islands;
+    ownIslands(this, list, islands);
+    for (const GrowArray<Face*>& island : islands)
+        if (islandIsClosed(island))
+            return true;
+    return false;
 }
 
 void TextureProxy::unwrapAll(int limit) { unwrapIslands(faces, limit); }
@@ -372,25 +435,17 @@ void TextureProxy::unwrapIslandsWithPoints(const GrowArray<Vertex*>& points, int
     renumberElements();
     // The points are marked once and every island is checked before any is solved, as
     // solving renumbers the marks of the island's vertices.
-    const int stamp = getUniqueLargeInt();
-    for (Vertex* p : points)
-        p->mark = stamp;
-    GrowArray<const GrowArray<Face*>*> touched;
-    for (const GrowArray<Face*>& island : islands) {
-        bool holds = false;
-        for (const Face* f : island) {
-            for (const FaceCorner& c : f->corners)
-                if (c.vertex->mark == stamp) {
-                    holds = true;
-                    break;
-                }
-            if (holds)
-                break;
-        }
-        if (holds)
-            touched.append(&island);
-    }
-    solveIslands(this, touched, limit);
+    solveIslands(this, islandsHolding(islands, points), limit);
+}
+
+bool TextureProxy::hasClosedIslandWithPoints(const GrowArray<Vertex*>& points)
+{
+    GrowArray<GrowArray<Face*>> islands;
+    groupFacesIntoIslands(faces, islands);
+    for (const GrowArray<Face*>* island : islandsHolding(islands, points))
+        if (islandIsClosed(*island))
+            return true;
+    return false;
 }
 
 void TextureProxy::unwrapSourceLayout(const GrowArray<Face*>* list)

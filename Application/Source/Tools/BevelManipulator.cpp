@@ -63,6 +63,7 @@ bool BevelManipulator::begin()
     // The marker and every shape's change are one step: undoing it ends the bevel and puts
     // the topology back.
     UndoManager* history = commands->editHistory;
+    const int recordsBefore = history->openGroupSize();
     bool failed = false;
     history->beginGroup();
     commands->addUndo(new URinitTool(managers->toolManager));
@@ -74,12 +75,21 @@ bool BevelManipulator::begin()
             failed = true;
         commands->addUndo(record);
     }
+    if (!shapeAdjuster->hasMovingPoints()) {
+        // Nothing was bevelled: no step is left behind, so the next Undo undoes what came
+        // before. The snapshots put back whatever a shape changed; the marker never acted.
+        history->rollBackGroup(recordsBefore + 1);
+        history->discardGroupRecords(recordsBefore);
+        history->endGroupIfUsed();
+        shapeAdjuster->reset();
+        if (failed)
+            refuse("One or more edges doesn't have two adjacent faces to perform the bevel operation.");
+        return false;
+    }
     history->endGroup();
     if (failed)
         refuse("One or more edges doesn't have two adjacent faces to perform the bevel operation.");
 
-    if (!shapeAdjuster->hasMovingPoints())
-        return false;
     shapeAdjuster->repositionOrigin();
     grabFreeHandle();
     needsRedraw = true;

@@ -4,6 +4,7 @@
 // setters of the numerical window. Most forward to the frame and ask for a redraw.
 #include "Tools/SceneToolManager.h"
 
+#include "Base/CommandNames.h"
 #include "Base/GrowString.h"
 #include "Base/Matrix4D.h"
 #include "Managers/SceneApplicationManager.h"
@@ -15,6 +16,7 @@
 #include "Tools/ShapeAdjuster.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -199,6 +201,27 @@ void SceneToolManager::recenterObjectAxis()
 
 // ---- The numerical window
 
+namespace {
+
+// The command a tool on the stack was started by, for naming the step a drag of it makes
+// outside any command; 0 when the tool has none.
+int startingCommandOf(const SceneToolManager& tools, const Tool* tool)
+{
+    const std::pair<const void*, int> table[] = {
+        {tools.translateManipulator, 53},   {tools.scaleManipulator, 55},       {tools.rotateManipulator, 54},
+        {tools.universalManipulator, 52},   {tools.snappingManipulator, 304},   {tools.noManipulator, 265},
+        {tools.bevelManipulator, 39},       {tools.slideManipulator, 242},      {tools.insetManipulator, 215},
+        {tools.normalScaleManipulator, 216}, {tools.normalMoveManipulator, 205}, {tools.shellManipulator, 66},
+        {tools.localRotateManipulator, 100118}, {tools.orientManipulatorTool, 130},
+    };
+    for (const auto& row : table)
+        if (tool && row.first == tool)
+            return row.second;
+    return 0;
+}
+
+} // namespace
+
 void SceneToolManager::pushMovePointsUndo(bool recordLinked, bool keepDisplacement)
 {
     // A displacement snapshot is costly: only objects that have displacement need one.
@@ -211,11 +234,19 @@ void SceneToolManager::pushMovePointsUndo(bool recordLinked, bool keepDisplaceme
             }
     SceneCommandManager* commands = managers ? managers->commandManager : nullptr;
     if (commands && commands->editHistory) {
+        UndoManager* history = commands->editHistory;
+        // A drag is no command: its step is named after the tool dragged.
+        const bool unnamed = history->stepName.isEmpty();
+        const int starter = unnamed && toolStack.count ? startingCommandOf(*this, toolStack.last()) : 0;
+        if (starter)
+            history->stepName = GrowString(commandName(starter));
         const GrowArray<Shape*> shapes = shapeAdjuster->editedObjects();
-        commands->editHistory->beginGroup();
+        history->beginGroup();
         commands->addMovePointsUndo(shapeAdjuster->directionVertices, shapes, false, false);
         commands->addMovePointsUndo(shapeAdjuster->movingPoints, shapes, recordLinked, keep);
-        commands->editHistory->endGroup();
+        history->endGroup();
+        if (starter)
+            history->stepName = GrowString();
     }
     // Later transforms start from here.
     shapeAdjuster->captureStart();

@@ -770,6 +770,15 @@ void drawHandleLabel(SceneManagers* managers, int x, int y, const GrowString& te
     display->beginScreenProjection(true);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
+    // The label lies over the mesh it edits, often a light one: a one-pixel outline of the
+    // opposite lightness keeps it readable over any colour.
+    const float* c = Viewport::text_color;
+    const bool lightText = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2] >= 0.5f;
+    const float outline[3] = {lightText ? 0.0f : 1.0f, lightText ? 0.0f : 1.0f, lightText ? 0.0f : 1.0f};
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            if (dx != 0 || dy != 0)
+                window->drawViewportText(x + dx, y + dy, text, outline);
     window->drawViewportText(x, y, text, Viewport::text_color);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
