@@ -315,6 +315,10 @@ bool DisplacementTool::pickFace(int x, int y, Face** face, InnerShape** mesh)
 {
     *face = nullptr;
     *mesh = nullptr;
+    // An orbit, zoom or resize since the render left the faces' ids where they were.
+    if (managers && managers->displayManager && managers->displayManager->pickBuffer &&
+        !managers->displayManager->pickBuffer->showsView(managers->displayManager->currentViewport()))
+        refreshPickBuffer();
     Geometry* element = nullptr;
     InnerShape* shape = nullptr;
     if (managers && managers->selectionManager)
