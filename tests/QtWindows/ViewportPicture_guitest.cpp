@@ -2,7 +2,8 @@
 // from the window system (what is on screen, not what a GL buffer holds) and from the
 // managers: sculpting draws its brush outline over the normal picture in every layout and
 // leaves no trail; the first click after a wheel zoom picks from the zoomed picture; the
-// view labels look the same after a value manipulator's drag as before it.
+// view labels look the same after a value manipulator's drag as before it; the grid shows
+// the colours its settings give.
 #include "QtWindows/qtApplicationWindow.h"
 
 #include "Base/Face.h"
@@ -13,10 +14,12 @@
 #include "Managers/SceneSelectionManager.h"
 #include "Managers/Viewport.h"
 #include "Managers/ViewportLayout.h"
+#include "Managers/WorkGrid.h"
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/qtTarnGLWidget.h"
 #include "Shapes/Shape.h"
 #include "Tools/DisplacementTool.h"
+#include "Tools/ManipulatorSettings.h"
 #include "Tools/SceneToolManager.h"
 #include "support/FreshHomeWindow.h"
 #include "support/WaitUntil.h"
@@ -31,7 +34,9 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -254,4 +259,45 @@ TEST_F(ViewportPicture, ViewLabelsLookTheSameAfterAValueManipulatorDrag)
     send(QEvent::MouseButtonRelease, mid + QPoint(84, 0), Qt::LeftButton, Qt::NoButton);
     const QImage after = settledShown().copy(label);
     EXPECT_EQ(0.0, differingShare(before, after));
+}
+
+// The grid of a new scene is drawn in the colours its settings give: each line's colour at
+// the grid's alpha over the view's background. With the settings a first start has, that
+// is two levels of grey above the background (read back: background 26, lines 28, axes
+// (41, 23, 23) and (23, 23, 41)); a higher alpha makes the same lines plainly visible.
+TEST_F(ViewportPicture, TheGridIsDrawnInTheColoursOfItsSettings)
+{
+    const float savedAlpha = WorkGrid::universalAlpha;
+    auto level = [](float value) { return int(std::lround(255.0f * value)); };
+    for (const float alpha : {savedAlpha, 0.5f}) {
+        SCOPED_TRACE(alpha);
+        WorkGrid::universalAlpha = alpha;
+        Viewport* v = view();
+        const std::vector<unsigned char> pixels = drawnRectangle(QRect(v->x + 4, v->y + 4, v->width - 8, v->height - 30));
+        std::map<int, int> counts;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            counts[pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]]++;
+        auto seen = [&](int r, int g, int b) {
+            int n = 0;
+            for (int dr = -1; dr <= 1; dr++)
+                for (int dg = -1; dg <= 1; dg++)
+                    for (int db = -1; db <= 1; db++) {
+                        auto it = counts.find((r + dr) << 16 | (g + dg) << 8 | (b + db));
+                        n += it == counts.end() ? 0 : it->second;
+                    }
+            return n;
+        };
+        const float* back = Viewport::background_color;
+        const float* back2 = Viewport::background_color_2;
+        const float ground[3] = {0.6f * back[0] + 0.4f * back2[0], 0.6f * back[1] + 0.4f * back2[1],
+                                 0.6f * back[2] + 0.4f * back2[2]};
+        auto over = [&](const float* colour, int c) { return level(alpha * colour[c] + (1.0f - alpha) * ground[c]); };
+        EXPECT_GT(seen(level(ground[0]), level(ground[1]), level(ground[2])), int(pixels.size() / 4 / 2))
+            << "the background";
+        EXPECT_GT(seen(over(WorkGrid::lineColor, 0), over(WorkGrid::lineColor, 1), over(WorkGrid::lineColor, 2)), 500)
+            << "the grid lines";
+        const float* x = ManipulatorSettings::color_manipX;
+        EXPECT_GT(seen(over(x, 0), over(x, 1), over(x, 2)), 50) << "the X axis";
+    }
+    WorkGrid::universalAlpha = savedAlpha;
 }
