@@ -86,7 +86,8 @@ TEST_F(HelpWindows, ContextHelpFollowsTheMenusOnlyWhileOpen)
     EXPECT_TRUE(context->isDocked());
     EXPECT_TRUE(context->isBuilt());
     EXPECT_EQ(context->sizeHint(), QSize(188, 180));
-    EXPECT_EQ(shownText(context), QString());
+    // Nothing used yet: it opens on its own help, which says what it shows.
+    EXPECT_EQ(shownText(context), QString("Context Help\n") + commandDescription(126));
 
     hover(EditMenu, 10);
     EXPECT_EQ(context->shownCommand(), 10);

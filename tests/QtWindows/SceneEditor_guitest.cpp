@@ -19,6 +19,7 @@
 #include "support/SceneFixtures.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>

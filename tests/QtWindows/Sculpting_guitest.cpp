@@ -1,7 +1,7 @@
 // Sculpting in the running main window: Paint Displacement starts the tool, a left drag on
 // the viewport widget raises the level under its path along the normal and nothing beyond
-// the brush, the outline shows over the surface and hovering puts back the pixels under
-// the old outline, Edit > Undo takes the stroke back and the menu entry ends the tool.
+// the brush, the outline shows over the surface in the frame and moving on leaves no trace
+// of the old outline, Edit > Undo takes the stroke back and the menu entry ends the tool.
 #include "QtWindows/qtApplicationWindow.h"
 
 #include "Base/Face.h"
@@ -51,15 +51,16 @@ protected:
         FreshHomeWindowTest::TearDown();
     }
 
-    std::vector<unsigned char> frontSquare(int x, int y, int side)
+    // A square of a freshly drawn frame, RGB, bottom row first.
+    std::vector<unsigned char> drawnSquare(int x, int y, int side)
     {
         std::vector<unsigned char> out(size_t(side) * side * 3);
         window->glWidget->makeCurrent();
+        window->sceneController->drawScene();
         glFinish();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_FRONT);
-        glReadPixels(x, y, side, side, GL_RGB, GL_UNSIGNED_BYTE, out.data());
         glReadBuffer(GL_BACK);
+        glReadPixels(x, y, side, side, GL_RGB, GL_UNSIGNED_BYTE, out.data());
         return out;
     }
 
@@ -109,26 +110,23 @@ TEST_F(SculptingWindow, PaintDisplacementStrokeUndoAndEnd)
     brush->setOperation(0);
     tool->selectFunction();
     drawnPixel(QPoint(0, 0));
-    window->glWidget->makeCurrent();
-    window->glWidget->swapBuffers();
 
-    // Hovering over the surface draws a translucent red outline without a frame.
+    // Hovering over the surface asks for a frame, which draws the translucent red outline
+    // over the scene; moving away puts the pixels under the old outline back exactly.
     const QPoint mid = pixelOf(centre);
     const int rimPixels = int(brush->screenRadius(view(), &centre));
-    managers->toolManager->clearNeedsRedraw();
     const int sx = mid.x() - rimPixels - 20, sy = mid.y() - rimPixels - 20, sSide = 2 * rimPixels + 40;
-    const std::vector<unsigned char> before = frontSquare(sx, sy, sSide);
+    const std::vector<unsigned char> before = drawnSquare(sx, sy, sSide);
+    managers->toolManager->clearNeedsRedraw();
     send(QEvent::MouseMove, mid, Qt::NoButton, Qt::NoButton);
-    EXPECT_FALSE(managers->toolManager->needsRedraw()) << "hovering draws no frame";
     EXPECT_TRUE(tool->cursor.active);
-    const std::vector<unsigned char> outlined = frontSquare(sx, sy, sSide);
+    const std::vector<unsigned char> outlined = drawnSquare(sx, sy, sSide);
     int reddened = 0;
     for (size_t i = 0; i < before.size(); i += 3)
         reddened += outlined[i] > before[i] && outlined[i + 1] <= before[i + 1];
     EXPECT_GT(reddened, 20);
-    // Moving away puts the pixels under the old outline back exactly.
     send(QEvent::MouseMove, QPoint(mid.x() + sSide + 40, mid.y()), Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(before, frontSquare(sx, sy, sSide));
+    EXPECT_EQ(before, drawnSquare(sx, sy, sSide));
 
     // A stroke across the middle: press, 20 drag steps, release.
     const QPoint from(mid.x() - 60, mid.y()), to(mid.x() + 60, mid.y());

@@ -189,3 +189,83 @@ TEST_F(ValueManipulatorWindow, TheAmountLabelHasADarkOutlineOverTheMesh)
     EXPECT_GE(outlined * 10, text * 9) << outlined << " of " << text;
     tools->enterPressed();
 }
+
+// A face picked by a click, Modify > Extrude, then a press drag on the handle or a drag
+// that follows the pointer with no button: after the release, and once W or Return brings
+// the move manipulator back, the frame sits on the moved face.
+// Started from the program's data: a left click selects as a user's does.
+class ExtrudeDragWindow : public SeededHomeWindowTest {
+protected:
+    void SetUp() override
+    {
+        SeededHomeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(showExposed(900, 700));
+    }
+    void hover(int x, int y) { send(QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::NoButton); }
+
+    void extrudeDragAndEnd(bool pressDrag, bool endWithMoveEntry)
+    {
+        SceneToolManager* tools = managers->toolManager;
+        ShapeAdjuster* frame = tools->shapeAdjuster;
+        choose(53); // the move manipulator, as at every start
+        trigger(CreateMenu, 108);
+        ASSERT_EQ(managers->objectManager->objects.count, 1);
+        Shape* cube = managers->objectManager->objects[0];
+        choose(34);
+        ASSERT_EQ(managers->selectionManager->selectionMode, 2);
+        drawnPixel(QPoint(0, 0));
+        // The face nearest the eye, clicked at its centre.
+        Face* front = nullptr;
+        float nearest = 2.0f;
+        for (Face* f : cube->faces) {
+            Point3D centre;
+            setToFaceCenter(centre, f);
+            const float depth = view()->worldToScreen(centre).z;
+            if (depth < nearest) {
+                nearest = depth;
+                front = f;
+            }
+        }
+        ASSERT_NE(front, nullptr);
+        Point3D faceCentre;
+        setToFaceCenter(faceCentre, front);
+        const Point3D at = view()->worldToScreen(faceCentre);
+        const int x = int(at.x), y = int(at.y);
+        hover(x, y);
+        send(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(managers->selectionManager->selectedFaces.count, 1);
+
+        choose(37); // Extrude
+        ASSERT_EQ(tools->toolStack.count, 1);
+        if (pressDrag) {
+            send(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton);
+            for (int i = 1; i <= 10; i++)
+                send(QEvent::MouseMove, QPoint(x + 6 * i, y), Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, QPoint(x + 60, y), Qt::LeftButton, Qt::NoButton);
+        } else {
+            for (int i = 0; i <= 10; i++)
+                hover(x + 6 * i, y);
+        }
+        ASSERT_EQ(managers->selectionManager->selectedFaces.count, 1);
+        Point3D movedCentre;
+        setToFaceCenter(movedCentre, managers->selectionManager->selectedFaces[0]);
+        ASSERT_GT((movedCentre - faceCentre).length(), 0.05f) << "the drag moved the face";
+        if (pressDrag)
+            EXPECT_LT((frame->origin() - movedCentre).length(), 1e-3f) << "after the release";
+
+        if (endWithMoveEntry)
+            choose(53); // the Move entry, as the key W
+        else
+            QTest::keyClick(window->glWidget, Qt::Key_Return);
+        ASSERT_EQ(tools->toolStack.count, 1);
+        EXPECT_EQ(tools->toolStack[0], static_cast<Tool*>(tools->translateManipulator));
+        EXPECT_LT((frame->origin() - movedCentre).length(), 1e-3f) << "the move manipulator's frame";
+    }
+};
+
+TEST_F(ExtrudeDragWindow, APressDragThenTheMoveManipulator) { extrudeDragAndEnd(true, true); }
+
+TEST_F(ExtrudeDragWindow, APointerDragThenReturn) { extrudeDragAndEnd(false, false); }

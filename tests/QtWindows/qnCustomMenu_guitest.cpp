@@ -313,7 +313,6 @@ TEST(qnCustomMenu, KeysAssignShortcutsOnly)
     f.press(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     f.press(Qt::Key_Delete, Qt::NoModifier);
     f.press(Qt::Key_Shift, Qt::ShiftModifier);
-    f.press(Qt::Key_Escape, Qt::NoModifier);
     f.press(Qt::Key_Down, Qt::NoModifier);
     f.press(Qt::Key_Return, Qt::NoModifier);
     ASSERT_EQ(f.shortcuts.size(), 4u);
@@ -328,6 +327,10 @@ TEST(qnCustomMenu, KeysAssignShortcutsOnly)
     EXPECT_TRUE(f.menu.isVisible());
     EXPECT_EQ(f.menu.cells[f.menu.hoveredIndex].action, &f.save);
     EXPECT_TRUE(f.triggered.empty());
+    // Escape closes the menu and assigns nothing.
+    f.press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(f.menu.isVisible());
+    EXPECT_EQ(f.shortcuts.size(), 4u);
     f.menu.hide();
 }
 
@@ -451,10 +454,17 @@ TEST(qnCustomMenuBar, MovesFromAnOpenMenuReachTheBar)
     menu->hoverAt(menu->mapFromGlobal(b.bar->mapToGlobal(b.title(1))));
     EXPECT_FALSE(b.shown(0));
     EXPECT_TRUE(b.shown(1));
-    // A click on the bar from an open menu hides only that menu; the bar takes the press.
+    // A click on another title from an open menu: the bar takes the press and opens that
+    // title's menu.
     b.menus[1]->clickAt(b.menus[1]->mapFromGlobal(b.bar->mapToGlobal(b.title(2))));
     EXPECT_FALSE(b.shown(1));
+    EXPECT_TRUE(b.shown(2));
     EXPECT_TRUE(b.bar->menusOpen);
+    // On the open menu's own title: it closes, the title stays highlighted.
+    b.menus[2]->clickAt(b.menus[2]->mapFromGlobal(b.bar->mapToGlobal(b.title(2))));
+    EXPECT_FALSE(b.shown(2));
+    EXPECT_FALSE(b.bar->menusOpen);
+    EXPECT_TRUE(b.bar->items[2]->highlighted);
 }
 
 TEST(qnCustomMenuBar, FocusLossClosesEverything)

@@ -130,23 +130,25 @@ TEST(qnMenu, KeysOverAnEntryAssignShortcuts)
     m.menu.setActiveAction(&m.cube);
     m.press(Qt::Key_F5, Qt::ControlModifier);
     m.press(Qt::Key_Shift, Qt::ShiftModifier);
-    m.press(Qt::Key_Escape, Qt::NoModifier);
     m.press(Qt::Key_Return, Qt::NoModifier);
-    ASSERT_EQ(m.shortcuts.size(), 4u);
+    ASSERT_EQ(m.shortcuts.size(), 3u);
     EXPECT_EQ(m.shortcuts[0].comID, 102);
     EXPECT_EQ(m.shortcuts[0].key, int(Qt::Key_F5));
     EXPECT_EQ(m.shortcuts[0].mod, int(Qt::ControlModifier));
-    for (int i : {1, 2}) {
-        EXPECT_EQ(m.shortcuts[i].key, -1);
-        EXPECT_EQ(m.shortcuts[i].mod, -1);
-    }
-    EXPECT_EQ(m.shortcuts[3].key, int(Qt::Key_Return));
-    EXPECT_TRUE(m.menu.isVisible()); // Escape did not close it
+    EXPECT_EQ(m.shortcuts[1].key, -1);
+    EXPECT_EQ(m.shortcuts[1].mod, -1);
+    EXPECT_EQ(m.shortcuts[2].key, int(Qt::Key_Return));
+    EXPECT_TRUE(m.menu.isVisible());
+    // Escape closes the menu and leaves the hovered entry's shortcut alone.
+    m.press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(m.menu.isVisible());
+    EXPECT_EQ(m.shortcuts.size(), 3u);
+    m.menu.popup(QPoint(200, 100));
 
     // A submenu row is a plain action: no command, no shortcut.
     m.menu.setActiveAction(m.submenu.menuAction());
     m.press(Qt::Key_K, Qt::NoModifier);
-    EXPECT_EQ(m.shortcuts.size(), 4u);
+    EXPECT_EQ(m.shortcuts.size(), 3u);
     m.menu.hide();
 }
 

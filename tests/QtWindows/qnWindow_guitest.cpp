@@ -9,8 +9,11 @@
 #include <QGridLayout>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,7 +115,11 @@ TEST_F(WindowFrame, TooTallForTheRightFloatsAtTheRight)
     ASSERT_NE(dock, nullptr);
     EXPECT_FALSE(window->isDocked());
     EXPECT_TRUE(window->isOpen());
-    EXPECT_EQ(dock->pos(), QPoint(100 + 1000 - dock->width() - 20, 50 + 60));
+    // At the right, as high as the screen lets the whole of it show.
+    EXPECT_EQ(dock->x(), 100 + 1000 - dock->width() - 20);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dock->y(), std::min(50 + 60, screen.bottom() + 1 - dock->height()));
+    EXPECT_TRUE(screen.contains(dock->geometry()));
 }
 
 TEST_F(WindowFrame, FloatingPositions)

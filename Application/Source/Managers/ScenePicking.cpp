@@ -13,6 +13,7 @@
 #include "Managers/SelectionBuffer.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
+#include "Tools/SceneToolManager.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -69,11 +70,21 @@ void renderScenePicture(SceneDisplayManager& display)
         SceneDisplayManager::restorePreviousShading(objects);
 }
 
-// A picture marked stale is rendered before a pick. The picks are const to their callers;
-// the render changes only the picture they read.
+// A picture marked stale, or drawn through a camera or viewport that has changed since, is
+// rendered before a pick. While a tool keeps a picture of its own in the buffer, only the
+// stale mark counts: the tool renders its picture again itself. The picks are const to
+// their callers; the render changes only the picture they read.
 void renderIfStale(const SceneDisplayManager* display)
 {
-    if (display->pickBuffer && display->pickBuffer->stale)
+    const SelectionBuffer* buffer = display->pickBuffer;
+    if (!buffer)
+        return;
+    bool render = buffer->stale;
+    if (!render && !buffer->showsView(display->currentViewport())) {
+        SceneManagers* managers = display->managers;
+        render = !(managers && managers->toolManager && managers->toolManager->suspendsPickRefresh());
+    }
+    if (render)
         renderScenePicture(*const_cast<SceneDisplayManager*>(display));
 }
 

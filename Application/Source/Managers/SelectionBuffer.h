@@ -72,6 +72,15 @@ public:
     // since the render): the display manager renders again before its next pick. A render
     // clears it.
     bool stale = false;
+    // The view the last render saw: its viewport, the viewport's place and size in the
+    // window and the camera's matrices for it. A camera or window change (zoom, orbit, pan,
+    // a view switch, a resize) leaves the picture showing an old view.
+    struct RenderedView {
+        const Viewport* viewport = nullptr;
+        int bounds[4] = {0, 0, 0, 0};
+        double matrices[32] = {};
+    };
+    RenderedView renderedView;
 
     // Both arrays allocated (with slack), an empty id table: nothing picks until a render.
     SelectionBuffer(int width, int height);
@@ -91,6 +100,10 @@ public:
     // the ids ran out (it is drawn black), or without a viewport (nothing is drawn then).
     bool render(const GrowArray<InnerShape*>& shapes, const GrowArray<InnerShape*>& occluders, int mode,
                 const Viewport* viewport, const GrowArray<Face*>* excludedFaces = nullptr);
+    // The view of the viewport as it is now.
+    static RenderedView viewOf(const Viewport* viewport);
+    // The last render saw the viewport as it is now: same viewport, place, size and camera.
+    bool showsView(const Viewport* viewport) const;
     // Reads the rendered corner of the back buffer into idPixels for the viewport's rectangle.
     void readBack(const Viewport* viewport, int pictureW, int pictureH);
 

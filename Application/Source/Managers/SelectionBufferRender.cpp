@@ -246,6 +246,7 @@ bool SelectionBuffer::render(const GrowArray<InnerShape*>& shapes, const GrowArr
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     glFlush();
     pickMode = mode;
+    renderedView = viewOf(viewport);
     return !counter.ranOut;
 }
 

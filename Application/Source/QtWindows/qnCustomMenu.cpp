@@ -277,12 +277,18 @@ void qnCustomMenu::clickAt(QPoint point)
         parentMenu->clickAt(parentMenu->mapFromGlobal(mapToGlobal(point)));
         closeChain(true);
     } else if (menuBar) {
-        // A press on the bar is the bar's: only this menu goes.
+        // A press on the bar is the bar's: it closes this menu or opens another. Handed
+        // over here and not replayed by the window system after this popup closes, or the
+        // bar would take it twice and the next click would open nothing.
         QPoint onBar = menuBar->mapFromGlobal(mapToGlobal(point));
-        if (menuBar->rect().contains(onBar))
-            setVisible(false);
-        else
+        if (menuBar->rect().contains(onBar)) {
+            qnCustomMenuBar* bar = menuBar;
+            setAttribute(Qt::WA_NoMouseReplay, true);
+            bar->pressAt(onBar);
+            setAttribute(Qt::WA_NoMouseReplay, false);
+        } else {
             closeChain(true);
+        }
     } else {
         closeChain(true);
     }
@@ -302,8 +308,17 @@ void qnCustomMenu::mouseMoveEvent(QMouseEvent* event)
 
 void qnCustomMenu::keyPressEvent(QKeyEvent* event)
 {
-    // Keys only assign shortcuts: they never move the highlight, run or close anything.
+    // Escape closes the menu, as on every desktop: a submenu goes back to its parent, a
+    // menu of the bar or a popup closes whole. Other keys only assign shortcuts: they never
+    // move the highlight, run or close anything.
     event->accept();
+    if (event->key() == Qt::Key_Escape) {
+        if (parentMenu)
+            setVisible(false);
+        else
+            closeChain(true);
+        return;
+    }
     if (hoveredIndex < 0)
         return;
     qnMenuAction* command = commandOf(cells[hoveredIndex].action);

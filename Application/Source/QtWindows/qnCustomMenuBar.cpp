@@ -122,7 +122,15 @@ qnCustomMenuBarItem* qnCustomMenuBar::titleAt(QPoint point) const
 
 void qnCustomMenuBar::pressAt(QPoint point)
 {
-    setActiveItem(titleAt(point), !menusOpen);
+    // As a desktop menu bar: a press on the open menu's title closes it, a press on any
+    // other title opens that title's menu, a press beside the titles closes everything.
+    qnCustomMenuBarItem* title = titleAt(point);
+    if (!title)
+        setActiveItem(nullptr, false);
+    else if (title == activeItem && menusOpen && title->menu->isVisible())
+        setActiveItem(title, false);
+    else
+        setActiveItem(title, true);
 }
 
 void qnCustomMenuBar::hoverAt(QPoint point)

@@ -82,6 +82,13 @@ void qnHelpWindow::showWindow()
         buildContents();
     refresh();
     goToPage(startPage);
+    // The context help has no page: it opens on the command last used (the tool being
+    // worked with) rather than blank, or on its own description before any.
+    if (!showNavigation && startPage.isEmpty() && browser->source().isEmpty()) {
+        const int shown = usedCommand >= 0 ? usedCommand : contextHelpCommand;
+        writeCommandHelp(shown);
+        lastCommandId = shown;
+    }
 }
 
 void qnHelpWindow::windowHidden() {}
@@ -172,6 +179,14 @@ void qnHelpWindow::anchorClickedSlot(const QUrl& link)
     if (link.hasFragment())
         page.setFragment(link.fragment());
     browser->setSource(page);
+}
+
+void qnHelpWindow::noteCommandUsed(int comID)
+{
+    // Opening this window is no command to explain when it opens.
+    if (comID >= 0 && comID <= 305 && comID != contextHelpCommand)
+        usedCommand = comID;
+    showCommandHelp(comID);
 }
 
 void qnHelpWindow::showCommandHelp(int comID)

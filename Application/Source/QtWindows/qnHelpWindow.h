@@ -32,6 +32,9 @@ public:
     // The command's name in bold and its description, while the window is open and built;
     // ids outside 0-305 and the command already shown change nothing.
     void showCommandHelp(int comID);
+    // A command ran: its help is shown, and remembered while the window is closed, so that
+    // the window opens on it (the tool being worked with) rather than blank.
+    void noteCommandUsed(int comID);
 
     static constexpr qint64 largestPage = 16 * 1024 * 1024;
 
@@ -54,6 +57,9 @@ private:
     bool built = false;
     QTextBrowser* browser = nullptr;
     int lastCommandId = -1;
+    // The last command run, open or not; -1 before any.
+    int usedCommand = -1;
+    static constexpr int contextHelpCommand = 126;
     SceneManagers* managers;
     GrowString startPage;
     GrowString currentFile;

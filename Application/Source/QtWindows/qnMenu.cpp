@@ -112,7 +112,13 @@ void qnMenu::setVisible(bool visible)
 
 void qnMenu::keyPressEvent(QKeyEvent* event)
 {
-    // Keys never navigate or close this menu: they assign shortcuts to the hovered entry.
+    // Escape closes the menu as every desktop menu does (it removed the hovered entry's
+    // shortcut before). Other keys never navigate or close this menu: they assign shortcuts
+    // to the hovered entry.
+    if (event->key() == Qt::Key_Escape) {
+        QMenu::keyPressEvent(event);
+        return;
+    }
     qnMenuAction* command = qobject_cast<qnMenuAction*>(activeAction());
     if (!command)
         return;

@@ -3,8 +3,10 @@
 #include "QtWindows/qnRowsLayout.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollArea>
 
 // ---------------------------------------------------------------- qnWindow
@@ -68,6 +70,80 @@ QPoint qnWindow::floatingPosition(int position, const QRect& main, const QSize& 
     return QPoint((2 * x + W - w) / 2, (2 * y + H - h) / 2);
 }
 
+QRect qnWindow::onScreen(const QRect& wanted, const QRect& available)
+{
+    if (available.isEmpty())
+        return wanted;
+    QRect r(wanted.topLeft(), wanted.size().boundedTo(available.size()));
+    if (r.right() > available.right())
+        r.moveRight(available.right());
+    if (r.bottom() > available.bottom())
+        r.moveBottom(available.bottom());
+    if (r.left() < available.left())
+        r.moveLeft(available.left());
+    if (r.top() < available.top())
+        r.moveTop(available.top());
+    return r;
+}
+
+void qnWindow::rememberPlace(bool floating, Qt::DockWidgetArea area, const QRect& geometry)
+{
+    placeKnown = true;
+    placePreference = TarnWindow::open_position_preference;
+    placeFloating = floating;
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea || area == Qt::BottomDockWidgetArea)
+        placeArea = area;
+    placeGeometry = geometry;
+}
+
+namespace {
+
+// The available area of the screen the widget is on (the primary one before it is shown).
+QRect availableArea(const QWidget* widget)
+{
+    QScreen* screen = nullptr;
+    if (widget)
+        screen = QGuiApplication::screenAt(widget->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Step between cascaded floating windows.
+const QPoint cascadeStep(28, 28);
+
+} // namespace
+
+void qnWindow::placeFloatingDock(int position)
+{
+    const QRect available = availableArea(mainParent);
+    if (placeKnown && placeFloating && placeGeometry.isValid()) {
+        dock->setGeometry(onScreen(placeGeometry, available));
+        return;
+    }
+    // At least the window's own size hint with the dock's title bar: adjustSize alone keeps
+    // the dock at its minimum when the window's layout has not run yet.
+    dock->adjustSize();
+    QSize size = dock->sizeHint().expandedTo(dock->size());
+    const QRect mainRect = mainParent ? QRect(mainParent->pos(), mainParent->size()) : QRect();
+    QPoint at = floatingPosition(position, mainRect, size);
+    // Past every floating dock that already opened at that spot.
+    const QList<qnDockWidget*> others =
+        mainParent ? mainParent->findChildren<qnDockWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                   : QList<qnDockWidget*>();
+    for (int tries = 0; tries < others.size(); tries++) {
+        bool taken = false;
+        for (const qnDockWidget* other : others)
+            if (other != dock && other->isVisible() && other->isFloating() &&
+                (other->pos() - at).manhattanLength() < cascadeStep.x() / 2)
+                taken = true;
+        if (!taken)
+            break;
+        at += cascadeStep;
+    }
+    dock->setGeometry(onScreen(QRect(at, size), available));
+}
+
 void qnWindow::open()
 {
     showWindow();
@@ -84,6 +160,15 @@ void qnWindow::open()
     QMainWindow* main = qobject_cast<QMainWindow*>(mainParent);
     int mainMinimumHeight = mainParent ? mainParent->minimumHeight() : 0;
     int mainHeight = mainParent ? mainParent->height() : 0;
+    // Where the window was last: docked on its side or floating at its place.
+    if (placeKnown && placePreference != position)
+        placeKnown = false;
+    if (placeKnown) {
+        if (!placeFloating)
+            position = placeArea == Qt::RightDockWidgetArea ? 1 : 0;
+        else if (position == 0 || position == 1)
+            position += 2;
+    }
     // A docked window that would not fit opens floating on the same side.
     if (mainMinimumHeight + preferred.height() > mainHeight) {
         if (position == 0)
@@ -91,7 +176,13 @@ void qnWindow::open()
         else if (position == 1)
             position = 3;
     }
-    if ((position == 0 || position == 1) && main) {
+    // The layout restored from the last run knows the place of a window that was open then.
+    const bool restored = !placeKnown && main && main->restoreDockWidget(dock);
+    if (restored) {
+        openFlag = true;
+        if (dock->isFloating())
+            dock->setGeometry(onScreen(dock->geometry(), availableArea(mainParent)));
+    } else if ((position == 0 || position == 1) && main) {
         main->addDockWidget(position == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
         openFlag = true;
         dock->adjustSize();
@@ -102,9 +193,7 @@ void qnWindow::open()
             main->addDockWidget(Qt::LeftDockWidgetArea, dock);
         dock->setFloating(true);
         openFlag = true;
-        dock->adjustSize();
-        QRect mainRect = mainParent ? QRect(mainParent->pos(), mainParent->size()) : QRect();
-        dock->move(floatingPosition(position, mainRect, dock->size()));
+        placeFloatingDock(position);
     }
     dock->setVisible(true);
     setVisible(true);
@@ -221,6 +310,10 @@ void qnDockWidget::releaseWindow()
 
 void qnDockWidget::closeEvent(QCloseEvent* event)
 {
+    if (window) {
+        const QMainWindow* main = qobject_cast<const QMainWindow*>(parentWidget());
+        window->rememberPlace(isFloating(), main ? main->dockWidgetArea(this) : Qt::NoDockWidgetArea, geometry());
+    }
     setWidget(nullptr);
     releaseWindow();
     event->accept();

@@ -55,6 +55,10 @@ public:
     // Where a floating dock of size `dock` goes over the main window `main` (position as
     // the "Open Windows" preference, 2 to 4).
     static QPoint floatingPosition(int position, const QRect& main, const QSize& dock);
+    // The rectangle moved (and, when larger, shrunk) into the screen's available area.
+    static QRect onScreen(const QRect& wanted, const QRect& available);
+    // Where the dock was when it closed, for the next opening in this run.
+    void rememberPlace(bool floating, Qt::DockWidgetArea area, const QRect& geometry);
 
 private:
     QWidget* mainParent;
@@ -62,6 +66,17 @@ private:
     qnDockWidget* dock = nullptr;
     GrowString windowTitleText;
     bool openFlag = false;
+    // The place of the last closed dock; unknown until one closed, and forgotten when the
+    // "Open Windows" preference has changed since.
+    bool placeKnown = false;
+    int placePreference = 0;
+    bool placeFloating = false;
+    Qt::DockWidgetArea placeArea = Qt::LeftDockWidgetArea;
+    QRect placeGeometry;
+
+    // A floating dock at its stored place, or at its size hint where the preference puts
+    // it, stepped down and right past the floating docks already there.
+    void placeFloatingDock(int position);
 };
 
 class qnDockWidget : public QDockWidget {

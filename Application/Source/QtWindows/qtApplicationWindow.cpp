@@ -52,7 +52,7 @@ public:
     void showCommandHelp(int commandId) override
     {
         if (window->contextHelpWindow)
-            window->contextHelpWindow->showCommandHelp(commandId);
+            window->contextHelpWindow->noteCommandUsed(commandId);
     }
 
 private:

@@ -310,6 +310,16 @@ void qtTarnApplicationWindow::drawViewportText(int x, int y, const GrowString& t
         return;
     QFont font;
     font.setPixelSize(10);
+    // The glyphs are small textured quads: a polygon stipple an overlay left on (the
+    // manipulators' behind-geometry pass) would draw them dotted.
+    const GLboolean polygonStipple = glIsEnabled(GL_POLYGON_STIPPLE);
+    const GLboolean lineStipple = glIsEnabled(GL_LINE_STIPPLE);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_LINE_STIPPLE);
     glColor3f(rgb[0], rgb[1], rgb[2]);
     viewport->renderText(double(x), double(y), 0.0, text.toQString(), font);
+    if (polygonStipple)
+        glEnable(GL_POLYGON_STIPPLE);
+    if (lineStipple)
+        glEnable(GL_LINE_STIPPLE);
 }

@@ -70,6 +70,9 @@ void BrushCursor::forget(bool restoreFirst)
 {
     if (restoreFirst && drawsIntoFrontBuffer)
         restore();
+    if (shown && !drawsIntoFrontBuffer)
+        repaintRequested = true;
+    shown = false;
     savedX = savedY = savedWidth = savedHeight = -1;
 }
 
@@ -85,12 +88,19 @@ void BrushCursor::drawUnitCircle()
 
 void BrushCursor::draw(int x, int y, int radius, const GrowString& label, int width, int height)
 {
+    const int r = std::min(largestSquare / 2, radius);
     if (!drawsIntoFrontBuffer) {
         // Without a readable front buffer the outline comes with the next full frame.
+        shown = true;
+        shownX = x;
+        shownY = y;
+        shownRadius = r;
+        shownLabel = label;
+        windowWidth = width;
+        windowHeight = height;
         repaintRequested = true;
         return;
     }
-    const int r = std::min(largestSquare / 2, radius);
     restore();
     saveUnder(x, y, 2 * r, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -117,6 +127,39 @@ void BrushCursor::draw(int x, int y, int radius, const GrowString& label, int wi
     glDisable(GL_BLEND);
     glLineWidth(1.0f);
     glFlush();
+}
+
+void BrushCursor::drawShown() const
+{
+    if (!shown)
+        return;
+    const bool depth = glIsEnabled(GL_DEPTH_TEST);
+    const bool lighting = glIsEnabled(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_LINE_STIPPLE);
+    if (!shownLabel.isEmpty())
+        if (TarnApplicationWindow* window = StatusReporter::applicationWindow) {
+            static const float white[3] = {1.0f, 1.0f, 1.0f};
+            window->drawViewportText(shownX - 20, shownY, shownLabel, white);
+        }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLineWidth(2.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTranslatef(float(shownX), float(shownY), 0.0f);
+    glScalef(float(shownRadius), float(shownRadius), float(shownRadius));
+    glColor4fv(active ? color_activeBrush : color_inactiveBrush);
+    drawUnitCircle();
+    glPopMatrix();
+    glDisable(GL_BLEND);
+    glLineWidth(1.0f);
+    if (depth)
+        glEnable(GL_DEPTH_TEST);
+    if (lighting)
+        glEnable(GL_LIGHTING);
 }
 
 // ---- Fast redraw of changed faces

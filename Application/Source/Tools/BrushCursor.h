@@ -5,7 +5,8 @@
 // saved pixels stale, so they are then forgotten without being put back.
 //
 // The drawing needs a current GL context with a readable front buffer; where there is
-// none (set drawsIntoFrontBuffer false) draw only asks for a normal repaint instead.
+// none (set drawsIntoFrontBuffer false) draw only remembers the outline and asks for a
+// normal repaint, and the frame's screen pass draws it with drawShown over the picture.
 
 #include "Base/GrowString.h"
 #include "Tools/FrontBufferOverlay.h"
@@ -23,6 +24,10 @@ public:
     bool active = false;
     // 1020 x 1020 RGB pixels; owned.
     unsigned char* pixels = nullptr;
+    // The outline the next frame shows when it is not drawn into the front buffer.
+    bool shown = false;
+    int shownX = 0, shownY = 0, shownRadius = 0;
+    GrowString shownLabel;
 
     BrushCursor();
     ~BrushCursor() override;
@@ -36,6 +41,9 @@ public:
     void forget(bool restoreFirst);
     // label: drawn left of the centre when not empty.
     void draw(int x, int y, int radius, const GrowString& label, int windowWidth, int windowHeight);
+    // The remembered outline over the frame, in window pixels (the screen pass's
+    // projection); nothing when none is remembered.
+    void drawShown() const;
     void setActive(bool on) { active = on; }
     int maxRadius() const { return largestSquare / 2; }
     // A closed loop through 30 points of the unit circle.

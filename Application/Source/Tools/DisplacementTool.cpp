@@ -155,8 +155,10 @@ bool DisplacementTool::begin()
         savedSelectionMode = selection->selectionMode;
         selection->setSelectionMode(2);
     }
-    // Tests and headless runs have no window whose front buffer could be read back.
-    cursor.drawsIntoFrontBuffer = StatusReporter::applicationWindow != nullptr;
+    // The outline and the moved faces come with normal frames: drawn into the front buffer
+    // they showed over a stale or black picture wherever the window system keeps a front
+    // buffer of its own (the scene gone, old outlines left as trails).
+    cursor.drawsIntoFrontBuffer = false;
     cursor.forget(false);
     sculptedShapes.clear();
     if (selection) {
@@ -315,6 +317,10 @@ bool DisplacementTool::pickFace(int x, int y, Face** face, InnerShape** mesh)
 {
     *face = nullptr;
     *mesh = nullptr;
+    // An orbit, zoom or resize since the render left the faces' ids where they were.
+    if (managers && managers->displayManager && managers->displayManager->pickBuffer &&
+        !managers->displayManager->pickBuffer->showsView(managers->displayManager->currentViewport()))
+        refreshPickBuffer();
     Geometry* element = nullptr;
     InnerShape* shape = nullptr;
     if (managers && managers->selectionManager)
@@ -685,9 +691,12 @@ bool DisplacementTool::mouseWheel(int steps)
     return true;
 }
 
+void DisplacementTool::drawScreenOverlay() { cursor.drawShown(); }
+
 void DisplacementTool::drawAfterSwap()
 {
-    if (stroking || !managers || !managers->displayManager)
+    // Drawn with the frame itself unless it goes into the front buffer.
+    if (!cursor.drawsIntoFrontBuffer || stroking || !managers || !managers->displayManager)
         return;
     SceneDisplayManager* display = managers->displayManager;
     cursor.forget(false);

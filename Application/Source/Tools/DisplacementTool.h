@@ -97,7 +97,7 @@ public:
     bool suspendsPickRefresh() override { return true; }
     bool takesPressFirst() override { return true; }
     bool allowsHighlight() override { return false; }
-    void drawScreenOverlay() override {}
+    void drawScreenOverlay() override;
     void draw() override {}
     void drawAfterSwap() override;
     bool mouseWheel(int steps) override;

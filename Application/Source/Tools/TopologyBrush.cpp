@@ -294,7 +294,9 @@ bool TopologyBrush::begin()
                 GrowString("You must have at least one object in the scene to draw on with the topology tool"), 0);
         return false;
     }
-    overlay.drawsIntoFrontBuffer = StatusReporter::applicationWindow != nullptr;
+    // The stroke being drawn comes with normal frames: drawn into the front buffer it stayed
+    // in a front buffer the window system keeps, and came back over later frames.
+    overlay.drawsIntoFrontBuffer = false;
     if (application)
         application->setCursorShape(4);
     refreshPickBuffer();

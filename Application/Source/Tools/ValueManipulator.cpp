@@ -71,8 +71,17 @@ bool ValueManipulator::begin()
     return true;
 }
 
+void ValueManipulator::followSelection()
+{
+    if (!shapeAdjuster)
+        return;
+    shapeAdjuster->repositionOrigin();
+    needsRedraw = true;
+}
+
 void ValueManipulator::end()
 {
+    followSelection();
     highlightAllowed = true;
     dragging = pressDrag = false;
     resetDragPoint = true;
@@ -139,8 +148,10 @@ bool ValueManipulator::mouseRelease(int, int, Viewport*)
     // with no button held: the release a menu command sends after it runs (with no press
     // before it) must not stop the operation that command has just started. The hold key's
     // release, Return or a right press end that one.
-    if (pressDrag)
+    if (pressDrag) {
         dragging = false;
+        followSelection();
+    }
     pressDrag = false;
     return false;
 }
@@ -174,7 +185,11 @@ void ValueManipulator::selectionChanged()
     currentHandleNumber = -1;
 }
 
-void ValueManipulator::holdKeyReleased() { dragging = false; }
+void ValueManipulator::holdKeyReleased()
+{
+    dragging = false;
+    followSelection();
+}
 
 void ValueManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool forPicking)
 {

@@ -59,6 +59,9 @@ public:
 protected:
     // Ends the active tools through the tool manager.
     void endTools();
+    // The frame onto the selection where the drag left it, so that the manipulator that
+    // comes next sits on the moved elements rather than where they started.
+    void followSelection();
 
     // The selection's targets a value operation works on.
     struct Targets {
