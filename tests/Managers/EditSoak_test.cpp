@@ -87,6 +87,11 @@ TEST_P(EditSoakFound, RunsClean)
 
 const FoundCase foundCases[] = {
     {"UV 3D view, then Toggle Current Subdivision", 0, {{SoakCommand, 261, 0}, {SoakCommand, 100, 0}}},
+    {"Mirror Geometry, Undo, Triangulate", 1,
+     {{SoakSelect, 3, 3824198393}, {SoakCommand, 67, 0}, {SoakUndo, 1, 0}, {SoakCommand, 46, 0}}},
+    {"Mirror Geometry, Undo, Extrude, a move, then undo and redo", 2,
+     {{SoakSelect, 0, 3480979828}, {SoakCommand, 67, 0}, {SoakUndo, 1, 0}, {SoakSelect, 1, 3016034426},
+      {SoakCommand, 16, 0}, {SoakCommand, 37, 0}, {SoakMoveDrag, 0, 2413465504}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
