@@ -122,6 +122,10 @@ endforeach()
 if(TARGET replay_commanddispatch)
   target_link_libraries(replay_commanddispatch PRIVATE tarntestsupport)
 endif()
+# So does the edit and undo soak's.
+if(TARGET replay_editsoak)
+  target_link_libraries(replay_editsoak PRIVATE tarntestsupport)
+endif()
 # So do the create options' entry point and its invariant checks.
 if(TARGET replay_createoptions)
   target_link_libraries(replay_createoptions PRIVATE tarntestsupport)

@@ -63,6 +63,15 @@ void exchangeShapes(Geometry* element, Geometry* saved)
     temporary.vertices.clear();
     temporary.edges.clear();
     temporary.faces.clear();
+    // The symmetry plane and the live-symmetry bit go with the state too.
+    InnerShape* live = static_cast<InnerShape*>(element);
+    InnerShape* other = static_cast<InnerShape*>(saved);
+    const Point3D point = live->mirror.point, normal = live->mirror.normal;
+    const bool on = live->isSymmetryOn();
+    live->mirror.set(other->mirror.point, other->mirror.normal);
+    live->setSymmetryOn(other->isSymmetryOn());
+    other->mirror.set(point, normal);
+    other->setSymmetryOn(on);
 }
 
 void exchange(Geometry* element, Geometry* saved)
@@ -81,6 +90,27 @@ void forgetLists(Shape* copy)
     copy->vertices.clear();
     copy->edges.clear();
     copy->faces.clear();
+}
+
+// A face copy does not carry the symmetry partner, and a face whose corners stayed is not
+// saved at all, so after the exchange a face or vertex of the shape may still name a
+// partner the other state made (Mirror Geometry's images): out of the shape, and recycled
+// once this record is dropped. Such links go; links inside the shape stay. Needs the
+// elements renumbered.
+template <class T>
+bool inList(const PointerArray<T>& list, const T* element)
+{
+    return element && element->index >= 0 && element->index < list.count && list.data[element->index] == element;
+}
+
+void dropPartnersOutsideShape(Shape* shape)
+{
+    for (Face* f : shape->faces)
+        if (f->partner && !inList(shape->faces, f->partner))
+            f->partner = nullptr;
+    for (Vertex* v : shape->vertices)
+        if (v->partner && !inList(shape->vertices, v->partner))
+            v->partner = nullptr;
 }
 
 } // namespace
@@ -110,6 +140,9 @@ void URChangeGeometry::saveShape()
     }
     savedShape = new Shape;
     savedShape->copyFrom(shape);
+    // Mirror Geometry turns live symmetry on and moves the plane: the other state keeps its own.
+    savedShape->mirror.set(shape->mirror.point, shape->mirror.normal);
+    savedShape->setSymmetryOn(shape->isSymmetryOn());
 }
 
 void URChangeGeometry::copyEverything()
@@ -286,6 +319,7 @@ bool URChangeGeometry::undo()
             }
 
     shape->renumberElements();
+    dropPartnersOutsideShape(shape);
     // The levels were built on the other state's faces.
     shape->levels.rebuildAll();
 

@@ -111,6 +111,12 @@ void SubdivisionLevels::reset()
 {
     releaseLevelsAbove(0);
     levels.clear();
+    // A mesh emptied for reuse (a texture shape rebuilt from its source) is shown again:
+    // it needs its level-0 record back before anything subdivides it.
+    if (!spareLevel) {
+        spareLevel = new SubdivisionLevel();
+        spareLevel->mesh = baseMesh;
+    }
     levels.append(spareLevel);
     displayLevel = 0;
 }

@@ -143,7 +143,8 @@ public:
     void removeLevelsAbove(int level);
     // Appends the mesh of every level, the base mesh first.
     void collectLevelMeshes(GrowArray<InnerShape*>& out) const;
-    // Releases every level above 0; display level 0.
+    // Releases every level above 0; display level 0. Remakes the level-0 record when it
+    // was freed.
     void reset();
     // Frees the base-face records.
     void clearBaseFaceRecords();

@@ -121,6 +121,8 @@ void TextureProxy::clear()
     freeMeshAndLevels();
     name = keptName;
     facePairs.clear();
+    // Still a shape in the scene: the subdivision commands reach it in UV space.
+    levels.reset();
 }
 
 Face* TextureProxy::sourceFaceOf(int index) const

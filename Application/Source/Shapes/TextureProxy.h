@@ -104,7 +104,7 @@ public:
     // Name (source's + " UV Proxy"), display bits, mirror plane and source link.
     void initFromSource(Shape* shape);
     void setSource(Shape* shape) { source = shape; }
-    // No vertices, edges, faces, levels or pairs; name, settings and source stay.
+    // No vertices, edges, faces, pairs or levels above 0; name, settings and source stay.
     void clear();
 
     // ---- Links between proxy and source ----
