@@ -160,15 +160,11 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
     // may grow along, with both ends selected, become a flat table of neighbour numbers
     // (each vertex's neighbours in edge-list order). The groups then grow breadth first over
     // flat arrays: no list per vertex, and no vertex read but to add it to its group.
-    // Their positions are copied on the way: the groups read them in group order, which a
-    // pass in list order reads far more cheaply from the vertices.
     PointerArray<Vertex> selected;
-    GrowArray<Point3D> positions;
     for (Vertex* v : vertices)
         if (v->tag == selectedStamp) {
             v->mark = selected.count;
             selected.append(v);
-            positions.append(*v);
         }
     const int n = selected.count;
     auto numberOf = [&](const Vertex* v) {
@@ -229,10 +225,12 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
         }
         Point3D sum(0.0f, 0.0f, 0.0f);
         for (int i : group)
-            sum = sum + positions.data[i];
+            sum = sum + *selected.data[i];
         const Point3D centre = sum * float(1.0 / double(group.count));
-        for (int i : group)
-            adjuster->addMovingPoint(selected.data[i], positions.data[i] - centre);
+        for (int i : group) {
+            Vertex* v = selected.data[i];
+            adjuster->addMovingPoint(v, *v - centre);
+        }
     }
     adjuster->addEditedShape(this);
 }
