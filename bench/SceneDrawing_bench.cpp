@@ -1,7 +1,8 @@
 // The frame and the picking re-render of a subdivided cage in face mode: ms a frame for
 // about 10k, 100k and 1M display faces in the one- and four-view layouts, imperfect drawing
 // off and on (targets: 100k faces in one view under 100 ms a frame); the pick re-render
-// (handleSceneChange) at 100k and 1M (target: under 100 ms at 100k); and a 200 x 200 pixel
+// (a scene change, then the pick that renders the stale picture) at 100k and 1M (target:
+// under 100 ms at 100k); and a 200 x 200 pixel
 // through box over about 100k edges.
 //
 // Needs a display, e.g.
@@ -13,6 +14,7 @@
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionBuffer.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
 #include "support/MeshFixtures.h"
@@ -107,11 +109,23 @@ void BM_SceneDrawingPickRerender(benchmark::State& state)
     DrawnScene& s = drawnScene(int(state.range(0)));
     s.display.setViewLayout(0, true);
     s.display.resize(windowW, windowH);
+    // A scene change only marks the picture stale; the pick after it renders the picture.
+    // Each round times both, so the render a pick pays after an edit is what is measured.
+    Geometry* element = nullptr;
+    InnerShape* picked = nullptr;
     s.display.handleSceneChange();
+    s.display.pickAt(windowW / 2, windowH / 2, &element, &picked);
+    glFinish();
+    int stale = 0;
     for (auto _ : state) {
         s.display.handleSceneChange();
+        s.display.pickAt(windowW / 2, windowH / 2, &element, &picked);
         glFinish();
+        stale += s.display.pickBuffer->stale ? 1 : 0;
     }
+    if (stale > 0)
+        state.SkipWithError("the pick did not render the stale picture");
+    state.counters["found"] = element ? 1.0 : 0.0;
     state.counters["faces"] = double(s.shape->displayLevelMesh()->faces.count);
 }
 

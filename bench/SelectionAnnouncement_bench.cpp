@@ -1,6 +1,6 @@
 // Announcing a selection rebuilds the lists from the selected bits of every element of the
 // mode's kind on every active object, so one announcement must stay linear in the mesh:
-// face mode, 1% of the faces selected, on 10k, 100k and 1M faces (target: under 16 ms at
+// face mode, about 1% of the faces selected, on 10k, 100k and 1M faces (target: under 16 ms at
 // 1M, one frame of a drag). The second case has the tool manager in the scene, so each
 // announcement also hands the selection to the manipulation frame and a tool on the stack:
 // that must stay linear too.
@@ -42,8 +42,13 @@ void announceFaceSelection(benchmark::State& state, bool withFrame)
     buildGrid(*shape, cols, rows);
     scene.objects.addShape(shape);
     scene.selection.setSelectionMode(2);
-    // Every hundredth face, spread over the whole mesh.
-    for (int i = 0; i < shape->faces.count; i += 100)
+    // About every hundredth face, spread over the whole mesh: a step of 103 shifts the faces
+    // along from row to row, so no two share a corner at any size. A step of 100 would fall
+    // into whole columns wherever the row length is a multiple of 100 (10k and 1M faces),
+    // stacking the selected faces so that they share corners: those sizes would move half
+    // the points the 100k case moves per face, and the growth would compare unlike
+    // selections.
+    for (int i = 0; i < shape->faces.count; i += 103)
         shape->faces[i]->setSelected(true);
     scene.selection.notifySelectionChanged(true);
     for (auto _ : state) {

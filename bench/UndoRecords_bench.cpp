@@ -83,11 +83,15 @@ void BM_ChangeGeometryAroundSpin(benchmark::State& state)
 BENCHMARK(BM_ChangeGeometryAroundSpin)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Points: every tenth vertex of a grid mirrored across its middle column, with partners.
-void BM_MovePointsWithPartners(benchmark::State& state)
+// Numbered, as every topology rebuild leaves a shape, the record finds each point's place by
+// its index; unnumbered, by a pass over the shape's vertices.
+void movePointsWithPartners(benchmark::State& state, bool numbered)
 {
     const int side = int(std::sqrt(double(state.range(0))));
     Shape* shape = new Shape;
     buildGrid(*shape, side - 1, side - 1, false);
+    if (numbered)
+        shape->renumberElements();
     for (int j = 0; j < side; j++)
         for (int i = 0; i < side; i++) {
             Vertex* v = shape->vertices[j * side + i];
@@ -109,7 +113,16 @@ void BM_MovePointsWithPartners(benchmark::State& state)
     state.SetComplexityN(shape->vertices.count);
     shape->recycle();
 }
+
+void BM_MovePointsWithPartners(benchmark::State& state) { movePointsWithPartners(state, true); }
+void BM_MovePointsWithPartnersUnnumbered(benchmark::State& state) { movePointsWithPartners(state, false); }
+
 BENCHMARK(BM_MovePointsWithPartners)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointsWithPartnersUnnumbered)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)

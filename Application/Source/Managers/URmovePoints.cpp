@@ -15,18 +15,37 @@ struct Place {
     int index = 0;
 };
 
-// The shape and index of every listed vertex, in one pass over the listed shapes' vertex
-// lists: each listed vertex carries a fresh stamp in its mark and its first list position in
-// its tag, so a shape's vertex is told listed by its mark, not by a search of the list.
-// A vertex held by two listed shapes gets the later one.
+// The shape and index of every listed vertex. With one listed shape (the usual case) a
+// vertex numbered in its list (every rebuild numbers them) is found by its index, so the
+// match costs in proportion to the list, not to the shape. Several shapes may share a
+// vertex (mid-combine), and the later one must have it, which an index cannot tell: then,
+// and for what is not found by its index, the vertices are looked for in one pass over the
+// listed shapes' vertex lists: each such vertex carries a fresh stamp in its mark and its
+// first list position in its tag, so a shape's vertex is told listed by its mark, not by a
+// search of the list. A vertex held by two listed shapes gets the later one.
 GrowArray<Place> matchToShapes(const GrowArray<Vertex*>& list, const GrowArray<Shape*>& shapes)
 {
     GrowArray<Place> places;
-    places.reserve(list.count);
-    for (int i = 0; i < list.count; i++)
-        places.append(Place());
+    places.reserveExactly(list.count);
+    places.count = list.count;
+    bool unsure = shapes.count != 1;
+    if (shapes.count == 1) {
+        const PointerArray<Vertex>& vertices = shapes.data[0]->vertices;
+        for (int i = 0; i < list.count; i++) {
+            const Vertex* v = list.data[i];
+            const int index = v->index;
+            if (index >= 0 && index < vertices.count && vertices.data[index] == v)
+                places.data[i] = Place{shapes.data[0], index};
+            else
+                unsure = true;
+        }
+    }
+    if (!unsure)
+        return places;
     const int stamp = getUniqueLargeInt();
     for (int i = list.count - 1; i >= 0; i--) {
+        if (places.data[i].shape)
+            continue;
         list.data[i]->mark = stamp;
         list.data[i]->tag = i;
     }
@@ -40,7 +59,8 @@ GrowArray<Place> matchToShapes(const GrowArray<Vertex*>& list, const GrowArray<S
     }
     // A vertex listed twice takes the place found for its first entry.
     for (int i = 0; i < list.count; i++)
-        places.data[i] = places.data[list.data[i]->tag];
+        if (list.data[i]->mark == stamp)
+            places.data[i] = places.data[list.data[i]->tag];
     return places;
 }
 
@@ -75,11 +95,12 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
     for (Vertex* p : points)
         p->mark = stamp;
     GrowArray<Vertex*> partners;
+    partners.reserveExactly(points.count);
     for (Vertex* p : points)
         if (p->partner && p->partner->mark != stamp)
             partners.append(p->partner);
     GrowArray<Vertex*> all;
-    all.reserve(points.count + partners.count);
+    all.reserveExactly(points.count + partners.count);
     for (Vertex* p : points)
         all.append(p);
     for (Vertex* p : partners)
@@ -123,9 +144,16 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
 void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values)
 {
     GrowArray<Place> places = matchToShapes(list, shapes);
-    savedPoints.reserve(savedPoints.count + list.count);
+    if (list.count == 0)
+        return;
+    if (savedPoints.count == 0)
+        savedPoints.reserveExactly(list.count);
+    else
+        savedPoints.reserve(savedPoints.count + list.count);
+    savedBlocks.emplace_back(new SavedPoint[size_t(list.count)]);
+    SavedPoint* block = savedBlocks.back().get();
     for (int i = 0; i < list.count; i++) {
-        auto* saved = new SavedPoint;
+        SavedPoint* saved = block + i;
         saved->shape = places.data[i].shape;
         saved->vertex = list.data[i];
         saved->index = places.data[i].index;
@@ -143,8 +171,6 @@ URmovePoints::~URmovePoints()
         snapshot->clear();
         delete snapshot;
     }
-    for (SavedPoint* saved : savedPoints)
-        delete saved;
 }
 
 void URmovePoints::swapDisplacement()

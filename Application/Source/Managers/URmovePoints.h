@@ -10,6 +10,9 @@
 #include "Managers/UndoCommand.h"
 #include "Shapes/LevelVertexPlaces.h"
 
+#include <memory>
+#include <vector>
+
 class DisplacementSnapshot;
 class Shape;
 class Vertex;
@@ -36,7 +39,7 @@ public:
     // With withDisplacement: one per shape, in the order of shapes, holding the displacement
     // of every level in the state not showing. Owned.
     GrowArray<DisplacementSnapshot*> displacementSnapshots;
-    // Owned.
+    // Owned: each entry lives in one of savedBlocks.
     GrowArray<SavedPoint*> savedPoints;
 
     // Before the move, for tools and commands: saves the current positions of the points
@@ -65,4 +68,8 @@ private:
     void saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values);
     // Exchanges each stored snapshot with the shape's current displacement.
     void swapDisplacement();
+
+    // The saved entries, one block per saveVertices call: a large move saves its points
+    // without an allocation each.
+    std::vector<std::unique_ptr<SavedPoint[]>> savedBlocks;
 };

@@ -135,52 +135,102 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
 {
     if (!adjuster)
         return;
-    // Vertex tags: 0 not selected, 1 selected, 2 in a group. Edge marks: 1 where a group
-    // may grow along the edge (the listed faces' edges, or every edge without faces listed).
-    enum : int { Off = 0, Selected = 1, Grouped = 2 };
-    fillVertexTags(Off);
-    fillEdgeMarks(faceList.count > 0 ? 0 : 1);
+    // Selected vertices carry a fresh stamp in their tag, and the edges a group may grow
+    // along (the listed faces' edges; every edge without faces listed) one in their mark,
+    // so nothing is cleared over the whole mesh first.
+    const int selectedStamp = getUniqueLargeInt();
+    const int growStamp = getUniqueLargeInt();
+    int listedCorners = 0;
     for (Face* f : faceList)
         for (const FaceCorner& c : f->corners) {
-            c.vertex->tag = Selected;
+            listedCorners++;
+            c.vertex->tag = selectedStamp;
             if (c.edge)
-                c.edge->mark = 1;
+                c.edge->mark = growStamp;
         }
     for (Edge* e : edgeList) {
-        e->end1->tag = Selected;
-        e->end2->tag = Selected;
+        e->end1->tag = selectedStamp;
+        e->end2->tag = selectedStamp;
     }
     for (Vertex* v : vertexList)
-        v->tag = Selected;
+        v->tag = selectedStamp;
+    const bool everyEdge = faceList.count == 0;
 
-    // Each group grows breadth first over the edge table, so the whole pass is linear.
-    VertexEdgeTables table;
-    buildVertexEdgeTables(table);
-    PointerArray<Vertex> group;
-    for (Vertex* seed : vertices) {
-        if (seed->tag != Selected)
+    // The selected vertices get numbers in list order (their marks), and the edges a group
+    // may grow along, with both ends selected, become a flat table of neighbour numbers
+    // (each vertex's neighbours in edge-list order). The groups then grow breadth first over
+    // flat arrays: no list per vertex, and no vertex read but to add it to its group.
+    PointerArray<Vertex> selected;
+    for (Vertex* v : vertices)
+        if (v->tag == selectedStamp) {
+            v->mark = selected.count;
+            selected.append(v);
+        }
+    const int n = selected.count;
+    auto numberOf = [&](const Vertex* v) {
+        const int i = v && v->tag == selectedStamp ? v->mark : -1;
+        return i >= 0 && i < n && selected.data[i] == v ? i : -1;
+    };
+    // The growing edges as pairs of numbers, in edge-list order.
+    GrowArray<int> pairs;
+    pairs.reserveExactly(2 * (everyEdge ? edges.count : listedCorners));
+    GrowArray<int> start;
+    start.reserveExactly(n + 1);
+    start.count = n + 1;
+    for (Edge* e : edges) {
+        if (!everyEdge && e->mark != growStamp)
+            continue;
+        const int a = numberOf(e->end1), b = numberOf(e->end2);
+        if (a < 0 || b < 0 || a == b)
+            continue;
+        pairs.append(a);
+        pairs.append(b);
+        start.data[a + 1]++;
+        start.data[b + 1]++;
+    }
+    for (int i = 0; i < n; i++)
+        start.data[i + 1] += start.data[i];
+    GrowArray<int> neighbours;
+    neighbours.reserveExactly(start.data[n]);
+    neighbours.count = start.data[n];
+    {
+        GrowArray<int> fill;
+        fill.assign(start);
+        for (int k = 0; k + 1 < pairs.count; k += 2) {
+            const int a = pairs.data[k], b = pairs.data[k + 1];
+            neighbours.data[fill.data[a]++] = b;
+            neighbours.data[fill.data[b]++] = a;
+        }
+    }
+
+    GrowArray<uint8_t> grouped;
+    grouped.reserveExactly(n);
+    grouped.count = n;
+    GrowArray<int> group;
+    for (int seed = 0; seed < n; seed++) {
+        if (grouped.data[seed])
             continue;
         group.count = 0;
-        seed->tag = Grouped;
+        grouped.data[seed] = 1;
         group.append(seed);
         for (int k = 0; k < group.count; k++) {
-            Vertex* v = group.data[k];
-            for (Edge* e : table.data[v->mark]) {
-                if (e->mark != 1)
+            const int v = group.data[k];
+            for (int at = start.data[v]; at < start.data[v + 1]; at++) {
+                const int other = neighbours.data[at];
+                if (grouped.data[other])
                     continue;
-                Vertex* other = e->otherEnd(v);
-                if (other->tag != Selected)
-                    continue;
-                other->tag = Grouped;
+                grouped.data[other] = 1;
                 group.append(other);
             }
         }
         Point3D sum(0.0f, 0.0f, 0.0f);
-        for (Vertex* v : group)
-            sum = sum + *v;
+        for (int i : group)
+            sum = sum + *selected.data[i];
         const Point3D centre = sum * float(1.0 / double(group.count));
-        for (Vertex* v : group)
+        for (int i : group) {
+            Vertex* v = selected.data[i];
             adjuster->addMovingPoint(v, *v - centre);
+        }
     }
     adjuster->addEditedShape(this);
 }
