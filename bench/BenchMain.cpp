@@ -67,6 +67,8 @@ public:
             run.counters["peak_MB"] = benchmark::Counter(peakMb);
         benchmark::ConsoleReporter::ReportRuns(withPeak);
         endCase();
+        // TARN_BENCH_HELD set: what stays resident after each case, to find a case that keeps
+        // what it built.
         if (std::getenv("TARN_BENCH_HELD"))
             std::fprintf(stderr, "held after %s: %.0f MB\n", runs.front().benchmark_name().c_str(), double(residentKb("VmRSS:")) / 1024.0);
     }
