@@ -19,7 +19,7 @@ deps:
 
 test-build: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	      -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_APP=ON
+	      -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_APP=ON -DTARN_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Every run has a virtual display of its own (scripts/with-xvfb.sh), so no run loses its
@@ -29,10 +29,11 @@ test-build: deps
 test: test-build
 	cd $(TEST_DIR) && $(CURDIR)/scripts/with-xvfb.sh ctest --output-on-failure -j $(JOBS)
 
+# The window and drawing cases need a display: without one the run gets a virtual one.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_BENCH=ON -DTARN_TESTS=OFF -DTARN_APP=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target tarnbench
-	$(BENCH_DIR)/tarnbench $(foreach arg,$(BENCH_ARGS),$(call shell_word,$(arg)))
+	$(if $(DISPLAY),,scripts/with-xvfb.sh) $(BENCH_DIR)/tarnbench $(foreach arg,$(BENCH_ARGS),$(call shell_word,$(arg)))
 
 # The release program in build/release/bin beside its data in build/release/share/tarn.
 # Tarn is a desktop program: without a display there is nothing to show it on.

@@ -1,11 +1,10 @@
 #pragma once
 // A GL window and context for the drawing benchmarks: 8 bits a channel, a 24-bit depth
-// buffer, double buffered. The application object is shared with any benchmark that made
-// one first. ok stays false when no display can be opened.
+// buffer, double buffered, on the application the benchmark main made. ok stays false
+// when there is no display.
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QWindow>
@@ -14,7 +13,6 @@
 #include <memory>
 
 struct BenchGLWindow {
-    std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<QWindow> window;
     std::unique_ptr<QOpenGLContext> context;
     bool ok = false;
@@ -22,14 +20,8 @@ struct BenchGLWindow {
     // shown: the window is mapped and exposed first, so that every swap is a real one.
     BenchGLWindow(int width, int height, bool shown)
     {
-        if (!std::getenv("DISPLAY"))
+        if (!std::getenv("DISPLAY") || !QCoreApplication::instance())
             return;
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tarnbench";
-            static char* argv[] = {name, nullptr};
-            app.reset(new QGuiApplication(argc, argv));
-        }
         QSurfaceFormat format;
         format.setDepthBufferSize(24);
         format.setRedBufferSize(8);

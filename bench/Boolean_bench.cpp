@@ -7,6 +7,7 @@
 // Where the benchmark build finds the CGAL headers, the same inputs also go through CGAL's
 // corefinement (on the triangles of the same meshes, copied before each timed call): the
 // operation must stay within twice its time in the same run.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "support/MeshMeasures.h"
@@ -47,8 +48,9 @@ struct Operands {
 
 Operands& spheres()
 {
-    static Operands* pair = [] {
-        Operands* p = new Operands; // lives for the run, as the pools do
+    static Operands* pair = nullptr;
+    return heldForCase(pair, [] {
+        Operands* p = new Operands;
         buildSphere(p->base, 316, 158, 1.0f, true);
         buildSphere(p->tool, 316, 158, 1.0f, true);
         const float along = 0.5f / std::sqrt(3.0f);
@@ -60,13 +62,13 @@ Operands& spheres()
         p->exact[1] = 2.0 * ball - lens;
         p->exact[2] = lens;
         return p;
-    }();
-    return *pair;
+    });
 }
 
 Operands& tori()
 {
-    static Operands* pair = [] {
+    static Operands* pair = nullptr;
+    return heldForCase(pair, [] {
         Operands* p = new Operands;
         buildTorus(p->base, 400, 250, 1.0f, 0.35f);
         buildTorus(p->tool, 400, 250, 1.0f, 0.35f);
@@ -75,8 +77,7 @@ Operands& tori()
             v->set(v->x + 0.5f, 0.05f - v->z, v->y);
         p->finish();
         return p;
-    }();
-    return *pair;
+    });
 }
 
 #ifdef TARN_HAVE_CGAL

@@ -1,5 +1,6 @@
 // Ray casting for map baking: building the box tree over a closed million-triangle mesh,
 // casting bake rays through it, and a whole normal-map bake.
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Image.h"
@@ -14,15 +15,21 @@
 
 namespace {
 
-// A closed sphere of 2 * segments * (rings - 1) triangles, made once per size.
+// A closed sphere of 2 * segments * (rings - 1) triangles, made once per size and case.
 InnerShape& sphereOfTriangles(int segments, int rings)
 {
     static std::vector<std::pair<std::pair<int, int>, InnerShape*>> made;
     for (auto& m : made)
         if (m.first == std::make_pair(segments, rings))
             return *m.second;
-    InnerShape* mesh = new InnerShape; // lives for the run, as the pools do
+    InnerShape* mesh = new InnerShape;
     buildSphere(*mesh, segments, rings, 1.0f, true);
+    if (made.empty())
+        releaseWhenCaseEnds([] {
+            for (auto& m : made)
+                releaseHeld(m.second);
+            made.clear();
+        });
     made.push_back({{segments, rings}, mesh});
     return *mesh;
 }
@@ -101,10 +108,11 @@ void BM_NormalMapBake(benchmark::State& state)
     InnerShape& source = sphereOfTriangles(250, 201);
     source.setShadingMode(ShadingSmooth);
     static InnerShape* target = nullptr;
-    if (!target) {
-        target = new InnerShape;
-        buildSphere(*target, 32, 32, 1.0f, false);
-    }
+    heldForCase(target, [] {
+        InnerShape* made = new InnerShape;
+        buildSphere(*made, 32, 32, 1.0f, false);
+        return made;
+    });
     GrowArray<InnerShape*> sources;
     sources.append(&source);
     for (auto _ : state) {
@@ -118,6 +126,6 @@ void BM_NormalMapBake(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BoxTreeBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoxTreeBuild)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 BENCHMARK(BM_BoxTreeNearestHit)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalMapBake)->Unit(benchmark::kMillisecond);

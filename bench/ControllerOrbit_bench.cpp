@@ -9,6 +9,7 @@
 // Needs a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=ControllerOrbit
 // Without one the cases are skipped.
+#include "BenchHeld.h"
 #include "BenchGLWindow.h"
 #include "SubdividedGrid.h"
 #include "Base/TarnApplicationWindow.h"
@@ -105,8 +106,8 @@ struct OrbitScene {
 
 OrbitScene& orbitScene()
 {
-    static OrbitScene scene;
-    return scene;
+    static OrbitScene* scene = nullptr;
+    return heldForCase(scene, [] { return new OrbitScene; });
 }
 
 // Argument: imperfect drawing (1 on, 0 off).
@@ -164,4 +165,4 @@ void BM_ControllerOrbitStep(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ControllerOrbitStep)->Arg(0)->Arg(1)->Iterations(orbitSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerOrbitStep)->Arg(0)->Arg(1)->Iterations(caseIterations(orbitSteps))->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // the refresh of the dirty faces and their children at every level, against a full refresh
 // of the same shape, in shading modes 1 (smooth) and 2 (smooth through vertex arrays).
 // Reports the drag step's share of a full refresh in percent.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Shapes/Shape.h"
@@ -19,13 +20,13 @@ constexpr int cageColumns = 250, cageRows = 400; // 100,000 quads
 Shape* levelThreeShape()
 {
     static Shape* shape = nullptr;
-    if (!shape) {
-        shape = new Shape;
-        buildGrid(*shape, cageColumns, cageRows);
-        shape->renumberElements();
-        shape->setDisplayLevel(3);
-    }
-    return shape;
+    return &heldForCase(shape, [] {
+        Shape* made = new Shape;
+        buildGrid(*made, cageColumns, cageRows);
+        made->renumberElements();
+        made->setDisplayLevel(3);
+        return made;
+    });
 }
 
 Vertex* draggedVertex(Shape* s) { return s->vertices.data[(cageRows / 2) * (cageColumns + 1) + cageColumns / 2]; }
@@ -44,7 +45,7 @@ void BM_FullRefreshAtLevelThree(benchmark::State& state)
     for (auto _ : state)
         s->refresh(true, true, -1);
 }
-BENCHMARK(BM_FullRefreshAtLevelThree)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullRefreshAtLevelThree)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 
 void BM_DirtyRefreshOneVertexAtLevelThree(benchmark::State& state)
 {

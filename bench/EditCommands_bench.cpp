@@ -6,6 +6,7 @@
 // of all faces linear (the 25k case gives the growth). The counters set the two apart:
 // own_ms is the command's CPU time outside the level upkeep, levels_ms the upkeep's;
 // faults counts the pages the kernel supplied during the command.
+#include "BenchHeld.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Base/Face.h"
@@ -183,4 +184,4 @@ void cases(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(editCommand)->Apply(cases)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(editCommand)->Apply(cases)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));

@@ -4,6 +4,7 @@
 // faces. The step should cost in proportion to the moving points, not to the cage, and
 // stay under a frame (16 ms) at 100,000 points; also with the shape's live mirror
 // instance on, where the finish step keeps the border points on the mirror plane.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Shapes/Shape.h"
@@ -16,18 +17,17 @@
 
 namespace {
 
-// Square cages of cols x cols quads, built once: a 4-million-face cage takes seconds.
+// Square cages of cols x cols quads, built once a case: a 4-million-face cage takes seconds.
 Shape* cage(int cols)
 {
     static Shape* cages[2] = {nullptr, nullptr};
-    Shape*& s = cages[cols > 1000 ? 1 : 0];
-    if (!s) {
-        s = new Shape;
-        buildGrid(*s, cols, cols);
-        s->renumberElements();
-        s->refresh(true, true, -1);
-    }
-    return s;
+    return &heldForCase(cages[cols > 1000 ? 1 : 0], [cols] {
+        Shape* made = new Shape;
+        buildGrid(*made, cols, cols);
+        made->renumberElements();
+        made->refresh(true, true, -1);
+        return made;
+    });
 }
 
 // A patch of about n vertices, n^0.5 on a side, on the cage's x = 0 border (the live

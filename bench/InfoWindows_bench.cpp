@@ -3,6 +3,7 @@
 // object-mode selection change with nothing edited under 1 ms; after one small object's
 // edit only that object is counted again), and Keyboard Settings' first showing, which
 // makes a row for every command (target: under 100 ms).
+#include "BenchHeld.h"
 #include "Base/CommandNames.h"
 #include "Base/TarnApplicationWindow.h"
 #include "Managers/SceneController.h"
@@ -51,8 +52,7 @@ struct BigScene {
 
 void sceneInfoFirstShowing(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     BigScene big;
     big.selectOnly(big.grid);
@@ -64,12 +64,11 @@ void sceneInfoFirstShowing(benchmark::State& state)
     }
     state.counters["objects"] = big.scene.objects.objects.count;
 }
-BENCHMARK(sceneInfoFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(sceneInfoFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 
 void sceneInfoRefreshAfterSelectionChange(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     BigScene big;
     qnSceneInfoWindow window(nullptr, GrowString(commandName(118)), &big.scene.record);
@@ -88,8 +87,7 @@ BENCHMARK(sceneInfoRefreshAfterSelectionChange)->Unit(benchmark::kMicrosecond);
 
 void sceneInfoRefreshAfterASmallEdit(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     BigScene big;
     big.selectOnly(big.grid);
@@ -109,8 +107,7 @@ BENCHMARK(sceneInfoRefreshAfterASmallEdit)->Unit(benchmark::kMicrosecond);
 
 void keyboardSettingsFirstShowing(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     TarnApplicationWindow platform;
     GrowString start("");
@@ -121,6 +118,6 @@ void keyboardSettingsFirstShowing(benchmark::State& state)
         benchmark::DoNotOptimize(window.commandList());
     }
 }
-BENCHMARK(keyboardSettingsFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(keyboardSettingsFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(10));
 
 } // namespace

@@ -1,6 +1,7 @@
 // Rebuilding the levels of a 100,000-quad cage shown at level 3 (6.4 million level faces)
 // after a one-face edit (the face's winding reversed, then back): the incremental update
 // alone and with the shape's follow-ups, against the full rebuild of the same shape.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Shapes/Shape.h"
 #include "support/MeshFixtures.h"
@@ -16,13 +17,13 @@ constexpr int cageColumns = 250, cageRows = 400; // 100,000 quads
 Shape* levelThreeShape()
 {
     static Shape* shape = nullptr;
-    if (!shape) {
-        shape = new Shape;
-        buildGrid(*shape, cageColumns, cageRows);
-        shape->renumberElements();
-        shape->setDisplayLevel(3);
-    }
-    return shape;
+    return &heldForCase(shape, [] {
+        Shape* made = new Shape;
+        buildGrid(*made, cageColumns, cageRows);
+        made->renumberElements();
+        made->setDisplayLevel(3);
+        return made;
+    });
 }
 
 Face* editedFace(Shape* s) { return s->faces.data[(cageRows / 2) * cageColumns + cageColumns / 2]; }
@@ -42,7 +43,7 @@ void BM_FullRebuildAtLevelThree(benchmark::State& state)
         s->levels.rebuildAll();
     }
 }
-BENCHMARK(BM_FullRebuildAtLevelThree)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FullRebuildAtLevelThree)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(2));
 
 // Arg 0: updateAfterEdit alone; 1: Shape::rebuildLevels with its follow-ups.
 void BM_UpdateAfterOneFaceEditAtLevelThree(benchmark::State& state)
@@ -64,6 +65,6 @@ void BM_UpdateAfterOneFaceEditAtLevelThree(benchmark::State& state)
     state.counters["percent_of_full_rebuild"] = runs > 0 ? 100.0 * (total / double(runs)) / full : 0.0;
     state.counters["full_rebuild_ms"] = 1000.0 * full;
 }
-BENCHMARK(BM_UpdateAfterOneFaceEditAtLevelThree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_UpdateAfterOneFaceEditAtLevelThree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(4));
 
 } // namespace

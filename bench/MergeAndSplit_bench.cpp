@@ -2,6 +2,7 @@
 // linearly with the points (a spatial grid, one compaction), and a small cut on a large mesh
 // must cost no more than a few whole-mesh passes: connecting two vertices and a split loop
 // around a ring of 1,000 edges are measured beside rebuildEdges of the same mesh.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "support/MeshFixtures.h"
@@ -53,7 +54,7 @@ BENCHMARK(BM_MergePointsPairwise)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(caseIterations(3))
     ->Complexity(benchmark::oN);
 
 // A tube of 1,000 segments by 1,000 rows: a million quads, each row a ring of 1,000 edges.
@@ -77,7 +78,7 @@ void BM_RebuildEdgesMillionFaces(benchmark::State& state)
         mesh->rebuildEdges(false);
     mesh->recycle();
 }
-BENCHMARK(BM_RebuildEdgesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildEdgesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 
 void BM_ConnectTwoVerticesMillionFaces(benchmark::State& state)
 {
@@ -99,7 +100,7 @@ void BM_ConnectTwoVerticesMillionFaces(benchmark::State& state)
     if (!sound)
         state.SkipWithError("connectVertices did not cut the quad");
 }
-BENCHMARK(BM_ConnectTwoVerticesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConnectTwoVerticesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 
 void BM_SplitLoopAroundThousandEdgeRingMillionFaces(benchmark::State& state)
 {
@@ -127,7 +128,7 @@ void BM_SplitLoopAroundThousandEdgeRingMillionFaces(benchmark::State& state)
     if (!sound)
         state.SkipWithError("splitLoop did not cut the ring");
 }
-BENCHMARK(BM_SplitLoopAroundThousandEdgeRingMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SplitLoopAroundThousandEdgeRingMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 
 // A split loop across a symmetric mesh (live symmetry on): a 1,000-edge ring of a grid of
 // 1,000 x 50 quads centred on the mirror plane. The links are updated once for the cut,
@@ -155,7 +156,7 @@ void BM_SplitLoopThousandEdgeRingSymmetric(benchmark::State& state)
     if (!sound)
         state.SkipWithError("splitLoop did not cut the ring");
 }
-BENCHMARK(BM_SplitLoopThousandEdgeRingSymmetric)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SplitLoopThousandEdgeRingSymmetric)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 
 // Bridging two closed loops of n wire edges, listed in a random order: the grouping, the
 // nearest pair and the band must grow linearly (or nearly) with n, 1,000 to 10,000.

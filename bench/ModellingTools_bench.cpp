@@ -8,6 +8,7 @@
 // commit's two parts apart: own_ms is its CPU time outside the level upkeep, levels_ms the
 // upkeep's (Shapes/LevelUpkeepClock). The level share of a polygon commit and of a face
 // split at level 2 is also timed alone.
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -284,6 +285,6 @@ void levelUpkeep(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(levelUpkeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(commitCase)->Apply(commitCases)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(levelUpkeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
+BENCHMARK(commitCase)->Apply(commitCases)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 BENCHMARK(slideDragStep)->Arg(158)->Arg(316)->Unit(benchmark::kMillisecond);

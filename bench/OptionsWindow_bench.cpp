@@ -19,8 +19,7 @@ namespace {
 
 void fillThirtyItems(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     PrefGroup group(GrowString("Big Options"), 100900);
     GrowArray<GrowString> names;

@@ -1,5 +1,6 @@
 // Display refresh of a subdivision level of about 600,000 quads: the whole level after its
 // cage moved, and the refresh of 100 dirty faces while a tool drags a few vertices.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "support/MeshFixtures.h"
@@ -87,8 +88,8 @@ struct LevelScene {
 
 LevelScene& scene()
 {
-    static LevelScene* s = new LevelScene; // built once, kept for the run
-    return *s;
+    static LevelScene* s = nullptr;
+    return heldForCase(s, [] { return new LevelScene; });
 }
 
 void BM_RefreshLevelFull(benchmark::State& state)

@@ -8,6 +8,7 @@
 // Needs a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=SceneDrawing
 // Without one the cases are skipped.
+#include "BenchHeld.h"
 #include "BenchGLWindow.h"
 #include "SubdividedGrid.h"
 #include "Base/Face.h"
@@ -67,6 +68,8 @@ struct DrawnScene {
 DrawnScene& drawnScene(int faces)
 {
     static std::map<int, std::unique_ptr<DrawnScene>> scenes;
+    if (scenes.empty())
+        releaseWhenCaseEnds([] { scenes.clear(); });
     auto& s = scenes[faces];
     if (!s)
         s.reset(new DrawnScene(faces));
@@ -136,6 +139,7 @@ void BM_SceneDrawingThroughBox(benchmark::State& state)
         return;
     static std::unique_ptr<DrawnScene> s;
     if (!s) {
+        releaseWhenCaseEnds([] { s.reset(); });
         s.reset(new DrawnScene(4));
         s->scene.objects.clearScene();
         s->scene.selection.selectedObjects.clear();

@@ -5,6 +5,7 @@
 // work may walk the big mesh. The click redraws the view without rendering the picking
 // buffer of the whole scene, the big mesh included, again: in object mode that buffer does
 // not depend on the selection, in the component modes it is rendered at the next pick.
+#include "BenchHeld.h"
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "QtWindows/qtObjectWindow.h"
@@ -26,10 +27,11 @@ namespace {
 
 const int smallObjects = 10000;
 
-// The scene, made once for every case: building 1M faces takes seconds.
+// The scene, shared by a case's iterations: building 1M faces takes seconds.
 DispatchScene& largeScene()
 {
-    static DispatchScene* scene = [] {
+    static DispatchScene* scene = nullptr;
+    return heldForCase(scene, [] {
         DispatchScene* s = new DispatchScene;
         for (int i = 0; i < smallObjects; i++) {
             Shape* cube = makeCubeShape(Point3D(float(i % 100) * 2.0f, float(i / 100) * 2.0f, 0.0f));
@@ -37,8 +39,7 @@ DispatchScene& largeScene()
         }
         s->objects.addShape(makeGridShape(1000, 1000));
         return s;
-    }();
-    return *scene;
+    });
 }
 
 void openWindow(qtObjectWindow& window)
@@ -64,8 +65,7 @@ void clickRows(benchmark::State& state, qtObjectWindow& window)
 
 void SceneEditorFirstOpening(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     DispatchScene& scene = largeScene();
     {
@@ -90,12 +90,11 @@ void SceneEditorFirstOpening(benchmark::State& state)
     state.counters["rows"] = smallObjects + 1;
     state.counters["widgets"] = widgets;
 }
-BENCHMARK(SceneEditorFirstOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SceneEditorFirstOpening)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 
 void SceneEditorRefreshUnchanged(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     DispatchScene& scene = largeScene();
     qtObjectWindow window(nullptr, GrowString("Scene Editor"), &scene.record);
@@ -108,8 +107,7 @@ BENCHMARK(SceneEditorRefreshUnchanged)->Unit(benchmark::kMillisecond);
 
 void SceneEditorRowClick(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     DispatchScene& scene = largeScene();
     scene.selection.setSelectionMode(4);
@@ -120,15 +118,14 @@ void SceneEditorRowClick(benchmark::State& state)
         state.SkipWithError("the click did not select one object");
     state.counters["widgets"] = window.rowWidgetsMade;
 }
-BENCHMARK(SceneEditorRowClick)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SceneEditorRowClick)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(20));
 
 // The same click in face mode, with a GL context current as in the program. There the
 // picking buffer holds the selected objects' faces, so it depends on the selection: the
 // click only marks it stale, and the next pick renders it (not timed here).
 void SceneEditorRowClickFaceMode(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     BenchGLWindow gl(800, 600, true);
     if (!gl.ok) {
@@ -148,6 +145,6 @@ void SceneEditorRowClickFaceMode(benchmark::State& state)
     state.counters["widgets"] = window.rowWidgetsMade;
     scene.selection.setSelectionMode(4);
 }
-BENCHMARK(SceneEditorRowClickFaceMode)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(SceneEditorRowClickFaceMode)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(10));
 
 } // namespace

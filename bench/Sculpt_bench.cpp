@@ -6,6 +6,7 @@
 // There is no GL here, so the pick buffer's render costs only its walk over the displayed
 // level, and the face look-up reads a table of the level's faces by their centres' cells,
 // as the colour-id buffer is read by pixel.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/SelectionPicker.h"
@@ -113,8 +114,8 @@ struct SculptBenchScene {
 
 SculptBenchScene& benchScene()
 {
-    static SculptBenchScene* s = new SculptBenchScene;
-    return *s;
+    static SculptBenchScene* s = nullptr;
+    return heldForCase(s, [] { return new SculptBenchScene; });
 }
 
 void BM_SculptSample(benchmark::State& state)
@@ -132,7 +133,7 @@ void BM_SculptSample(benchmark::State& state)
     state.counters["region"] = double(s.tool->regionVertices.count);
     s.tool->mouseRelease(x0, y0, s.view());
 }
-BENCHMARK(BM_SculptSample)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SculptSample)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(20));
 
 void BM_SculptRelease(benchmark::State& state)
 {
@@ -147,6 +148,6 @@ void BM_SculptRelease(benchmark::State& state)
         s.tool->mouseRelease(x + 3, y, s.view());
     }
 }
-BENCHMARK(BM_SculptRelease)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SculptRelease)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(10));
 
 } // namespace

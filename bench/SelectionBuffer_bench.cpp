@@ -6,6 +6,7 @@
 // Needs a display (the render reads the window's back buffer), e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=SelectionBuffer
 // Without one the cases are skipped.
+#include "BenchHeld.h"
 #include "BenchGLWindow.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -92,7 +93,7 @@ void BM_SelectionBufferRender(benchmark::State& state)
 BENCHMARK(BM_SelectionBufferRender)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {316, 1000}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(caseIterations(3));
 
 // The same matrices and state as the render's id pass, into the picture's corner.
 void beginIdPass(GridScene& s)
@@ -140,7 +141,7 @@ void BM_SelectionIdPassPerElement(benchmark::State& state)
 BENCHMARK(BM_SelectionIdPassPerElement)
     ->ArgsProduct({{0, 2}, {316, 1000}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+    ->Iterations(caseIterations(8));
 
 // The same elements in the same colours in one begin/end.
 void BM_SelectionIdPassOneBatch(benchmark::State& state)
@@ -183,6 +184,6 @@ void BM_SelectionIdPassOneBatch(benchmark::State& state)
 BENCHMARK(BM_SelectionIdPassOneBatch)
     ->ArgsProduct({{0, 2}, {316, 1000}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+    ->Iterations(caseIterations(8));
 
 } // namespace

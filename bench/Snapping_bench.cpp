@@ -6,6 +6,7 @@
 // Needs a display (the render reads the window's back buffer), e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tarnbench --benchmark_filter=Snapping
 // Without one the cases are skipped.
+#include "BenchHeld.h"
 #include "BenchGLWindow.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -59,8 +60,8 @@ struct SnapScene {
 
 SnapScene& snapScene()
 {
-    static SnapScene* made = new SnapScene(1000);
-    return *made;
+    static SnapScene* made = nullptr;
+    return heldForCase(made, [] { return new SnapScene(1000); });
 }
 
 bool ready(benchmark::State& state)
@@ -88,7 +89,7 @@ void BM_SnappingBufferRender(benchmark::State& state)
     // GL draws a render: how much of the picture's work reached the GL.
     state.counters["draws"] = double(InnerShape::drawBatchCount - drawsBefore) / double(state.iterations());
 }
-BENCHMARK(BM_SnappingBufferRender)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SnappingBufferRender)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 
 void BM_SnappingComponentStep(benchmark::State& state)
 {
@@ -109,6 +110,6 @@ void BM_SnappingComponentStep(benchmark::State& state)
         state.SkipWithError("nothing was snapped to");
     state.counters["vertices"] = double(s.grid->vertices.count);
 }
-BENCHMARK(BM_SnappingComponentStep)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SnappingComponentStep)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(20));
 
 } // namespace

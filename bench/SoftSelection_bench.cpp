@@ -7,6 +7,7 @@
 // the seeds with a radius query per vertex that keeps the nearest seed, surface by
 // Boost.Graph's Dijkstra from all seeds over the grid's edges, cut off at the same distance
 // (radius plus the longest edge).
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Vertex.h"
 #include "Managers/SceneSelectionManager.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int side = 1000;
 
-// The grid and its seed blocks, made once for the whole run.
+// The grid and its seed blocks, made once a case.
 struct GridScene {
     std::unique_ptr<DispatchScene> scene{new DispatchScene};
     Shape* grid = new Shape;
@@ -60,8 +61,8 @@ struct GridScene {
 
     static GridScene& get()
     {
-        static GridScene* made = new GridScene;
-        return *made;
+        static GridScene* made = nullptr;
+        return heldForCase(made, [] { return new GridScene; });
     }
 };
 
@@ -184,11 +185,12 @@ void BM_SurfaceBoostDijkstra(benchmark::State& state)
     GridScene& g = GridScene::get();
     const float radius = float(state.range(1));
     const std::vector<Vertex*> seeds = g.block(int(state.range(0)));
-    // The graph of the grid's edges plus one source joined to every seed, made once.
+    // The graph of the grid's edges plus one source joined to every seed, made once a case.
     static std::unique_ptr<Graph> graph;
     static float longest = 0.0f;
     const int n = g.grid->vertices.count;
     if (!graph) {
+        releaseWhenCaseEnds([] { graph.reset(); });
         g.grid->renumberElements();
         graph.reset(new Graph(size_t(n + 1)));
         for (Edge* e : g.grid->edges) {
@@ -240,10 +242,10 @@ void peerCases(benchmark::internal::Benchmark* b)
             b->Args({seeds, radius});
 }
 
-BENCHMARK(BM_SoftSelection)->Apply(cases)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_SoftSelection)->Apply(cases)->Unit(benchmark::kMillisecond)->MinTime(caseMinTime(0.5));
 #ifdef TARN_SOFT_SELECTION_PEERS
-BENCHMARK(BM_SphericalNanoflann)->Apply(peerCases)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_SurfaceBoostDijkstra)->Apply(peerCases)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_SphericalNanoflann)->Apply(peerCases)->Unit(benchmark::kMillisecond)->MinTime(caseMinTime(0.5));
+BENCHMARK(BM_SurfaceBoostDijkstra)->Apply(peerCases)->Unit(benchmark::kMillisecond)->MinTime(caseMinTime(0.5));
 #endif
 
 } // namespace

@@ -2,6 +2,7 @@
 // menus, the preferences seeded into a fresh user folder) up to its first drawn frame
 // (target: under 500 ms); each tool window's first opening (target: under 100 ms each); the
 // largest menu shown (target: under 16 ms).
+#include "BenchHeld.h"
 #include "Managers/SceneController.h"
 #include "Managers/ToolWindowTable.h"
 #include "QtWindows/TarnStartUp.h"
@@ -64,8 +65,7 @@ bool firstFrame(qtApplicationWindow& window)
 
 void startUpToFirstFrame(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     for (auto _ : state) {
         state.PauseTiming();
@@ -83,14 +83,13 @@ void startUpToFirstFrame(benchmark::State& state)
         }
     }
 }
-BENCHMARK(startUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(startUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 
 // Every tool window the start left closed, opened once in a newly started window; the
 // slowest one is the figure held against the target, the whole round is what the case times.
 void toolWindowsFirstOpening(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     double slowest = 0;
     int opened = 0, slowestPlace = -1;
@@ -132,13 +131,12 @@ void toolWindowsFirstOpening(benchmark::State& state)
     state.counters["windows"] = opened;
     state.counters["slowest_place"] = slowestPlace;
 }
-BENCHMARK(toolWindowsFirstOpening)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(toolWindowsFirstOpening)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 
 // The menu with the most entries, popped up and painted, then hidden again.
 void largestMenuShown(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     FreshHome home;
     std::unique_ptr<qtApplicationWindow> window = startMainWindow(1, programArgv, programFolder());
@@ -156,6 +154,6 @@ void largestMenuShown(benchmark::State& state)
     }
     state.counters["entries"] = largest->entries.count;
 }
-BENCHMARK(largestMenuShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(largestMenuShown)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(20));
 
 } // namespace

@@ -4,6 +4,7 @@
 // plus the most the steps' working arrays held on top), and the pages the kernel had to
 // supply per round. The first round of a process also pays for first touching the memory;
 // the warm case times rounds after one untimed round.
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -109,8 +110,8 @@ void BM_SubdivideCageThreeLevels(benchmark::State& state) { subdivideCage(state,
 void BM_SubdivideWarm(benchmark::State& state) { subdivideCage(state, true); }
 // 400 rows is the case the target is set for; 40 rows gives a quicker, smaller reading. Run
 // first in a process, the first round pays for first touching all its memory.
-BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(400)->Arg(40);
-BENCHMARK(BM_SubdivideWarm)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(400)->Arg(40);
+BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3))->Arg(400)->Arg(40);
+BENCHMARK(BM_SubdivideWarm)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3))->Arg(400)->Arg(40);
 
 // Element sizes that set the heap per level face, for the report.
 void BM_LevelElementSizes(benchmark::State& state)
@@ -123,6 +124,6 @@ void BM_LevelElementSizes(benchmark::State& state)
     state.counters["corner"] = double(sizeof(FaceCorner));
     state.counters["stencilEntry"] = double(sizeof(StencilEntry));
 }
-BENCHMARK(BM_LevelElementSizes)->Iterations(1);
+BENCHMARK(BM_LevelElementSizes)->Iterations(caseIterations(1));
 
 } // namespace

@@ -29,8 +29,7 @@ namespace {
 
 void materialsWindowWithThousandMaterials(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     DispatchScene scene;
     for (int i = 0; i < 1000; i++)
@@ -78,8 +77,7 @@ BENCHMARK(materialsWindowWithThousandMaterials)->Arg(0)->Arg(1)->Unit(benchmark:
 
 void brushWindowWithTwoHundredBrushes(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     DispatchScene scene;
     DisplacementTool* tool = scene.tools.displacementTool;
@@ -114,8 +112,7 @@ BENCHMARK(brushWindowWithTwoHundredBrushes)->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 void numericalRefreshAtAMillionPoints(benchmark::State& state)
 {
-    std::unique_ptr<QApplication> app;
-    if (!haveWidgetApplication(state, app))
+    if (!haveWidgetApplication(state))
         return;
     DispatchScene scene;
     Shape* grid = new Shape;

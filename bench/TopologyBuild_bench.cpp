@@ -4,6 +4,7 @@
 // level 2, where the commit also brings the levels back in step; its Undo runs outside the
 // clock. Floors: 100 ms a build; 100 ms a quad commit plus its level refresh: own_ms is the
 // commit's CPU time outside the level upkeep, levels_ms the upkeep's (Shapes/LevelUpkeepClock).
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -132,6 +133,6 @@ void BM_SurfaceQuadCommit(benchmark::State& state)
     SurfaceTool::startupSurfaceSnapping = savedSnapping;
     SurfaceTool::startupUnselectedToGhost = savedGhost;
 }
-BENCHMARK(BM_SurfaceQuadCommit)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SurfaceQuadCommit)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 
 } // namespace

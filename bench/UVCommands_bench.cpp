@@ -4,6 +4,7 @@
 // unforced upkeep over 1000 shapes 1 ms with nothing changed, and with one changed 100k-quad
 // shape its rebuild plus 5 ms; a display command 100 ms plus its refresh; the layout drawn
 // into a 2048 x 2048 image 100 ms. Undo runs outside the clock.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/Image.h"
 #include "Managers/SceneCommandManager.h"
@@ -200,9 +201,9 @@ void exportImage(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(uvCommand)->Apply(uvCases_)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(uvCommand)->Apply(uvCases_)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 BENCHMARK(upkeep)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(upkeep)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(rebuildAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(upkeep)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
+BENCHMARK(rebuildAlone)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 BENCHMARK(displayCommand)->Arg(82)->Arg(80)->Arg(219)->Arg(136)->Unit(benchmark::kMillisecond);
 BENCHMARK(exportImage)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // the differences, so what it holds in the history afterwards must be the same few objects
 // at every size. The move record matches its points to shapes and partners by stamps, so
 // its construction must grow linearly with points and vertices.
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -80,7 +81,7 @@ void BM_ChangeGeometryAroundSpin(benchmark::State& state)
     state.SetComplexityN(shape->faces.count);
     shape->recycle();
 }
-BENCHMARK(BM_ChangeGeometryAroundSpin)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChangeGeometryAroundSpin)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 
 // Points: every tenth vertex of a grid mirrored across its middle column, with partners.
 // Numbered, as every topology rebuild leaves a shape, the record finds each point's place by

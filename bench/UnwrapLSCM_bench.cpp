@@ -3,6 +3,7 @@
 // assembly, solve and write-back (unwrapLSCM). Counters: the mean and largest difference, in
 // degrees, between every triangle corner's angle on the surface and in UV space.
 // And many small islands: a per-face layout, whose cost must grow linearly with the faces.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/LeastSquaresSolver.h"
 #include "Base/Vertex.h"
@@ -85,8 +86,8 @@ struct HemisphereScene {
 
 HemisphereScene& scene()
 {
-    static HemisphereScene* made = new HemisphereScene; // lives for the run, as the pools do
-    return *made;
+    static HemisphereScene* made = nullptr;
+    return heldForCase(made, [] { return new HemisphereScene; });
 }
 
 double cornerAngle(double ax, double ay, double az, double bx, double by, double bz)
@@ -194,5 +195,5 @@ void BM_UnwrapPerFaceIslands(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_UnwrapPerFaceIslands)->Unit(benchmark::kMillisecond)->Arg(100)->Arg(200)->Complexity(benchmark::oN);
-BENCHMARK(BM_UnwrapHemisphereDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_UnwrapHemisphereCG)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UnwrapHemisphereDirect)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
+BENCHMARK(BM_UnwrapHemisphereCG)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(1));

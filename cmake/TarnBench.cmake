@@ -1,9 +1,11 @@
 find_package(benchmark REQUIRED)
 file(GLOB TARN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
 if(TARN_BENCH_SOURCES)
-  add_executable(tarnbench ${TARN_BENCH_SOURCES})
+  # Its own main: one widget application for the whole run, what each case held freed when
+  # it is reported, and each case's peak memory printed beside its figures.
+  add_executable(tarnbench ${TARN_BENCH_SOURCES} ${CMAKE_SOURCE_DIR}/bench/BenchMain.cpp)
   target_link_libraries(tarnbench PRIVATE tarntestsupport)
-  target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(tarnbench PRIVATE tarncore benchmark::benchmark Qt5::Widgets)
   # The start-up benchmark starts the window from the source tree, seed and all.
   target_compile_definitions(tarnbench PRIVATE TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # The selection-sync benchmark's linear baseline walks an OpenMesh mesh (libopenmesh-dev).
@@ -18,6 +20,8 @@ if(TARN_BENCH_SOURCES)
   target_link_libraries(tarnbench PRIVATE tinyobjloader::tinyobjloader)
   # The boolean benchmark compares against CGAL's corefinement where its headers are
   # installed (libcgal-dev); nothing else, and no test, needs them.
+  # The sanitized test configuration builds the benchmarks too, for their smoke run only.
+  set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
   find_package(CGAL QUIET)
   if(CGAL_FOUND)
     target_compile_definitions(tarnbench PRIVATE TARN_HAVE_CGAL)
@@ -47,4 +51,18 @@ if(TARGET tarnbench)
   else()
     message(STATUS "OpenSubdiv not found: the manipulator drag benchmark runs without its reference")
   endif()
+endif()
+
+# In the test configuration the benchmarks are built sanitized and their smoke run
+# (scripts/bench-smoke.sh: the smallest case of each, once) is a test, so a case that breaks
+# another, or leaks, shows in the tests; the full run is `make bench`.
+if(TARGET tarnbench AND TARN_TESTS)
+  if(TARGET tarnlsan)
+    target_link_libraries(tarnbench PRIVATE tarnlsan)
+  endif()
+  # As the tests' own code: the benchmarks' loops need no optimisation to be run once.
+  target_compile_options(tarnbench PRIVATE $<$<CONFIG:Debug>:-O0>)
+  add_test(NAME bench_smoke COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-smoke.sh $<TARGET_FILE:tarnbench>)
+  set_tests_properties(bench_smoke PROPERTIES LABELS gui TIMEOUT 3600
+                       ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/no-home")
 endif()
