@@ -19,13 +19,9 @@ void recordFacesOfEachShape(SceneCommandManager& m, const GrowArray<Face*>& face
     }
 }
 // Turning faces over rebuilds the shape's edges: a highlight on a changed shape would name
-// recycled elements, so it goes (the next pointer motion finds it again).
-void dropHighlightOn(const EditContext& c, const GrowArray<Shape*>& shapes)
-{
-    for (Shape* shape : shapes)
-        if (c.selection->highlightShape == shape)
-            c.selection->clearHighlight();
-}
+// recycled elements, so it goes by the selection's one rule at once (the next pointer motion
+// finds it again).
+void dropHighlightOn(const EditContext& c, const GrowArray<Shape*>&) { c.selection->dropStaleHighlight(); }
 } // namespace
 
 void SceneCommandManager::unifyNormals()
