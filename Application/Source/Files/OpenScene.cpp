@@ -145,8 +145,15 @@ bool SceneApplicationManager::loadIntoScene()
 
 void SceneApplicationManager::revertToAutosave()
 {
-    const GrowString path = userFolder + "Autosaves/" + "save0.tnb";
-    if (!QFileInfo::exists(path.toQString())) {
+    // save0.tnb is the newest; a killed or failed autosave may have shifted it to save1.tnb
+    // without putting a new one in its place, so the newest there is counts.
+    GrowString path;
+    for (int i = 0; i < 10 && path.isEmpty(); i++) {
+        const GrowString candidate = userFolder + "Autosaves/" + formatString("save%i.tnb", i);
+        if (QFileInfo(candidate.toQString()).isFile())
+            path = candidate;
+    }
+    if (path.isEmpty()) {
         showMessage(GrowString("No autosaves found - check the Autosaves folder in your install directory"), 0);
         return;
     }
