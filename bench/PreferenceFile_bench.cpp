@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,17 +30,19 @@ void BM_PreferenceReadDistinctGroups(benchmark::State& state)
     const bool oneGroup = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();
-        DispatchScene scene;
-        scene.application.buildPreferences();
+        // Made and dropped while the clock is stopped: only the read is measured.
+        std::unique_ptr<DispatchScene> scene(new DispatchScene);
+        scene->application.buildPreferences();
         GrowArray<PrefGroup*> allowed;
         if (oneGroup)
-            allowed.append(scene.application.getPrefGroup(116));
-        const int before = scene.application.preferenceGroups.count;
+            allowed.append(scene->application.getPrefGroup(116));
+        const int before = scene->application.preferenceGroups.count;
         state.ResumeTiming();
-        scene.application.readPreferenceText(text.data(), int64_t(text.size()), allowed, GrowString("bench.tnp"));
+        scene->application.readPreferenceText(text.data(), int64_t(text.size()), allowed, GrowString("bench.tnp"));
         state.PauseTiming();
-        state.counters["groupsMade"] = double(scene.application.preferenceGroups.count - before);
-        freePreferenceTree(scene.application);
+        state.counters["groupsMade"] = double(scene->application.preferenceGroups.count - before);
+        freePreferenceTree(scene->application);
+        scene.reset();
         state.ResumeTiming();
     }
     state.counters["megabytes"] = double(text.size()) / double(1 << 20);

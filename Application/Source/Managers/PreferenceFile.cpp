@@ -82,6 +82,9 @@ GrowString escaped(const GrowString& text)
 // they always did.
 GrowString unescaped(const char* text, int length)
 {
+    // Most values hold no entity: taken as they stand.
+    if (!std::memchr(text, '&', size_t(length > 0 ? length : 0)))
+        return GrowString(text, length);
     static const struct {
         const char* entity;
         char c;
@@ -399,10 +402,12 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
     PrefGroup* current = &placeholder;
     GrowArray<GrowString> tokens;
     ItemIndex index;
+    // Compared with every element: made once.
+    const GrowString itemWord("item"), groupWord("prefgrp");
     while (readPreferenceElement(source, tokens)) {
         if (tokens.count == 0)
             continue;
-        if (current && tokens[0] == GrowString("item") && tokens.count > 5) {
+        if (current && tokens[0] == itemWord && tokens.count > 5) {
             // Elements without a value word are left out: they would set a value from nothing.
             if (tokens.count < 8)
                 continue;
@@ -420,7 +425,7 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
                 index.add(current, item);
             }
             setItemValue(item, tokens[7]);
-        } else if (tokens[0] == GrowString("prefgrp")) {
+        } else if (tokens[0] == groupWord) {
             if (tokens.count < 6) {
                 current = nullptr;
                 continue;
