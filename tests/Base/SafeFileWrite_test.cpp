@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -17,7 +19,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
+#include <sys/file.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -242,6 +247,147 @@ TEST_F(SafeFileWriteTest, aReaderDuringManySavesSeesAWholeFile)
     }
     saver.join();
     EXPECT_GT(reads, 0);
+}
+
+
+// A save through a symbolic link writes the file behind it; the link stays a link.
+TEST_F(SafeFileWriteTest, aLinkedTargetIsWrittenThroughAndStaysALink)
+{
+    ASSERT_EQ(mkdir((folder + "/real").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // (link, what it holds)
+        std::string behind;                                      // the file that gets the content
+    };
+    const Case cases[] = {
+        {"absolute", {{"a.tna", folder + "/real/a.tna"}}, folder + "/real/a.tna"},
+        {"relative", {{"b.tna", "real/b.tna"}}, folder + "/real/b.tna"},
+        {"a chain of two", {{"c.tna", "c2.tna"}, {"c2.tna", "real/c.tna"}}, folder + "/real/c.tna"},
+        {"dangling", {{"d.tna", "real/d.tna"}}, folder + "/real/d.tna"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) != "dangling")
+            writeAll(c.behind, "old");
+        for (const auto& [link, to] : c.links)
+            ASSERT_EQ(symlink(to.c_str(), (folder + "/" + link).c_str()), 0);
+        const std::string first = folder + "/" + c.links[0].first;
+        GrowString reason;
+        ASSERT_TRUE(writeFileSafely(
+            GrowString(first.c_str()), [](const GrowString& t, GrowString*) { return writeText(t, "new"); }, &reason))
+            << reason.cStr();
+        struct stat st;
+        ASSERT_EQ(lstat(first.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(readAll(c.behind), "new");
+        for (const std::string& name : entries(folder + "/real"))
+            EXPECT_FALSE(SafeFileWrite::isTemporaryName(name.c_str())) << name;
+    }
+    for (const std::string& name : entries(folder + "/real"))
+        std::remove((folder + "/real/" + name).c_str());
+    rmdir((folder + "/real").c_str());
+
+    // A loop of links is refused, not followed for ever.
+    ASSERT_EQ(symlink("loop2.tna", (folder + "/loop1.tna").c_str()), 0);
+    ASSERT_EQ(symlink("loop1.tna", (folder + "/loop2.tna").c_str()), 0);
+    GrowString reason;
+    EXPECT_FALSE(writeFileSafely(
+        GrowString((folder + "/loop1.tna").c_str()), [](const GrowString& t, GrowString*) { return writeText(t, "x"); },
+        &reason));
+    EXPECT_NE(std::string(reason.cStr()).find("links"), std::string::npos) << reason.cStr();
+}
+
+// The new file has the permissions and the owner of the one it replaced.
+TEST_F(SafeFileWriteTest, theReplacedFileKeepsItsPermissionsAndOwner)
+{
+    for (mode_t mode : {0600, 0640, 0755, 0664}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        const bool otherOwner = geteuid() == 0;
+        if (otherOwner)
+            ASSERT_EQ(chown(target.c_str(), 4321, 4322), 0);
+        GrowString reason;
+        ASSERT_TRUE(writeFileSafely(
+            GrowString(target.c_str()), [](const GrowString& t, GrowString*) { return writeText(t, "new"); }, &reason))
+            << reason.cStr();
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        if (otherOwner) {
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+        }
+        EXPECT_EQ(readAll(target), "new");
+    }
+}
+
+// A file nobody may write is not replaced behind the user's back: refused, with the reason.
+TEST_F(SafeFileWriteTest, aReadOnlyFileIsRefusedAndKept)
+{
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    GrowString reason;
+    EXPECT_FALSE(writeFileSafely(
+        GrowString(target.c_str()), [](const GrowString& t, GrowString*) { return writeText(t, "new"); }, &reason));
+    EXPECT_NE(std::string(reason.cStr()).find("read-only"), std::string::npos) << reason.cStr();
+    EXPECT_EQ(readAll(target), oldContent);
+    EXPECT_EQ(entries(folder), std::set<std::string>{"scene.tna"});
+    chmod(target.c_str(), 0644);
+}
+
+// Names up to the folder's limit can be saved: the temporary name is cut to fit.
+TEST_F(SafeFileWriteTest, namesUpToTheLimitCanBeSaved)
+{
+    for (size_t length : {size_t(200), size_t(234), size_t(250), size_t(255)}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".tna";
+        const std::string path = folder + "/" + name;
+        GrowString reason;
+        ASSERT_TRUE(writeFileSafely(
+            GrowString(path.c_str()), [](const GrowString& t, GrowString*) { return writeText(t, "long"); }, &reason))
+            << reason.cStr();
+        EXPECT_EQ(readAll(path), "long");
+        std::remove(path.c_str());
+    }
+    // Cut from the start, never inside a character; the extension stays.
+    const std::string wide = std::string(120, 'w') + "\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(120, 'v') + ".tna";
+    const std::string made = SafeFileWrite::temporaryNameFor(GrowString(("/f/" + wide).c_str()), 1234567, 255).cStr();
+    const std::string madeName = made.substr(3);
+    EXPECT_LE(madeName.size(), 255u);
+    EXPECT_TRUE(SafeFileWrite::isTemporaryName(madeName.c_str()));
+    EXPECT_EQ(madeName.substr(madeName.size() - 4), ".tna");
+    const size_t cut = madeName.find('_', std::string("_temptarnfileA").size()) + 1;
+    EXPECT_NE(static_cast<unsigned char>(madeName[cut]) & 0xC0, 0x80);
+}
+
+// Leftovers of killed saves go once they are a day old, unless a save still holds them;
+// nothing else in the folder is touched.
+TEST_F(SafeFileWriteTest, staleTemporariesAreRemovedAndOnlyThose)
+{
+    const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 24 * 60 * 60;
+    const auto age = [&](const std::string& name) {
+        const std::string path = folder + "/" + name;
+        writeAll(path, "leftover");
+        utimbuf times{twoDaysAgo, twoDaysAgo};
+        utime(path.c_str(), &times);
+    };
+    age("_temptarnfileA01234_old.tna");      // a killed save's: goes
+    age("_temptarnfileA7654321_other.tnb");  // goes too
+    age("_temptarnfileA04444_held.tna");     // held by a running save: stays
+    age("notes.txt");                        // not ours: stays
+    age("_temptarnfileA_not_numbered.tna");  // not the pattern: stays
+    writeAll(folder + "/_temptarnfileA05555_fresh.tna", "a save now"); // young: stays
+    const int held = open((folder + "/_temptarnfileA04444_held.tna").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    GrowString reason;
+    ASSERT_TRUE(writeFileSafely(
+        GrowString(target.c_str()), [](const GrowString& t, GrowString*) { return writeText(t, "new"); }, &reason))
+        << reason.cStr();
+    close(held);
+    EXPECT_EQ(entries(folder), (std::set<std::string>{"scene.tna", "_temptarnfileA04444_held.tna", "notes.txt",
+                                                      "_temptarnfileA_not_numbered.tna",
+                                                      "_temptarnfileA05555_fresh.tna"}));
 }
 
 } // namespace

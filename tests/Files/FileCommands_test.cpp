@@ -413,6 +413,25 @@ TEST_F(FileCommands, RevertOpensTheNewestAutosaveUntitledAndModified)
     EXPECT_EQ(readFileBytes(autosave), bytes);
 }
 
+// An autosave killed or failing at its last rename leaves save1.tnb and older but no
+// save0.tnb: Revert opens the newest there is.
+TEST_F(FileCommands, RevertFindsTheNewestAutosaveThereIs)
+{
+    const std::string autosaves = folder.path + "/user/Autosaves/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(autosaves)));
+    scene.addCube();
+    scene.addCube();
+    ASSERT_TRUE(saveSceneFile((autosaves + "save3.tnb").c_str(), scene.record, false));
+    scene.reset();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(cubeBinary), QString::fromStdString(autosaves + "save2.tnb")));
+    run(122);
+    EXPECT_EQ(objectCount(), 1) << "save2.tnb, not the older save3.tnb";
+    EXPECT_EQ(currentFile(), "");
+    EXPECT_TRUE(modified());
+    EXPECT_EQ(lastStatusLine(scene.window),
+              "More autosaves can be found in the Autosaves folder in your install directory");
+}
+
 // ---- Saves that fail
 
 TEST_F(FileCommands, AFailedSaveLeavesTheOldFileAndTellsWhy)

@@ -1,12 +1,14 @@
 #include "Files/SceneFileDispatch.h"
 
 #include "Base/Face.h"
+#include "Base/SafeFileWrite.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
 #include "support/TextSceneFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -104,6 +106,26 @@ TEST(SceneFileDispatch, readingStagesAndCommittingAddsLater)
     commitSceneAdditions(additions, scene.record);
     EXPECT_TRUE(additions.isEmpty());
     EXPECT_EQ(scene.objects.allShapes.count, 1);
+}
+
+
+// A full disk is named as such: every writer's reason carries the system's words for it.
+TEST(SceneFileDispatch, aFullDiskIsNamedInEveryWritersReason)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    DispatchScene scene;
+    scene.addCube();
+    const std::string fullDisk = std::strerror(ENOSPC);
+    for (const SceneWriterRow& row : sceneWriterTable()) {
+        SCOPED_TRACE(row.extension);
+        // OBJ is handed the layer itself, whose temporary lies on a real disk.
+        if (row.companionWriter)
+            continue;
+        GrowString reason;
+        EXPECT_FALSE(row.writer(GrowString("/dev/full"), scene.record, false, &reason));
+        EXPECT_NE(std::string(reason.cStr()).find(fullDisk), std::string::npos) << reason.cStr();
+    }
 }
 
 } // namespace

@@ -305,6 +305,35 @@ TEST_F(PreferenceFile, AnAllowedListKeepsEveryOtherGroupOut)
     EXPECT_EQ(app.findMouseBinding(0, 0), 9010);
 }
 
+// A file naming thousands of groups the program does not know: a preset read (an allowed
+// list) makes none of them, the settings file read keeps only so many and says so.
+TEST_F(PreferenceFile, GroupsOfUnknownIdsAreMadeOnlyByAWholeReadAndOnlySoMany)
+{
+    std::string text = "<preffile>";
+    for (int id = 2000000; id < 2003000; id++)
+        text += "<prefgrp name=\"G\" id=\"" + std::to_string(id) + "\"><item type=\"int\" name=\"a\" val=\"1\"></item></prefgrp>";
+    text += "<prefgrp name=\"Mouse Settings\" id=\"217\"><item type=\"int\" name=\"LMB\" val=\"9010\"></item></prefgrp>";
+    text += "</preffile>";
+    const int before = app.preferenceGroups.count;
+    ASSERT_TRUE(read(text, app.getPrefGroup(217)));
+    EXPECT_EQ(app.preferenceGroups.count, before);
+    EXPECT_EQ(app.inputBindings()->mouseBindings[0], 9010);
+
+    window.log.clear();
+    app.inputBindings()->mouseBindings[0] = 5;
+    ASSERT_TRUE(read(text));
+    const int made = app.preferenceGroups.count - before;
+    EXPECT_GT(made, 0);
+    EXPECT_LE(made, 256);
+    bool told = false;
+    for (const std::string& line : window.log)
+        told = told || line.find("unknown groups") != std::string::npos;
+    EXPECT_TRUE(told);
+    // A group made by the file keeps its items; the known groups after them are still read.
+    EXPECT_EQ(app.getPrefGroup(2000000)->itemCount(), 1);
+    EXPECT_EQ(app.inputBindings()->mouseBindings[0], 9010);
+}
+
 TEST_F(PreferenceFile, AnUnreadableFileChangesNothingAndRefreshesNothing)
 {
     const int redraws = window.redraws;

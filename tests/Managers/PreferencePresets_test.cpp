@@ -7,6 +7,8 @@
 #include "Base/TarnWindow.h"
 #include "Base/UnitConverter.h"
 #include "Managers/InputBindings.h"
+#include "Managers/OnScreenButtons.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/UndoManager.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <string>
@@ -179,4 +182,132 @@ TEST_F(Presets, MouseAndGroupPresetsTouchOnlyTheirGroup)
     EXPECT_TRUE(app.loadGroupSettings(161));
     EXPECT_FLOAT_EQ(radius->floatValue(), 7.0f);
     radius->setFloat(2.0f);
+}
+
+namespace {
+
+// One kind of preset: how to save it, load it, set the state it carries and read it back.
+struct PresetKind {
+    const char* name;
+    std::function<void(SceneApplicationManager&)> save;
+    std::function<void(SceneApplicationManager&, const GrowString&)> loadFile;
+    std::function<void(SceneApplicationManager&, int)> setState; // state 1 or 2
+    std::function<std::string(SceneApplicationManager&)> state;
+};
+
+std::string readBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), qint64(bytes.size()));
+}
+
+} // namespace
+
+// Each kind: its own preset brings its state back; another kind's preset, a preset cut
+// short and one with a damaged item are refused with a message and change nothing.
+TEST_F(Presets, APresetThatDoesNotHoldItsKindIsRefusedAndChangesNothing)
+{
+    SceneDisplayManager* display = controller.displayManager;
+    ASSERT_NE(display, nullptr);
+    const std::vector<PresetKind> kinds = {
+        {"keyboard", [](SceneApplicationManager& a) { a.saveKeyboardSettings(); },
+         [](SceneApplicationManager& a, const GrowString& p) { a.loadKeyboardSettingsFile(p); },
+         [](SceneApplicationManager& a, int n) {
+             a.inputBindings()->shortcuts.clear();
+             for (int i = 0; i < 3; i++) {
+                 KeyShortcut s;
+                 s.key = 'A' + i + 10 * n;
+                 s.modifierCode = n;
+                 s.commandId = 90 + 3 * n + i; // one key per command: the group keeps one each
+                 a.inputBindings()->shortcuts.append(s);
+             }
+         },
+         [](SceneApplicationManager& a) {
+             std::vector<std::string> each;
+             for (const KeyShortcut& s : a.inputBindings()->shortcuts)
+                 each.push_back(std::to_string(s.key) + "/" + std::to_string(s.modifierCode) + "/" +
+                                std::to_string(s.commandId));
+             std::sort(each.begin(), each.end());
+             std::string out;
+             for (const std::string& e : each)
+                 out += e + " ";
+             return out;
+         }},
+        {"mouse", [](SceneApplicationManager& a) { a.saveMouseSettings(); },
+         [](SceneApplicationManager& a, const GrowString& p) { a.loadMouseSettingsFile(p); },
+         [](SceneApplicationManager& a, int n) {
+             a.inputBindings()->mouseBindings[0] = n == 1 ? 9010 : 5;
+             a.inputBindings()->mouseBindings[3] = n == 1 ? 97 : 98;
+         },
+         [](SceneApplicationManager& a) {
+             return std::to_string(a.inputBindings()->mouseBindings[0]) + " " +
+                    std::to_string(a.inputBindings()->mouseBindings[3]);
+         }},
+        {"button", [](SceneApplicationManager& a) { a.saveButtonSettings(); },
+         [](SceneApplicationManager& a, const GrowString& p) { a.loadButtonSettingsFile(p); },
+         [display](SceneApplicationManager&, int n) {
+             display->clearButtonPages();
+             for (int i = 0; i < n + 1; i++)
+                 display->addButtonPage(new ButtonPage(GrowString(("Page " + std::to_string(10 * n + i)).c_str())));
+         },
+         [display](SceneApplicationManager&) {
+             std::string out;
+             for (ButtonPage* page : display->buttonPages)
+                 out += std::string(page->name.cStr()) + ";";
+             return out;
+         }},
+    };
+    // Every kind's good file first, so each has another kind's file to be refused.
+    for (const PresetKind& k : kinds) {
+        k.setState(app, 1);
+        window.fileAnswers.push_back(path((std::string(k.name) + ".tnp").c_str()));
+        k.save(app);
+    }
+    for (size_t i = 0; i < kinds.size(); i++) {
+        const PresetKind& k = kinds[i];
+        SCOPED_TRACE(k.name);
+        const std::string good = path((std::string(k.name) + ".tnp").c_str());
+        const std::string bytes = readBytes(good);
+        ASSERT_FALSE(bytes.empty());
+        // An item whose type the reader does not know: it would be left out.
+        const std::string item = "<item type=\"";
+        const size_t firstItem = bytes.find(item);
+        ASSERT_NE(firstItem, std::string::npos);
+        std::string damaged = bytes;
+        damaged.replace(firstItem, item.size(), item + "x");
+        const struct {
+            const char* what;
+            std::string file;
+        } refused[] = {
+            {"another kind's preset", path((std::string(kinds[(i + 1) % kinds.size()].name) + ".tnp").c_str())},
+            {"cut short", path("cut.tnp")},
+            {"a damaged item", path("damaged.tnp")},
+        };
+        writeBytes(path("cut.tnp"), bytes.substr(0, bytes.size() * 2 / 3));
+        writeBytes(path("damaged.tnp"), damaged);
+
+        k.setState(app, 2);
+        const std::string before = k.state(app);
+        for (const auto& r : refused) {
+            SCOPED_TRACE(r.what);
+            window.log.clear();
+            k.loadFile(app, GrowString(r.file.c_str()));
+            EXPECT_EQ(k.state(app), before);
+            ASSERT_FALSE(window.log.empty());
+            EXPECT_NE(window.log.back().find(r.file), std::string::npos) << window.log.back();
+        }
+        k.loadFile(app, GrowString(good.c_str()));
+        const std::string loaded = k.state(app);
+        EXPECT_NE(loaded, before);
+        k.setState(app, 1);
+        EXPECT_EQ(loaded, k.state(app)) << "the good file brings its state back";
+    }
 }

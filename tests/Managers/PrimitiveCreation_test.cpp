@@ -159,6 +159,29 @@ TEST_F(Primitives, AChangedCubeValueReplacesTheCubeEachTime)
     EXPECT_EQ(steps(), before + 2);
 }
 
+// Opening a primitive's or a tool's options window is not a command to repeat: after Cube
+// and "Cube Options" a typed width remakes the cube, and Repeat makes another cube.
+TEST_F(Primitives, AnOptionsWindowLeavesTheCreationAsTheCommandToRepeat)
+{
+    const float width = option(164, "Width")->floatValue();
+    for (int optionsId : {164, 218}) {
+        SCOPED_TRACE(optionsId);
+        scene.reset();
+        run(108);
+        run(optionsId);
+        EXPECT_EQ(scene.commands.lastRepeatableCommand, 108);
+        option(164, "Width")->setFloat(4.0f);
+        run(100051);
+        Shape* cube = only();
+        ASSERT_NE(cube, nullptr);
+        const Box3 b = boundsOf(*cube);
+        EXPECT_FLOAT_EQ(b.maxX - b.minX, 4.0f);
+        run(181);
+        EXPECT_EQ(scene.objects.objects.count, 2) << "Repeat made a second cube";
+        option(164, "Width")->setFloat(width);
+    }
+}
+
 TEST_F(Primitives, AChangeAfterAClickOnAnotherObjectReplacesThatObject)
 {
     Shape* other = scene.addCube();

@@ -2,6 +2,7 @@
 // group 161: the weights, the commands 160, 100052, 224-227 and 274, the weights the frame
 // moves by, and settings a preference file may hold.
 #include "Base/Face.h"
+#include "Base/Group.h"
 #include "Base/Vertex.h"
 #include "Shapes/Shape.h"
 #include "Tools/ShapeAdjuster.h"
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <limits>
 #include <set>
 #include <vector>
@@ -106,11 +110,13 @@ TEST_F(SoftSelection, TheWeightsOfTheEdgeCases)
             if (weight < 0.0f) {
                 // Never weighted, so never written: a fresh grid's 1.0.
                 EXPECT_EQ(v->weight, 1.0f) << offset;
-                EXPECT_FALSE(sel.selectedVertices.contains(v)) << offset;
+                EXPECT_FALSE(sel.softSelectedVertices.contains(v)) << offset;
                 EXPECT_FALSE(isMoving(v)) << offset;
             } else {
                 EXPECT_NEAR(v->weight, weight, 0.01f) << offset;
-                EXPECT_TRUE(sel.selectedVertices.contains(v)) << offset;
+                // The seed is the hard selection; the others are weighted only.
+                EXPECT_EQ(sel.softSelectedVertices.contains(v), offset != 0) << offset;
+                EXPECT_EQ(sel.selectedVertices.contains(v), offset == 0) << offset;
                 EXPECT_TRUE(isMoving(v)) << offset;
             }
             EXPECT_FALSE(v->isSelected() && v != seed) << "soft points keep their selected bit clear";
@@ -300,7 +306,7 @@ TEST_F(SoftSelection, ADeletedShapesSoftPointsAreNotWrittenThrough)
     Shape* a = grid(6, 6);
     switchOn(1, 3.0f, 1.0f);
     selectVertices({a->vertices[3 * 7 + 3]});
-    ASSERT_GT(sel.selectedVertices.count, 1);
+    ASSERT_GT(sel.softSelectedVertices.count, 0);
     Shape* b = makeGridShape(3, 3);
     scene.objects.addShape(b);
     GrowArray<Shape*> gone;
@@ -335,7 +341,7 @@ TEST_F(SoftSelection, SettingsFromAPreferenceFileGiveWeightsInRangeOrNone)
         }
         const bool none = !(c.radius > 0.0f) || !std::isfinite(c.radius);
         if (none) {
-            EXPECT_EQ(sel.selectedVertices.count, 1);
+            EXPECT_EQ(sel.softSelectedVertices.count, 0);
         }
         if (!std::isnan(c.falloff) && c.falloff < 0.0f) {
             const float w = g->vertices[3 * 7 + 4]->weight;
@@ -352,4 +358,121 @@ TEST_F(SoftSelection, EveryRunStartsWithSoftSelectionOff)
     sel.startUp();
     EXPECT_FALSE(enabled());
     EXPECT_FALSE(sel.softSelectionEnabled);
+}
+
+namespace {
+
+// How many vertices of the shape stand at each place.
+std::map<std::tuple<float, float, float>, int> placesOf(const Shape* s)
+{
+    std::map<std::tuple<float, float, float>, int> places;
+    for (const Vertex* v : s->vertices)
+        places[{v->x, v->y, v->z}]++;
+    return places;
+}
+
+} // namespace
+
+// The weighted vertices shape moves only: the commands that add, remove, copy, group or
+// convert elements take the one hard-selected vertex, never the ring weighed around it.
+TEST_F(SoftSelection, CommandsTakeOnlyTheHardSelection)
+{
+    const int savedAxis = SceneCommandManager::flattenAxis;
+    SceneCommandManager::flattenAxis = 5;
+    using Places = std::map<std::tuple<float, float, float>, int>;
+    struct Case {
+        const char* what;
+        int id;
+        // The shape, its places before, the seed's place.
+        std::function<void(Shape*, const Places&, std::tuple<float, float, float>)> check;
+    };
+    const auto unchangedBut = [](const Places& before, const Places& after, std::tuple<float, float, float> seed,
+                                 int seedCount) {
+        Places expected = before;
+        if (seedCount == 0)
+            expected.erase(seed);
+        else
+            expected[seed] = seedCount;
+        EXPECT_EQ(after, expected);
+    };
+    const Case cases[] = {
+        {"Delete dissolves the seed alone", 10,
+         [&](Shape* g, const Places& before, auto seed) { unchangedBut(before, placesOf(g), seed, 0); }},
+        {"Break splits the seed alone", 223,
+         [&](Shape* g, const Places& before, auto seed) { unchangedBut(before, placesOf(g), seed, 4); }},
+        {"Smooth moves the seed alone", 243,
+         [&](Shape* g, const Places& before, auto seed) {
+             Places after = placesOf(g);
+             EXPECT_EQ(after.count(seed), 0u) << "the raised seed came down";
+             Places rest = before;
+             rest.erase(seed);
+             for (const auto& [place, n] : rest)
+                 EXPECT_EQ(after[place], n);
+         }},
+        {"Flatten of one vertex moves nothing", 187,
+         [&](Shape* g, const Places& before, auto) { EXPECT_EQ(placesOf(g), before); }},
+        {"Copy takes one vertex", 0,
+         [&](Shape*, const Places&, auto) {
+             ASSERT_NE(scene.commands.clipboardElements, nullptr);
+             EXPECT_EQ(scene.commands.clipboardElements->vertices.count, 1);
+         }},
+        {"Group takes one vertex", 4,
+         [&](Shape*, const Places&, auto) {
+             ASSERT_GT(scene.objects.groups.count, 0);
+             int vertices = 0;
+             for (Geometry* member : scene.objects.groups[scene.objects.groups.count - 1]->members)
+                 vertices += member->geometryType() == GeometryVertex;
+             EXPECT_EQ(vertices, 1);
+         }},
+        {"Convert To Faces finds no face whole in one vertex", 17,
+         [&](Shape*, const Places&, auto) { EXPECT_EQ(sel.selectedFaces.count, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shape* g = grid(6, 6);
+        Vertex* seed = g->vertices[3 * 7 + 3];
+        seed->z = 0.5f;
+        g->refresh(true, true, -1);
+        switchOn(0, 2.5f, 1.0f);
+        selectVertices({seed});
+        ASSERT_GT(sel.softSelectedVertices.count, 8) << "a ring is weighed around the seed";
+        ASSERT_EQ(sel.selectedVertices.count, 1);
+        const auto seedPlace = std::make_tuple(seed->x, seed->y, seed->z);
+        const Places before = placesOf(g);
+        run(c.id);
+        c.check(g, before, seedPlace);
+        EXPECT_EQ(checkMeshInvariants(*g), "");
+        scene.reset();
+    }
+    SceneCommandManager::flattenAxis = savedAxis;
+}
+
+// Undo Selection brings back the hard selection, and the weights come back with it as
+// they were, not as a hard selection of every weighted vertex.
+TEST_F(SoftSelection, UndoSelectionRestoresTheHardSelectionAndItsWeights)
+{
+    Shape* g = grid(8, 8);
+    switchOn(1, 2.0f, 1.0f);
+    Vertex* first = g->vertices[2 * 9 + 2];
+    Vertex* second = g->vertices[6 * 9 + 6];
+    selectVertices({first});
+    std::map<Vertex*, float> weighed;
+    for (Vertex* v : sel.softSelectedVertices)
+        weighed[v] = v->weight;
+    ASSERT_GT(weighed.size(), 4u);
+    scene.commands.recordSelectionUndo();
+    first->setSelected(false);
+    selectVertices({second});
+    ASSERT_FALSE(sel.softSelectedVertices.contains(weighed.begin()->first));
+
+    run(233);
+    ASSERT_EQ(sel.selectedVertices.count, 1);
+    EXPECT_EQ(sel.selectedVertices[0], first);
+    for (Vertex* v : g->vertices)
+        EXPECT_EQ(v->isSelected(), v == first);
+    std::map<Vertex*, float> again;
+    for (Vertex* v : sel.softSelectedVertices)
+        again[v] = v->weight;
+    EXPECT_EQ(again, weighed);
+    EXPECT_EQ(checkMeshInvariants(*g), "");
 }

@@ -1,12 +1,18 @@
 // The texture proxy upkeep: when it runs, which shapes get a layout, which layouts leave,
 // and which are rebuilt; also Paste's forced run.
+#include "Files/SceneFileDispatch.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Shapes/Light.h"
 #include "Shapes/TextureProxy.h"
 
+#include "support/TextSceneFixture.h"
 #include "support/UVCommandScene.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -222,4 +228,100 @@ TEST_F(TextureProxyUpkeep, WithoutAUVViewAUVCommandActsOnTheLayoutOfTheCurrentSh
     ASSERT_EQ(proxiesOf(grid).size(), 1u);
     EXPECT_EQ(proxiesOf(grid)[0]->vertices.count, 12);
     EXPECT_EQ(steps(), 1);
+}
+
+namespace {
+
+// Every face as its corners' places and coordinates, the faces in sorted order (a reread
+// scene may list them in another order).
+using FaceRecord = std::vector<std::array<float, 5>>;
+std::vector<FaceRecord> faceRecords(const Shape* shape)
+{
+    std::vector<FaceRecord> out;
+    for (const Face* face : shape->faces) {
+        FaceRecord record;
+        for (const FaceCorner& c : face->corners)
+            record.push_back({c.vertex->x, c.vertex->y, c.vertex->z, c.u, c.v});
+        out.push_back(record);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// A layout built, then faces deleted and extruded with no UV view shown: the layout still
+// names the faces as they were. Each save stores the layout of the shape as it is now, so
+// every face reads back with the coordinates it had.
+TEST_F(TextureProxyUpkeep, ASaveAfterEditsWithoutAUVViewStoresTheLayoutOfTheShapeAsItIsNow)
+{
+    TemporaryFolder folder;
+    for (const char* name : {"box.tna", "box.tnb"}) {
+        SCOPED_TRACE(name);
+        Shape* box = add(makeCubeShape(), "Box");
+        int k = 0;
+        for (Face* face : box->faces)
+            for (FaceCorner& c : face->corners) {
+                c.u = 0.01f * float(k);
+                c.v = 0.5f + 0.007f * float(k++);
+            }
+        box->bumpChangeCount();
+        selectObjects({box});
+        ASSERT_EQ(run(47), "") << "shown subdivided";
+        // The layout as a UV view shown now would make it; none is shown from here on.
+        scene.commands.updateTextureProxies(true);
+        ASSERT_EQ(proxiesOf(box).size(), 1u);
+        selectFaces(box, {0, 1});
+        ASSERT_EQ(run(10), "");
+        afterCommand(10);
+        selectFaces(box, {2});
+        ASSERT_EQ(run(37), "");
+        afterCommand(37);
+        const std::vector<FaceRecord> before = faceRecords(box);
+
+        const std::string path = folder.file(name);
+        ASSERT_TRUE(saveSceneFile(path.c_str(), scene.record, false));
+        ASSERT_EQ(proxiesOf(box).size(), 1u);
+        EXPECT_EQ(proxiesOf(box)[0]->facePairs.count, box->faces.count);
+        EXPECT_EQ(faceRecords(box), before) << "saving changes nothing of the shape";
+        scene.reset();
+        ASSERT_TRUE(scene.application.openScene(GrowString(path.c_str()), false));
+        Shape* reread = nullptr;
+        for (Shape* object : scene.objects.objects)
+            if (object->shapeKind() == 1)
+                reread = object;
+        ASSERT_NE(reread, nullptr);
+        const std::vector<FaceRecord> after = faceRecords(reread);
+        ASSERT_EQ(after.size(), before.size());
+        // The text format keeps six decimals.
+        for (size_t i = 0; i < before.size(); i++) {
+            ASSERT_EQ(after[i].size(), before[i].size()) << "face " << i;
+            for (size_t k = 0; k < before[i].size(); k++)
+                for (int c = 0; c < 5; c++)
+                    EXPECT_NEAR(after[i][k][c], before[i][k][c], 1e-5f) << "face " << i << " corner " << k;
+        }
+        EXPECT_EQ(checkAll(), "");
+        scene.reset();
+    }
+}
+
+// Undo of a topology change counts as a change: a layout built on the changed shape is
+// rebuilt by the next forced run, not kept with face pairs naming faces that left.
+TEST_F(TextureProxyUpkeep, AnUndoneEditMakesTheLayoutStaleForTheNextRun)
+{
+    Shape* box = add(makeCubeShape(), "Box");
+    selectFaces(box, {0});
+    ASSERT_EQ(run(37), "");
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(box).size(), 1u);
+    ASSERT_EQ(proxiesOf(box)[0]->facePairs.count, box->faces.count);
+    scene.commands.undo();
+    ASSERT_EQ(box->faces.count, 6);
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(box).size(), 1u);
+    TextureProxy* layout = proxiesOf(box)[0];
+    ASSERT_EQ(layout->facePairs.count, 6);
+    for (const FacePair& pair : layout->facePairs)
+        EXPECT_TRUE(box->faces.contains(pair.sourceFace));
+    EXPECT_EQ(checkAll(), "");
 }

@@ -256,6 +256,40 @@ TEST_F(TopologyCommands, ReverseNormalsOfObjectsIsOneStep)
     EXPECT_EQ(cube->faces[0]->corners[1].vertex, first);
 }
 
+// One rule for a highlight on a shape a command changed, whatever the command (Undo of a
+// record that rebuilds the edges too): it goes after the command, so it never names an
+// element the change recycled; a highlight on a shape left alone stays.
+TEST_F(TopologyCommands, AHighlightOnAShapeACommandChangedGoesAfterIt)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    Shape* other = add(makeGridShape(1, 1), "Other");
+    struct Case {
+        const char* what;
+        int id;
+        bool undoFirst;
+    };
+    const Case cases[] = {{"Reverse Normals", 76, false}, {"Undo of Reverse Normals", 68, true},
+                          {"Unify Normals", 75, false}, {"Triangulate", 46, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectObjects({cube});
+        if (c.undoFirst)
+            ASSERT_EQ(run(76), "");
+        scene.selection.setHighlight(cube, cube->edges[0]);
+        ASSERT_EQ(scene.selection.highlightShape, cube);
+        ASSERT_EQ(run(c.id), "");
+        scene.selection.commandExecuted(c.id, 0);
+        EXPECT_EQ(scene.selection.highlightShape, nullptr);
+        EXPECT_EQ(scene.selection.highlightEdge, nullptr);
+
+        scene.selection.setHighlight(other, other->edges[0]);
+        ASSERT_EQ(run(c.id == 68 ? 76 : c.id), "");
+        scene.selection.commandExecuted(c.id, 0);
+        EXPECT_EQ(scene.selection.highlightShape, other) << "the other shape was not changed";
+        scene.selection.clearHighlight();
+    }
+}
+
 } // namespace
 
 namespace {

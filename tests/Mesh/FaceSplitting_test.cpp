@@ -146,6 +146,38 @@ TEST(SplitFaceAtPoints, ChainsThatFitNoCutChangeNothing)
     }
 }
 
+// What a caller may get wrong is refused with nothing changed, in this mesh or another: a
+// face of another mesh, a null point, one end twice, a named face without the ends.
+TEST(SplitFaceAtPoints, InputThatDoesNotFitThisMeshIsRefused)
+{
+    struct Case {
+        const char* name;
+        int chain; // 0 a-c, 1 a-null-c, 2 a-a, 3 the other quad's corners
+        int face;  // 0 none, 1 this quad, 2 the other quad's face
+    };
+    const Case cases[] = {
+        {"the other mesh's face", 3, 2}, {"the other mesh's face, this chain", 0, 2},
+        {"a null inner point", 1, 1},    {"one end twice", 2, 1},
+        {"the ends of another face", 3, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        UnitQuad q, other;
+        Vertex* inner = new Vertex(0.5f, 0.5f, 0.0f);
+        GrowArray<Vertex*> chains[4] = {listOf({q.a, q.c}), listOf<Vertex>({q.a, nullptr, q.c}), listOf({q.a, inner, q.a}),
+                                        listOf({other.a, other.c})};
+        Face* faces[3] = {nullptr, q.face, other.face};
+        EXPECT_EQ(q.mesh.splitFaceAtPoints(chains[k.chain], faces[k.face]), nullptr);
+        for (InnerShape* mesh : {&q.mesh, &other.mesh}) {
+            EXPECT_EQ(mesh->faces.count, 1);
+            EXPECT_EQ(mesh->edges.count, 4);
+            EXPECT_EQ(mesh->vertices.count, 4);
+            EXPECT_MESH_VALID(*mesh);
+        }
+        inner->recycle();
+    }
+}
+
 TEST(SplitFaceAtPoints, AHoleGoesToTheHalfThatHoldsIt)
 {
     // The square (0,0)-(4,4) cut from (0,0) to (4,4); a small hole below or above the cut.

@@ -4,6 +4,7 @@
 #include "Tools/SceneToolManager.h"
 
 #include "Base/Edge.h"
+#include "Base/Projection.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/UndoManager.h"
@@ -322,6 +323,16 @@ TEST_F(ValueManipulators, TheHandleAnswersWithinFourFrameUnitsOfTheOrigin)
     const Point3D inside = pixelAt(3.5f), outside = pixelAt(4.5f);
     EXPECT_EQ(m->pickHandle(int(std::lround(inside.x)), int(std::lround(inside.y)), view()), 0);
     EXPECT_EQ(m->pickHandle(int(std::lround(outside.x)), int(std::lround(outside.y)), view()), -1);
+    // The scale a frame drawn at another zoom left behind is not the one picked with.
+    for (float stale : {0.01f, 100.0f}) {
+        SCOPED_TRACE(stale);
+        const float right = m->screenScale;
+        m->screenScale = right * stale;
+        EXPECT_EQ(m->pickHandle(int(std::lround(inside.x)), int(std::lround(inside.y)), view()), 0);
+        m->screenScale = right * stale;
+        EXPECT_EQ(m->pickHandle(int(std::lround(outside.x)), int(std::lround(outside.y)), view()), -1);
+        EXPECT_FLOAT_EQ(m->screenScale, right);
+    }
 }
 
 // ---- Slide
@@ -904,6 +915,26 @@ TEST_F(ValueManipulators, TheMultiManipulatorHoldsItsSixMembersInOrder)
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(multi->manipulators[i], expected[i]) << i;
     EXPECT_FALSE(multi->enterPressed());
+}
+
+// Hovering over each member's slot makes that member the current one: the wide pick
+// spheres of the members before it do not take its place.
+TEST_F(ValueManipulators, HoveringOverEachMembersSlotReachesThatMember)
+{
+    selectTopFace();
+    MultiManipulator* multi = tools.multiManipulator;
+    const ViewMatrices matrices = view()->viewMatrices();
+    multi->computeScreenScale(matrices);
+    ViewMatrices inFrame = matrices;
+    inFrame.modelview = productInDouble(matrices.modelview, multi->frameMatrix());
+    multi->layOut(inFrame);
+    ASSERT_EQ(multi->slotPositions.count, 6);
+    for (int i = 0; i < multi->slotPositions.count; i++) {
+        SCOPED_TRACE(i);
+        const Point3D at = view()->worldToScreen(multi->frameMatrix().transformPoint(multi->slotPositions[i]));
+        multi->mouseMove(int(std::lround(at.x)), int(std::lround(at.y)), view());
+        EXPECT_EQ(multi->currentHandle(), i);
+    }
 }
 
 TEST_F(ValueManipulators, AMultiPressRunsTheMemberUnderTheCursor)

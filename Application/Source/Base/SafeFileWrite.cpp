@@ -3,16 +3,27 @@
 #include "Base/FormatString.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const SafeFileSystemCalls SafeFileWrite::posixCalls = {::fsync, ::close, ::rename};
 SafeFileSystemCalls SafeFileWrite::systemCalls = SafeFileWrite::posixCalls;
 
 namespace {
+
+const char* const temporaryPrefix = "_temptarnfileA";
+// Longer chains than this are taken for a loop, as the system does.
+constexpr int maxLinkHops = 40;
+// A killed save's leftover is removed once it is this old (seconds).
+constexpr long staleTemporaryAge = 24L * 60 * 60;
 
 void setReason(GrowString* reason, const char* what, const GrowString& path, int error)
 {
@@ -51,9 +62,88 @@ SafeFileWrite::~SafeFileWrite()
         abandon();
 }
 
-GrowString SafeFileWrite::temporaryNameFor(const GrowString& targetPath, int n)
+GrowString SafeFileWrite::temporaryNameFor(const GrowString& targetPath, int n, int nameLimit)
 {
-    return targetPath.directoryPart() + formatString("_temptarnfileA%05i_", n) + targetPath.fileNamePart();
+    const GrowString prefix = formatString("%s%05i_", temporaryPrefix, n);
+    const GrowString name = targetPath.fileNamePart();
+    // A long name is cut from its start, so the extension stays; never inside a character.
+    int start = 0;
+    const int room = nameLimit - prefix.length();
+    if (name.length() > room) {
+        start = name.length() - (room > 0 ? room : 0);
+        while (start < name.length() && (static_cast<unsigned char>(name.cStr()[start]) & 0xC0) == 0x80)
+            start++;
+    }
+    return targetPath.directoryPart() + prefix + name.right(name.length() - start);
+}
+
+bool SafeFileWrite::isTemporaryName(const char* fileName)
+{
+    const size_t prefixLength = std::strlen(temporaryPrefix);
+    if (std::strncmp(fileName, temporaryPrefix, prefixLength) != 0)
+        return false;
+    const char* p = fileName + prefixLength;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+        p++;
+        digits++;
+    }
+    return digits >= 5 && digits <= 7 && *p == '_';
+}
+
+int SafeFileWrite::removeStaleTemporaries(const GrowString& folder, long maxAge)
+{
+    DIR* dir = ::opendir(folder.cStr());
+    if (!dir)
+        return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const GrowString path = folder + "/" + entry->d_name;
+        struct stat st;
+        // Never through a link, never anything but a plain file.
+        if (::lstat(path.cStr(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime <= maxAge)
+            continue;
+        const int fd = ::open(path.cStr(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A save still running (a very slow one, or another Tarn's) holds its lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.cStr()) == 0)
+            removed++;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool SafeFileWrite::replacedFile(const GrowString& path, GrowString& replaced, GrowString* reason)
+{
+    GrowString current = path;
+    for (int hop = 0; hop <= maxLinkHops; hop++) {
+        struct stat st;
+        if (::lstat(current.cStr(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            replaced = current;
+            return true;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(current.cStr(), buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            replaced = current;
+            return true;
+        }
+        buffer[n] = 0;
+        const GrowString folder = containingFolder(current);
+        if (buffer[0] == '/')
+            current = GrowString(buffer);
+        else if (current.lastIndexOf('/') < 0)
+            current = GrowString(buffer);
+        else
+            current = (folder == GrowString("/") ? folder : folder + "/") + buffer;
+    }
+    setReason(reason, "Could not follow the links of", path, ELOOP);
+    return false;
 }
 
 GrowString SafeFileWrite::containingFolder(const GrowString& path)
@@ -67,18 +157,52 @@ GrowString SafeFileWrite::containingFolder(const GrowString& path)
     return slashes.substring(0, last - 1);
 }
 
-bool SafeFileWrite::createExclusive(const GrowString& targetPath, GrowString& made, GrowString* reason)
+bool SafeFileWrite::createExclusive(const GrowString& targetPath, GrowString& replaced, GrowString& made,
+                                    GrowString* reason)
 {
+    if (!replacedFile(targetPath, replaced, reason))
+        return false;
+    struct stat old;
+    const bool replacing = ::stat(replaced.cStr(), &old) == 0;
+    // A rename would replace a read-only file as easily as any other: the user's protection
+    // is honoured here instead.
+    if (replacing && S_ISREG(old.st_mode) &&
+        ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(replaced.cStr(), W_OK) != 0)) {
+        if (reason)
+            *reason = formatString("%s is read-only; it was left as it was (save under another name, or make the "
+                                   "file writable first)",
+                                   targetPath.cStr());
+        return false;
+    }
+    const GrowString folder = containingFolder(replaced);
+    removeStaleTemporaries(folder, staleTemporaryAge);
+    const long limit = ::pathconf(folder.cStr(), _PC_NAME_MAX);
+    const int nameLimit = limit > 0 && limit < 4096 ? int(limit) : 255;
     // A taken name draws a new number; after many, something else is wrong.
     for (int attempt = 0; attempt < 100; attempt++) {
-        const GrowString candidate = temporaryNameFor(targetPath, std::rand() % 10000000);
-        const int fd = ::open(candidate.cStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const GrowString candidate = temporaryNameFor(replaced, std::rand() % 10000000, nameLimit);
+        // Private until it has the old file's permissions: the new content is not shown to
+        // more people than the old.
+        const int fd = ::open(candidate.cStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd >= 0) {
+            if (replacing) {
+                // The owner only where the system lets this process give it; the group
+                // alone otherwise.
+                if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+                    (void)!::fchown(fd, uid_t(-1), old.st_gid);
+                (void)!::fchmod(fd, old.st_mode & 07777);
+            }
             if (systemCalls.closeFile(fd) != 0) {
                 const int error = errno;
                 ::unlink(candidate.cStr());
                 setReason(reason, "Could not close", candidate, error);
                 return false;
+            }
+            // Held until the save ends, so no other Tarn takes it for a stale leftover.
+            const int lock = ::open(candidate.cStr(), O_RDONLY | O_CLOEXEC);
+            if (lock >= 0) {
+                ::flock(lock, LOCK_EX | LOCK_NB);
+                lockDescriptors.append(lock);
             }
             made = candidate;
             return true;
@@ -96,17 +220,24 @@ bool SafeFileWrite::begin(GrowString* reason)
 {
     if (mainTemporary.length() > 0)
         return true;
-    return createExclusive(target, mainTemporary, reason);
+    return createExclusive(target, mainReplaced, mainTemporary, reason);
 }
 
 GrowString SafeFileWrite::addCompanion(const GrowString& companionTarget, GrowString* reason)
 {
-    GrowString made;
-    if (!createExclusive(companionTarget, made, reason))
+    GrowString made, replaced;
+    if (!createExclusive(companionTarget, replaced, made, reason))
         return GrowString();
-    companionTargets.append(companionTarget);
+    companionTargets.append(replaced);
     companionTemporaries.append(made);
     return made;
+}
+
+void SafeFileWrite::releaseLocks()
+{
+    for (int fd : lockDescriptors)
+        ::close(fd);
+    lockDescriptors.clear();
 }
 
 bool SafeFileWrite::commit(GrowString* reason)
@@ -119,7 +250,7 @@ bool SafeFileWrite::commit(GrowString* reason)
     bool ok = flushToDisk(mainTemporary, reason);
     for (int i = 0; ok && i < companionTemporaries.count; i++)
         ok = flushToDisk(companionTemporaries[i], reason);
-    if (ok && systemCalls.renameFile(mainTemporary.cStr(), target.cStr()) != 0) {
+    if (ok && systemCalls.renameFile(mainTemporary.cStr(), mainReplaced.cStr()) != 0) {
         setReason(reason, "Could not replace", target, errno);
         ok = false;
     }
@@ -139,12 +270,13 @@ bool SafeFileWrite::commit(GrowString* reason)
     }
     // The renames last only once the folder that holds them is on disk. The target is
     // replaced by now, so a failure here cannot be undone and is not reported.
-    const GrowString folder = containingFolder(target);
+    const GrowString folder = containingFolder(mainReplaced);
     const int fd = ::open(folder.cStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         systemCalls.fsyncFile(fd);
         ::close(fd);
     }
+    releaseLocks();
     committed = true;
     if (!ok)
         abandon();
@@ -161,6 +293,7 @@ void SafeFileWrite::abandon()
             ::unlink(companionTemporaries[i].cStr());
         companionTemporaries[i] = "";
     }
+    releaseLocks();
 }
 
 bool writeFileSafely(const GrowString& target,
@@ -173,10 +306,16 @@ bool writeFileSafely(const GrowString& target,
     GrowString writerReason;
     if (!writer(write.temporaryPath(), &writerReason)) {
         if (reason)
-            *reason = writerReason.length() > 0 ? writerReason
-                                                 : formatString("Could not write %s", target.cStr());
+            *reason = writerReason.length() > 0 ? writerReason : writeFailureText(target, 0);
         write.abandon();
         return false;
     }
     return write.commit(reason);
+}
+
+GrowString writeFailureText(const GrowString& path, int error)
+{
+    if (error == 0)
+        return formatString("Could not write %s", path.cStr());
+    return formatString("Could not write %s: %s", path.cStr(), std::strerror(error));
 }

@@ -13,6 +13,7 @@
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <tinyxml.h>
@@ -128,9 +129,10 @@ bool writeColladaDocument(const GrowString& path, SceneManagers& managers, GrowS
     TiXmlElement* instanceScene = child(scene, "instance_visual_scene");
     instanceScene->SetAttribute("url", "#Scene");
 
+    errno = 0;
     if (!document.SaveFile(path.cStr())) {
         if (reason)
-            *reason = formatString("Could not write %s", path.cStr());
+            *reason = writeFailureText(path, errno);
         return false;
     }
     return true;

@@ -1,8 +1,10 @@
 #include "Files/ExchangeFileOut.h"
 
 #include "Base/FormatString.h"
+#include "Base/SafeFileWrite.h"
 #include "Files/StreamPrimitives.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -33,8 +35,12 @@ bool ExchangeFileOut::open(const GrowString& target, GrowString* reason)
 
 void ExchangeFileOut::flush()
 {
-    if (!pending.empty() && file && !broken)
+    if (!pending.empty() && file && !broken) {
+        errno = 0;
         broken = !writeBytes(file, pending.data(), pending.size());
+        if (broken)
+            writeError = errno;
+    }
     pending.clear();
 }
 
@@ -124,13 +130,15 @@ bool ExchangeFileOut::close(GrowString* reason)
     flush();
     bool ok = !broken && file;
     if (file) {
-        if (std::fflush(file) != 0)
+        errno = 0;
+        if (std::fflush(file) != 0 || std::fclose(file) != 0) {
             ok = false;
-        if (std::fclose(file) != 0)
-            ok = false;
+            if (writeError == 0)
+                writeError = errno;
+        }
         file = nullptr;
     }
     if (!ok && reason)
-        *reason = formatString("Could not write %s", path.cStr());
+        *reason = writeFailureText(path, writeError);
     return ok;
 }

@@ -40,6 +40,8 @@ private:
     std::string pending;
     GrowString path;
     bool broken = false;
+    // The system's reason for the first failed write; 0 when none is known.
+    int writeError = 0;
 
     void number(double value, std::chars_format format);
     void flushIfFull();

@@ -19,27 +19,3 @@ ExchangeOptions readExchangeOptions(SceneManagers& managers, int groupId)
     return options;
 }
 
-bool forEachExportedObject(SceneManagers& managers, bool selectedOnly, bool subdivisionMesh,
-                           const std::function<bool(const ExportedObject&)>& write)
-{
-    if (!managers.objectManager)
-        return true;
-    for (Shape* object : managers.objectManager->objects) {
-        const int kind = object->shapeKind();
-        if ((kind != 1 && kind != 2) || (selectedOnly && !object->isSelected()))
-            continue;
-        ExportedObject exported;
-        exported.object = object;
-        exported.instance = kind == 2 ? static_cast<ShapeInstance*>(object) : nullptr;
-        exported.shape = exported.instance ? exported.instance->master : object;
-        if (!exported.shape)
-            continue;
-        // As collectExportedObjects: levels left for a full rebuild are rebuilt first.
-        if (subdivisionMesh)
-            exported.shape->rebuildLevelsIfDirty();
-        exported.mesh = subdivisionMesh ? exported.shape->displayLevelMesh() : exported.shape;
-        if (exported.mesh && !write(exported))
-            return false;
-    }
-    return true;
-}

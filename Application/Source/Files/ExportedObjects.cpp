@@ -29,12 +29,14 @@ GrowArray<ExportedObject> collectExportedObjects(SceneManagers& managers, bool s
             continue;
         ExportedObject exported;
         exported.object = object;
+        exported.shape = object;
         Shape* meshShape = object;
         if (kind == 2) {
             exported.instance = static_cast<ShapeInstance*>(object);
             meshShape = exported.instance->master;
             if (!meshShape)
                 continue;
+            exported.shape = meshShape;
         }
         // A region update may have left the levels for a full rebuild: the file gets the
         // surface the levels stand for, not the interim one.
@@ -46,4 +48,13 @@ GrowArray<ExportedObject> collectExportedObjects(SceneManagers& managers, bool s
         list.append(exported);
     }
     return list;
+}
+
+bool forEachExportedObject(SceneManagers& managers, bool selectedOnly, bool subdivisionMesh,
+                           const std::function<bool(const ExportedObject&)>& write)
+{
+    for (const ExportedObject& exported : collectExportedObjects(managers, selectedOnly, subdivisionMesh))
+        if (!write(exported))
+            return false;
+    return true;
 }

@@ -5,15 +5,19 @@
 #include "Base/GrowArray.h"
 #include "Base/Point3D.h"
 
+#include <functional>
+
 class InnerShape;
 class Shape;
 class ShapeInstance;
 struct SceneManagers;
 
+// The one description of an exported object that every exchange writer shares.
 struct ExportedObject {
     Shape* object = nullptr;
-    // The shape itself or, for an instance, its master; at the display level with
-    // subdivisionMesh.
+    // The object itself or, for an instance, its master.
+    Shape* shape = nullptr;
+    // The mesh of shape; at the display level with subdivisionMesh.
     InnerShape* mesh = nullptr;
     // Set for an instance.
     ShapeInstance* instance = nullptr;
@@ -24,3 +28,8 @@ struct ExportedObject {
 };
 
 GrowArray<ExportedObject> collectExportedObjects(SceneManagers& managers, bool selectedOnly, bool subdivisionMesh);
+
+// Calls write for every object collectExportedObjects gives, in order. A write that answers
+// false ends the walk, and so the result.
+bool forEachExportedObject(SceneManagers& managers, bool selectedOnly, bool subdivisionMesh,
+                           const std::function<bool(const ExportedObject&)>& write);

@@ -5,6 +5,7 @@
 
 #include "Base/Face.h"
 #include "Base/FormatString.h"
+#include "Base/SafeFileWrite.h"
 #include "Base/Vertex.h"
 #include "Files/ExchangeOptions.h"
 #include "Managers/SceneManager.h"
@@ -13,6 +14,7 @@
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -332,11 +334,13 @@ bool saveFactFile(const GrowString& path, SceneManagers& managers, bool selected
             *reason = formatString("Could not open %s for writing", path.cStr());
         return false;
     }
+    errno = 0;
     const bool written = writeFactScene(file, managers, selectedOnly);
+    const int writeError = errno;
     file.close();
     if (!written || file.fail()) {
         if (reason)
-            *reason = formatString("Could not write %s", path.cStr());
+            *reason = writeFailureText(path, writeError != 0 ? writeError : errno);
         return false;
     }
     return true;

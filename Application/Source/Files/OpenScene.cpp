@@ -154,10 +154,17 @@ bool SceneApplicationManager::loadIntoScene()
 void SceneApplicationManager::revertToAutosave()
 {
     // The autosaves are written into the user folder, never beside the program: the
-    // messages name the folder where they are.
+    // messages name the folder where they are. save0.tnb is the newest; a killed or failed
+    // autosave may have shifted it to save1.tnb without putting a new one in its place, so
+    // the newest there is counts.
     const GrowString folder = userFolder + "Autosaves/";
-    const GrowString path = folder + "save0.tnb";
-    if (!QFileInfo::exists(path.toQString())) {
+    GrowString path;
+    for (int i = 0; i < 10 && path.isEmpty(); i++) {
+        const GrowString candidate = folder + formatString("save%i.tnb", i);
+        if (QFileInfo(candidate.toQString()).isFile())
+            path = candidate;
+    }
+    if (path.isEmpty()) {
         showMessage(GrowString("No autosaves found - check the Autosaves folder in your user folder (") + folder + ")",
                     0);
         return;

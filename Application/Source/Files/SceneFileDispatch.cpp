@@ -11,7 +11,9 @@
 #include "Files/ThreeDsFormat.h"
 #include "Files/RenderExports.h"
 #include "Managers/SceneApplicationManager.h"
+#include "Managers/SceneCommandManager.h"
 #include "Managers/SceneManager.h"
+#include "Managers/TextureProxyUpkeep.h"
 
 namespace {
 
@@ -63,6 +65,13 @@ void removeDegenerateFaces(SceneManagers& managers)
         managers.applicationManager->removeDegenerateFaces();
 }
 
+// What a read hands over: its layouts were built from its shapes.
+void commitRead(SceneAdditions& additions, SceneManagers& managers)
+{
+    SceneCommandManager::adoptTextureProxies(additions.objects);
+    additions.commit(managers);
+}
+
 } // namespace
 
 const GrowArray<SceneWriterRow>& sceneWriterTable()
@@ -83,6 +92,9 @@ const SceneReaderRow* findSceneReader(const GrowString& path) { return findRow(s
 bool saveSceneFile(const char* path, SceneManagers& managers, bool selectedOnly, GrowString* reason)
 {
     removeDegenerateFaces(managers);
+    // Without a UV view the layouts are left as they were after each command; no file
+    // stores one whose face pairs name faces since recycled or reused.
+    refreshTextureLayouts(managers);
     const GrowString target(path);
     const SceneWriterRow* row = findSceneWriter(target);
     if (!row) {
@@ -128,8 +140,9 @@ SceneReadResult readSceneFile(const char* path, SceneManagers& managers, SceneAd
 
 void commitSceneAdditions(SceneAdditions& additions, SceneManagers& managers)
 {
-    additions.commit(managers);
+    commitRead(additions, managers);
     removeDegenerateFaces(managers);
+    refreshTextureLayouts(managers);
 }
 
 SceneReadResult loadSceneFile(const char* path, SceneManagers& managers)
@@ -137,9 +150,10 @@ SceneReadResult loadSceneFile(const char* path, SceneManagers& managers)
     SceneAdditions additions;
     SceneReadResult result = readSceneFile(path, managers, additions);
     if (!result.failed())
-        additions.commit(managers);
+        commitRead(additions, managers);
     // Whatever the outcome, also for an extension without a reader.
     removeDegenerateFaces(managers);
+    refreshTextureLayouts(managers);
     return result;
 }
 

@@ -1,9 +1,11 @@
 #include "Files/SceneFileStreams.h"
 
 #include "Base/FormatString.h"
+#include "Base/SafeFileWrite.h"
 #include "Files/SceneFileDispatch.h"
 #include "Files/SceneFileInput.h"
 
+#include <cerrno>
 #include <fstream>
 
 bool writeSceneStream(const GrowString& path, GrowString* reason,
@@ -17,11 +19,16 @@ bool writeSceneStream(const GrowString& path, GrowString* reason,
     }
     // Paths are written relative to the folder of the file being saved; the temporary file
     // lies in the same folder as the target.
+    // The stream keeps no reason of its own: the system's is caught as it is left (a full
+    // disk gives ENOSPC).
+    errno = 0;
     const bool written = write(file, path.directoryPart());
+    const int writeError = errno;
     file.close();
+    const int closeError = errno;
     if (!written || file.fail()) {
         if (reason)
-            *reason = formatString("Could not write %s", path.cStr());
+            *reason = writeFailureText(path, writeError != 0 ? writeError : closeError);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/FormatString.h"
+#include "Base/SafeFileWrite.h"
 #include "Base/Material.h"
 #include "Base/Vertex.h"
 #include "Files/ExchangeOptions.h"
@@ -16,6 +17,7 @@
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <lib3ds/file.h>
@@ -205,11 +207,13 @@ bool save3dsFile(const GrowString& path, SceneManagers& managers, bool selectedO
             *reason = formatString("Could not open %s for writing", path.cStr());
         return false;
     }
+    errno = 0;
     const bool written = writeBytes(file, bytes.data(), bytes.size());
+    const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         if (reason)
-            *reason = formatString("Could not write %s", path.cStr());
+            *reason = writeFailureText(path, writeError != 0 ? writeError : errno);
         return false;
     }
     return true;

@@ -74,7 +74,10 @@ int SceneCommandManager::commandDispatch(int id, const char* text, int commandTy
     // Remembered whatever follows, even a refusal. A negative id is a press without a
     // binding: it must not wipe the repeat memory or the status line.
     if (id >= 0 && isRepeatableCommand(id)) {
-        lastRepeatableCommand = id;
+        // Opening an options window repeats nothing: after Cube and "Cube Options" the cube
+        // stays what Repeat makes and what a changed option remakes.
+        if (!opensOptionsWindow(id))
+            lastRepeatableCommand = id;
         if (app) {
             app->showMessage(GrowString(commandName(id)), 0);
             app->showCommandHelp(id);

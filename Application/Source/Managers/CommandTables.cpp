@@ -1372,3 +1372,9 @@ const char* commandOperation(const CommandRow& row)
             return entry.name;
     return "?";
 }
+
+bool opensOptionsWindow(int id)
+{
+    const CommandRow* row = mainCommandTable().find(id);
+    return row && (row->handler == toolOptions || row->handler == createOptions);
+}

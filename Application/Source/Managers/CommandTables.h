@@ -73,6 +73,10 @@ const CommandTable& keyReleaseCommandTable();  // type 4
 // refreshed and recorded, redraw flag, scene-changed flag.
 void runCommandRow(SceneCommandManager& manager, const CommandRow& row, const CommandCall& call);
 
+// Whether the command only opens the options window of a tool or a primitive: such a
+// command is never the one Repeat runs or a changed option remakes.
+bool opensOptionsWindow(int id);
+
 // What a row runs, as a short name: its handler's operation ("?" for a handler not named
 // yet); for a row without a handler "open" when it opens a window, "toggle" when it
 // inverts a setting, "" when it only raises flags.

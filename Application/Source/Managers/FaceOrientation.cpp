@@ -19,9 +19,11 @@ void recordFacesOfEachShape(SceneCommandManager& m, const GrowArray<Face*>& face
     }
 }
 // Turning faces over rebuilds the shape's edges: a highlight on a changed shape would name
-// recycled elements, so it goes (the next pointer motion finds it again).
+// recycled elements, so it goes at once (the next pointer motion finds it again): by the
+// selection's one rule for a highlight the pointer set, and by shape for one set otherwise.
 void dropHighlightOn(const EditContext& c, const GrowArray<Shape*>& shapes)
 {
+    c.selection->dropStaleHighlight();
     for (Shape* shape : shapes)
         if (c.selection->highlightShape == shape)
             c.selection->clearHighlight();

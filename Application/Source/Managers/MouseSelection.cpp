@@ -212,16 +212,8 @@ void SceneSelectionManager::updateHighlight(int x, int y)
         const bool vertex = isKind(element, GeometryVertex) && (selectionMode == VertexMode || multi);
         const bool edge = isKind(element, GeometryEdge) && (selectionMode == EdgeMode || multi);
         const bool face = isKind(element, GeometryFace) && (selectionMode == FaceMode || multi);
-        if (vertex || edge || face) {
-            clearHighlight();
-            highlightShape = asShape(shape);
-            if (vertex)
-                highlightVertex = static_cast<Vertex*>(element);
-            else if (edge)
-                highlightEdge = static_cast<Edge*>(element);
-            else
-                highlightFace = static_cast<Face*>(element);
-        }
+        if (vertex || edge || face)
+            setHighlight(asShape(shape), element);
     }
     if (element != lastHoveredElement)
         redrawRequested = true;

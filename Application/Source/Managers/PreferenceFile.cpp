@@ -15,6 +15,7 @@
 #include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
 
+#include <cerrno>
 #include <QByteArray>
 #include <QFile>
 
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -80,6 +82,9 @@ GrowString escaped(const GrowString& text)
 // they always did.
 GrowString unescaped(const char* text, int length)
 {
+    // Most values hold no entity: taken as they stand.
+    if (!std::memchr(text, '&', size_t(length > 0 ? length : 0)))
+        return GrowString(text, length);
     static const struct {
         const char* entity;
         char c;
@@ -256,6 +261,10 @@ void setItemValue(OptionsValue* item, const GrowString& text)
     }
 }
 
+// Groups the program does not know that one file may add: a newer version's settings file
+// holds a few; a file holding thousands is no settings file.
+constexpr int maxGroupsMadeByOneFile = 256;
+
 // The window's layout is a few kilobytes; anything near this is no layout.
 constexpr qint64 maxLayoutFileBytes = qint64(1) << 20;
 
@@ -300,12 +309,14 @@ bool SceneApplicationManager::writePreferenceFile(const GrowArray<PrefGroup*>& g
         [&](const GrowString& temporary, GrowString* why) {
             std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(temporary.cStr(), "wb"), &std::fclose);
             const size_t length = size_t(text.length());
-            if (!file || std::fwrite(text.cStr(), 1, length, file.get()) != length || std::fflush(file.get()) != 0) {
+            errno = 0;
+            if (!file || std::fwrite(text.cStr(), 1, length, file.get()) != length || std::fflush(file.get()) != 0 ||
+                std::fclose(file.release()) != 0) {
                 if (why)
-                    *why = formatString("Could not write %s", path.cStr());
+                    *why = writeFailureText(path, errno);
                 return false;
             }
-            return std::fclose(file.release()) == 0;
+            return true;
         },
         reason);
 }
@@ -376,16 +387,27 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
                                                 const GrowString& origin)
 {
     int groupsRead = 0;
+    // The groups by id, and the allowed ones, as tables: a file of many group elements
+    // made a search of the lists for each one quadratic.
+    std::unordered_map<int, PrefGroup*> groupsById;
+    for (PrefGroup* group : preferenceGroups)
+        if (group)
+            groupsById.emplace(group->groupId, group);
+    std::unordered_set<const PrefGroup*> allowedGroups(allowed.begin(), allowed.end());
+    int groupsMade = 0;
+    bool tooManyGroups = false;
     PreferenceSource source(text, length);
     // Items before the first group go nowhere.
     PrefGroup placeholder(GrowString("Dummy"), -1);
     PrefGroup* current = &placeholder;
     GrowArray<GrowString> tokens;
     ItemIndex index;
+    // Compared with every element: made once.
+    const GrowString itemWord("item"), groupWord("prefgrp");
     while (readPreferenceElement(source, tokens)) {
         if (tokens.count == 0)
             continue;
-        if (current && tokens[0] == GrowString("item") && tokens.count > 5) {
+        if (current && tokens[0] == itemWord && tokens.count > 5) {
             // Elements without a value word are left out: they would set a value from nothing.
             if (tokens.count < 8)
                 continue;
@@ -403,13 +425,27 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
                 index.add(current, item);
             }
             setItemValue(item, tokens[7]);
-        } else if (tokens[0] == GrowString("prefgrp")) {
+        } else if (tokens[0] == groupWord) {
             if (tokens.count < 6) {
                 current = nullptr;
                 continue;
             }
-            PrefGroup* group = getPrefGroup(saturatingInt(numberOf(tokens[5])));
-            if (allowed.count > 0 && !allowed.contains(group)) {
+            const int groupId = saturatingInt(numberOf(tokens[5]));
+            auto known = groupsById.find(groupId);
+            PrefGroup* group = known == groupsById.end() ? nullptr : known->second;
+            // Only a whole-tree read keeps groups the program does not know (a newer
+            // version's), and only so many from one file.
+            if (!group && allowed.count == 0) {
+                if (groupsMade >= maxGroupsMadeByOneFile) {
+                    tooManyGroups = true;
+                    current = nullptr;
+                    continue;
+                }
+                group = getPrefGroup(groupId);
+                groupsById.emplace(groupId, group);
+                groupsMade++;
+            }
+            if (!group || (allowed.count > 0 && !allowedGroups.count(group))) {
                 current = nullptr;
                 continue;
             }
@@ -425,6 +461,10 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
     }
     if (source.oversizedElement)
         showMessage(formatString("%s holds an element over 1 MB; the rest of it was not read", origin.cStr()), 0);
+    if (tooManyGroups)
+        showMessage(formatString("%s holds more than %i unknown groups; the others were left out", origin.cStr(),
+                                 maxGroupsMadeByOneFile),
+                    0);
     refreshScene();
     return groupsRead;
 }
@@ -489,12 +529,14 @@ bool SceneApplicationManager::writeWindowLayout(const GrowString& path, GrowStri
         path,
         [&](const GrowString& temporary, GrowString* why) {
             std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(temporary.cStr(), "wb"), &std::fclose);
-            if (!file || std::fwrite(bytes, 1, size_t(length), file.get()) != size_t(length) || std::fflush(file.get()) != 0) {
+            errno = 0;
+            if (!file || std::fwrite(bytes, 1, size_t(length), file.get()) != size_t(length) ||
+                std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0) {
                 if (why)
-                    *why = formatString("Could not write %s", path.cStr());
+                    *why = writeFailureText(path, errno);
                 return false;
             }
-            return std::fclose(file.release()) == 0;
+            return true;
         },
         reason);
 }

@@ -5,7 +5,9 @@
 #include "Base/OutsideFile.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
+#include "Base/SaturatingInt.h"
 #include "Managers/InputBindings.h"
+#include "Managers/PreferenceFile.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 
@@ -111,6 +113,55 @@ bool presetBytes(SceneApplicationManager& app, const GrowString& path, QByteArra
     return false;
 }
 
+enum class PresetContent { Missing, Damaged, Whole };
+
+// What a preset's text holds of the group its kind needs: whole is the group's element,
+// every item in it well formed, and its closing element. Loading a button, keyboard or mouse
+// preset first empties what it replaces, so a file that would give less (another kind's
+// preset, a file cut short, not a preset at all) is refused before anything changes.
+PresetContent presetContent(const QByteArray& bytes, int groupId)
+{
+    PreferenceSource source(bytes.constData(), bytes.size());
+    GrowArray<GrowString> tokens;
+    bool inside = false;
+    while (SceneApplicationManager::readPreferenceElement(source, tokens)) {
+        if (tokens.count == 0)
+            continue;
+        const GrowString& word = tokens[0];
+        if (word == GrowString("prefgrp")) {
+            // Another group opened before this one was closed.
+            if (inside)
+                return PresetContent::Damaged;
+            inside = tokens.count >= 6 && saturatingInt(tokens[5].toDouble()) == groupId;
+        } else if (inside && word == GrowString("item")) {
+            if (tokens.count < 8 || SceneApplicationManager::preferenceTypeCode(tokens[3]) < 0)
+                return PresetContent::Damaged;
+        } else if (inside && word == GrowString("/prefgrp")) {
+            return PresetContent::Whole;
+        }
+    }
+    return inside ? PresetContent::Damaged : PresetContent::Missing;
+}
+
+// Refuses, with the message, a preset that does not hold what its kind needs.
+bool presetFits(SceneApplicationManager& app, const QByteArray& bytes, int groupId, const GrowString& path,
+                const char* kind)
+{
+    switch (presetContent(bytes, groupId)) {
+    case PresetContent::Whole:
+        return true;
+    case PresetContent::Missing:
+        app.showMessage(formatString("%s holds no %s settings; yours were left as they were", path.cStr(), kind), 0);
+        return false;
+    case PresetContent::Damaged:
+        break;
+    }
+    app.showMessage(formatString("%s holds %s settings that are cut short or damaged; yours were left as they were",
+                                 path.cStr(), kind),
+                    0);
+    return false;
+}
+
 } // namespace
 
 void SceneApplicationManager::saveKeyboardSettings()
@@ -155,19 +206,17 @@ void SceneApplicationManager::loadKeyboardSettingsFile(const GrowString& path)
     QByteArray bytes;
     if (!presetBytes(*this, path, bytes))
         return;
-    // The reader empties the shortcuts and the group when it meets the keyboard group, so a
-    // file without one (another group's preset, or not a preset at all) keeps them.
-    if (readPreferenceText(bytes.constData(), bytes.size(), onlyGroup(getPrefGroup(keyboardGroup)), path) == 0) {
-        showMessage(path + " holds no keyboard settings", 0);
+    // The reader empties the shortcuts and the group when it meets the keyboard group.
+    if (!presetFits(*this, bytes, keyboardGroup, path, "keyboard"))
         return;
-    }
+    readPreferenceText(bytes.constData(), bytes.size(), onlyGroup(getPrefGroup(keyboardGroup)), path);
     loadShortcuts();
 }
 
 void SceneApplicationManager::loadButtonSettingsFile(const GrowString& path)
 {
     QByteArray bytes;
-    if (!presetBytes(*this, path, bytes))
+    if (!presetBytes(*this, path, bytes) || !presetFits(*this, bytes, buttonGroup, path, "button"))
         return;
     PrefGroup* group = getPrefGroup(buttonGroup);
     group->deleteItems();
@@ -183,7 +232,7 @@ void SceneApplicationManager::loadMouseSettingsFile(const GrowString& path)
 {
     // The items write straight into the mouse table.
     QByteArray bytes;
-    if (presetBytes(*this, path, bytes))
+    if (presetBytes(*this, path, bytes) && presetFits(*this, bytes, mouseGroup, path, "mouse"))
         readPreferenceText(bytes.constData(), bytes.size(), onlyGroup(getPrefGroup(mouseGroup)), path);
 }
 

@@ -206,6 +206,9 @@ public:
     // Every plain shape gets a layout, layouts of shapes gone or met twice leave, changed
     // shapes' layouts are rebuilt. Unforced it does nothing while no UV view is shown.
     void updateTextureProxies(bool force);
+    // The layouts among objects (as a scene file hands them over with their shapes) count
+    // as built from their shapes as they stand, so the next forced run keeps them.
+    static void adoptTextureProxies(const GrowArray<Shape*>& objects);
 
     // ==== Images from UV layouts (MapImageCommands.cpp) ====
     // Generate Normal Map (58), Generate Displacement Map (270), Export UVs To Image (295):

@@ -29,6 +29,34 @@ void SceneSelectionManager::clearHighlight()
     highlightEdge = nullptr;
 }
 
+void SceneSelectionManager::setHighlight(Shape* shape, Geometry* element)
+{
+    clearHighlight();
+    if (!shape || !element)
+        return;
+    if (isKind(element, GeometryVertex))
+        highlightVertex = static_cast<Vertex*>(element);
+    else if (isKind(element, GeometryEdge))
+        highlightEdge = static_cast<Edge*>(element);
+    else if (isKind(element, GeometryFace))
+        highlightFace = static_cast<Face*>(element);
+    else
+        return;
+    highlightShape = shape;
+    highlightStampShape = shape;
+    highlightStampCount = shape->changeCount();
+}
+
+void SceneSelectionManager::dropStaleHighlight()
+{
+    // Only a highlight set with its stamp is judged; the shape is live (whoever removes a
+    // shape clears a highlight on it first).
+    if (highlightShape && highlightShape == highlightStampShape && highlightShape->changeCount() != highlightStampCount)
+        clearHighlight();
+}
+
+void SceneSelectionManager::commandExecuted(int, int) { dropStaleHighlight(); }
+
 Geometry* SceneSelectionManager::highlightedComponent() const
 {
     if (highlightVertex)
@@ -188,6 +216,7 @@ Point3D SceneSelectionManager::selectionNormal() const
 
 void SceneSelectionManager::drawSceneOverlay()
 {
+    dropStaleHighlight();
     if (highlightEnabled) {
         // A highlighted vertex or edge shows through the surface in front of it.
         bool depthOff = !highlightFace;

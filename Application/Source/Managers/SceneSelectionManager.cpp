@@ -274,6 +274,7 @@ void SceneSelectionManager::clearComponentSelection()
     deselectAllOf(objects, &InnerShape::edges);
     deselectAllOf(objects, &InnerShape::faces);
     selectedVertices.clear();
+    softSelectedVertices.clear();
     selectedEdges.clear();
     selectedFaces.clear();
     if (selectionMode != ObjectMode)
@@ -286,6 +287,7 @@ void SceneSelectionManager::refreshSelectionLists()
     // their shapes: an edit since may have recycled the listed ones.
     if (softSelectionEnabled && selectionMode == VertexMode)
         zeroSoftSelectionWeights();
+    softSelectedVertices.clear();
     rebuildSelectionLists();
     collectSelectionVertices();
 }

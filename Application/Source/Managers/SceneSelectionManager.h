@@ -53,8 +53,13 @@ public:
     GrowArray<Face*> selectedFaces;
     GrowArray<Edge*> selectedEdges;
     // Vertex mode: the selected vertices in order. Other modes: the vertices of the
-    // selection, each once, weight 1.
+    // selection, each once, weight 1. Only the hard selection: the vertices soft selection
+    // weighs are in softSelectedVertices, so no command that adds, removes, copies or groups
+    // elements takes them.
     GrowArray<Vertex*> selectedVertices;
+    // The vertices soft selection weighed at the last announcement and that are not in
+    // selectedVertices; cleared by every list rebuild, never read after an edit.
+    GrowArray<Vertex*> softSelectedVertices;
     bool highlightEnabled = true;
     // The element under the pointer and the object that owns it; at most one element set.
     Shape* highlightShape = nullptr;
@@ -86,6 +91,9 @@ public:
     // The objects soft selection has written weights into since it was switched on; reached
     // only by address against the scene's objects, never read through.
     GrowArray<Shape*> softWeightedShapes;
+    // The shape and its change count when setHighlight last set the highlight.
+    const Shape* highlightStampShape = nullptr;
+    int highlightStampCount = 0;
     // Scratch of computeSoftSelection: one distance per vertex of the shape being weighed.
     std::vector<float> softDistances;
     // One record per editing space that has been left (SpaceSelection.cpp).
@@ -135,6 +143,16 @@ public:
     // List results are new lists owned by the caller.
 
     void clearHighlight();
+    // Highlights the element of shape (a vertex, edge or face; null clears), remembering the
+    // shape's change count: once the shape changes (its edges rebuilt, elements recycled)
+    // dropStaleHighlight lets the highlight go.
+    void setHighlight(Shape* shape, Geometry* element);
+    // The one rule for a highlight that may name elements an edit has recycled: it goes when
+    // its shape changed since it was set. Run after every command and before the highlight
+    // is drawn; the next pointer motion finds the element again.
+    void dropStaleHighlight();
+    // After every command: dropStaleHighlight.
+    void commandExecuted(int commandId, int commandType) override;
     // The highlighted vertex, else edge, else face; null when none.
     Geometry* highlightedComponent() const;
     // Only while highlightEnabled and something is highlighted: the component and its
@@ -239,11 +257,11 @@ public:
 
     // The falloff curve's control points from "Falloff" of group 161.
     void updateSoftSelectionCurve();
-    // Weighs the vertices around the first selectedVertices.count entries (the seeds) in
-    // every editable shape, appends the weighted ones and hands them to the tool manager.
+    // Weighs the vertices around selectedVertices (the seeds) in every editable shape, lists
+    // the weighted ones in softSelectedVertices and hands them to the tool manager.
     void computeSoftSelection();
-    // Appends the listed vertices not yet in selectedVertices (their selected bits stay
-    // clear) and hands the whole list to the tool manager.
+    // Lists in softSelectedVertices the listed vertices not in selectedVertices (their
+    // selected bits stay clear) and hands the whole list to the tool manager.
     void appendSoftSelection(const GrowArray<Vertex*>& weighted);
     // Command 274: "Radius" from the distance between two selected or highlighted elements.
     void assignSoftSelectionRadius();

@@ -159,10 +159,12 @@ void SceneSelectionManager::appendSoftSelection(const GrowArray<Vertex*>& weight
         v->mark = 0;
     for (Vertex* v : selectedVertices)
         v->mark = 1;
+    // Kept apart from the hard selection: the weights shape moves and sculpting only.
+    softSelectedVertices.clear();
     for (Vertex* v : weighted)
         if (v->mark == 0) {
             v->mark = 1;
-            selectedVertices.append(v);
+            softSelectedVertices.append(v);
         }
     if (managers && managers->toolManager)
         managers->toolManager->addSoftSelectedPoints(weighted);
@@ -311,6 +313,8 @@ void SceneSelectionManager::drawSoftSelection()
     // A fresh stamp, so no mark another pass left behind is taken for a weighted vertex.
     const int stamp = getUniqueLargeInt();
     for (Vertex* v : selectedVertices)
+        v->mark = stamp;
+    for (Vertex* v : softSelectedVertices)
         v->mark = stamp;
     GLint depthFunction = GL_LESS;
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);

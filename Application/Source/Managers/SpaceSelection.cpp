@@ -108,6 +108,7 @@ void SceneSelectionManager::restoreSelection(int key)
         selectedVertices.assign(record->vertices);
     else
         selectedVertices.clear();
+    softSelectedVertices.clear();
     if (edgeKind)
         selectedEdges.assign(record->edges);
     else
@@ -199,6 +200,7 @@ void carryBitsToOtherSpace(SceneSelectionManager& sel, const GrowArray<Shape*>& 
 void rebuildProxyFaceLists(SceneSelectionManager& sel, ProxySelectionShadow& shadow)
 {
     sel.selectedVertices.clear();
+    sel.softSelectedVertices.clear();
     sel.selectedEdges.clear();
     sel.selectedFaces.clear();
     sel.selectionMode = FaceMode;

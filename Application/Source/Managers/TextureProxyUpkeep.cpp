@@ -1,11 +1,15 @@
 // Keeping the texture proxies in step with the scene: every plain shape gets its layout,
 // layouts whose shape is gone or that repeat another of the same shape leave, and a
 // layout whose shape's mesh changed since it was built is rebuilt. Building layouts walks
-// every face, so after a command this only runs while a UV view is on screen; saving,
-// opening and pasting force it.
+// every face, so after a command this only runs while a UV view is on screen; pasting
+// forces it, and saving and reading (saveSceneFile, commitSceneAdditions, loadSceneFile)
+// force it for the layouts there are, so no file is written with a layout whose face pairs
+// name faces an edit has since recycled (no layout is made there: a file holds the layouts
+// the scene had).
 #include "Managers/EditCommandSupport.h"
 
 #include "Managers/SceneDisplayManager.h"
+#include "Managers/TextureProxyUpkeep.h"
 #include "Shapes/TextureProxy.h"
 
 #include <unordered_set>
@@ -23,7 +27,19 @@ constexpr int hasProxy = 1;
 
 void SceneCommandManager::commandExecuted(int, int) { updateTextureProxies(false); }
 
-void SceneCommandManager::updateTextureProxies(bool force)
+void SceneCommandManager::adoptTextureProxies(const GrowArray<Shape*>& objects)
+{
+    for (Shape* object : objects)
+        if (object && object->shapeKind() == 4)
+            if (Shape* source = static_cast<TextureProxy*>(object)->source)
+                source->stampChangeCount(proxyStampKey);
+}
+
+void SceneCommandManager::updateTextureProxies(bool force) { upkeepTextureProxies(managers, force, true); }
+
+void refreshTextureLayouts(SceneManagers& managers) { upkeepTextureProxies(&managers, true, false); }
+
+void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing)
 {
     if (!managers || !managers->objectManager)
         return;
@@ -50,7 +66,7 @@ void SceneCommandManager::updateTextureProxies(bool force)
     bool selectionDue = false;
     GrowArray<Shape*> created;
     for (Shape* shape : shapes) {
-        if (shape->tag != needsProxy)
+        if (!makeMissing || shape->tag != needsProxy)
             continue;
         created.append(new TextureProxy(shape, ProxyFromSourceUVs, nullptr));
         shape->stampChangeCount(proxyStampKey);

@@ -320,6 +320,9 @@ bool URChangeGeometry::undo()
 
     shape->renumberElements();
     dropPartnersOutsideShape(shape);
+    // A change like any other to whoever stamped the mesh (its texture layout above all,
+    // whose face pairs name the other state's faces).
+    shape->bumpChangeCount();
     // The levels were built on the other state's faces.
     shape->levels.rebuildAll();
 

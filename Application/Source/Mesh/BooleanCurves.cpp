@@ -85,6 +85,7 @@ void traceBooleanCurves(BooleanSide& side, BooleanWork& work)
                 followCurve(face, h, inner, work, chain);
                 if (chain.count < 2)
                     continue;
+                face->index = position;
                 Face* piece = mesh.splitFaceAtPoints(chain, face);
                 if (piece) {
                     piece->mark = face->mark;

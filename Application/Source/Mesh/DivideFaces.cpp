@@ -134,6 +134,9 @@ void InnerShape::divideFaces(const GrowArray<Face*>& list, EditFrame* frame, Gro
         }
         chains.append(chain);
     }
+    // Numbered, so the split finds each face in the list at once.
+    for (int i = 0; i < faces.count; i++)
+        faces.data[i]->index = i;
     for (int i = 0; i < taken.count; i++) {
         if (chains.data[i].count < 2)
             continue;

@@ -53,6 +53,7 @@ Face* splitOuterRing(InnerShape& mesh, Face* K, const GrowArray<Vertex*>& P, int
 
     Face* M = new Face();
     M->material = K->material;
+    M->index = mesh.faces.count;
     mesh.faces.append(M);
 
     PointerArray<Edge> E;
@@ -215,30 +216,51 @@ bool innerPointsAreNew(const InnerShape& mesh, const GrowArray<Vertex*>& chain, 
     return std::adjacent_find(inner.begin(), inner.end()) == inner.end();
 }
 
+// What the split may be given: at least two points, none null; ends that differ; a face
+// (when one is named) that is one of this mesh's and holds both ends on its rings; and inner
+// points new to the mesh (innerPointsAreNew). Anything else is refused before the mesh is
+// touched: the split steps trust all of it.
+bool chainFits(const InnerShape& mesh, const GrowArray<Vertex*>& chain, const Face* face)
+{
+    if (chain.count < 2)
+        return false;
+    for (const Vertex* v : chain)
+        if (!v)
+            return false;
+    const Vertex* a = chain.data[0];
+    const Vertex* b = chain.data[chain.count - 1];
+    if (a == b)
+        return false;
+    if (face) {
+        // The index first; the list only when it is stale.
+        const int i = face->index;
+        bool listed = i >= 0 && i < mesh.faces.count && mesh.faces.data[i] == face;
+        for (int k = 0; !listed && k < mesh.faces.count; k++)
+            listed = mesh.faces.data[k] == face;
+        if (!listed || !onAnyRing(face, a) || !onAnyRing(face, b))
+            return false;
+    }
+    return innerPointsAreNew(mesh, chain, face);
+}
+
 } // namespace
 
 Face* splitFaceAtPointsAlone(InnerShape& mesh, const GrowArray<Vertex*>& chainIn, Face* face)
 {
     mesh.bumpChangeCount();
-    GrowArray<Vertex*> chain = chainIn;
-    for (Vertex* v : chain)
-        if (!v)
-            return nullptr;
-    if (!innerPointsAreNew(mesh, chain, face))
+    if (!chainFits(mesh, chainIn, face))
         return nullptr;
+    GrowArray<Vertex*> chain = chainIn;
     return splitPass(mesh, chain, face).made;
 }
 
 Face* InnerShape::splitFaceAtPoints(const GrowArray<Vertex*>& chainIn, Face* face)
 {
     bumpChangeCount();
-    GrowArray<Vertex*> chain = chainIn;
-    for (Vertex* v : chain)
-        if (!v)
-            return nullptr;
     // Refused before any mirror point is made: a refusal changes nothing.
-    if (!innerPointsAreNew(*this, chain, face))
+    if (!chainFits(*this, chainIn, face))
         return nullptr;
+    GrowArray<Vertex*> chain = chainIn;
     const MirrorPlane& plane = mirrorPlane();
     const bool symmetric = isSymmetryOn();
 
@@ -282,6 +304,9 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
             member.insert(v);
 
     GrowArray<Face*> work = faces;
+    // Numbered, so the split finds each face in the list at once.
+    for (int i = 0; i < faces.count; i++)
+        faces.data[i]->index = i;
     GrowArray<Vertex*> picked;
     GrowArray<Edge*> faceEdges;
     for (int w = 0; w < work.count; w++) {

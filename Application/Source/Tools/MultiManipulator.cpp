@@ -144,14 +144,27 @@ int MultiManipulator::pickHandle(int x, int y, Viewport* viewport)
     ViewMatrices inFrame = view;
     inFrame.modelview = productInDouble(view.modelview, frame);
     layOut(inFrame);
+    // The members' pick spheres are wide and overlap the slots beside them: of the members
+    // hit, the one whose slot is nearest the pointer answers, so every member can be
+    // reached (the first hit would always be member 0).
+    int nearest = -1;
+    double nearestDistance = 0.0;
     for (int i = 0; i < manipulators.count; i++) {
         Manipulator* member = manipulators[i];
-        member->setDisplayOrigin(frame.transformPoint(slotPositions[i]));
+        const Point3D slot = frame.transformPoint(slotPositions[i]);
+        member->setDisplayOrigin(slot);
         member->computeScreenScale(view);
         const int hit = member->pickHandle(x, y, viewport);
         member->clearDisplayOrigin();
-        if (hit != -1)
-            return i;
+        if (hit == -1)
+            continue;
+        const Point3D at = viewport->worldToScreen(slot);
+        const double dx = double(at.x) - x, dy = double(at.y) - y;
+        const double distance = dx * dx + dy * dy;
+        if (nearest == -1 || distance < nearestDistance) {
+            nearest = i;
+            nearestDistance = distance;
+        }
     }
-    return -1;
+    return nearest;
 }

@@ -198,6 +198,13 @@ void ValueManipulator::handlePieces(std::vector<HandlePiece>& pieces, bool forPi
     pieces.push_back(handlePiece(HandlePiece::FineSphere, forPicking ? 4.0f : 0.065f, 0, colour));
 }
 
+int ValueManipulator::pickHandle(int x, int y, Viewport* viewport)
+{
+    if (viewport)
+        computeScreenScale(viewport->viewMatrices());
+    return Manipulator::pickHandle(x, y, viewport);
+}
+
 void ValueManipulator::drawHandles()
 {
     const Point3D w = projectToWindow(Point3D(0.0f, 0.0f, 0.0f));

@@ -55,6 +55,9 @@ public:
     void holdKeyReleased() override;
     void drawHandles() override;
     void handlePieces(std::vector<HandlePiece>& pieces, bool forPicking) override;
+    // Picks with the scale of the view picked in, worked out first: the frame drawn last
+    // may have been drawn in another view or at another zoom.
+    int pickHandle(int x, int y, Viewport* viewport) override;
 
 protected:
     // Ends the active tools through the tool manager.
