@@ -429,7 +429,7 @@ TEST_F(FileCommands, RevertFindsTheNewestAutosaveThereIs)
     EXPECT_EQ(currentFile(), "");
     EXPECT_TRUE(modified());
     EXPECT_EQ(lastStatusLine(scene.window),
-              "More autosaves can be found in the Autosaves folder in your install directory");
+              "More autosaves can be found in the Autosaves folder in your user folder (" + autosaves + ")");
 }
 
 // ---- Saves that fail
