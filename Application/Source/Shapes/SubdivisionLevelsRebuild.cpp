@@ -828,31 +828,40 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     levelsDirty = true;
     const int top = highestLevel();
 
-    // 5. Classify the base faces against their records.
-    for (int i = 0; i < baseFaceRecords.count; i++) {
-        Face* f = baseFaceRecords.data[i].face;
-        f->tag = i;
-        f->mark = 0;
-    }
-    base->fillFaceMarks(1);
+    // 5. Classify the base faces against their records: faces of the mesh carry a stamp
+    // until their record finds them; what keeps it is new. The records' corner copies lie
+    // all over the heap, so those of the records a few places ahead are asked for early.
+    const int present = getUniqueLargeInt();
+    base->fillFaceMarks(present);
     base->fillVertexMarks(3);
     GrowArray<Face*> changedAndNew;
+    constexpr int ahead = 8;
     for (int i = 0; i < baseFaceRecords.count; i++) {
+        if (i + ahead < baseFaceRecords.count) {
+            const BaseFaceRecord& next = baseFaceRecords.data[i + ahead];
+            __builtin_prefetch(next.face);
+            __builtin_prefetch(next.copy.corners.data);
+        }
         BaseFaceRecord& r = baseFaceRecords.data[i];
-        if (r.face->mark != 1)
-            continue;
-        if (r.face->hasSameCorners(r.copy)) {
-            r.face->mark = 3;
+        Face* f = r.face;
+        f->tag = i;
+        if (f->mark != present) {
+            f->mark = 0; // removed
             continue;
         }
-        changedAndNew.append(r.face);
-        r.face->mark = 2;
-        for (const FaceCorner& c : r.face->corners)
+        if (f->hasSameCorners(r.copy)) {
+            f->mark = 3;
+            continue;
+        }
+        changedAndNew.append(f);
+        f->mark = 2;
+        for (const FaceCorner& c : f->corners)
             c.vertex->mark = 2;
     }
     for (Face* f : base->faces) {
-        if (f->mark != 1)
+        if (f->mark != present)
             continue;
+        f->mark = 1;
         changedAndNew.append(f);
         for (const FaceCorner& c : f->corners)
             c.vertex->mark = 2;
@@ -884,7 +893,12 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             v->mark = 2;
 
     // 7. The region: changed and new faces, then every face touching a marked vertex.
-    for (Face* f : base->faces) {
+    for (int i = 0; i < base->faces.count; i++) {
+        if (i + 2 * ahead < base->faces.count)
+            __builtin_prefetch(base->faces.data[i + 2 * ahead]);
+        if (i + ahead < base->faces.count)
+            __builtin_prefetch(base->faces.data[i + ahead]->corners.data);
+        Face* f = base->faces.data[i];
         if (f->mark == 1 || f->mark == 2 || f->corners.count == 0)
             continue;
         for (const FaceCorner& c : f->corners)
