@@ -40,7 +40,8 @@ if(TARN_BENCH_SOURCES)
   endif()
 endif()
 # The manipulator drag benchmark holds its level refresh against OpenSubdiv's stencil
-# evaluation (libosd-dev); without it that reference is left out.
+# evaluation, and the level-build benchmark its level build against OpenSubdiv's uniform
+# refinement (libosd-dev); without it those references are left out.
 if(TARGET tarnbench)
   find_path(TARN_OSD_INCLUDE_DIR opensubdiv/far/stencilTable.h)
   find_library(TARN_OSD_CPU_LIBRARY osdCPU)

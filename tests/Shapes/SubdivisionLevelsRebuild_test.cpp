@@ -525,18 +525,121 @@ TEST(LevelRebuild, DeletedFaceLosesItsDescendantsAndOpensAHole)
     s->recycle();
 }
 
-TEST(LevelRebuild, FacelessEdgeTakesTheFullRebuild)
+// Edges without faces keep strings of level edges: the update makes them for new ones and
+// takes them away with their edges, leaving the levels as a full rebuild counts them.
+namespace {
+
+struct WireEdit {
+    const char* name;
+    // Adds wire edges to a 3 x 3 grid; returns the vertices it added.
+    GrowArray<Vertex*> (*add)(Shape& s);
+};
+
+GrowArray<Vertex*> acrossTheGrid(Shape& s)
 {
-    Shape* s = new Shape;
-    buildGrid(*s, 2, 2);
-    subdivideTo(*s, 1);
-    addEdge(*s, s->vertices.data[0], s->vertices.data[8]);
-    s->renumberElements();
-    s->rebuildLevels();
-    EXPECT_FALSE(s->levels.levelsDirty) << "the full rebuild leaves the levels clean";
-    EXPECT_EQ(s->highestLevel(), 1);
-    EXPECT_EQ(s->levelMesh(1)->faces.count, 16);
-    s->recycle();
+    addEdge(s, s.vertices.data[0], s.vertices.data[15]);
+    return GrowArray<Vertex*>();
+}
+
+GrowArray<Vertex*> hangingFromACorner(Shape& s)
+{
+    GrowArray<Vertex*> made;
+    made.append(addVertex(s, -1.0f, -1.0f, 0.5f));
+    addEdge(s, s.vertices.data[0], made.data[0]);
+    return made;
+}
+
+GrowArray<Vertex*> chainOfTwo(Shape& s)
+{
+    GrowArray<Vertex*> made;
+    made.append(addVertex(s, -1.0f, 0.0f, 0.5f));
+    made.append(addVertex(s, -2.0f, 0.5f, 0.8f));
+    addEdge(s, s.vertices.data[4], made.data[0]);
+    addEdge(s, made.data[0], made.data[1]);
+    return made;
+}
+
+GrowArray<Vertex*> apart(Shape& s)
+{
+    GrowArray<Vertex*> made;
+    made.append(addVertex(s, 5.0f, 5.0f, 0.0f));
+    made.append(addVertex(s, 6.0f, 5.0f, 1.0f));
+    addEdge(s, made.data[0], made.data[1]);
+    return made;
+}
+
+const WireEdit wireEdits[] = {
+    {"across the grid", acrossTheGrid},
+    {"hanging from a corner", hangingFromACorner},
+    {"a chain of two", chainOfTwo},
+    {"apart from the faces", apart},
+};
+
+// The wire edges (and the vertices made for them) taken out of the base again.
+void removeWires(Shape& s, const GrowArray<Vertex*>& made)
+{
+    GrowArray<Edge*> wires;
+    for (Edge* e : s.edges)
+        if (e->faces.count == 0)
+            wires.append(e);
+    for (Edge* e : wires) {
+        s.edges.remove(e);
+        e->recycle();
+    }
+    for (Vertex* v : made) {
+        s.vertices.remove(v);
+        v->recycle();
+    }
+    s.renumberElements();
+}
+
+} // namespace
+
+TEST(LevelRebuild, EdgesWithoutFacesKeepStringsInTheLevels)
+{
+    for (const WireEdit& edit : wireEdits)
+        for (int levels = 1; levels <= 3; levels++) {
+            const std::string what = std::string(edit.name) + ", " + std::to_string(levels) + " levels";
+            Shape* a = new Shape;
+            Shape* b = new Shape;
+            Shape* c = new Shape;
+            buildGrid(*a, 3, 3);
+            buildGrid(*b, 3, 3);
+            buildGrid(*c, 3, 3);
+            subdivideTo(*a, levels);
+            subdivideTo(*b, levels);
+            subdivideTo(*c, levels);
+            const GrowArray<Vertex*> made = edit.add(*a);
+            edit.add(*b);
+            a->renumberElements();
+            b->renumberElements();
+            const Face* kept = a->levelMesh(levels)->faces.data[0];
+            a->rebuildLevels();
+            b->levels.rebuildAll();
+            EXPECT_TRUE(a->levels.levelsDirty) << what << ": no full rebuild";
+            EXPECT_EQ(a->levelMesh(levels)->faces.data[0], kept) << what;
+            expectLevelsSound(*a, what);
+            expectSameLevels(*a, *b, what, false);
+            for (int L = 1; L <= levels; L++) {
+                int n = 0;
+                for (Edge* e : a->edges)
+                    if (e->faces.count == 0) {
+                        Edge** run = a->childEdges(e, L, &n);
+                        ASSERT_EQ(n, 1 << L) << what;
+                        for (int k = 0; k < n; k++)
+                            EXPECT_TRUE(run[k]->faces.count == 0 && run[k]->isBoundary()) << what;
+                    }
+            }
+
+            // And out again: the strings go with them.
+            removeWires(*a, made);
+            a->rebuildLevels();
+            expectLevelsSound(*a, what + ", removed");
+            expectSameLevels(*a, *c, what + ", removed", false);
+            a->recycle();
+            b->recycle();
+            c->recycle();
+        }
 }
 
 TEST(LevelRebuild, DisplacementOnlyOnLevelThreeKeepsThreeShown)

@@ -228,9 +228,15 @@ void Face::copyFrom(const Geometry* other)
     if (!other || other == this || other->geometryType() != GeometryFace)
         return;
     const Face* f = static_cast<const Face*>(other);
-    corners.clear();
-    for (int i = 0; i < f->corners.count; i++)
-        corners.append(f->corners.data[i]);
+    // One buffer of the size needed (the one held when it is room enough), not one per
+    // doubling: records copy every face of a mesh.
+    const int n = f->corners.count;
+    if (n > 0 && corners.room() >= n)
+        corners.count = 0;
+    else
+        corners.reserveExactly(n);
+    for (int i = 0; i < n; i++)
+        corners.data[corners.count++] = f->corners.data[i];
     holes.clear();
     for (int h = 0; h < f->holes.count; h++) {
         holes.append(Face());

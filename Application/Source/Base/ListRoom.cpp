@@ -21,11 +21,15 @@ struct BlockHeader {
 constexpr size_t headerBytes = 64;
 static_assert(sizeof(BlockHeader) <= headerBytes, "the header fits before the room");
 
-// Large blocks handed back are kept for the next level (its lists are about as large), the
-// smallest going first when there are too many. Each level takes about a dozen (its three
-// element lists and the step's working arrays), so this keeps those of a few levels: a user
-// who takes levels off and subdivides again does not fault all that memory in afresh.
+// Large blocks handed back are kept for the next taker while an operation that takes many
+// in turn runs (a rebuild of every level frees the old lists that the new levels take
+// again), the smallest going first when there are too many. Once no such operation runs,
+// what is kept is cut down to a few MB, the largest going first: a level's working arrays
+// or a loaded file's body must not stay held between runs.
 constexpr int spareLargeLimit = 64;
+constexpr size_t spareBytesBetweenRuns = size_t(4) << 20;
+int keepingDepth = 0;
+size_t spareBytes = 0;
 
 BlockHeader* current = nullptr;
 ListRoom::Detail::Cutting& cut = ListRoom::Detail::cutting;
@@ -77,6 +81,7 @@ void* takeLarge(size_t bytes)
     if (best >= 0) {
         header = spareLarge[best];
         spareLarge.removeAt(best);
+        spareBytes -= header->bytes;
         TARN_UNPOISON(reinterpret_cast<char*>(header) + headerBytes, header->bytes - headerBytes);
     } else {
         const size_t size = MemoryChunks::wholePages(needed);
@@ -89,6 +94,22 @@ void* takeLarge(size_t bytes)
     largeBytesHeld += header->bytes;
     noteHeld();
     return reinterpret_cast<char*>(header) + headerBytes;
+}
+
+// Returns spare blocks to the system, the largest first, until at most keep bytes are spare.
+void trimSpare(size_t keep)
+{
+    while (spareBytes > keep && spareLarge.count > 0) {
+        int largest = 0;
+        for (int i = 1; i < spareLarge.count; i++)
+            if (spareLarge[i]->bytes > spareLarge[largest]->bytes)
+                largest = i;
+        BlockHeader* dropped = spareLarge[largest];
+        spareLarge.removeAt(largest);
+        spareBytes -= dropped->bytes;
+        TARN_UNPOISON(reinterpret_cast<char*>(dropped) + headerBytes, dropped->bytes - headerBytes);
+        MemoryChunks::unmapLarge(dropped, dropped->bytes);
+    }
 }
 
 void giveBackLarge(BlockHeader* header)
@@ -105,11 +126,15 @@ void giveBackLarge(BlockHeader* header)
             return;
         }
         spareLarge.removeAt(smallest);
+        spareBytes -= dropped->bytes;
         MemoryChunks::unmapLarge(dropped, dropped->bytes);
     }
     // Under AddressSanitizer a spare block is poisoned, as spare chunks are.
     TARN_POISON(reinterpret_cast<char*>(header) + headerBytes, header->bytes - headerBytes);
     spareLarge.append(header);
+    spareBytes += header->bytes;
+    if (keepingDepth == 0)
+        trimSpare(spareBytesBetweenRuns);
 }
 
 } // namespace
@@ -150,6 +175,16 @@ void* takeSlow(size_t bytes)
 size_t bytesHeld() { return chunksHeld * MemoryChunks::chunkBytes + largeBytesHeld; }
 
 size_t peakBytesHeld() { return mostBytesHeld; }
+
+size_t spareBytesHeld() { return spareBytes; }
+
+KeepSpare::KeepSpare() { keepingDepth++; }
+
+KeepSpare::~KeepSpare()
+{
+    if (--keepingDepth == 0)
+        trimSpare(spareBytesBetweenRuns);
+}
 
 void resetPeak() { mostBytesHeld = bytesHeld(); }
 

@@ -51,5 +51,18 @@ size_t bytesHeld();
 // The most bytesHeld has been since the last resetPeak: with a step's working arrays.
 size_t peakBytesHeld();
 void resetPeak();
+// Bytes of large blocks handed back and kept for reuse (not in bytesHeld).
+size_t spareBytesHeld();
+
+// While one of these lives, large blocks handed back are all kept for the next taker (the
+// levels of a rebuild take again what the old levels let go); otherwise, and when the last
+// one ends, at most a few MB of them stay spare and the rest goes back to the system.
+class KeepSpare {
+public:
+    KeepSpare();
+    ~KeepSpare();
+    KeepSpare(const KeepSpare&) = delete;
+    KeepSpare& operator=(const KeepSpare&) = delete;
+};
 
 } // namespace ListRoom

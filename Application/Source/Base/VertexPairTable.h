@@ -48,7 +48,7 @@ public:
     ~VertexPairTable()
     {
         SpareEntries& spare = spareEntries();
-        if (entryRoom >= SpareFrom && entryRoom > spare.room) {
+        if (entryRoom >= SpareFrom && entryRoom <= SpareUpTo && entryRoom > spare.room) {
             spare.entries = std::move(entries);
             spare.room = entryRoom;
         }
@@ -93,6 +93,8 @@ private:
     // Entry tables from this size on (1 MB, a mesh of some 20k faces) are kept for the next
     // table of the thread: a 100k-face copy's table is 7 MB that would be faulted in again.
     static constexpr int SpareFrom = 1 << 16;
+    // Up to 8 MB: a million-face mesh's table (some 70 MB) is not held between its rebuilds.
+    static constexpr int SpareUpTo = 1 << 19;
 
     struct Row {
         int head;

@@ -1,9 +1,11 @@
 // Crease Edges and Uncrease Edges: the selected edges (the highlight does not count) become
-// sharp or smooth for the subdivision, and the levels of the editable shapes are rebuilt.
+// sharp or smooth for the subdivision, and the levels of the editable shapes follow (their
+// stencils along the edges made again).
 // The flags are saved data: the change is one undo step.
 #include "Managers/EditCommandSupport.h"
 
 #include "Managers/URchangeCreases.h"
+#include "Shapes/LevelCreaseRefresh.h"
 
 namespace {
 
@@ -22,10 +24,8 @@ void setCreases(SceneCommandManager& m, bool creased, const char* refusal)
     URchangeCreases* record = new URchangeCreases(edges, shapes);
     for (Edge* edge : edges)
         edge->setCreased(creased);
-    for (Shape* shape : shapes) {
-        shape->levels.rebuildAll();
-        shape->refresh(true, true, -1);
-    }
+    for (Shape* shape : shapes)
+        refreshCreasedEdges(*shape, edges);
     m.addUndo(record);
     m.redrawRequested = true;
 }

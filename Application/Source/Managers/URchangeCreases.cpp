@@ -1,4 +1,5 @@
 #include "Managers/URchangeCreases.h"
+#include "Shapes/LevelCreaseRefresh.h"
 
 #include "Base/Edge.h"
 #include "Shapes/Shape.h"
@@ -32,10 +33,8 @@ void URchangeCreases::apply(const GrowArray<bool>& flags)
 {
     for (int i = 0; i < edges.count; i++)
         edges[i]->setCreased(flags[i]);
-    for (Shape* shape : shapes) {
-        shape->levels.rebuildAll();
-        shape->refresh(true, true, -1);
-    }
+    for (Shape* shape : shapes)
+        refreshCreasedEdges(*shape, edges);
 }
 
 bool URchangeCreases::undo()

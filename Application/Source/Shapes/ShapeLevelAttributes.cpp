@@ -2,6 +2,8 @@
 // texture coordinates and materials; and copying texture coordinates across the mirror.
 #include "Shapes/Shape.h"
 
+#include "Shapes/LevelRegionAttributes.h"
+
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -35,19 +37,22 @@ void setUVW(FaceCorner& c, float u, float v, float w)
 
 } // namespace
 
-void Shape::propagateHidden()
+namespace {
+
+// The cage's hidden bits from its corners: a face with a hidden corner, an edge all of whose
+// faces are, a vertex none of whose edges is visible.
+void hideOnCage(Shape& shape)
 {
-    dropImperfectDrawArrays();
-    for (Face* face : faces)
+    for (Face* face : shape.faces)
         if (!face->isHidden() && hasHiddenCorner(face))
             face->setHidden(true);
-    for (Edge* edge : edges)
+    for (Edge* edge : shape.edges)
         if (edge->faces.count > 0)
             edge->setHidden(allFacesHidden(edge));
     // Vertex marks count visible edges: one visible edge keeps a vertex visible whatever
     // order its edges come in.
-    fillVertexMarks(0);
-    for (Edge* edge : edges) {
+    shape.fillVertexMarks(0);
+    for (Edge* edge : shape.edges) {
         for (Vertex* end : {edge->end1, edge->end2}) {
             if (!edge->isHidden()) {
                 end->mark++;
@@ -57,9 +62,75 @@ void Shape::propagateHidden()
             }
         }
     }
+}
+
+// The children of a cage face at every level up to top, level by level: parents[p] at
+// level L-1 has step children from children + p * step at level L.
+template <class Visit>
+void visitChildRuns(const Shape& shape, Face* face, int top, Visit visit)
+{
+    Face* const* parents = &face;
+    int parentCount = 1;
+    for (int level = 1; level <= top; level++) {
+        int count = 0;
+        Face** children = shape.levels.childFaces(face, level, &count);
+        if (!children)
+            break;
+        const int step = level == 1 ? face->corners.count : 4;
+        for (int p = 0; p < parentCount && (p + 1) * step <= count; p++)
+            visit(parents[p], children + p * step);
+        parents = children;
+        parentCount = count;
+    }
+}
+
+} // namespace
+
+void Shape::propagateHidden()
+{
+    dropImperfectDrawArrays();
+    hideOnCage(*this);
     const int top = std::min(levels.displayLevel, levels.highestLevel());
     for (int level = 1; level <= top; level++)
         copyHiddenFlagsToLevel(level);
+}
+
+void propagateHiddenOverRegion(Shape& shape, const GrowArray<Face*>& region)
+{
+    shape.dropImperfectDrawArrays();
+    // Outside the region nothing changed. A region with nothing hidden on its faces and
+    // their corners stays so (no corner hides a face, every edge keeps a shown face, every
+    // corner a shown edge): the cage pass is needed only when something there is hidden.
+    bool hiddenNear = false;
+    for (const Face* face : region) {
+        hiddenNear = hiddenNear || face->isHidden() || hasHiddenCorner(face);
+        if (hiddenNear)
+            break;
+    }
+    if (hiddenNear)
+        hideOnCage(shape);
+    const int top = std::min(shape.levels.displayLevel, shape.levels.highestLevel());
+    for (int level = 1; level <= top; level++) {
+        if (shape.levelMesh(level) == &shape)
+            continue;
+        for (Face* face : region) {
+            const bool hidden = face->isHidden();
+            int count = 0;
+            Face** run = shape.levels.childFaces(face, level, &count);
+            for (int k = 0; k < count; k++)
+                run[k]->setHidden(hidden);
+            for (const FaceCorner& c : face->corners) {
+                if (c.edge) {
+                    const bool edgeHidden = c.edge->isHidden();
+                    Edge** edges = shape.levels.childEdges(c.edge, level, &count);
+                    for (int k = 0; k < count; k++)
+                        edges[k]->setHidden(edgeHidden);
+                }
+                if (Vertex* child = shape.vertexAtLevel(c.vertex, level))
+                    child->setHidden(c.vertex->isHidden());
+            }
+        }
+    }
 }
 
 void Shape::copyHiddenFlagsToLevel(int level)
@@ -90,23 +161,18 @@ void Shape::propagateUVsToLevels()
 {
     dropImperfectDrawArrays();
     const int top = std::min(levels.displayLevel, levels.highestLevel());
-    for (Face* face : faces) {
-        // Level L's children of one parent follow one another: n for the cage face, four
-        // for each (quad) child at level L-1.
-        Face* const* parents = &face;
-        int parentCount = 1;
-        for (int level = 1; level <= top; level++) {
-            int count = 0;
-            Face** children = levels.childFaces(face, level, &count);
-            if (!children)
-                break;
-            const int step = level == 1 ? face->corners.count : 4;
-            for (int p = 0; p < parentCount && (p + 1) * step <= count; p++)
-                assignChildFaceUVs(parents[p], children + p * step);
-            parents = children;
-            parentCount = count;
-        }
-    }
+    // Level L's children of one parent follow one another: n for the cage face, four for
+    // each (quad) child at level L-1.
+    for (Face* face : faces)
+        visitChildRuns(*this, face, top, assignChildFaceUVs);
+}
+
+void propagateUVsOverRegion(Shape& shape, const GrowArray<Face*>& region)
+{
+    shape.dropImperfectDrawArrays();
+    const int top = std::min(shape.levels.displayLevel, shape.levels.highestLevel());
+    for (Face* face : region)
+        visitChildRuns(shape, face, top, Shape::assignChildFaceUVs);
 }
 
 void Shape::assignChildFaceUVs(const Face* parent, Face* const* children)

@@ -1,13 +1,26 @@
 // The shape side of rebuilding the levels after a topology edit.
 #include "Shapes/Shape.h"
 
+#include "Shapes/LevelRegionAttributes.h"
+#include "Shapes/LevelUpdateState.h"
 #include "Shapes/LevelUpkeepClock.h"
 
 void Shape::rebuildLevels()
 {
     LevelUpkeepClock upkeep;
     levels.updateAfterEdit();
-    carryAttributesToLevels();
+    const LevelUpdateState& state = levelUpdateState(levels);
+    if (!state.onlyRegion) {
+        carryAttributesToLevels();
+        return;
+    }
+    // Only the region's descendants are new or moved: the rest of every level holds what it
+    // was given before.
+    propagateHiddenOverRegion(*this, state.region);
+    rebuildFastDrawArrays();
+    propagateUVsOverRegion(*this, state.region);
+    if (isSymmetryOn())
+        syncSymmetryToLevels();
 }
 
 // What the levels take from the cage once their meshes have changed: hidden bits, fast

@@ -1,5 +1,7 @@
 #include "Shapes/SubdivisionLevels.h"
 
+#include "Shapes/LevelUpdateState.h"
+
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -70,6 +72,7 @@ SubdivisionLevels::SubdivisionLevels(InnerShape* base) : baseMesh(base)
     spareLevel = new SubdivisionLevel();
     spareLevel->mesh = base;
     reset();
+    forgetLevelUpdateState(*this);
 }
 
 SubdivisionLevels::~SubdivisionLevels()
@@ -78,6 +81,7 @@ SubdivisionLevels::~SubdivisionLevels()
     freeSpareLevel();
     levels.clear();
     clearBaseFaceRecords();
+    forgetLevelUpdateState(*this);
 }
 
 void SubdivisionLevels::freeSpareLevel()

@@ -26,6 +26,7 @@
 #include "Base/ListRoom.h"
 #include "Base/MemoryChunks.h"
 #include "Base/Vertex.h"
+#include "Shapes/LevelFacelessStrings.h"
 #include "Shapes/LevelUpkeepClock.h"
 
 #include <algorithm>
@@ -680,6 +681,7 @@ void SubdivisionLevels::addLevel()
     SubdivisionLevel* parent = levels.data[displayLevel];
     tagParentForBuild(parent);
     retakeBaseFaceRecords();
+    retakeFacelessEdges(*this);
 
     SubdivisionLevel* made = new SubdivisionLevel();
     made->faceMap.reserveExactly(baseMesh->faces.count);

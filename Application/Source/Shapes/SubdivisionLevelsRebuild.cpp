@@ -18,10 +18,13 @@
 #include "Base/TarnApplicationWindow.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/ListRoom.h"
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/FaceBudget.h"
 #include "Shapes/LevelEntryFinder.h"
+#include "Shapes/LevelFacelessStrings.h"
+#include "Shapes/LevelUpdateState.h"
 #include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
 #include "Shapes/SubdivisionLevelsRegion.h"
@@ -29,6 +32,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -179,12 +184,33 @@ void dropMarked(PointerArray<T>& list, int mark)
     numberFrom(list, 0);
 }
 
+// The level elements an update takes out of the lists: they go back to their pools once
+// the maps no longer name them, carrying the stamp until then.
+struct RemovedElements {
+    int stamp = 0;
+    GrowArray<Vertex*> vertices;
+    GrowArray<Edge*> edges;
+    GrowArray<Face*> faces;
+
+    void recycle()
+    {
+        for (Vertex* v : vertices)
+            v->recycle();
+        for (Edge* e : edges)
+            e->recycle();
+        for (Face* f : faces)
+            f->recycle();
+        vertices.count = edges.count = faces.count = 0;
+    }
+};
+
 // Removes the doomed faces of a numbered level mesh with the edges and vertices that only
 // they use, touching only them and their neighbours: neighbours must hold every kept face
-// that shares an element with a doomed one. Map entries of record naming a removed
-// element lose it. The same result as deleteMarkedFaces, without its passes over the level.
+// that shares an element with a doomed one. The removed elements join removed with its
+// stamp as their mark. The same result as deleteMarkedFaces, without its passes over the
+// level.
 void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const GrowArray<Face*>& neighbours,
-                      SubdivisionLevel* record)
+                      const GrowArray<Vertex*>& keptPoints, RemovedElements& removed)
 {
     if (doomed.count == 0)
         return;
@@ -204,6 +230,9 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
             if (c.edge)
                 c.edge->mark = kept;
         }
+    for (Vertex* v : keptPoints)
+        if (v->mark == gone)
+            v->mark = kept;
     for (Face* f : doomed)
         f->mark = gone;
     GrowArray<Vertex*> goneVertices, keptVertices;
@@ -229,17 +258,6 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
                 keptEdges.append(e);
             }
         }
-    if (record) {
-        for (FaceMapEntry& e : record->faceMap)
-            if (e.child && e.child->mark == gone)
-                e.child = nullptr;
-        for (EdgeMapEntry& e : record->edgeMap)
-            if (e.child && e.child->mark == goneListed)
-                e.child = nullptr;
-        for (VertexMapEntry& e : record->vertexMap)
-            if (e.child && e.child->mark == goneListed)
-                e.child = nullptr;
-    }
     for (Vertex* v : keptVertices) {
         int k = 0;
         for (int i = 0; i < v->faces.count; i++)
@@ -264,12 +282,18 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
         dropMarked(mesh->edges, goneListed);
     if (!closeGaps(mesh->vertices, goneVertices))
         dropMarked(mesh->vertices, goneListed);
-    for (Vertex* v : goneVertices)
-        v->recycle();
-    for (Edge* e : goneEdges)
-        e->recycle();
-    for (Face* f : goneFaces)
-        f->recycle();
+    for (Vertex* v : goneVertices) {
+        v->mark = removed.stamp;
+        removed.vertices.append(v);
+    }
+    for (Edge* e : goneEdges) {
+        e->mark = removed.stamp;
+        removed.edges.append(e);
+    }
+    for (Face* f : goneFaces) {
+        f->mark = removed.stamp;
+        removed.faces.append(f);
+    }
 }
 
 } // namespace
@@ -325,7 +349,11 @@ void reportDroppedLevels(int kept)
 void SubdivisionLevels::rebuildAll()
 {
     LevelUpkeepClock upkeep;
+    // The new levels take again the list room the old ones let go.
+    ListRoom::KeepSpare keepRoom;
     regionRefreshedAt = -1;
+    levelUpdateState(*this).onlyRegion = false;
+    levelUpdateState(*this).region.count = 0;
     Shape* shape = static_cast<Shape*>(baseMesh);
     DisplacementSnapshot snapshot;
     if (levels.count > 1)
@@ -536,6 +564,14 @@ void SubdivisionLevels::reindexMaps()
     for (SubdivisionLevel* r : levels) {
         if (!r || !r->mesh)
             continue;
+        // Level 0 maps every base element to itself: what its old maps named may have gone
+        // back to the pools.
+        if (r->mesh == baseMesh) {
+            r->faceMap.assign(faceEntries);
+            r->edgeMap.assign(edgeEntries);
+            r->vertexMap.assign(vertexEntries);
+            continue;
+        }
         resortMap(r->faceMap, r->mesh->faces, faceEntries);
         resortMap(r->edgeMap, r->mesh->edges, edgeEntries);
         resortMap(r->vertexMap, r->mesh->vertices, vertexEntries);
@@ -545,6 +581,162 @@ void SubdivisionLevels::reindexMaps()
 // ---- The incremental update
 
 namespace {
+
+// One map of a level brought to the base order after an update, in the order the edit left
+// the base: the entries known before (old, in the base order of the last update) are met
+// in the same order with those of removed elements left out; elements known before with
+// no child left, and new ones, take the level below's entry; then the patch's appended
+// entries (from old on) name the children made for changed and new elements. False, with
+// nothing changed, when that reading does not hold (the edit reordered the base, or an
+// element is neither known nor made by the patch): the caller re-sorts instead. No child or
+// removed base element is read.
+template <class Entry, class T>
+bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const GrowArray<Entry>& below,
+               GrowArray<Entry>& out)
+{
+    if (below.count != base.count || old > map.count)
+        return false;
+    if (out.room() < base.count)
+        out.reserveExactly(base.count);
+    int i = 0;
+    for (int j = 0; j < old && i < base.count; j++)
+        if (map.data[j].base == base.data[i]) {
+            out.data[i] = map.data[j].child ? map.data[j] : below.data[i];
+            i++;
+        }
+    const int known = i;
+    for (; i < base.count; i++)
+        out.data[i] = below.data[i];
+    out.count = base.count;
+    std::vector<char> made(size_t(base.count - known), 0);
+    int madeCount = 0;
+    for (int k = old; k < map.count; k++) {
+        const Entry& e = map.data[k];
+        if (!e.child)
+            continue;
+        const int at = e.base->index;
+        if (at < 0 || at >= base.count || base.data[at] != e.base)
+            continue;
+        out.data[at] = e;
+        if (at >= known && !made[size_t(at - known)]) {
+            made[size_t(at - known)] = 1;
+            madeCount++;
+        }
+    }
+    if (madeCount != base.count - known)
+        return false;
+    std::swap(map, out);
+    return true;
+}
+
+// An entry whose child the update removed (the stamp its mark carries) takes the level
+// below's instead. Only the entries of the changed and removed faces and of their corners
+// can name such a child.
+template <class Entry, class T>
+void dropRemovedChild(GrowArray<Entry>& map, const PointerArray<T>& base, const GrowArray<Entry>& below, T* element,
+                      int stamp)
+{
+    const int at = element->index;
+    if (at < 0 || at >= base.count || base.data[at] != element || at >= map.count)
+        return;
+    if (map.data[at].child && map.data[at].child->mark == stamp)
+        map.data[at] = below.data[at];
+}
+
+// reindexMaps for the usual edit, in passes over the maps that read no level element but
+// the few children the update may have removed. False when a map does not follow (see
+// followMap); the maps already brought up are in order, and a re-sort finishes the rest.
+bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCounts,
+                           const GrowArray<Face*>& changedAndNew, const GrowArray<Face*>& removed, int stamp)
+{
+    InnerShape* base = stack.baseMesh;
+    SubdivisionLevel* zero = stack.levels.data[0];
+    if (!zero || oldCounts.count != 3 * stack.highestLevel())
+        return false;
+    // Level 0 maps each base element to itself, in the room its maps already have.
+    auto startMap = [](auto& map, int n) {
+        if (map.room() >= n)
+            map.count = 0;
+        else
+            map.reserveExactly(n);
+    };
+    startMap(zero->faceMap, base->faces.count);
+    for (Face* f : base->faces)
+        zero->faceMap.data[zero->faceMap.count++] = FaceMapEntry{f, f, f->corners.count};
+    startMap(zero->edgeMap, base->edges.count);
+    for (Edge* e : base->edges)
+        zero->edgeMap.data[zero->edgeMap.count++] = EdgeMapEntry{e, e};
+    startMap(zero->vertexMap, base->vertices.count);
+    for (Vertex* v : base->vertices)
+        zero->vertexMap.data[zero->vertexMap.count++] = VertexMapEntry{v, v};
+    GrowArray<FaceMapEntry> faceOut;
+    GrowArray<EdgeMapEntry> edgeOut;
+    GrowArray<VertexMapEntry> vertexOut;
+    const SubdivisionLevel* below = zero;
+    for (int L = 1; L <= stack.highestLevel(); L++) {
+        SubdivisionLevel* r = stack.levels.data[L];
+        if (!r || !r->mesh)
+            return false;
+        const int* old = oldCounts.data + 3 * (L - 1);
+        if (!followMap(r->faceMap, old[0], base->faces, below->faceMap, faceOut) ||
+            !followMap(r->edgeMap, old[1], base->edges, below->edgeMap, edgeOut) ||
+            !followMap(r->vertexMap, old[2], base->vertices, below->vertexMap, vertexOut))
+            return false;
+        for (const GrowArray<Face*>* list : {&changedAndNew, &removed})
+            for (Face* f : *list) {
+                dropRemovedChild(r->faceMap, base->faces, below->faceMap, f, stamp);
+                for (const FaceCorner& c : f->corners) {
+                    dropRemovedChild(r->vertexMap, base->vertices, below->vertexMap, c.vertex, stamp);
+                    if (c.edge)
+                        dropRemovedChild(r->edgeMap, base->edges, below->edgeMap, c.edge, stamp);
+                }
+            }
+        below = r;
+    }
+    return true;
+}
+
+// The records follow the edit: those of removed faces go (the rest keep their order), changed
+// faces are copied again and new ones get records after them. That gives the base list
+// whenever the edit kept the order of the faces it left and put new faces after them, as
+// the edits do; otherwise every record is retaken. Base faces are numbered.
+void followEditInRecords(SubdivisionLevels& stack, const GrowArray<int>& removedRecords,
+                         const GrowArray<Face*>& changedAndNew)
+{
+    GrowArray<BaseFaceRecord>& records = stack.baseFaceRecords;
+    const PointerArray<Face>& faces = stack.baseMesh->faces;
+    if (removedRecords.count > 0) {
+        const int oldCount = records.count;
+        int write = removedRecords.data[0];
+        for (int i = write, r = 0; i < oldCount; i++) {
+            if (r < removedRecords.count && removedRecords.data[r] == i) {
+                r++;
+                continue;
+            }
+            records.data[write++] = std::move(records.data[i]);
+        }
+        for (int i = write; i < oldCount; i++)
+            records.data[i] = BaseFaceRecord();
+        records.count = write;
+    }
+    const int kept = records.count;
+    bool inOrder = kept <= faces.count;
+    for (int i = 0; inOrder && i < kept; i++)
+        inOrder = records.data[i].face == faces.data[i];
+    if (!inOrder) {
+        stack.retakeBaseFaceRecords();
+        return;
+    }
+    for (int i = kept; i < faces.count; i++) {
+        BaseFaceRecord r;
+        r.face = faces.data[i];
+        r.copy.copyFrom(r.face);
+        records.append(std::move(r));
+    }
+    for (Face* f : changedAndNew)
+        if (f->index >= 0 && f->index < kept)
+            records.data[f->index].copy.copyFrom(f);
+}
 
 // Boundary bits of every level over the region's children, from their face counts. The
 // level vertices on the children of the region's border edges have edges outside the
@@ -601,6 +793,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 {
     LevelUpkeepClock upkeep;
     regionRefreshedAt = -1;
+    levelUpdateState(*this).onlyRegion = false;
+    levelUpdateState(*this).region.count = 0;
     Shape* shape = static_cast<Shape*>(baseMesh);
     InnerShape* base = baseMesh;
 
@@ -623,7 +817,10 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         base->renumberElements();
         return;
     }
-    if (base->hasFacelessEdge()) {
+    // Base edges without faces keep their strings of level edges, or have them made or
+    // removed below.
+    FacelessChange faceless;
+    if (!classifyFacelessEdges(*this, faceless)) {
         rebuildAll();
         return;
     }
@@ -631,31 +828,40 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     levelsDirty = true;
     const int top = highestLevel();
 
-    // 5. Classify the base faces against their records.
-    for (int i = 0; i < baseFaceRecords.count; i++) {
-        Face* f = baseFaceRecords.data[i].face;
-        f->tag = i;
-        f->mark = 0;
-    }
-    base->fillFaceMarks(1);
+    // 5. Classify the base faces against their records: faces of the mesh carry a stamp
+    // until their record finds them; what keeps it is new. The records' corner copies lie
+    // all over the heap, so those of the records a few places ahead are asked for early.
+    const int present = getUniqueLargeInt();
+    base->fillFaceMarks(present);
     base->fillVertexMarks(3);
     GrowArray<Face*> changedAndNew;
+    constexpr int ahead = 8;
     for (int i = 0; i < baseFaceRecords.count; i++) {
+        if (i + ahead < baseFaceRecords.count) {
+            const BaseFaceRecord& next = baseFaceRecords.data[i + ahead];
+            __builtin_prefetch(next.face);
+            __builtin_prefetch(next.copy.corners.data);
+        }
         BaseFaceRecord& r = baseFaceRecords.data[i];
-        if (r.face->mark != 1)
-            continue;
-        if (r.face->hasSameCorners(r.copy)) {
-            r.face->mark = 3;
+        Face* f = r.face;
+        f->tag = i;
+        if (f->mark != present) {
+            f->mark = 0; // removed
             continue;
         }
-        changedAndNew.append(r.face);
-        r.face->mark = 2;
-        for (const FaceCorner& c : r.face->corners)
+        if (f->hasSameCorners(r.copy)) {
+            f->mark = 3;
+            continue;
+        }
+        changedAndNew.append(f);
+        f->mark = 2;
+        for (const FaceCorner& c : f->corners)
             c.vertex->mark = 2;
     }
     for (Face* f : base->faces) {
-        if (f->mark != 1)
+        if (f->mark != present)
             continue;
+        f->mark = 1;
         changedAndNew.append(f);
         for (const FaceCorner& c : f->corners)
             c.vertex->mark = 2;
@@ -666,11 +872,13 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 
     // 6. Removed faces.
     GrowArray<Face*> removed;
+    GrowArray<int> removedRecords;
     for (int i = 0; i < baseFaceRecords.count; i++) {
         Face* f = baseFaceRecords.data[i].face;
         if (f->mark != 0)
             continue;
         removed.append(f);
+        removedRecords.append(i);
         for (const FaceCorner& c : f->corners) {
             c.vertex->mark = 2;
             if (c.edge && c.edge->faces.count < 2) {
@@ -685,7 +893,12 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             v->mark = 2;
 
     // 7. The region: changed and new faces, then every face touching a marked vertex.
-    for (Face* f : base->faces) {
+    for (int i = 0; i < base->faces.count; i++) {
+        if (i + 2 * ahead < base->faces.count)
+            __builtin_prefetch(base->faces.data[i + 2 * ahead]);
+        if (i + ahead < base->faces.count)
+            __builtin_prefetch(base->faces.data[i + ahead]->corners.data);
+        Face* f = base->faces.data[i];
         if (f->mark == 1 || f->mark == 2 || f->corners.count == 0)
             continue;
         for (const FaceCorner& c : f->corners)
@@ -709,9 +922,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             }
 
     // 8. Border edges between edited and unchanged faces.
+    // Only the edited faces' edges can be; listed in base order.
     base->numberEdgeTags();
     GrowArray<Edge*> border;
-    for (Edge* e : base->edges) {
+    const int looked = getUniqueLargeInt();
+    auto lookAt = [&](Edge* e) {
+        if (!e || e->mark == looked)
+            return;
+        e->mark = looked;
         bool edited = false, kept = false;
         for (const Face* f : e->faces) {
             edited = edited || f->mark == 1 || f->mark == 2;
@@ -719,7 +937,15 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         }
         if (edited && kept)
             border.append(e);
+    };
+    for (const Face* f : changedAndNew) {
+        for (const FaceCorner& c : f->corners)
+            lookAt(c.edge);
+        for (const Face& hole : f->holes)
+            for (const FaceCorner& c : hole.corners)
+                lookAt(c.edge);
     }
+    std::sort(border.begin(), border.end(), [](const Edge* a, const Edge* b) { return a->tag < b->tag; });
     // The shape's map index of every border edge at every level, found before the patch
     // retags the base elements.
     GrowArray<int> borderEntry; // border.count entries per level, level 1 first
@@ -750,7 +976,10 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             sharedEntry.append(finder.find(v, v->index));
     }
 
+    removeGoneStrings(*this, faceless);
     // 9. Old descendants of changed and removed faces leave every level.
+    RemovedElements dropped;
+    dropped.stamp = getUniqueLargeInt();
     // The children of the region's unchanged faces are the only kept faces that can share
     // an element with them.
     for (int L = 1; L <= top; L++) {
@@ -768,7 +997,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             collectChildren(f, doomed);
         for (int i = changedAndNew.count; i < region.count; i++)
             collectChildren(region.data[i], neighbours);
-        removeLevelFaces(levels.data[L]->mesh, doomed, neighbours, levels.data[L]);
+        GrowArray<Vertex*> stringEnds;
+        collectKeptStringEnds(*this, faceless, L, stringEnds);
+        removeLevelFaces(levels.data[L]->mesh, doomed, neighbours, stringEnds, dropped);
     }
 
     // 10. The patch: the changed and new faces subdivided on their own.
@@ -864,6 +1095,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     }
 
     // 13. Merge the patch's levels into the shape's.
+    GrowArray<int> oldMapCounts; // each level's face, edge and vertex map before the patch's
+
     for (int L = 1; L <= top; L++) {
         InnerShape* M = levels.data[L]->mesh;
         SubdivisionLevel* theirs = patch->levels.record(L);
@@ -897,6 +1130,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         numberFrom(M->vertices, oldVertices);
         numberFrom(M->edges, oldEdges);
         numberFrom(M->faces, oldFaces);
+        oldMapCounts.append(levels.data[L]->faceMap.count);
+        oldMapCounts.append(levels.data[L]->edgeMap.count);
+        oldMapCounts.append(levels.data[L]->vertexMap.count);
         appendMaps(theirs, levels.data[L]);
     }
 
@@ -927,7 +1163,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 
     // 16. Every level was numbered as it was merged; the base alone is left.
     shape->InnerShape::renumberElements();
-    reindexMaps();
+    if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, dropped.stamp))
+        reindexMaps();
+    dropped.recycle();
 
     // 15, after the re-sort that finds the region's children. Only edges of the region's
     // children changed their face lists.
@@ -939,8 +1177,12 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     refreshRegionBoundaryBits(region, fixedCorners);
     rebuildRegionStencilsKeeping(*this, region, fixedCorners);
     shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
+    addNewStrings(*this, faceless);
     regionRefreshedAt = shape->changeCount();
-    retakeBaseFaceRecords();
+    followEditInRecords(*this, removedRecords, changedAndNew);
+    LevelUpdateState& state = levelUpdateState(*this);
+    state.region.assign(region);
+    state.onlyRegion = true;
 
     // 20. The patch's lists name the shape's own elements: empty them before recycling.
     patch->vertices.count = 0;

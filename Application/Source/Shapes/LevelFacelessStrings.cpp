@@ -1,0 +1,375 @@
+// Strings of level edges for the base edges without faces, kept in step by the incremental
+// update. A base edge a-b without faces has at level L the string
+//
+//     VP(a) - EP - VP - EP - ... - VP(b)      2^L edges, first from VP(a)
+//
+// made level by level: each string edge (p, q) of level L-1 gives the halves (VP(p), EP)
+// and (EP, VP(q)), EP the midpoint of p and q; an inner VP is 3/4 of p and 1/8 of each of
+// p's string neighbours. A string end whose base vertex has faces uses the vertex point the
+// faces have; one without faces gets the construction's rule for its edges (one: it stays
+// put; two: 3/4 and 1/8 of each neighbour; more: it stays put).
+#include "Shapes/LevelFacelessStrings.h"
+
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/Vertex.h"
+#include "Shapes/LevelEntryFinder.h"
+#include "Shapes/SubdivisionLevels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+template <class T>
+bool isListed(const PointerArray<T>& list, const T* element)
+{
+    return element && element->index >= 0 && element->index < list.count && list.data[element->index] == element;
+}
+
+// Removes the elements carrying mark from a numbered list, keeping the order, renumbering
+// from the first one removed.
+template <class T>
+void dropMarkedFrom(PointerArray<T>& list, int mark, int first)
+{
+    int write = first;
+    for (int i = first; i < list.count; i++) {
+        T* t = list.data[i];
+        if (t->mark == mark)
+            continue;
+        t->index = write;
+        list.data[write++] = t;
+    }
+    list.count = write;
+}
+
+// The vertex a string edge shares with the next one.
+Vertex* sharedEnd(const Edge* a, const Edge* b)
+{
+    if (a->end1 == b->end1 || a->end1 == b->end2)
+        return a->end1;
+    return a->end2;
+}
+
+// The run of child edges of base edge entry i at a level; null when the map or the list
+// does not hold it.
+Edge** stringRun(const SubdivisionLevel* record, int entry, const Edge* base, int count)
+{
+    if (entry < 0 || entry >= record->edgeMap.count || record->edgeMap.data[entry].base != base)
+        return nullptr;
+    const Edge* first = record->edgeMap.data[entry].child;
+    const PointerArray<Edge>& list = record->mesh->edges;
+    if (!isListed(list, first) || first->index + count > list.count)
+        return nullptr;
+    return list.data + first->index;
+}
+
+template <class T>
+void appendNumbered(PointerArray<T>& list, T* element)
+{
+    element->index = list.count;
+    list.append(element);
+}
+
+void place(Vertex* v)
+{
+    const Point3D p = InnerShape::stencilPosition(*v);
+    v->set(p.x, p.y, p.z);
+}
+
+} // namespace
+
+bool classifyFacelessEdges(SubdivisionLevels& stack, FacelessChange& change)
+{
+    for (Edge* e : stack.baseMesh->edges)
+        if (e->faces.count == 0) {
+            if (e->end1 == e->end2)
+                return false;
+            change.now.append(e);
+        }
+    const LevelUpdateState& state = levelUpdateState(stack);
+    if (state.facelessEdges.count == 0) {
+        change.added.assign(change.now);
+        return true;
+    }
+    // A record's edge may have gone back to its pool: it is only compared until it is found
+    // among the edges without faces now.
+    std::vector<const Edge*> now(change.now.begin(), change.now.end());
+    std::sort(now.begin(), now.end());
+    const int kept = getUniqueLargeInt();
+    for (const FacelessEdgeRecord& r : state.facelessEdges) {
+        if (std::binary_search(now.begin(), now.end(), r.edge) && r.edge->end1 == r.end1 && r.edge->end2 == r.end2) {
+            r.edge->mark = kept;
+            change.kept.append(r);
+        } else
+            change.gone.append(r);
+    }
+    for (Edge* e : change.now)
+        if (e->mark != kept)
+            change.added.append(e);
+    return true;
+}
+
+void collectKeptStringEnds(const SubdivisionLevels& stack, const FacelessChange& change, int level,
+                           GrowArray<Vertex*>& out)
+{
+    const int n = 1 << level;
+    for (const FacelessEdgeRecord& r : change.kept)
+        if (Edge** run = stringRun(stack.levels.data[level], r.entry, r.edge, n)) {
+            out.append(run[0]->end1);
+            out.append(run[0]->end2);
+            out.append(run[n - 1]->end1);
+            out.append(run[n - 1]->end2);
+        }
+}
+
+void removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change)
+{
+    if (change.gone.count == 0)
+        return;
+    // Base vertices now, for telling which string ends lost their base vertex (without
+    // reading a vertex that may have gone back to its pool).
+    std::vector<const Vertex*> baseVertices(stack.baseMesh->vertices.begin(), stack.baseMesh->vertices.end());
+    std::sort(baseVertices.begin(), baseVertices.end());
+    auto inBase = [&](const Vertex* v) { return std::binary_search(baseVertices.begin(), baseVertices.end(), v); };
+    for (int L = 1; L <= stack.highestLevel(); L++) {
+        SubdivisionLevel* record = stack.levels.data[L];
+        InnerShape* mesh = record->mesh;
+        if (!mesh)
+            continue;
+        const int n = 1 << L;
+        const int gone = getUniqueLargeInt();
+        GrowArray<Edge*> edges;
+        GrowArray<Vertex*> vertices;
+        LevelEntryFinder<VertexMapEntry, Vertex> finder(record->vertexMap);
+        auto dropEnd = [&](Vertex* point, const Vertex* baseEnd) {
+            if (inBase(baseEnd) || point->mark == gone)
+                return;
+            point->mark = gone;
+            vertices.append(point);
+            const int at = finder.find(baseEnd, -1);
+            if (at >= 0 && record->vertexMap.data[at].child == point)
+                record->vertexMap.data[at].child = nullptr;
+        };
+        for (const FacelessEdgeRecord& r : change.gone) {
+            Edge** run = stringRun(record, r.entry, r.edge, n);
+            if (!run)
+                continue;
+            bool faceless = true;
+            for (int k = 0; k < n; k++)
+                faceless = faceless && run[k]->faces.count == 0 && run[k]->mark != gone;
+            if (!faceless)
+                continue;
+            record->edgeMap.data[r.entry].child = nullptr;
+            for (int k = 0; k < n; k++) {
+                run[k]->mark = gone;
+                edges.append(run[k]);
+            }
+            for (int k = 0; k + 1 < n; k++) {
+                Vertex* inner = sharedEnd(run[k], run[k + 1]);
+                inner->mark = gone;
+                vertices.append(inner);
+            }
+            Vertex* first = run[0]->end1 == sharedEnd(run[0], run[1]) ? run[0]->end2 : run[0]->end1;
+            Vertex* last = run[n - 1]->end1 == sharedEnd(run[n - 2], run[n - 1]) ? run[n - 1]->end2 : run[n - 1]->end1;
+            dropEnd(first, r.end1);
+            dropEnd(last, r.end2);
+        }
+        if (edges.count == 0 && vertices.count == 0)
+            continue;
+        int firstEdge = mesh->edges.count, firstVertex = mesh->vertices.count;
+        for (const Edge* e : edges)
+            firstEdge = std::min(firstEdge, e->index);
+        for (const Vertex* v : vertices)
+            firstVertex = std::min(firstVertex, v->index);
+        dropMarkedFrom(mesh->edges, gone, std::max(firstEdge, 0));
+        dropMarkedFrom(mesh->vertices, gone, std::max(firstVertex, 0));
+        for (Edge* e : edges)
+            e->recycle();
+        for (Vertex* v : vertices)
+            v->recycle();
+    }
+}
+
+void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
+{
+    InnerShape* base = stack.baseMesh;
+    const int top = stack.highestLevel();
+    if (change.added.count == 0 || top < 1) {
+        retakeFacelessEdges(stack);
+        return;
+    }
+    // Base vertices with faces keep the vertex points their faces have.
+    const int withFaces = getUniqueLargeInt();
+    for (const Face* f : base->faces)
+        for (const FaceCorner& c : f->corners)
+            c.vertex->mark = withFaces;
+    // The base edges without faces at each end of an added edge, in base edge order.
+    const int listed = getUniqueLargeInt();
+    GrowArray<Vertex*> ends;
+    for (Edge* e : change.added) {
+        e->setBoundary(true);
+        for (Vertex* v : {e->end1, e->end2}) {
+            v->setBoundary(true);
+            if (v->mark != withFaces && v->mark != listed) {
+                v->mark = listed;
+                ends.append(v);
+            }
+        }
+    }
+    GrowArray<Edge*> endEdges; // per end: its edges without faces, found through the marks
+    GrowArray<int> endFirst;
+    for (Vertex* v : ends)
+        v->tag = -1;
+    for (int i = 0; i < ends.count; i++)
+        ends.data[i]->tag = i;
+    GrowArray<int> count;
+    for (int i = 0; i < ends.count; i++)
+        count.append(0);
+    for (Edge* e : change.now)
+        for (Vertex* v : {e->end1, e->end2})
+            if (v->mark == listed)
+                count.data[v->tag]++;
+    int total = 0;
+    for (int i = 0; i < ends.count; i++) {
+        endFirst.append(total);
+        total += count.data[i];
+        count.data[i] = 0;
+    }
+    endFirst.append(total);
+    for (int i = 0; i < total; i++)
+        endEdges.append(nullptr);
+    for (Edge* e : change.now) // in base edge order, so each end's edges are too
+        for (Vertex* v : {e->end1, e->end2})
+            if (v->mark == listed)
+                endEdges.data[endFirst.data[v->tag] + count.data[v->tag]++] = e;
+
+    // The string of every added edge, level by level: its vertices from a to b.
+    std::vector<std::vector<Vertex*>> strings(size_t(change.added.count));
+    for (int s = 0; s < change.added.count; s++)
+        strings[size_t(s)] = {change.added.data[s]->end1, change.added.data[s]->end2};
+    GrowArray<Vertex*> endPoints; // per end: its point at the level below, then at this one
+    for (int L = 1; L <= top; L++) {
+        SubdivisionLevel* record = stack.levels.data[L];
+        SubdivisionLevel* below = stack.levels.data[L - 1];
+        InnerShape* mesh = record->mesh;
+        if (!mesh)
+            break;
+        // The neighbour of an end's point one level down along a string of base edge e.
+        auto neighbourBelow = [&](Edge* e, Vertex* point) -> Vertex* {
+            if (L == 1)
+                return e->end1 == point ? e->end2 : e->end1;
+            Edge** run = stringRun(below, e->index, e, 1 << (L - 1));
+            if (!run)
+                return nullptr;
+            const Edge* at = run[0]->end1 == point || run[0]->end2 == point ? run[0] : run[(1 << (L - 1)) - 1];
+            return at->end1 == point ? at->end2 : at->end1;
+        };
+        // Points of the ends: the faces' own, else made (or, for an end that had strings
+        // already, given its rule again).
+        if (L == 1) {
+            endPoints.assign(ends);
+        }
+        for (int i = 0; i < ends.count; i++) {
+            Vertex* v = ends.data[i];
+            Vertex* parent = endPoints.data[i]; // the end's point one level down
+            VertexMapEntry& entry = record->vertexMap.data[v->index];
+            Vertex* point = entry.base == v && isListed(mesh->vertices, entry.child) ? entry.child : nullptr;
+            if (!point) {
+                point = new Vertex();
+                point->setFlag2(VertexIsVertexPoint, true);
+                appendNumbered(mesh->vertices, point);
+                entry.base = v;
+                entry.child = point;
+            }
+            point->setBoundary(true);
+            GrowArray<StencilEntry>& st = point->stencil;
+            st.count = 0;
+            const int valence = endFirst.data[i + 1] - endFirst.data[i];
+            if (valence != 2) {
+                st.append(StencilEntry(parent, 1.0f, 0));
+            } else {
+                st.append(StencilEntry(parent, 0.75f, StencilEntry::OwnParent));
+                for (int k = endFirst.data[i]; k < endFirst.data[i + 1]; k++)
+                    if (Vertex* far = neighbourBelow(endEdges.data[k], parent))
+                        st.append(StencilEntry(far, 0.125f, 0));
+            }
+            place(point);
+            endPoints.data[i] = point;
+        }
+        // The added strings, one level finer.
+        for (int s = 0; s < change.added.count; s++) {
+            Edge* e = change.added.data[s];
+            std::vector<Vertex*>& from = strings[size_t(s)];
+            const int m = int(from.size()) - 1;
+            std::vector<Vertex*> to;
+            to.reserve(size_t(2 * m + 1));
+            auto pointOfEnd = [&](Vertex* baseEnd) {
+                VertexMapEntry& entry = record->vertexMap.data[baseEnd->index];
+                return entry.child;
+            };
+            const uint8_t bits = uint8_t(EdgeBoundary | (e->flags & EdgeCreased));
+            Edge* first = nullptr;
+            for (int k = 0; k < m; k++) {
+                Vertex* p = from[size_t(k)];
+                Vertex* q = from[size_t(k) + 1];
+                Vertex* vp;
+                if (k == 0) {
+                    vp = pointOfEnd(e->end1);
+                } else {
+                    vp = to.back();
+                }
+                if (k == 0)
+                    to.push_back(vp);
+                Vertex* ep = new Vertex();
+                ep->setBoundary(true);
+                ep->stencil.append(StencilEntry(p, 0.5f, 0));
+                ep->stencil.append(StencilEntry(q, 0.5f, 0));
+                place(ep);
+                appendNumbered(mesh->vertices, ep);
+                Vertex* next;
+                if (k + 1 == m) {
+                    next = pointOfEnd(e->end2);
+                } else {
+                    next = new Vertex();
+                    next->setFlag2(VertexIsVertexPoint, true);
+                    next->setBoundary(true);
+                    next->stencil.append(StencilEntry(q, 0.75f, StencilEntry::OwnParent));
+                    next->stencil.append(StencilEntry(p, 0.125f, 0));
+                    next->stencil.append(StencilEntry(from[size_t(k) + 2], 0.125f, 0));
+                    place(next);
+                    appendNumbered(mesh->vertices, next);
+                }
+                Edge* h1 = new Edge(vp, ep);
+                Edge* h2 = new Edge(ep, next);
+                h1->flags |= bits;
+                h2->flags |= bits;
+                appendNumbered(mesh->edges, h1);
+                appendNumbered(mesh->edges, h2);
+                if (!first)
+                    first = h1;
+                to.push_back(ep);
+                to.push_back(next);
+            }
+            EdgeMapEntry& entry = record->edgeMap.data[e->index];
+            entry.base = e;
+            entry.child = first;
+            from.swap(to);
+        }
+    }
+    retakeFacelessEdges(stack);
+}
+
+void retakeFacelessEdges(SubdivisionLevels& stack)
+{
+    GrowArray<FacelessEdgeRecord>& records = levelUpdateState(stack).facelessEdges;
+    records.count = 0;
+    const PointerArray<Edge>& edges = stack.baseMesh->edges;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
+        if (e->faces.count == 0)
+            records.append(FacelessEdgeRecord{e, e->end1, e->end2, i});
+    }
+}

@@ -1,0 +1,185 @@
+// Building subdivision levels into a fresh shape over a torus cage (10k quads to level 2,
+// 100k to level 2, 10k to level 3), single-threaded, on a warm heap (one untimed round
+// first). Beside each case, when OpenSubdiv is installed (libosd-dev), the same cage
+// refined uniformly with full topology at the last level and its points interpolated level
+// by level, in the same process: ratio is Tarn's time over that (thread CPU time, both).
+// Memory: the most the heap held during the build beyond the cage, per face of the last
+// level (the levels below included, as they are kept), and what the build still holds
+// beyond its level meshes once it has ended.
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/ListRoom.h"
+#include "Base/Vertex.h"
+#include "Shapes/Shape.h"
+#include "support/TorusFixture.h"
+#include "ThreadClock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <malloc.h>
+#include <memory>
+#include <vector>
+
+#ifdef TARN_HAVE_OSD
+#include <opensubdiv/far/primvarRefiner.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+#include <opensubdiv/far/topologyRefinerFactory.h>
+#endif
+
+namespace {
+
+double heapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    double bytes = double(info.uordblks) + double(info.hblkhd);
+    bytes += double(Vertex::vertexPool.bytesInUse());
+    bytes += double(Edge::edgePool.bytesInUse());
+    bytes += double(Face::facePool.bytesInUse());
+    bytes += double(InnerShape::innerShapePool.bytesInUse());
+    bytes += double(ListRoom::bytesHeld());
+    return bytes;
+}
+
+// This thread's CPU time since start: both sides are timed alike on a busy machine.
+double secondsSince(double start) { return threadSeconds() - start; }
+
+Shape* torusCage(int quads)
+{
+    const int around = int(std::lround(std::sqrt(double(quads))));
+    Shape* shape = new Shape;
+    buildTorus(*shape, around, quads / around, 10.0f, 3.0f);
+    shape->finishTopology();
+    shape->refresh(true, true, -1);
+    return shape;
+}
+
+#ifdef TARN_HAVE_OSD
+struct OsdPoint {
+    float x, y, z;
+    void Clear(void* = nullptr) { x = y = z = 0.0f; }
+    void AddWithWeight(const OsdPoint& p, float w)
+    {
+        x += w * p.x;
+        y += w * p.y;
+        z += w * p.z;
+    }
+};
+
+struct OsdCage {
+    int vertices = 0;
+    std::vector<int> perFace, indices;
+    std::vector<OsdPoint> points;
+};
+
+OsdCage osdCage(const Shape& cage)
+{
+    OsdCage out;
+    out.vertices = cage.vertices.count;
+    for (const Face* f : cage.faces) {
+        out.perFace.push_back(f->corners.count);
+        for (const FaceCorner& c : f->corners)
+            out.indices.push_back(c.vertex->index);
+    }
+    for (const Vertex* v : cage.vertices)
+        out.points.push_back(OsdPoint{v->x, v->y, v->z});
+    return out;
+}
+
+// The reference: topology refined to the level with full topology at the last one, then
+// the points interpolated level by level. Returns the seconds taken; heldBytes gets what
+// the heap holds at the end for the refiner and the points.
+double osdBuild(const OsdCage& cage, int level, double& heldBytes, double& lastFaces)
+{
+    using namespace OpenSubdiv;
+    const double before = heapInUse();
+    const double start = threadSeconds();
+    Far::TopologyDescriptor desc;
+    desc.numVertices = cage.vertices;
+    desc.numFaces = int(cage.perFace.size());
+    desc.numVertsPerFace = cage.perFace.data();
+    desc.vertIndicesPerFace = cage.indices.data();
+    Sdc::Options options;
+    options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+    std::unique_ptr<Far::TopologyRefiner> refiner(Far::TopologyRefinerFactory<Far::TopologyDescriptor>::Create(
+        desc, Far::TopologyRefinerFactory<Far::TopologyDescriptor>::Options(Sdc::SCHEME_CATMARK, options)));
+    Far::TopologyRefiner::UniformOptions uniform(level);
+    uniform.fullTopologyInLastLevel = true;
+    refiner->RefineUniform(uniform);
+    std::vector<OsdPoint> points(size_t(refiner->GetNumVerticesTotal()));
+    std::copy(cage.points.begin(), cage.points.end(), points.begin());
+    Far::PrimvarRefiner primvar(*refiner);
+    OsdPoint* from = points.data();
+    for (int l = 1; l <= level; l++) {
+        OsdPoint* to = from + refiner->GetLevel(l - 1).GetNumVertices();
+        primvar.Interpolate(l, from, to);
+        from = to;
+    }
+    benchmark::DoNotOptimize(points.data());
+    const double seconds = secondsSince(start);
+    heldBytes = heapInUse() - before;
+    lastFaces = double(refiner->GetLevel(level).GetNumFaces());
+    return seconds;
+}
+#endif
+
+// Args: cage quads, level.
+void BM_LevelBuild(benchmark::State& state)
+{
+    const int quads = int(state.range(0));
+    const int level = int(state.range(1));
+    Shape* warm = torusCage(quads);
+    for (int l = 1; l <= level; l++)
+        warm->levels.addLevel();
+    warm->recycle();
+#ifdef TARN_HAVE_OSD
+    Shape* cage = torusCage(quads);
+    const OsdCage reference = osdCage(*cage);
+    cage->recycle();
+    double osdHeld = 0.0, osdFaces = 0.0;
+    osdBuild(reference, level, osdHeld, osdFaces);
+    double osdSeconds = 0.0;
+#endif
+    double tarnSeconds = 0.0, peakPerFace = 0.0, heldAfter = 0.0, lastFaces = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Shape* shape = torusCage(quads);
+        const double before = heapInUse();
+        ListRoom::resetPeak();
+        const double start = threadSeconds();
+        state.ResumeTiming();
+        for (int l = 1; l <= level; l++)
+            shape->levels.addLevel();
+        state.PauseTiming();
+        tarnSeconds += secondsSince(start);
+        lastFaces = double(shape->levelMesh(level)->faces.count);
+        const double after = heapInUse();
+        const double peak = after - double(ListRoom::bytesHeld()) + double(ListRoom::peakBytesHeld()) - before;
+        peakPerFace = std::max(peakPerFace, peak / lastFaces);
+        heldAfter = double(ListRoom::spareBytesHeld());
+        shape->recycle();
+#ifdef TARN_HAVE_OSD
+        osdSeconds += osdBuild(reference, level, osdHeld, osdFaces);
+#endif
+        state.ResumeTiming();
+    }
+    const double runs = double(state.iterations());
+    state.counters["lastLevelFaces"] = lastFaces;
+    state.counters["tarn_ms"] = 1000.0 * tarnSeconds / runs;
+    state.counters["peakBytesPerFace"] = peakPerFace;
+    state.counters["spareMBAfter"] = heldAfter / 1048576.0;
+#ifdef TARN_HAVE_OSD
+    state.counters["osd_ms"] = 1000.0 * osdSeconds / runs;
+    state.counters["ratio"] = osdSeconds > 0.0 ? tarnSeconds / osdSeconds : 0.0;
+    state.counters["osdBytesPerFace"] = osdFaces > 0.0 ? osdHeld / osdFaces : 0.0;
+#endif
+}
+BENCHMARK(BM_LevelBuild)
+    ->Args({10000, 2})
+    ->Args({100000, 2})
+    ->Args({10000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
