@@ -6,6 +6,7 @@
 // Memory: the most the heap held during the build beyond the cage, per face of the last
 // level (the levels below included, as they are kept), and what the build still holds
 // beyond its level meshes once it has ended.
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -180,6 +181,6 @@ BENCHMARK(BM_LevelBuild)
     ->Args({100000, 2})
     ->Args({10000, 3})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(caseIterations(5));
 
 } // namespace
