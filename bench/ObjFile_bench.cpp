@@ -1,7 +1,9 @@
 // OBJ export and import of one torus of 100k and 1M quads through the file dispatcher.
 // Export reports megabytes a second of file text (floor: 150). Import reports its time
 // to a finished shape (topology built, added to the scene) beside the parse-only time of
-// tinyobjloader on the same file in the same run (floor: at most twice that).
+// tinyobjloader on the same file in the same run (floor: at most 1.5 times that), the
+// peak memory of one open in a fresh process per face (floor: 450 bytes), and the open
+// of the same mesh as a text scene (.tna) beside the OBJ open (floor: at most twice it).
 #include "SceneFileBench.h"
 
 #include "Files/ObjFile.h"
@@ -16,9 +18,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -85,7 +91,124 @@ void BM_ImportObj(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+// A field of /proc/self/status in bytes (VmRSS, VmHWM); -1 when it cannot be read.
+double statusBytes(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == std::string(field) + ":") {
+            double kb = -1;
+            in >> kb;
+            return kb * 1024.0;
+        }
+        in.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+// One open of path in a fresh child: its resident high-water mark above what it held just
+// before the load, in bytes; -1 on failure.
+double peakOfOneOpen(const std::string& path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        double growth = -1;
+        {
+            ExchangeScene scene;
+            // Resets the high-water mark to the resident size now.
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const double before = statusBytes("VmRSS");
+            const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
+            if (result.status == SceneReadStatus::Complete)
+                growth = statusBytes("VmHWM") - before;
+        }
+        if (write(pipeEnds[1], &growth, sizeof growth) != ssize_t(sizeof growth))
+            _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    double growth = -1;
+    if (child < 0 || read(pipeEnds[0], &growth, sizeof growth) != ssize_t(sizeof growth))
+        growth = -1;
+    close(pipeEnds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return growth;
+}
+
+void BM_ImportObjPeakMemory(benchmark::State& state)
+{
+    const std::string path = benchPath();
+    const int quads = int(state.range(0));
+    {
+        ExchangeScene source;
+        addTorus(source, quads);
+        if (!saveSceneFile(path.c_str(), source.record, false)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    std::vector<double> peaks;
+    for (auto _ : state)
+        peaks.push_back(peakOfOneOpen(path));
+    std::sort(peaks.begin(), peaks.end());
+    const double median = peaks.empty() ? -1 : peaks[peaks.size() / 2];
+    if (median < 0)
+        state.SkipWithError("no peak measured");
+    state.counters["peakMB"] = median / 1e6;
+    state.counters["peakBytesPerFace"] = median / double(quads);
+    std::remove(path.c_str());
+}
+
+// The same torus opened as OBJ and as a text scene, alternately, each timed after one
+// untimed open: the text scene's time against the OBJ's.
+void BM_OpenTnaAgainstObj(benchmark::State& state)
+{
+    const std::string obj = benchPath();
+    const std::string tna = obj.substr(0, obj.size() - 3) + "tna";
+    {
+        ExchangeScene source;
+        addTorus(source, int(state.range(0)));
+        if (!saveSceneFile(obj.c_str(), source.record, false) || !saveSceneFile(tna.c_str(), source.record, false)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    ExchangeScene scene;
+    auto timedOpen = [&](const std::string& path) {
+        const auto start = std::chrono::steady_clock::now();
+        const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (result.status != SceneReadStatus::Complete)
+            state.SkipWithError("load failed");
+        scene.objects.clearScene();
+        return seconds;
+    };
+    timedOpen(obj);
+    timedOpen(tna);
+    std::vector<double> objTimes, tnaTimes;
+    for (auto _ : state) {
+        objTimes.push_back(timedOpen(obj));
+        tnaTimes.push_back(timedOpen(tna));
+    }
+    std::sort(objTimes.begin(), objTimes.end());
+    std::sort(tnaTimes.begin(), tnaTimes.end());
+    const double objMedian = objTimes[objTimes.size() / 2], tnaMedian = tnaTimes[tnaTimes.size() / 2];
+    state.counters["objSeconds"] = objMedian;
+    state.counters["tnaSeconds"] = tnaMedian;
+    state.counters["tnaToObj"] = tnaMedian / objMedian;
+    std::remove(obj.c_str());
+    std::remove(tna.c_str());
+}
+
 } // namespace
 
+BENCHMARK(BM_ImportObjPeakMemory)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTnaAgainstObj)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportObj)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportObj)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
