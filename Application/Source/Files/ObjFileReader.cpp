@@ -97,10 +97,17 @@ struct ObjReader {
 
     void readFace(LineWords& words)
     {
-        Face* face = new Face();
-        face->material = currentMaterial;
         const char* corner;
         std::size_t length;
+        // Room for exactly the corners the line names (a triangle takes three, not the
+        // four a face starts with), taken once.
+        Face* face = new Face(Face::WithoutRoom{});
+        face->material = currentMaterial;
+        LineWords counting = words;
+        int named = 0;
+        while (counting.next(corner, length))
+            named++;
+        face->corners.reserveExactly(named);
         while (words.next(corner, length)) {
             // vertex[/texture[/normal]]
             const char* end = corner + length;
