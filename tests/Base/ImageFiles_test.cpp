@@ -437,6 +437,8 @@ TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
         {"claim.bmp", QByteArray(reinterpret_cast<const char*>(bmp), int(sizeof bmp))},
         {"claim.gif", gifClaiming16000()},
         {"screen.gif", gifOnAScreenOf16000()},
+        // The decoder reads a ".gif" name whatever its signature says.
+        {"signature.gif", gifOnAScreenOf16000().replace(3, 1, "/")},
         {"claim.jpg", jpegClaiming(16000, 16000)},
     };
     for (const Claim& claim : claims) {

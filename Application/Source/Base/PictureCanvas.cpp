@@ -19,7 +19,7 @@ int word(const QByteArray& b, qint64 at) { return int(uchar(b[int(at)])) | int(u
 QSize gifCanvasSize(QIODevice& device)
 {
     const QByteArray bytes = device.peek(gifScanBytes);
-    if (bytes.size() < 13 || !bytes.startsWith("GIF8"))
+    if (bytes.size() < 13)
         return QSize();
     int width = word(bytes, 6), height = word(bytes, 8);
     const int flags = uchar(bytes[10]);
@@ -53,7 +53,11 @@ QSize decodedCanvasSize(QImageReader& reader)
     if (!announced.isValid())
         return announced;
     QIODevice* device = reader.device();
-    const QSize canvas = device ? gifCanvasSize(*device) : QSize();
+    if (!device)
+        return announced;
+    // Qt's GIF decoder takes whatever a ".gif" name holds, signature or not.
+    const bool gif = reader.format().toLower() == "gif" || device->peek(3) == "GIF";
+    const QSize canvas = gif ? gifCanvasSize(*device) : QSize();
     if (!canvas.isValid())
         return announced;
     return QSize(std::max(announced.width(), canvas.width()), std::max(announced.height(), canvas.height()));

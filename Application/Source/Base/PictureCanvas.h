@@ -12,7 +12,8 @@ class QImageReader;
 
 // The picture a decoder allocates for the GIF whose bytes start the device (peeked, not
 // read): the logical screen, widened and heightened to the first frame's right and bottom
-// edges. An invalid size when the bytes are no GIF.
+// edges. The signature is not looked at: the decoder does not look at it either. An
+// invalid size when the bytes are too few for a screen.
 QSize gifCanvasSize(QIODevice& device);
 
 // The size a reader's decoder allocates: the announced size, grown to a GIF's canvas. An
