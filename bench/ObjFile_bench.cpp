@@ -18,6 +18,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <ctime>
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -27,6 +30,15 @@
 #include <vector>
 
 namespace {
+
+// The process's CPU time in seconds, all its threads: on a loaded machine a ratio of CPU
+// times holds where wall times swing with what else runs.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 std::string benchPath() { return "/tmp/tarn-bench-obj-" + std::to_string(getpid()) + ".obj"; }
 
@@ -59,23 +71,27 @@ void BM_ImportObj(benchmark::State& state)
         }
     }
     // The parse-only reference, on the same file, once and again so its cache is warm.
-    double tinyobjSeconds = 0;
+    double tinyobjSeconds = 0, tinyobjCpu = 0;
     for (int round = 0; round < 2; round++) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds();
         tinyobj::ObjReader reader;
         if (!reader.ParseFromFile(path))
             state.SkipWithError("tinyobjloader failed");
         tinyobjSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        tinyobjCpu = processSeconds() - cpuStart;
     }
     ExchangeScene scene;
     // One load first, so that every size is timed with the pools holding their objects.
     loadSceneFile(path.c_str(), scene.record);
     scene.objects.clearScene();
-    double tarnSeconds = 0;
+    double tarnSeconds = 0, tarnCpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds();
         const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
         tarnSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        tarnCpu += processSeconds() - cpuStart;
         if (result.status != SceneReadStatus::Complete)
             state.SkipWithError("load failed");
         state.PauseTiming();
@@ -88,6 +104,7 @@ void BM_ImportObj(benchmark::State& state)
         benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["tinyobjSeconds"] = tinyobjSeconds;
     state.counters["ratioToTinyobj"] = tarnSeconds / double(state.iterations()) / tinyobjSeconds;
+    state.counters["cpuRatioToTinyobj"] = tarnCpu / double(state.iterations()) / tinyobjCpu;
     std::remove(path.c_str());
 }
 
@@ -107,8 +124,13 @@ double statusBytes(const char* field)
     return -1;
 }
 
-// One open of path in a fresh child: its resident high-water mark above what it held just
-// before the load, in bytes; -1 on failure.
+// The environment variable that makes BM_PeakOpenChild open that file and write its peak
+// to the descriptor named after it: the child of BM_ImportObjPeakMemory.
+const char* const peakOpenVariable = "TARN_BENCH_PEAK_OPEN";
+
+// One open of path in a freshly started copy of this program (a fork would inherit the
+// pools the parent already filled, and reuse their memory): its resident high-water mark
+// above what it held just before the load, in bytes; -1 on failure.
 double peakOfOneOpen(const std::string& path)
 {
     int pipeEnds[2];
@@ -117,19 +139,17 @@ double peakOfOneOpen(const std::string& path)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        double growth = -1;
-        {
-            ExchangeScene scene;
-            // Resets the high-water mark to the resident size now.
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const double before = statusBytes("VmRSS");
-            const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-            if (result.status == SceneReadStatus::Complete)
-                growth = statusBytes("VmHWM") - before;
-        }
-        if (write(pipeEnds[1], &growth, sizeof growth) != ssize_t(sizeof growth))
-            _exit(1);
-        _exit(0);
+        const std::string value = path + "|" + std::to_string(pipeEnds[1]);
+        setenv(peakOpenVariable, value.c_str(), 1);
+        // The child's own report would interleave with the parent's.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+            dup2(quiet, 1);
+        char program[] = "/proc/self/exe";
+        char filter[] = "--benchmark_filter=^BM_PeakOpenChild/";
+        char* argv[] = {program, filter, nullptr};
+        execv(program, argv);
+        _exit(1);
     }
     close(pipeEnds[1]);
     double growth = -1;
@@ -139,6 +159,34 @@ double peakOfOneOpen(const std::string& path)
     if (child > 0)
         waitpid(child, nullptr, 0);
     return growth;
+}
+
+// Runs only as the child above: one open, its peak written back.
+void BM_PeakOpenChild(benchmark::State& state)
+{
+    const char* value = std::getenv(peakOpenVariable);
+    const std::string text = value ? value : "";
+    const size_t bar = text.rfind('|');
+    if (bar == std::string::npos) {
+        for (auto _ : state) {
+        }
+        state.SkipWithError("only run by BM_ImportObjPeakMemory");
+        return;
+    }
+    const std::string path = text.substr(0, bar);
+    const int fd = std::atoi(text.c_str() + bar + 1);
+    double growth = -1;
+    for (auto _ : state) {
+        ExchangeScene scene;
+        // Resets the high-water mark to the resident size now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before = statusBytes("VmRSS");
+        const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
+        if (result.status == SceneReadStatus::Complete)
+            growth = statusBytes("VmHWM") - before;
+    }
+    if (write(fd, &growth, sizeof growth) != ssize_t(sizeof growth))
+        state.SkipWithError("the peak could not be written back");
 }
 
 void BM_ImportObjPeakMemory(benchmark::State& state)
@@ -180,10 +228,11 @@ void BM_OpenTnaAgainstObj(benchmark::State& state)
         }
     }
     ExchangeScene scene;
+    // CPU time of the process: both opens on the same footing whatever else runs.
     auto timedOpen = [&](const std::string& path) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = processSeconds();
         const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = processSeconds() - start;
         if (result.status != SceneReadStatus::Complete)
             state.SkipWithError("load failed");
         scene.objects.clearScene();
@@ -199,8 +248,8 @@ void BM_OpenTnaAgainstObj(benchmark::State& state)
     std::sort(objTimes.begin(), objTimes.end());
     std::sort(tnaTimes.begin(), tnaTimes.end());
     const double objMedian = objTimes[objTimes.size() / 2], tnaMedian = tnaTimes[tnaTimes.size() / 2];
-    state.counters["objSeconds"] = objMedian;
-    state.counters["tnaSeconds"] = tnaMedian;
+    state.counters["objCpuSeconds"] = objMedian;
+    state.counters["tnaCpuSeconds"] = tnaMedian;
     state.counters["tnaToObj"] = tnaMedian / objMedian;
     std::remove(obj.c_str());
     std::remove(tna.c_str());
@@ -208,6 +257,7 @@ void BM_OpenTnaAgainstObj(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_PeakOpenChild)->Iterations(1);
 BENCHMARK(BM_ImportObjPeakMemory)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTnaAgainstObj)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportObj)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
