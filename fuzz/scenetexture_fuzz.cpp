@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool installed = [] {
         Image::setImageLoader(new qtImageLoader);
         qtImageLoader::imageBudget = int64_t(4) << 20;
+        // Textures resampled to the smallest square: the resampling is not what is tested,
+        // and at 512 x 512 it left the campaign at one input a second.
+        Material::textureResolution = 0;
         return true;
     }();
     (void)installed;
