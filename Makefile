@@ -47,8 +47,10 @@ run: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tarn
 	$(RELEASE_DIR)/bin/tarn
 
+# Optimised at -O1 with the sanitizers, so a campaign runs thousands of inputs a second
+# (without optimisation the file readers ran a few dozen).
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 	      -DTARN_SANITIZE=ON -DTARN_FUZZ=ON -DTARN_TESTS=OFF -DTARN_APP=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 

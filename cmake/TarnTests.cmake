@@ -130,8 +130,9 @@ endif()
 if(TARGET replay_createoptions)
   target_link_libraries(replay_createoptions PRIVATE tarntestsupport)
 endif()
-# And the selection's and soft selection's, with their mesh fixtures.
-foreach(replay replay_selection replay_softselection replay_brushes)
+# And the selection's and soft selection's, with their mesh fixtures, and the settings
+# files' entry point.
+foreach(replay replay_selection replay_softselection replay_brushes replay_settingsfile)
   if(TARGET ${replay})
     target_link_libraries(${replay} PRIVATE tarntestsupport)
   endif()

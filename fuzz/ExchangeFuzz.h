@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
 
@@ -28,8 +30,13 @@ inline const char* folder()
         if (!mkdtemp(made))
             std::abort();
         std::atexit([] {
-            for (const char* name : {"x.obj", "m.mtl", "x.stl", "x.dxf"})
-                std::remove((std::string(made) + "/" + name).c_str());
+            // Whatever the entries wrote there.
+            if (DIR* dir = opendir(made)) {
+                while (const dirent* entry = readdir(dir))
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        std::remove((std::string(made) + "/" + entry->d_name).c_str());
+                closedir(dir);
+            }
             rmdir(made);
         });
         return true;
@@ -68,6 +75,14 @@ inline void check(const SceneReadResult& result, SceneAdditions& additions)
             std::fprintf(stderr, "a shape holds an element outside itself or a non-finite position\n");
             std::abort();
         }
+}
+
+// The picture extensions the file layer hands to Tarn's own decoder or Qt's plug-ins; an
+// entry picks one with a byte of its input.
+inline const char* pictureExtension(uint8_t pick)
+{
+    static const char* const extensions[] = {"png", "gif", "bmp", "jpg", "tga", "tif", "xpm", "ppm", "pgm", "ico"};
+    return extensions[pick % (sizeof extensions / sizeof *extensions)];
 }
 
 // Reading touches no manager but the options, which read as their defaults without one.

@@ -17,6 +17,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Subdivision asked for by a file stays small here, as in the binary scene's entry.
+    Shape::levelFaceLimit = 20000;
     // Reading touches no manager: the record may stay empty.
     static SceneManagers managers;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -121,6 +121,20 @@ TEST_F(GroupTest, AddShapeAnswersThePositionAndAddsOnce)
     EXPECT_EQ(toVector(g.shapes), (std::vector<InnerShape*>{&mesh, &other}));
 }
 
+TEST_F(GroupTest, AddShapesAppendsEachNewShapeOnceInOrder)
+{
+    Group g;
+    g.addShape(&other);
+    // 20000 entries naming two shapes: the list grows by the one it lacks.
+    GrowArray<InnerShape*> many;
+    for (int i = 0; i < 20000; i++)
+        many.append(i % 2 ? &other : &mesh);
+    g.addShapes(many);
+    EXPECT_EQ(toVector(g.shapes), (std::vector<InnerShape*>{&other, &mesh}));
+    g.addShapes(GrowArray<InnerShape*>());
+    EXPECT_EQ(g.shapes.count, 2);
+}
+
 TEST_F(GroupTest, MembersAddClearAndAssign)
 {
     Group g;

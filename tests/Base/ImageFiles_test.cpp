@@ -411,6 +411,15 @@ QByteArray gifClaiming16000()
     return QByteArray(reinterpret_cast<const char*>(bytes), int(sizeof bytes));
 }
 
+// A GIF of a 1 x 1 frame on a logical screen of 16000 x 16000 pixels: the reader
+// announces the frame, the decoder fills the screen.
+QByteArray gifOnAScreenOf16000()
+{
+    const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0x80, 0x3E, 0x80, 0x3E, 0x00, 0x00, 0x00,
+                                   ',', 0, 0, 0, 0, 1, 0, 1, 0, 0x00, 0x02, 0x01, 0x44, 0x00, ';'};
+    return QByteArray(reinterpret_cast<const char*>(bytes), int(sizeof bytes));
+}
+
 } // namespace
 
 TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
@@ -427,6 +436,9 @@ TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
     const Claim claims[] = {
         {"claim.bmp", QByteArray(reinterpret_cast<const char*>(bmp), int(sizeof bmp))},
         {"claim.gif", gifClaiming16000()},
+        {"screen.gif", gifOnAScreenOf16000()},
+        // The decoder reads a ".gif" name whatever its signature says.
+        {"signature.gif", gifOnAScreenOf16000().replace(3, 1, "/")},
         {"claim.jpg", jpegClaiming(16000, 16000)},
     };
     for (const Claim& claim : claims) {
@@ -441,6 +453,8 @@ TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
         EXPECT_FALSE(image.hasData());
         const std::string message = Image::lastFileError().cStr();
         EXPECT_NE(message.find("more than the image budget of 256 MB"), std::string::npos) << message;
+        if (std::string(claim.name) != "claim.bmp") // the screen is what the message names
+            EXPECT_NE(message.find("16000 x 16000"), std::string::npos) << message;
         EXPECT_LT(peak, int64_t(4) << 20) << claim.name;
     }
 }

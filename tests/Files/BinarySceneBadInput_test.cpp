@@ -8,6 +8,7 @@
 #include "Files/BinaryChunks.h"
 #include "Files/BinaryObjectChunks.h"
 #include "Files/SceneReferences.h"
+#include "Shapes/FaceBudget.h"
 #include "Shapes/Shape.h"
 #include "support/AllocationWatch.h"
 #include "support/BinarySceneBytes.h"
@@ -186,6 +187,32 @@ TEST(BinarySceneBadInput, hugeCountsAreBoundedByTheFile)
             EXPECT_LT(peak, (int64_t(8) << 20) + 64 * int64_t(c.bytes.size()));
         }
     }
+}
+
+// Displacement asking for level 9 of a 4-face cage: beyond the file level budget of the
+// cage (the floor made small here), so it is left out and no level past the budget is made.
+TEST(BinarySceneBadInput, aLevelRequestIsHeldToTheFileLevelBudget)
+{
+    const int64_t floor = fileLevelFaceFloor;
+    fileLevelFaceFloor = 1000;
+    std::string bytes;
+    {
+        Shape* cage = makeGridShape(2, 2);
+        ChunkWriter out;
+        writeShapeChunk(out, cage, WrittenObjects());
+        cage->recycle();
+        bytes = chunk("SHAP", out.str().substr(8) + chunk("DISP", chunk("DISL", u32s({9, 0}) + f32s({1, 1, 1}))));
+    }
+    DispatchScene scene;
+    const SceneReadResult result = loadBinary(scene, bytes);
+    fileLevelFaceFloor = floor;
+    EXPECT_EQ(result.status, SceneReadStatus::Complete);
+    EXPECT_NE(std::string(result.message.cStr()).find("at level 9 was left out"), std::string::npos)
+        << result.message.cStr();
+    ASSERT_EQ(scene.objects.allShapes.count, 1);
+    Shape* shape = scene.objects.allShapes[0];
+    EXPECT_EQ(shape->faces.count, 4);
+    EXPECT_LE(shape->displayLevelMesh()->faces.count, 4 * 1024);
 }
 
 TEST(BinarySceneBadInput, displacementForALevelBeyondTheBudgetIsLeftOut)

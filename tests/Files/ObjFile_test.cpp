@@ -3,6 +3,8 @@
 #include "Files/ObjFile.h"
 
 #include "Base/Face.h"
+#include "Base/Image.h"
+#include "Base/ImageLoader.h"
 #include "Base/Material.h"
 #include "Base/SafeFileWrite.h"
 #include "Files/SceneFileDispatch.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -321,6 +324,122 @@ TEST(ObjFile, aLineEndingInABackslashGoesOnInTheNext)
         EXPECT_EQ(shape->vertices.count, 3);
         EXPECT_EQ(checkMeshInvariants(*shape), "");
     }
+}
+
+// ---- What a small file may cost
+
+TEST(ObjFile, aMaterialFileNamedAgainIsReadOnceAndTheMaterialsAreCapped)
+{
+    TemporaryFolder folder;
+    writeFileBytes(folder.file("m.mtl"), "newmtl A\nnewmtl B\nnewmtl C\n");
+    std::string many;
+    for (int i = 0; i < maxObjMaterials + 5; i++)
+        many += "newmtl M" + std::to_string(i) + "\n";
+    writeFileBytes(folder.file("many.mtl"), many);
+    struct Case {
+        const char* name;
+        std::string obj;
+        int materials;
+        const char* note; // "" for none
+    };
+    std::string repeated = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 2000; i++)
+        repeated += "mtllib m.mtl\nusemtl C\nf 1 2 3\n";
+    const Case cases[] = {
+        {"one library named 2000 times", repeated, 3, ""},
+        // A file naming itself is read as a material file once.
+        {"a file naming itself", "mtllib t.obj\nnewmtl Self\nmtllib t.obj\nmtllib t.obj\n", 1, ""},
+        {"more materials than the cap", "mtllib many.mtl\nmtllib m.mtl\n", maxObjMaterials, "only the first 10000 materials"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeScene scene;
+        const SceneReadResult result = loadBytes(scene, folder, "t.obj", c.obj);
+        EXPECT_FALSE(result.failed());
+        EXPECT_EQ(scene.objects.materials.count, c.materials);
+        if (*c.note) {
+            EXPECT_NE(std::string(result.message.cStr()).find(c.note), std::string::npos) << result.message.cStr();
+        } else {
+            EXPECT_EQ(result.message.length(), 0) << result.message.cStr();
+        }
+    }
+}
+
+TEST(ObjFile, usemtlFindsTheFirstMaterialOfItsNameAmongManyLibraries)
+{
+    TemporaryFolder folder;
+    writeFileBytes(folder.file("a.mtl"), "newmtl A\nKd 1 0 0\nnewmtl B\n");
+    writeFileBytes(folder.file("b.mtl"), "newmtl A\nKd 0 1 0\nnewmtl D\n");
+    ExchangeScene scene;
+    loadBytes(scene, folder, "t.obj",
+              "v 0 0 0\nv 1 0 0\nv 0 1 0\nmtllib a.mtl\nusemtl A\nf 1 2 3\nmtllib b.mtl\nusemtl D\nf 1 2 3\n"
+              "usemtl A\nf 1 2 3\nusemtl Z\nf 1 2 3\n");
+    Shape* shape = onlyShape(scene);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->faces.count, 4);
+    ASSERT_EQ(scene.objects.materials.count, 4);
+    EXPECT_EQ(shape->faces[0]->material, scene.objects.materials[0]);
+    EXPECT_EQ(shape->faces[1]->material, scene.objects.materials[3]);
+    EXPECT_EQ(shape->faces[2]->material, scene.objects.materials[0]); // the first A, not b.mtl's
+    EXPECT_EQ(shape->faces[3]->material, Face::defaultMaterial);
+}
+
+// Pictures from memory: wood.png is 2 x 2, anything else gives none; every call counts.
+class CountingImageLoader : public ImageLoader {
+public:
+    int loads = 0;
+    bool load(const GrowString& path, unsigned char*& pixels, int& width, int& height, int& format,
+              unsigned& size) override
+    {
+        loads++;
+        if (path.fileNamePart() != GrowString("wood.png")) {
+            errorMessage = GrowString("Cannot read ") + path + ": no such picture";
+            return false;
+        }
+        errorMessage = "";
+        width = height = 2;
+        format = 1;
+        size = 16;
+        pixels = new unsigned char[16]();
+        return true;
+    }
+    bool save(const GrowString&, const unsigned char*, int, int, int, unsigned) override { return false; }
+};
+
+TEST(ObjFile, aTextureIsDecodedOncePerLoadAndOneThatFailsLeavesANote)
+{
+    CountingImageLoader loader;
+    ImageLoader* installed = Image::staticImageLoader;
+    Image::setImageLoader(&loader);
+    TemporaryFolder folder;
+    std::string mtl;
+    for (int i = 0; i < 5; i++)
+        mtl += "newmtl W" + std::to_string(i) + "\nmap_Kd wood.png\nnewmtl G" + std::to_string(i) + "\nmap_Kd gone.png\n";
+    writeFileBytes(folder.file("m.mtl"), mtl);
+    ExchangeScene scene;
+    const SceneReadResult result = loadBytes(scene, folder, "t.obj", "mtllib m.mtl\nmtllib m.mtl\n");
+    Image::setImageLoader(installed);
+    EXPECT_EQ(scene.objects.materials.count, 10);
+    // wood.png once as named; gone.png as named and in the folder, once each.
+    EXPECT_EQ(loader.loads, 3);
+    const std::string message = result.message.cStr();
+    EXPECT_NE(message.find("the texture gone.png of material \"G0\" was not loaded"), std::string::npos) << message;
+    EXPECT_EQ(message.find("G1\""), std::string::npos) << message; // one note for the name
+    EXPECT_EQ(message.find("wood.png"), std::string::npos) << message;
+}
+
+TEST(ObjFile, aMaterialFileThatIsNoRegularFileIsReportedAsSuch)
+{
+    TemporaryFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("pipe.mtl").c_str(), 0600), 0);
+    ExchangeScene scene;
+    const SceneReadResult result =
+        loadBytes(scene, folder, "t.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nmtllib pipe.mtl\nf 1 2 3\n");
+    EXPECT_FALSE(result.failed());
+    const std::string message = result.message.cStr();
+    EXPECT_NE(message.find("pipe.mtl was not read"), std::string::npos) << message;
+    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+    EXPECT_EQ(message.find("not found"), std::string::npos) << message;
 }
 
 TEST(ObjFile, textureOptionsAreDroppedFromTheName)

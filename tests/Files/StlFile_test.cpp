@@ -116,8 +116,6 @@ TEST(StlFile, damagedAsciiFilesFailWithTheirMessage)
          "missing vertex keyword during import from stl; missing endloop keyword during import from stl"},
         {"solid a\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfct",
          "missing endfacet keyword during import from stl"},
-        {"solid a\n" + facet + "\n", "missing facet keyword during import from stl"},
-        {"solid\n" + facet + facet, "missing facet keyword during import from stl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -128,6 +126,25 @@ TEST(StlFile, damagedAsciiFilesFailWithTheirMessage)
         EXPECT_TRUE(result.failed());
         EXPECT_STREQ(result.message.cStr(), c.message);
         EXPECT_EQ(scene.objects.objects.count, 1);
+    }
+}
+
+// A file cut short after whole facets keeps them and says the end was missing.
+TEST(StlFile, anAsciiFileEndingWithoutEndsolidKeepsTheFacetsRead)
+{
+    const std::string facet = "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet ";
+    const std::string second = "facet normal 0 0 1 outer loop vertex 1 0 0 vertex 1 1 0 vertex 0 1 0 endloop endfacet ";
+    const std::pair<std::string, int> cases[] = {{"solid a\n" + facet + "\n", 1}, {"solid\n" + facet + second, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        const SceneReadResult result = loadBytes(scene, folder, "s.stl", c.first);
+        EXPECT_EQ(result.status, SceneReadStatus::Partial);
+        EXPECT_NE(std::string(result.message.cStr()).find("ends without \"endsolid\""), std::string::npos)
+            << result.message.cStr();
+        ASSERT_EQ(scene.objects.objects.count, 1);
+        EXPECT_EQ(scene.objects.objects[0]->faces.count, c.second);
     }
 }
 

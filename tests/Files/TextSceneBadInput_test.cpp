@@ -3,6 +3,7 @@
 #include "Files/SceneFileDispatch.h"
 #include "Files/TextScene.h"
 
+#include "Shapes/FaceBudget.h"
 #include "Shapes/Shape.h"
 #include "support/DispatchScene.h"
 #include "support/SceneFileAssertions.h"
@@ -155,6 +156,37 @@ std::string gridCage(int n, const char* extra)
     text += extra;
     text += "-endShape\n";
     return text;
+}
+
+// A texture named by a material that is not there keeps its name for the next save and
+// leaves a note.
+TEST(TextSceneBadInput, aMissingTextureLeavesANote)
+{
+    DispatchScene scene;
+    const SceneReadResult result =
+        loadText(scene, "-Mat -name \"Wood\" -tex \"no-such-texture.png\" -endMat\n", "/nonexistent-folder/");
+    EXPECT_EQ(result.status, SceneReadStatus::Complete);
+    EXPECT_NE(std::string(result.message.cStr()).find("The texture no-such-texture.png of material \"Wood\" was not found"),
+              std::string::npos)
+        << result.message.cStr();
+}
+
+// A few hundred bytes asking for level 9 of a small cage get the levels the file level
+// budget allows for that cage (here the floor is made small: 4 faces x 1024 is the most).
+TEST(TextSceneBadInput, aLevelRequestIsHeldToTheFileLevelBudget)
+{
+    const int64_t floor = fileLevelFaceFloor;
+    fileLevelFaceFloor = 1000;
+    DispatchScene scene;
+    const SceneReadResult result = loadText(scene, gridCage(2, "-subl 9\n"));
+    fileLevelFaceFloor = floor;
+    EXPECT_EQ(result.status, SceneReadStatus::Complete);
+    ASSERT_EQ(scene.objects.allShapes.count, 1);
+    Shape* shape = scene.objects.allShapes[0];
+    EXPECT_EQ(shape->displayLevel(), 5);
+    EXPECT_EQ(shape->displayLevelMesh()->faces.count, 4 * 1024);
+    EXPECT_NE(std::string(result.message.cStr()).find("level 5 instead of 9"), std::string::npos)
+        << result.message.cStr();
 }
 
 TEST(TextSceneBadInput, fileDrivenSubdivisionStopsAtTheLimitsWithAWarning)

@@ -7,6 +7,7 @@
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
+#include "support/AllocationWatch.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshFixtures.h"
@@ -35,6 +36,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -209,8 +212,11 @@ TEST_F(ThreeDs, importTakesMaterialsTexelsScaleAndVisibleSidesFromAFileWrittenBy
         ASSERT_EQ(loaded.objects.materials.count, 1);
         Material* wood = loaded.objects.materials[0];
         EXPECT_EQ(wood->name, GrowString("Wood"));
-        // The texture that cannot load keeps its name.
+        // The texture that cannot load keeps its name, and the result says so.
         EXPECT_EQ(wood->textureFileName, GrowString("no-such-texture.png"));
+        EXPECT_NE(std::string(result.message.cStr()).find("The texture no-such-texture.png of material \"Wood\" was not found"),
+                  std::string::npos)
+            << result.message.cStr();
         for (const Face* face : shape->faces) {
             EXPECT_EQ(face->material, wood);
             for (const FaceCorner& corner : face->corners) {
@@ -505,6 +511,48 @@ TEST_F(ThreeDs, damagedFilesAreRefusedWithAReasonAndTheSceneUntouched)
         EXPECT_EQ(loaded.objects.objects.count, 1);
     }
     freePreferenceTree(loaded.application);
+}
+
+// A large file is looked at through its first six bytes before anything else is read, and
+// then only its file chunk is read: garbage and an empty file chunk cost nearly nothing
+// whatever follows them. An empty file chunk says so.
+TEST_F(ThreeDs, theHeaderIsCheckedFirstAndOnlyTheFileChunkIsRead)
+{
+    struct Case {
+        const char* name;
+        std::string head;
+        bool loads;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"garbage", "GARBAGE!", false, "This is not a 3DS file"},
+        {"empty file chunk", std::string("\x4d\x4d\x06\x00\x00\x00", 6), true, "holds no meshes and no materials"},
+        {"file chunk longer than the file", std::string("\x4d\x4d\xff\xff\xff\x7f", 6), false, "runs past the end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("large.3ds");
+        writeFileBytes(path, c.head);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t(64) << 20), 0); // 64 MB, the rest zeros
+        ::close(fd);
+        DispatchScene loaded;
+        loaded.application.buildPreferences();
+        int64_t peak = 0;
+        SceneReadResult result;
+        {
+            AllocationWatch watch;
+            result = loadSceneFile(path.c_str(), loaded.record);
+            peak = watch.peakGrowth();
+        }
+        EXPECT_EQ(result.failed(), !c.loads);
+        EXPECT_NE(std::string(result.message.cStr()).find(c.message), std::string::npos) << result.message.cStr();
+        EXPECT_EQ(loaded.objects.objects.count, 0);
+        if (AllocationWatch::available())
+            EXPECT_LT(peak, int64_t(4) << 20);
+        freePreferenceTree(loaded.application);
+    }
 }
 
 TEST_F(ThreeDs, assimpReadsTheExportAndTarnReadsAssimpsExport)

@@ -3,6 +3,9 @@
 // a child that is stopped if it hangs.
 #include "QtWindows/SmallPicture.h"
 
+#include "Base/GrowString.h"
+#include "QtWindows/qtSceneEditorWidget.h"
+
 #include "support/ChildProcess.h"
 
 #include <QBuffer>
@@ -40,6 +43,14 @@ bool writeFile(const QByteArray& path, const QByteArray& bytes)
     return std::fclose(f) == 0 && written;
 }
 
+// A 1 x 1 frame on a GIF screen of 16000 x 16000, which the decoder would fill whole.
+QByteArray gifOnAHugeScreen()
+{
+    const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0x80, 0x3E, 0x80, 0x3E, 0x00, 0x00, 0x00,
+                                   ',', 0, 0, 0, 0, 1, 0, 1, 0, 0x00, 0x02, 0x01, 0x44, 0x00, ';'};
+    return QByteArray(reinterpret_cast<const char*>(bytes), int(sizeof bytes));
+}
+
 } // namespace
 
 TEST(SmallPicture, OnlySmallPicturesInRegularFilesBecomeCursors)
@@ -66,6 +77,7 @@ TEST(SmallPicture, OnlySmallPicturesInRegularFilesBecomeCursors)
          "is not a regular file"},
         {"folder.png", [](const QByteArray& p) { return ::mkdir(p.constData(), 0755) == 0; }, "not a regular file"},
         {"huge.png", [&](const QByteArray& p) { return writeFile(p, pngOf(huge)); }, "16000 x 16000 pixels"},
+        {"screen.gif", [](const QByteArray& p) { return writeFile(p, gifOnAHugeScreen()); }, "16000 x 16000 pixels"},
         {"wide.png", [&](const QByteArray& p) { return writeFile(p, pngOf(wide)); }, "257 x 1 pixels, larger than 256 x 256"},
         {"large.png", [](const QByteArray& p) {
              const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
@@ -93,5 +105,33 @@ TEST(SmallPicture, OnlySmallPicturesInRegularFilesBecomeCursors)
             return c.reason && reason.contains(c.reason) ? 1 : 2;
         });
         EXPECT_EQ(result, c.reason ? 1 : 0);
+    }
+}
+
+// The scene editor's row icons come through the same door: a FIFO among them answers at
+// once, and a small file holding a huge picture is refused before it is decoded.
+TEST(SmallPicture, SceneEditorIconsAreReadAsSmallPictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/";
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(qRgba(0, 0, 0, 255));
+    QImage huge(4096, 4096, QImage::Format_Mono); // beyond 2048 x 2048
+    huge.fill(0);
+    ASSERT_TRUE(writeFile(folder + "icon.png", pngOf(icon)));
+    ASSERT_TRUE(writeFile(folder + "huge.png", pngOf(huge)));
+    ASSERT_TRUE(writeFile(folder + "screen.gif", gifOnAHugeScreen()));
+    ASSERT_EQ(mkfifo((folder + "fifo.png").constData(), 0600), 0);
+    const std::pair<const char*, bool> cases[] = {
+        {"icon.png", true}, {"huge.png", false}, {"screen.gif", false}, {"fifo.png", false}, {"missing.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const QByteArray path = folder + c.first;
+        const int result = runInChild([&] {
+            const QImage image = qtSceneEditorWidget::iconPicture(GrowString(path.constData()));
+            return image.isNull() ? 1 : image.size() == QSize(16, 16) ? 0 : 2;
+        });
+        EXPECT_EQ(result, c.second ? 0 : 1);
     }
 }

@@ -3,6 +3,8 @@
 #include "Base/Geometry.h"
 #include "Base/InnerShape.h"
 
+#include <unordered_set>
+
 namespace {
 
 const char* const typeNames[] = {"Vertex Group", "Edge Group", "Face Group", "Object Group"};
@@ -73,6 +75,17 @@ int Group::addShape(InnerShape* shape)
     if (at >= 0)
         return at;
     return shapes.append(shape) - 1;
+}
+
+void Group::addShapes(const GrowArray<InnerShape*>& list)
+{
+    std::unordered_set<const InnerShape*> held;
+    held.reserve(size_t(shapes.count + list.count));
+    for (const InnerShape* shape : shapes)
+        held.insert(shape);
+    for (InnerShape* shape : list)
+        if (held.insert(shape).second)
+            shapes.append(shape);
 }
 
 void Group::clearMembers()

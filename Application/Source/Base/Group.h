@@ -46,6 +46,9 @@ public:
     void addMember(Geometry* member);
     // The shape's position in the shape list, appended first when absent.
     int addShape(InnerShape* shape);
+    // Appends, in order, each shape of the list the shape list does not hold yet: one pass,
+    // however long either list (addShape in a loop would search the list each time).
+    void addShapes(const GrowArray<InnerShape*>& list);
     void clearMembers();
     // Exact-size copies of both lists; the type follows the first member (kept when there is
     // none); the name stays.

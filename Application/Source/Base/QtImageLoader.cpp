@@ -3,6 +3,7 @@
 #include "Base/FormatString.h"
 #include "Base/Image.h"
 #include "Base/OutsideFile.h"
+#include "Base/PictureCanvas.h"
 #include "Base/SafeFileWrite.h"
 #include "Base/TgaCodec.h"
 
@@ -264,9 +265,19 @@ bool readThroughQt(QImageReader& reader, unsigned char*& pixels, int& width, int
     }
     const QImage::Format qtFormat = reader.imageFormat();
     int w = announced.width(), h = announced.height();
+    // A GIF's decoder fills a picture of its logical screen, whatever the first frame's
+    // size: that picture, 32 bits a pixel, is Qt's own and counts beside Tarn's buffer.
+    const QSize canvas = decodedCanvasSize(reader);
+    const bool inPlace = convertibleInPlace(qtFormat) && canvas == announced;
+    const int64_t qtBytes = canvas != announced ? qtPictureBytes(canvas.width(), canvas.height(), QImage::Format_ARGB32)
+                            : inPlace         ? 0
+                                              : qtPictureBytes(w, h, qtFormat);
     // What is not decoded straight into Tarn's buffer lies in memory twice while it is
     // copied over: both count against the budget.
-    if (!fitsImageBudget(w, h, convertibleInPlace(qtFormat) ? 0 : qtPictureBytes(w, h, qtFormat) + convertedStrip(w, h), message))
+    // The message names the larger picture: the canvas when there is one.
+    if (canvas != announced && !fitsImageBudget(canvas.width(), canvas.height(), int64_t(w) * h * 4 + convertedStrip(w, h), message))
+        return false;
+    if (!fitsImageBudget(w, h, inPlace ? 0 : qtBytes + convertedStrip(w, h), message))
         return false;
     unsigned char* buffer = new (std::nothrow) unsigned char[size_t(w) * size_t(h) * 4];
     if (!buffer) {
@@ -274,7 +285,7 @@ bool readThroughQt(QImageReader& reader, unsigned char*& pixels, int& width, int
         return false;
     }
     QImage image;
-    if (convertibleInPlace(qtFormat))
+    if (inPlace)
         image = QImage(buffer, w, h, w * 4, qtFormat);
     if (!reader.read(&image) || image.isNull()) {
         delete[] buffer;

@@ -11,6 +11,7 @@
 #include "Files/SceneAdditions.h"
 #include "Files/StreamPrimitives.h"
 #include "Files/UsableRing.h"
+#include "Shapes/FaceBudget.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
@@ -492,7 +493,11 @@ private:
             shape->refresh(true, true, -1);
             levelsMade = true;
         }
-        shape->setDisplayLevel(level);
+        // Levels a file asks for stay within the file level budget of the cage.
+        if (level > shape->displayLevel())
+            subdivideForFile(*shape, level);
+        else
+            shape->setDisplayLevel(level);
         return shape->displayLevel() == level;
     }
 

@@ -219,7 +219,7 @@ void Reader::readMaterial(ChunkReader& body)
     m->name = name;
     if (!body.countedString(stored) || stored.length() == 0)
         return;
-    loadStoredTexture(m, stored, folder);
+    result.addNote(loadStoredTexture(m, stored, folder));
 }
 
 void Reader::readShape(ChunkReader& body)

@@ -4,7 +4,10 @@
 
 #include "Base/Face.h"
 #include "Base/FormatString.h"
+#include "Base/Image.h"
+#include "Base/ImageLoader.h"
 #include "Base/Material.h"
+#include "Base/OutsideFile.h"
 #include "Files/ExchangeFileOut.h"
 #include "Files/SceneFileDispatch.h"
 #include "Files/SceneFileInput.h"
@@ -73,18 +76,65 @@ bool readColour(LineWords& words, float* rgb)
     return true;
 }
 
+// The picture at path, decoded once per load.
+const MtlLoadState::Texture& decodedTexture(const GrowString& path, MtlLoadState& state)
+{
+    const std::string key(path.cStr());
+    auto found = state.textures.find(key);
+    if (found != state.textures.end())
+        return found->second;
+    MtlLoadState::Texture& texture = state.textures[key];
+    std::shared_ptr<Image> image = std::make_shared<Image>(path);
+    if (image->hasData())
+        texture.image = std::move(image);
+    else
+        texture.failure = Image::staticImageLoader ? Image::staticImageLoader->lastError() : GrowString("no image reader");
+    return texture;
+}
+
+// The texture as named, then in the material file's folder. A name that gives a picture
+// under neither leaves a note, once per name; a picture that cannot be shown (no OpenGL
+// context) is no fault of the file.
+void attachMtlTexture(Material* material, const GrowString& name, const GrowString& folder, MtlLoadState& state,
+                      GrowString& notes)
+{
+    const MtlLoadState::Texture* first = &decodedTexture(name, state);
+    const MtlLoadState::Texture* chosen = first;
+    if (!first->image)
+        chosen = &decodedTexture(folder + name, state);
+    if (chosen->image) {
+        material->setTextureImage(*chosen->image);
+        return;
+    }
+    if (!state.failuresNoted.insert(std::string(name.cStr())).second)
+        return;
+    // The reason of the name that is there, if either is.
+    const GrowString& why = outsidePathExists(name) && !outsidePathExists(folder + name) ? first->failure : chosen->failure;
+    if (notes.length() > 0)
+        notes += "; ";
+    notes += formatString("the texture %s of material \"%s\" was not loaded (%s)", name.cStr(), material->name.cStr(),
+                          why.length() > 0 ? why.cStr() : "no picture");
+}
+
 } // namespace
 
-bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString* note)
+bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString* note, MtlLoadState* shared)
 {
+    MtlLoadState own;
+    MtlLoadState& state = shared ? *shared : own;
+    // A file read once in this load adds nothing the second time.
+    if (!state.filesRead.insert(std::string(path.cStr())).second)
+        return true;
     SceneInputFile file;
     GrowString reason;
     if (!openSceneFileForReading(path, maxSceneFileBytes, file, &reason)) {
+        state.filesRead.erase(std::string(path.cStr()));
         if (note)
             *note = reason;
         return false;
     }
     const GrowString folder = objFolderOf(path);
+    GrowString textureNotes;
     TextLines lines(file.stream());
     // Lines before the first material, or after one named for the scene's default
     // material, go to a scratch material: the scene's own default is not changed by a read.
@@ -110,6 +160,18 @@ bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString*
                 current = &scratch;
                 continue;
             }
+            if (state.materialsLeft <= 0) {
+                // Past the cap the file's lines go to the scratch material.
+                current = &scratch;
+                if (!state.capNoted) {
+                    state.capNoted = true;
+                    if (textureNotes.length() > 0)
+                        textureNotes += "; ";
+                    textureNotes += formatString("only the first %i materials were made", maxObjMaterials);
+                }
+                continue;
+            }
+            state.materialsLeft--;
             Material* m = new Material();
             m->name = materialName;
             list.append(m);
@@ -142,14 +204,20 @@ bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString*
             std::size_t restLength;
             words.rest(rest, restLength);
             const GrowString name = mtlTextureName(GrowString(rest, int(restLength)));
-            if (current != &scratch && name.length() > 0 && !current->loadTexture(name))
-                current->loadTexture(folder + name);
+            if (current != &scratch && name.length() > 0)
+                attachMtlTexture(current, name, folder, state, textureNotes);
         }
     }
     if (lines.tooLong())
         stopped = formatString("line %li of %s is too long", lines.lineNumber(), path.fileNamePart().cStr());
-    if (note && stopped.length() > 0)
-        *note = formatString("The material file stops early: %s", stopped.cStr());
+    if (note) {
+        *note = "";
+        if (stopped.length() > 0)
+            *note = formatString("The material file stops early: %s", stopped.cStr());
+        if (textureNotes.length() > 0)
+            *note += formatString("%sIn %s, %s", note->length() > 0 ? "; " : "", path.fileNamePart().cStr(),
+                                  textureNotes.cStr());
+    }
     return true;
 }
 

@@ -8,6 +8,12 @@
 #include "Base/GrowString.h"
 #include "Files/SceneAdditions.h"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class Image;
 class Material;
 class SafeFileWrite;
 struct SceneManagers;
@@ -23,9 +29,32 @@ bool saveObjFile(SafeFileWrite& write, SceneManagers& managers, bool selectedOnl
 // the file-level object.
 bool writeObjFile(const GrowString& path, const GrowString& targetPath, const GrowString& mtlName,
                   SceneManagers& managers, bool selectedOnly, GrowString* reason);
+// The most materials one OBJ load makes, whatever its material files hold: each material
+// costs a texture and a swatch once shown, and a few kilobytes of text can name millions.
+constexpr int maxObjMaterials = 10000;
+
+// What one OBJ load shares across its material files: the files already read (a library
+// named again, or a file naming itself, is read once), the textures already decoded (a
+// picture many materials name is decoded once), and the materials it may still make.
+struct MtlLoadState {
+    struct Texture {
+        std::shared_ptr<Image> image; // null: the path gave no picture
+        GrowString failure;           // why not
+    };
+    std::unordered_set<std::string> filesRead;
+    std::unordered_map<std::string, Texture> textures; // by path tried
+    std::unordered_set<std::string> failuresNoted;     // by the name the file gave
+    int materialsLeft = maxObjMaterials;
+    bool capNoted = false;
+};
+
 // Appends the materials of an MTL file to list; false (with the reason) when it cannot
-// be opened. A number that does not parse ends the file, with a note.
-bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString* note);
+// be opened. A number that does not parse ends the file, with a note. With a load state,
+// a file it has read already adds nothing, textures come from its decoded pictures and no
+// more materials are made than it has left; the notes of a texture that does not load and
+// of the cap are added to note.
+bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString* note,
+                 MtlLoadState* state = nullptr);
 // One block per material; textures inside folder are named relative to it. False for an
 // empty list (nothing is written) or a failed write.
 bool saveMtlFile(const GrowString& path, const GrowString& folder, const GrowArray<Material*>& list,

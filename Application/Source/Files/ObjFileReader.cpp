@@ -8,6 +8,7 @@
 #include "Base/Face.h"
 #include "Base/FormatString.h"
 #include "Base/Material.h"
+#include "Base/OutsideFile.h"
 #include "Base/Vertex.h"
 #include "Files/SceneFileDispatch.h"
 #include "Files/SceneFileInput.h"
@@ -36,6 +37,11 @@ struct ObjReader {
     GrowArray<Shape*> shapes;
     Material* currentMaterial = Face::defaultMaterial;
     GrowString currentMaterialName;
+    // The material files of this load, read once each, and the first material of each
+    // name among what they made (out.materials[0, materialsIndexed) is in the table).
+    MtlLoadState materialFiles;
+    std::unordered_map<std::string, Material*> materialsByName;
+    int materialsIndexed = 0;
     bool sawStatement = false;
     bool sawText = false;
 
@@ -92,10 +98,17 @@ struct ObjReader {
 
     void readFace(LineWords& words)
     {
-        Face* face = new Face();
-        face->material = currentMaterial;
         const char* corner;
         std::size_t length;
+        // Room for exactly the corners the line names (a triangle takes three, not the
+        // four a face starts with), taken once.
+        Face* face = new Face(Face::WithoutRoom{});
+        face->material = currentMaterial;
+        LineWords counting = words;
+        int named = 0;
+        while (counting.next(corner, length))
+            named++;
+        face->corners.reserveExactly(named);
         while (words.next(corner, length)) {
             // vertex[/texture[/normal]]
             const char* end = corner + length;
@@ -146,12 +159,12 @@ struct ObjReader {
         if (name == currentMaterialName)
             return;
         currentMaterialName = name;
-        currentMaterial = Face::defaultMaterial;
-        for (Material* m : out.materials)
-            if (m->name == name) {
-                currentMaterial = m;
-                break;
-            }
+        for (; materialsIndexed < out.materials.count; materialsIndexed++) {
+            Material* m = out.materials[materialsIndexed];
+            materialsByName.emplace(std::string(m->name.cStr(), size_t(m->name.length())), m);
+        }
+        auto found = materialsByName.find(std::string(text, length));
+        currentMaterial = found != materialsByName.end() ? found->second : Face::defaultMaterial;
     }
 
     void loadMaterials(LineWords& words)
@@ -163,10 +176,11 @@ struct ObjReader {
             return;
         const GrowString whole(text, int(length));
         GrowString note;
-        if (loadMtlFile(folder + whole, out.materials, &note)) {
+        if (loadMtlFile(folder + whole, out.materials, &note, &materialFiles)) {
             result.addNote(note);
             return;
         }
+        const GrowString wholeReason = note;
         // Several files on one line: each word is tried.
         LineWords names(text, length);
         const char* word;
@@ -174,12 +188,17 @@ struct ObjReader {
         bool any = false;
         while (names.next(word, wordLength)) {
             GrowString wordNote;
-            if (wordLength < length && loadMtlFile(folder + GrowString(word, int(wordLength)), out.materials, &wordNote)) {
+            if (wordLength < length &&
+                loadMtlFile(folder + GrowString(word, int(wordLength)), out.materials, &wordNote, &materialFiles)) {
                 any = true;
                 result.addNote(wordNote);
             }
         }
-        if (!any)
+        if (!any && outsidePathExists(folder + whole))
+            // There, but no file to read (a FIFO, a folder, too large, unreadable).
+            result.addNote(formatString("The material file %s was not read (%s); its faces use the default material",
+                                        whole.cStr(), wholeReason.cStr()));
+        else if (!any)
             result.addNote(formatString("The material file %s was not found; its faces use the default material",
                                         whole.cStr()));
     }

@@ -1,6 +1,9 @@
 #include "Files/SceneReferences.h"
 
+#include "Base/FormatString.h"
 #include "Base/Group.h"
+#include "Base/Image.h"
+#include "Base/ImageLoader.h"
 #include "Base/Material.h"
 #include "Base/PathHelpers.h"
 #include "Shapes/Shape.h"
@@ -22,11 +25,21 @@ GrowString storedScenePath(const GrowString& path, const GrowString& folder)
     return folder.length() > 0 ? path.relativeTo(folder.cStr()) : path;
 }
 
-void loadStoredTexture(Material* material, const GrowString& stored, const GrowString& folder)
+GrowString loadStoredTexture(Material* material, const GrowString& stored, const GrowString& folder)
 {
     const GrowString path = findExistingFile(stored, folder);
-    if (path.length() == 0 || !material->loadTexture(path))
-        material->textureFileName = path.length() > 0 ? path : stored;
+    if (path.length() == 0) {
+        material->textureFileName = stored;
+        return formatString("The texture %s of material \"%s\" was not found", stored.cStr(), material->name.cStr());
+    }
+    const Image image(path);
+    if (image.hasData() && material->setTextureImage(image))
+        return GrowString("");
+    material->textureFileName = path;
+    if (image.hasData() || !Image::staticImageLoader)
+        return GrowString(""); // a picture, not shown yet; or no reader to tell
+    return formatString("The texture %s of material \"%s\" was not loaded (%s)", stored.cStr(),
+                        material->name.cStr(), Image::staticImageLoader->lastError().cStr());
 }
 
 Geometry* groupElementAt(Shape* object, int groupType, int position)

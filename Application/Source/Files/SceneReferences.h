@@ -29,7 +29,9 @@ private:
 GrowString storedScenePath(const GrowString& path, const GrowString& folder);
 // Looks for the stored texture from folder and loads it; the reference is kept when the
 // picture cannot load now (a missing file, no GL context), so that a later save keeps it.
-void loadStoredTexture(Material* material, const GrowString& stored, const GrowString& folder);
+// A note for the reader's result when the file is missing or gives no picture; "" when it
+// loaded, or gave a picture that cannot be shown yet (no GL context).
+GrowString loadStoredTexture(Material* material, const GrowString& stored, const GrowString& folder);
 // The vertex, edge or face (by group type 0, 1, 2) at position in the object's list; null
 // out of range.
 Geometry* groupElementAt(Shape* object, int groupType, int position);

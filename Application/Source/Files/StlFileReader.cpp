@@ -120,6 +120,7 @@ struct StlReader {
     // A binary count the length denies; cutShort when the file ends inside a facet.
     GrowString countNote;
     bool cutShort = false;
+    bool endMissing = false; // an ASCII file ended after a facet, without "endsolid"
 
     StlReader(SceneInputFile& file, double scale, double tolerance) : file(file), scale(scale), merge(tolerance) {}
 
@@ -288,10 +289,15 @@ struct StlReader {
             }
             if (face)
                 endFacet();
-            // A file that ends without "endsolid" was cut short.
+            // A file that ends without "endsolid" was cut short after a whole facet: the
+            // facets read are kept, and the result says the end was missing.
             if (!words.next(w, n)) {
-                missing("facet");
-                return false;
+                if (words.lines.tooLong() || words.lines.readFailed()) {
+                    missing("facet");
+                    return false;
+                }
+                endMissing = true;
+                return !cornerFailed;
             }
         }
     }
@@ -414,6 +420,9 @@ struct StlReader {
             return SceneReadResult::failure(failure);
         SceneReadResult result;
         result.status = SceneReadStatus::Complete;
+        if (endMissing)
+            result.markPartial(formatString("The STL file ends without \"endsolid\"; the %i facets read were kept",
+                                            shape->faces.count));
         for (Vertex* v : vertices)
             shape->vertices.append(v);
         vertices.clear();

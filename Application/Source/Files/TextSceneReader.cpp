@@ -20,6 +20,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
 #include "Shapes/Light.h"
+#include "Shapes/FaceBudget.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
 #include "Shapes/TextureProxy.h"
@@ -224,7 +225,7 @@ struct Reader {
             } else if (words.is("-name")) {
                 m->name = words.quoted();
             } else if (words.is("-tex")) {
-                loadStoredTexture(m, words.quoted(), folder);
+                result.addNote(loadStoredTexture(m, words.quoted(), folder));
             }
         }
     }
@@ -451,9 +452,7 @@ struct Reader {
         if (s.proxy)
             s.proxy->applyUVsToSource();
         if (s.level > 0 && !s.partialMarks) {
-            int reached = 0;
-            while (reached < s.level && shape->subdivide())
-                reached++;
+            const int reached = subdivideForFile(*shape, s.level);
             if (reached < s.level)
                 result.addNote(formatString("\"%s\" was subdivided to level %i instead of %i", shape->name.cStr(),
                                             reached, s.level));
@@ -642,11 +641,12 @@ struct Reader {
     }
 
     // ---- Groups ----
-    // Members come object by object, so the owner is nearly always the last one listed.
-    static void addOwner(Group* group, Shape* object)
+    // Members come object by object, so the owner is nearly always the last one listed;
+    // the owners join the group's shape list in one pass at the end.
+    static void addOwner(GrowArray<InnerShape*>& owners, Shape* object)
     {
-        if (group->shapes.count == 0 || group->shapes.last() != object)
-            group->addShape(object);
+        if (owners.count == 0 || owners.last() != object)
+            owners.append(object);
     }
 
     void readGroup(int type)
@@ -655,6 +655,7 @@ struct Reader {
         group->setGroupType(type);
         out.groups.append(group);
         int a = 0, b = 0;
+        GrowArray<InnerShape*> owners;
         while (nextKey("-endGrp")) {
             if (words.is("-name")) {
                 group->name = words.quoted();
@@ -665,7 +666,7 @@ struct Reader {
                 if (type == GroupObjects) {
                     if (object) {
                         group->addMember(object);
-                        addOwner(group, object);
+                        addOwner(owners, object);
                     }
                     continue;
                 }
@@ -673,10 +674,11 @@ struct Reader {
                     continue;
                 if (Geometry* member = groupElementAt(object, type, b)) {
                     group->addMember(member);
-                    addOwner(group, object);
+                    addOwner(owners, object);
                 }
             }
         }
+        group->addShapes(owners);
     }
 
     // ---- Reference images ----

@@ -264,9 +264,9 @@ struct Walk {
 
 } // namespace
 
-bool check3dsChunks(unsigned char* bytes, std::size_t size, GrowString* reason)
+bool check3dsHeader(const unsigned char* bytes, uint64_t size, uint32_t* length, GrowString* reason)
 {
-    Walk walk{bytes, size, reason};
+    Walk walk{nullptr, 0, reason};
     if (size < 6)
         return walk.fail("the file is too short for a chunk", 0);
     const uint16_t id = word(bytes);
@@ -275,8 +275,17 @@ bool check3dsChunks(unsigned char* bytes, std::size_t size, GrowString* reason)
             *reason = "This is not a 3DS file";
         return false;
     }
-    const uint32_t length = dword(bytes + 2);
-    if (length < 6 || length > size)
+    *length = dword(bytes + 2);
+    if (*length < 6 || *length > size)
         return walk.fail("the file chunk runs past the end of the file", 0);
-    return walk.descend(id, 6, length);
+    return true;
+}
+
+bool check3dsChunks(unsigned char* bytes, std::size_t size, GrowString* reason)
+{
+    uint32_t length = 0;
+    if (!check3dsHeader(bytes, size, &length, reason))
+        return false;
+    Walk walk{bytes, size, reason};
+    return walk.descend(word(bytes), 6, length);
 }

@@ -16,6 +16,9 @@ struct SceneManagers;
 // The chunks the reader never uses (keyframer, cameras, lights, views) are renamed in
 // place so that lib3ds skips them unread.
 bool check3dsChunks(unsigned char* bytes, std::size_t size, GrowString* reason);
+// The first six bytes of a file of size bytes: a 3DS file chunk whose length (set on
+// success) lies within the file. Checked before anything more is read.
+bool check3dsHeader(const unsigned char* bytes, uint64_t size, uint32_t* length, GrowString* reason);
 
 // The largest count lib3ds keeps in a mesh (its face indices are 16 bits).
 constexpr int max3dsElements = 65535;
@@ -28,4 +31,7 @@ bool save3dsFile(const GrowString& path, SceneManagers& managers, bool selectedO
 // names are looked for second.
 SceneReadResult read3dsBytes(const unsigned char* bytes, std::size_t size, const GrowString& folder,
                              SceneManagers& managers, SceneAdditions& additions);
+// The same on bytes the reader may change (the walk renames chunks in place): no copy.
+SceneReadResult read3dsBytesInPlace(unsigned char* bytes, std::size_t size, const GrowString& folder,
+                                    SceneManagers& managers, SceneAdditions& additions);
 bool write3dsBytes(SceneManagers& managers, bool selectedOnly, std::vector<unsigned char>& bytes, GrowString* reason);

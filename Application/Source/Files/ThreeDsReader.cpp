@@ -6,6 +6,8 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/FormatString.h"
+#include "Base/Image.h"
+#include "Base/ImageLoader.h"
 #include "Base/Material.h"
 #include "Base/PathHelpers.h"
 #include "Base/Vertex.h"
@@ -50,19 +52,33 @@ struct ReadNotes {
 };
 
 // The texture as named, then in the file's folder; a name that loads under neither is
-// kept (as the folder's file when that exists) so that a later save does not lose it.
-void attachTexture(Material* material, const char* name, const GrowString& folder)
+// kept (as the folder's file when that exists) so that a later save does not lose it,
+// and leaves a note when neither gives a picture.
+void attachTexture(Material* material, const char* name, const GrowString& folder, SceneReadResult& result)
 {
     const GrowString given(name);
-    if (given.isEmpty() || material->loadTexture(given))
+    if (given.isEmpty())
         return;
     const GrowString beside = folder + given;
-    if (material->loadTexture(beside))
-        return;
+    for (const GrowString& path : {given, beside}) {
+        const Image image(path);
+        if (image.hasData()) {
+            if (!material->setTextureImage(image)) // a picture that cannot be shown yet
+                material->textureFileName = path;
+            return;
+        }
+    }
     material->textureFileName = folder.length() > 0 && fileExists(beside) ? beside : given;
+    if (!fileExists(given) && !fileExists(beside))
+        result.addNote(formatString("The texture %s of material \"%s\" was not found", given.cStr(),
+                                    material->name.cStr()));
+    else if (Image::staticImageLoader)
+        result.addNote(formatString("The texture %s of material \"%s\" was not loaded (%s)", given.cStr(),
+                                    material->name.cStr(), Image::staticImageLoader->lastError().cStr()));
 }
 
-Material* materialFrom(const Lib3dsMaterial& m, const GrowString& folder, ReadNotes& notes)
+Material* materialFrom(const Lib3dsMaterial& m, const GrowString& folder, ReadNotes& notes,
+                       SceneReadResult& result)
 {
     float diffuse[4], ambient[4];
     for (int i = 0; i < 4; i++) {
@@ -73,7 +89,7 @@ Material* materialFrom(const Lib3dsMaterial& m, const GrowString& folder, ReadNo
     material->setAmbient(ambient);
     material->setShininess(notes.finite(m.shininess));
     material->name = GrowString(m.name, int(strnlen(m.name, sizeof m.name)));
-    attachTexture(material, m.texture1_map.name, folder);
+    attachTexture(material, m.texture1_map.name, folder, result);
     return material;
 }
 
@@ -202,21 +218,29 @@ SceneReadResult read3dsBytes(const unsigned char* input, std::size_t size, const
 {
     // The walk renames the chunks lib3ds is to skip, so it works on a copy.
     std::vector<unsigned char> bytes(input, input + size);
+    return read3dsBytesInPlace(bytes.data(), bytes.size(), folder, managers, additions);
+}
+
+SceneReadResult read3dsBytesInPlace(unsigned char* bytes, std::size_t size, const GrowString& folder,
+                                    SceneManagers& managers, SceneAdditions& additions)
+{
     GrowString reason;
-    if (!check3dsChunks(bytes.data(), bytes.size(), &reason))
+    if (!check3dsChunks(bytes, size, &reason))
         return SceneReadResult::failure(reason);
     ThreeDsMemory memory;
-    memory.input = bytes.data();
-    memory.inputSize = bytes.size();
+    memory.input = bytes;
+    memory.inputSize = size;
     std::unique_ptr<Lib3dsIo, IoDeleter> io(newThreeDsMemoryIo(memory));
     std::unique_ptr<Lib3dsFile, FileDeleter> file(lib3ds_file_new());
     if (!io || !file || !lib3ds_file_read(file.get(), io.get()))
         return SceneReadResult::failure("lib3ds could not read the 3DS file");
 
+    SceneReadResult result;
+    result.status = SceneReadStatus::Complete;
     const ExchangeOptions options = readExchangeOptions(managers, threeDsGroup);
     ReadNotes notes;
     for (const Lib3dsMaterial* m = file->materials; m; m = m->next)
-        additions.materials.append(materialFrom(*m, folder, notes));
+        additions.materials.append(materialFrom(*m, folder, notes, result));
     GrowArray<Shape*> shapes;
     for (const Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
         Shape* shape = shapeFrom(*mesh, additions.materials, options, notes);
@@ -231,8 +255,6 @@ SceneReadResult read3dsBytes(const unsigned char* input, std::size_t size, const
         else
             additions.objects.append(layout);
     }
-    SceneReadResult result;
-    result.status = SceneReadStatus::Complete;
     if (notes.nonFinite > 0)
         result.addNote(formatString("Numbers that were not finite were read as 0 (%i)", notes.nonFinite));
     if (notes.untrustedMeshes > 0)
@@ -240,6 +262,8 @@ SceneReadResult read3dsBytes(const unsigned char* input, std::size_t size, const
     if (notes.keptHiddenEdges > 0)
         result.addNote(formatString("Hidden edges were kept where joining would not give a simple polygon (%i)",
                                     notes.keptHiddenEdges));
+    if (!file->meshes && !file->materials)
+        result.addNote("The 3DS file holds no meshes and no materials");
     return result;
 }
 
@@ -249,8 +273,16 @@ SceneReadResult load3dsFile(const GrowString& path, SceneManagers& managers, Sce
     GrowString reason;
     if (!openSceneFileForReading(path, maxSceneFileBytes, file, &reason))
         return SceneReadResult::failure(reason);
-    std::vector<unsigned char> bytes(std::size_t(file.size()));
-    if (!bytes.empty() && !file.stream().read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    // The file chunk's header first: a file that is no 3DS file costs six bytes. Then the
+    // file chunk once, into the buffer the reader works on; what follows it is never read.
+    unsigned char header[6] = {};
+    const std::streamsize got = file.stream().read(reinterpret_cast<char*>(header), 6).gcount();
+    uint32_t length = 0;
+    if (!check3dsHeader(header, uint64_t(got < 6 ? got : file.size()), &length, &reason))
+        return SceneReadResult::failure(reason);
+    std::vector<unsigned char> bytes(length);
+    std::memcpy(bytes.data(), header, 6);
+    if (!file.stream().read(reinterpret_cast<char*>(bytes.data()) + 6, std::streamsize(length - 6)))
         return SceneReadResult::failure(formatString("Could not read %s", path.cStr()));
-    return read3dsBytes(bytes.data(), bytes.size(), path.directoryPart(), managers, additions);
+    return read3dsBytesInPlace(bytes.data(), bytes.size(), path.directoryPart(), managers, additions);
 }

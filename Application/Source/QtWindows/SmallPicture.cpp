@@ -1,6 +1,7 @@
 #include "QtWindows/SmallPicture.h"
 
 #include "Base/OutsideFile.h"
+#include "Base/PictureCanvas.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +20,8 @@ QImage readSmallPicture(const QByteArray& nativePath, qint64 maxFileBytes, int m
     if (!openOutsideFile(nativePath, maxFileBytes, file, reason))
         return QImage();
     QImageReader reader(&file);
-    const QSize size = reader.size();
+    // What the decoder fills: for a GIF its whole logical screen, not the first frame.
+    const QSize size = decodedCanvasSize(reader);
     if (!size.isValid() || size.width() > maxSide || size.height() > maxSide) {
         if (reason)
             *reason = size.isValid() ? QString("%1 is %2 x %3 pixels, larger than %4 x %4")

@@ -3,7 +3,8 @@
 // a picture comes only from a regular file of bounded size holding a picture of bounded
 // size; anything else gives no picture and its reason, at once (the cursor then shows the
 // arrow, the button no image), as a missing or broken file does. The picture's size is read
-// before its pixels, so a few bytes that claim a huge picture cost nothing.
+// before its pixels (for a GIF, its logical screen), so a few bytes that claim a huge
+// picture cost nothing.
 
 #include <QImage>
 #include <QtGlobal>

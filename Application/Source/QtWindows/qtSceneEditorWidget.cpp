@@ -3,9 +3,10 @@
 #include "Base/GrowString.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneManager.h"
+#include "QtWindows/SmallPicture.h"
 #include "QtWindows/qnMenuAction.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -42,6 +43,12 @@ QImage qtSceneEditorWidget::tintImage(const QImage& image, const QColor& tint)
     return tinted;
 }
 
+QImage qtSceneEditorWidget::iconPicture(const GrowString& path)
+{
+    // The user folder keeps the bytes the system gave; so does the path.
+    return readSmallPicture(QByteArray(path.cStr()), maxButtonPictureBytes, maxButtonPictureSide, nullptr);
+}
+
 void qtSceneEditorWidget::loadIcons(SceneManagers* managers, QIcon** const* icons, const char* const* files, int count)
 {
     const QColor tint = palette().brush(QPalette::Current, QPalette::Text).color();
@@ -52,9 +59,7 @@ void qtSceneEditorWidget::loadIcons(SceneManagers* managers, QIcon** const* icon
     for (int i = 0; i < count; i++) {
         if (*icons[i])
             continue;
-        QImage image;
-        // The user folder keeps the bytes the system gave; so does the path.
-        image.load(QFile::decodeName((folder + files[i]).cStr()));
+        const QImage image = iconPicture(folder + files[i]);
         *icons[i] = image.isNull() ? new QIcon() : new QIcon(QPixmap::fromImage(tintImage(image, tint)));
     }
 }

@@ -17,6 +17,7 @@
 
 class Group;
 class QAction;
+class GrowString;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -34,6 +35,9 @@ public:
     // Every pixel with alpha above 0 takes the colour's red, green and blue and keeps its
     // own alpha; transparent pixels stay as they are.
     static QImage tintImage(const QImage& image, const QColor& tint);
+    // The picture of an icon file, read as button pictures are (a regular file of bounded
+    // size holding a picture of bounded size); a null image otherwise, at once.
+    static QImage iconPicture(const GrowString& path);
 
     // Made once per run, from userFolder + "Preferences/Icons/", with the tint of the first
     // row that needs them; a missing file gives an empty icon. Never freed.

@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 int64_t physicalMemoryBytes()
@@ -32,4 +33,13 @@ int64_t nextLevelFaceCount(const InnerShape& mesh)
     for (const Face* f : mesh.faces)
         total += f->corners.count;
     return total;
+}
+
+int64_t fileLevelFaceFloor = int64_t(1) << 19;
+
+int64_t fileLevelFaceLimit(int64_t cageFaces)
+{
+    if (cageFaces <= 0 || cageFaces > maxLevelFaces / fileLevelFacesPerCageFace)
+        return cageFaces <= 0 ? fileLevelFaceFloor : maxLevelFaces;
+    return std::max(fileLevelFaceFloor, cageFaces * fileLevelFacesPerCageFace);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class InnerShape;
+class Shape;
 
 // Heap a subdivision level costs per face, with its vertices, edges, stencils and lists
 // (measured on large all-quad levels, rounded up).
@@ -20,3 +21,15 @@ int64_t physicalMemoryBytes();
 bool faceBudgetAllows(int64_t faceCount);
 // The faces one subdivision step makes from mesh: one per outer-ring corner.
 int64_t nextLevelFaceCount(const InnerShape& mesh);
+
+// The most faces a level that a file asks for may have: the cage's faces times
+// fileLevelFacesPerCageFace (five levels of quads), and never less than
+// fileLevelFaceFloor (a small cage still reaches the levels people model at). A file of a
+// few hundred bytes cannot ask for minutes and gigabytes of subdivision this way, while a
+// file holding a large cage still reopens at its level.
+constexpr int64_t fileLevelFacesPerCageFace = 1024;
+extern int64_t fileLevelFaceFloor; // 2^19; a setting, so tests can make it small
+int64_t fileLevelFaceLimit(int64_t cageFaces);
+// Subdivides shape toward the level a file asks for, as Shape::subdivide does and within
+// fileLevelFaceLimit of its cage; the display level reached.
+int subdivideForFile(Shape& shape, int level);

@@ -43,6 +43,16 @@ bool Shape::subdivide()
     return true;
 }
 
+int subdivideForFile(Shape& shape, int level)
+{
+    // A level that exists already was made within the same limit.
+    const int64_t limit = fileLevelFaceLimit(shape.faces.count);
+    while (shape.displayLevel() < level && nextLevelFaceCount(*shape.displayLevelMesh()) <= limit)
+        if (!shape.subdivide())
+            break;
+    return shape.displayLevel();
+}
+
 void Shape::unsubdivide()
 {
     const bool carry = updateLevelsFromDisp && (updateBaseFromDisp || levels.displayLevel != 1);
