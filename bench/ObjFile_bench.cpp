@@ -4,6 +4,7 @@
 // tinyobjloader on the same file in the same run (floor: at most 1.5 times that), the
 // peak memory of one open in a fresh process per face (floor: 450 bytes), and the open
 // of the same mesh as a text scene (.tna) beside the OBJ open (floor: at most twice it).
+#include "BenchHeld.h"
 #include "SceneFileBench.h"
 
 #include "Files/ObjFile.h"
@@ -146,7 +147,7 @@ double peakOfOneOpen(const std::string& path)
         if (quiet >= 0)
             dup2(quiet, 1);
         char program[] = "/proc/self/exe";
-        char filter[] = "--benchmark_filter=^BM_PeakOpenChild/";
+        char filter[] = "--benchmark_filter=^BM_PeakOpenChild";
         char* argv[] = {program, filter, nullptr};
         execv(program, argv);
         _exit(1);
@@ -257,8 +258,11 @@ void BM_OpenTnaAgainstObj(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PeakOpenChild)->Iterations(1);
-BENCHMARK(BM_ImportObjPeakMemory)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenTnaAgainstObj)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The child case exists only in the child the peak measurement starts: elsewhere it would
+// be a case that can only report an error.
+const bool peakOpenChildRegistered =
+    std::getenv(peakOpenVariable) && benchmark::RegisterBenchmark("BM_PeakOpenChild", BM_PeakOpenChild)->Iterations(1);
+BENCHMARK(BM_ImportObjPeakMemory)->Arg(1000000)->Iterations(caseIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTnaAgainstObj)->Arg(1000000)->Iterations(caseIterations(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportObj)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportObj)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
