@@ -89,8 +89,6 @@ TEST_F(HoverHighlight, TheTintIsNotLostToTheSurfaceItLiesOnAndGoesWithThePointer
     if (HasFatalFailure())
         return;
     for (size_t k = 0; k < pixels.size(); k++) {
-        if (int(k) == nearest)
-            continue; // see the disabled test below
         EXPECT_NE(tinted[k], plain[k]) << "sub-face " << k << " at " << pixels[k].x() << ", " << pixels[k].y();
     }
 
@@ -104,15 +102,24 @@ TEST_F(HoverHighlight, TheTintIsNotLostToTheSurfaceItLiesOnAndGoesWithThePointer
         EXPECT_EQ(drawnPixel(pixels[k]), plain[k]) << k;
 }
 
-// Not mended yet: the sub-face at the cube's corner nearest the viewer stays untinted. The
-// surface there is drawn nearer than that sub-face itself (the tint shows with the depth
-// test off, and not with the tint pulled forward by a polygon offset), so something other
-// than the sub-face covers it; left open.
-TEST_F(HoverHighlight, DISABLED_TheSubFaceNearestTheViewerIsTintedToo)
+// The sub-face at the cube's corner nearest the viewer is the most bent quad of the face.
+// Every pass must split it along the same diagonal: split one way for the surface and the
+// other for a tint, the surface lies in front across its middle and hides the tint there.
+TEST_F(HoverHighlight, TheSubFaceNearestTheViewerIsTintedToo)
 {
     hoverSubdividedCube();
     if (HasFatalFailure())
         return;
     ASSERT_GE(nearest, 0);
-    EXPECT_NE(tinted[size_t(nearest)], plain[size_t(nearest)]);
+    EXPECT_NE(tinted[size_t(nearest)], plain[size_t(nearest)]) << "hover tint";
+
+    // The selected-face tint, without the hover tint, covers that sub-face too.
+    SceneSelectionManager* selection = managers->selectionManager;
+    Face* hovered = selection->highlightFace;
+    selection->clearHighlight();
+    hovered->setSelected(true);
+    selection->rebuildSelectionLists();
+    ASSERT_EQ(selection->selectedFaces.count, 1);
+    for (size_t k = 0; k < pixels.size(); k++)
+        EXPECT_NE(drawnPixel(pixels[k]), plain[k]) << "selected tint, sub-face " << k;
 }

@@ -2,6 +2,7 @@
 #include "Shapes/ShapeHandOff.h"
 
 #include "Base/Face.h"
+#include "Base/QuadTriangles.h"
 #include "Base/Vertex.h"
 
 #include "support/MeshAssertions.h"
@@ -197,11 +198,11 @@ TEST(ShapeFastDrawArrays, ArraysFollowTheDisplayLevelInModeTwoOnly)
     s.setShadingMode(2);
     InnerShape* level = s.levelMesh(1);
     ASSERT_EQ(3 * level->vertices.count, s.fastPositions.count);
-    ASSERT_EQ(4 * level->faces.count, s.fastQuadIndices.count);
+    ASSERT_EQ(6 * level->faces.count, s.fastQuadIndices.count);
     for (int f = 0; f < level->faces.count; f++)
-        for (int k = 0; k < 4; k++)
-            EXPECT_EQ(level->faces.data[f]->corners.data[k].vertex,
-                      level->vertices.data[s.fastQuadIndices.data[4 * f + k]]);
+        for (int k = 0; k < 6; k++)
+            EXPECT_EQ(level->faces.data[f]->corners.data[quadTriangleCorners[k]].vertex,
+                      level->vertices.data[s.fastQuadIndices.data[6 * f + k]]);
     // A refill of the same size keeps the storage; a much larger one replaces it with one
     // of exactly the size needed.
     const float* storage = s.fastPositions.data;
@@ -222,7 +223,7 @@ TEST(ShapeFastDrawArrays, AnUpdateThatKeepsTheCountsLeavesNoStaleQuadNumbers)
     s.setShadingMode(2);
     InnerShape* level = s.levelMesh(2);
     const int vertexCount = level->vertices.count, faceCount = level->faces.count;
-    ASSERT_EQ(4 * faceCount, s.fastQuadIndices.count);
+    ASSERT_EQ(6 * faceCount, s.fastQuadIndices.count);
 
     GrowArray<FaceCorner>& ring = gridFace(s, 4, 4)->corners;
     std::rotate(ring.begin(), ring.begin() + 1, ring.end());
@@ -236,9 +237,9 @@ TEST(ShapeFastDrawArrays, AnUpdateThatKeepsTheCountsLeavesNoStaleQuadNumbers)
         return; // dropped: the next draw goes through the faces
     ASSERT_TRUE(s.fastDrawArraysMatchDisplayLevel());
     for (int f = 0; f < faceCount; f++)
-        for (int k = 0; k < 4; k++)
-            ASSERT_EQ(level->faces.data[f]->corners.data[k].vertex,
-                      level->vertices.data[s.fastQuadIndices.data[4 * f + k]])
+        for (int k = 0; k < 6; k++)
+            ASSERT_EQ(level->faces.data[f]->corners.data[quadTriangleCorners[k]].vertex,
+                      level->vertices.data[s.fastQuadIndices.data[6 * f + k]])
                 << "face " << f << " corner " << k;
     for (int i = 0; i < vertexCount; i++) {
         const Vertex* v = level->vertices.data[i];

@@ -322,7 +322,7 @@ TEST_F(ShapeDrawingGL, FastSmoothAtLevelThreeMatchesSmoothDrawing)
     s->subdivide();
     s->subdivide();
     s->rebuildFastDrawArrays();
-    EXPECT_EQ(s->fastQuadIndices.count, 4 * 384);
+    EXPECT_EQ(s->fastQuadIndices.count, 6 * 384);
     EXPECT_EQ(s->fastPositions.count, 3 * s->levelMesh(3)->vertices.count);
 
     auto render = [&] {

@@ -2,6 +2,7 @@
 // subdivided mesh, go straight to GL; everything else through the shared tessellator with
 // whatever callbacks the mesh drawing installed last.
 #include "Base/Face.h"
+#include "Base/QuadTriangles.h"
 #include "Base/FaceTessellation.h"
 
 #include <GL/gl.h>
@@ -44,11 +45,12 @@ void Face::draw() const
         return;
     const int n = corners.count;
     if (n == 3 || (n == 4 && holes.count == 0 && !tess_quads)) {
-        glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
+        glBegin(GL_TRIANGLES);
         glNormal3f(normal.x, normal.y, normal.z);
-        for (int i = 0; i < n; i++) {
-            sendTexCoord(corners.data[i]);
-            sendPosition(corners.data[i].vertex);
+        for (int k = 0; k < 3 * (n - 2); k++) {
+            const FaceCorner& c = corners.data[n == 3 ? k : quadTriangleCorners[k]];
+            sendTexCoord(c);
+            sendPosition(c.vertex);
         }
         glEnd();
         return;
@@ -63,8 +65,9 @@ void Face::drawSmooth() const
         return;
     const int n = corners.count;
     if (n == 3 || (n == 4 && holes.count == 0 && !tess_quads)) {
-        glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
-        for (int i = 0; i < n; i++) {
+        glBegin(GL_TRIANGLES);
+        for (int k = 0; k < 3 * (n - 2); k++) {
+            const int i = n == 3 ? k : quadTriangleCorners[k];
             const Vertex* v = corners.data[i].vertex;
             sendTexCoord(corners.data[i]);
             glNormal3f(v->normal.x, v->normal.y, v->normal.z);
@@ -95,9 +98,9 @@ void Face::drawSmoothBlended() const
         return;
     const int n = corners.count;
     if (n == 3 || (n == 4 && holes.count == 0)) {
-        glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
-        for (int k = 0; k < n; k++)
-            sendBlendedCorner(k);
+        glBegin(GL_TRIANGLES);
+        for (int k = 0; k < 3 * (n - 2); k++)
+            sendBlendedCorner(n == 3 ? k : quadTriangleCorners[k]);
         glEnd();
         return;
     }
@@ -108,6 +111,13 @@ void Face::drawPolygon() const
 {
     if (isHidden())
         return;
+    if (corners.count == 4) {
+        glBegin(GL_TRIANGLES);
+        for (int k : quadTriangleCorners)
+            sendPosition(corners.data[k].vertex);
+        glEnd();
+        return;
+    }
     glBegin(GL_POLYGON);
     for (int i = 0; i < corners.count; i++)
         sendPosition(corners.data[i].vertex);
@@ -150,8 +160,8 @@ void Face::drawQuadInRgb(const float* rgb) const
     if (isHidden() || corners.count < 4)
         return;
     glColor3fv(rgb);
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 4; i++)
-        sendPosition(corners.data[i].vertex);
+    glBegin(GL_TRIANGLES);
+    for (int k : quadTriangleCorners)
+        sendPosition(corners.data[k].vertex);
     glEnd();
 }

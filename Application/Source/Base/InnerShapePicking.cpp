@@ -5,6 +5,7 @@
 
 #include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
+#include "Base/QuadTriangles.h"
 
 #include <GL/gl.h>
 
@@ -33,28 +34,28 @@ void InnerShape::drawFaceId(int index, const unsigned char* rgb)
     face->drawInColor(rgb);
 }
 
-// Runs of plain quads (and of triangles) share one batch; any other face is drawn on its
-// own, in list order, so the picture is the one-face draws' picture.
+// Runs of triangles and plain quads (as their two triangles) share one batch; any other
+// face is drawn on its own, in list order, so the picture is the one-face draws' picture.
 void InnerShape::drawFaceIds(const unsigned char* rgbPerFace)
 {
     const bool tessellateQuads = Face::tess_quads;
-    ColorPrimitiveBatch::draw(GL_QUADS, faces.count, [&](ColorPrimitiveBatch& batch) {
-        const Vertex* points[4];
+    ColorPrimitiveBatch::draw(GL_TRIANGLES, faces.count, [&](ColorPrimitiveBatch& batch) {
+        const Vertex* points[3];
         for (int i = 0; i < faces.count; i++) {
             const Face* face = faces.data[i];
             if (face->isHidden())
                 continue;
             const int n = face->corners.count;
-            const GLenum mode = n == 3 ? GL_TRIANGLES : n == 4 && face->holes.count == 0 && !tessellateQuads ? GL_QUADS : 0;
-            if (mode == 0) {
-                const unsigned char* rgb = rgbPerFace + 3 * i;
+            const unsigned char* rgb = rgbPerFace + 3 * i;
+            if (!(n == 3 || (n == 4 && face->holes.count == 0 && !tessellateQuads))) {
                 batch.onDrawingThread([face, rgb] { face->drawInColor(rgb); });
                 continue;
             }
-            batch.switchTo(mode);
-            for (int k = 0; k < n; k++)
-                points[k] = face->corners.data[k].vertex;
-            batch.add(points, n, rgbPerFace + 3 * i);
+            for (int t = 0; t < n - 2; t++) {
+                for (int k = 0; k < 3; k++)
+                    points[k] = face->corners.data[n == 3 ? k : quadTriangleCorners[3 * t + k]].vertex;
+                batch.add(points, 3, rgb);
+            }
         }
     });
 }
@@ -111,11 +112,11 @@ void InnerShape::drawQuadsInColor(const unsigned char* rgb)
         return;
     glShadeModel(GL_FLAT);
     glColor3ubv(rgb);
-    beginBatch(GL_QUADS);
+    beginBatch(GL_TRIANGLES);
     for (const Face* face : faces) {
         if (face->isHidden() || face->corners.count < 4)
             continue;
-        for (int k = 0; k < 4; k++) {
+        for (int k : quadTriangleCorners) {
             const FaceCorner& c = face->corners.data[k];
             glTexCoord2f(c.u, c.v);
             vertexAt(c.vertex);

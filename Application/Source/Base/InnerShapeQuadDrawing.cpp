@@ -4,6 +4,7 @@
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
+#include "Base/QuadTriangles.h"
 #include "Base/Material.h"
 
 #include <GL/gl.h>
@@ -12,10 +13,12 @@ namespace {
 
 enum class QuadShading { Flat, Smooth, Blended };
 
-// One GL_QUADS batch that is opened when the first quad comes and closed around a change
+// One batch of quads (the level's own as their two triangles, quadTriangleCorners;
+// the imperfect draw's group quads as GL_QUADS, as its packed arrays draw them) that is opened when the first quad comes and closed around a change
 // of material: binding a texture is not allowed between glBegin and glEnd.
 class QuadBatch {
 public:
+    explicit QuadBatch(GLenum mode) : mode(mode) {}
     ~QuadBatch() { close(); }
 
     void open()
@@ -23,7 +26,7 @@ public:
         if (isOpen)
             return;
         InnerShape::drawBatchCount++;
-        glBegin(GL_QUADS);
+        glBegin(mode);
         isOpen = true;
     }
     void close()
@@ -43,6 +46,7 @@ public:
     }
 
 private:
+    GLenum mode;
     bool isOpen = false;
 };
 
@@ -76,7 +80,7 @@ void drawAllQuads(InnerShape& mesh, QuadShading shading)
     if (mesh.isHidden() || mesh.faces.count == 0)
         return;
     const bool textures = beginShadedQuads(mesh, shading != QuadShading::Flat);
-    QuadBatch batch;
+    QuadBatch batch(GL_TRIANGLES);
     for (Face* face : mesh.faces) {
         batch.useMaterial(face);
         if (face->isHidden() || face->corners.count < 4)
@@ -86,15 +90,15 @@ void drawAllQuads(InnerShape& mesh, QuadShading shading)
         switch (shading) {
         case QuadShading::Flat:
             glNormal3f(face->normal.x, face->normal.y, face->normal.z);
-            for (int k = 0; k < 4; k++)
+            for (int k : quadTriangleCorners)
                 cornerAt(c[k]);
             break;
         case QuadShading::Smooth:
-            for (int k = 0; k < 4; k++)
+            for (int k : quadTriangleCorners)
                 smoothCornerAt(c[k]);
             break;
         case QuadShading::Blended:
-            for (int k = 0; k < 4; k++)
+            for (int k : quadTriangleCorners)
                 face->sendBlendedCorner(k);
             break;
         }
@@ -110,7 +114,7 @@ void drawQuadGroups(InnerShape& mesh, bool smooth)
     if (mesh.isHidden())
         return;
     const bool textures = beginShadedQuads(mesh, smooth);
-    QuadBatch batch;
+    QuadBatch batch(GL_QUADS);
     Face* const* f = mesh.faces.data;
     for (int i = 0; i + 4 <= mesh.faces.count; i += 4) {
         Face* first = f[i];

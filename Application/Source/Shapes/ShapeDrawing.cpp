@@ -601,7 +601,7 @@ void Shape::drawFastSmooth()
     // their ends; such a level goes through the faces instead until they are rebuilt.
     if (isSubdividedForDisplay() && mesh->isSubdividedQuadMesh() && fastQuadIndices.count > 0 &&
         fastDrawArraysMatchDisplayLevel()) {
-        glDrawElements(GL_QUADS, fastQuadIndices.count, GL_UNSIGNED_INT, fastQuadIndices.data);
+        glDrawElements(GL_TRIANGLES, fastQuadIndices.count, GL_UNSIGNED_INT, fastQuadIndices.data);
     } else {
         Face::setSmoothTessCallbacks();
         for (const Face* face : mesh->faces)

@@ -3,6 +3,7 @@
 #include "Shapes/Shape.h"
 
 #include "Base/Face.h"
+#include "Base/QuadTriangles.h"
 #include "Base/Vertex.h"
 
 namespace {
@@ -27,9 +28,10 @@ void Shape::rebuildFastDrawArrays()
     if (levels.displayLevel == 0 || mesh == this || !mesh->isSubdividedQuadMesh())
         return;
     buildVertexArray();
-    startRefill(fastQuadIndices, 4 * mesh->faces.count);
+    // Each quad as its two triangles, split as every other pass splits it.
+    startRefill(fastQuadIndices, 6 * mesh->faces.count);
     for (const Face* face : mesh->faces)
-        for (int k = 0; k < 4; k++)
+        for (int k : quadTriangleCorners)
             fastQuadIndices.append(k < face->corners.count ? unsigned(face->corners.data[k].vertex->mark) : 0u);
     buildNormalArray();
 }
@@ -72,7 +74,7 @@ bool Shape::fastDrawArraysMatchDisplayLevel()
     if (levels.displayLevel == 0 || mesh == this || !mesh->isSubdividedQuadMesh())
         return false;
     return fastPositions.count == 3 * mesh->vertices.count && fastNormals.count == 3 * mesh->vertices.count &&
-           fastQuadIndices.count == 4 * mesh->faces.count;
+           fastQuadIndices.count == 6 * mesh->faces.count;
 }
 
 bool Shape::updateFastDrawArrays(const GrowArray<Vertex*>& list)

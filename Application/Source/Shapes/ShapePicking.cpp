@@ -7,6 +7,7 @@
 
 #include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
+#include "Base/QuadTriangles.h"
 
 #include <GL/gl.h>
 
@@ -76,11 +77,11 @@ void forEachDisplayChildQuad(const SubdivisionLevels& levels, int index, Visit v
     }
 }
 
-// The corners of a cage face's display-level children, inside an open GL_QUADS batch.
+// The triangles of a cage face's display-level children, inside an open GL_TRIANGLES batch.
 void sendDisplayChildQuads(const SubdivisionLevels& levels, int index)
 {
     forEachDisplayChildQuad(levels, index, [](const Vertex* const* quad) {
-        for (int c = 0; c < 4; c++)
+        for (int c : quadTriangleCorners)
             vertexAt(quad[c]);
     });
 }
@@ -102,7 +103,7 @@ void Shape::drawFaceId(int index, const unsigned char* rgb)
     if (n == 0)
         return;
     glColor3ubv(rgb);
-    beginBatch(GL_QUADS);
+    beginBatch(GL_TRIANGLES);
     sendDisplayChildQuads(levels, index);
     glEnd();
 }
@@ -117,12 +118,19 @@ void Shape::drawFaceIds(const unsigned char* rgbPerFace)
         InnerShape::drawFaceIds(rgbPerFace);
         return;
     }
-    ColorPrimitiveBatch::draw(GL_QUADS, levels.displayedCount(faces.count), [&](ColorPrimitiveBatch& batch) {
+    ColorPrimitiveBatch::draw(GL_TRIANGLES, levels.displayedCount(faces.count), [&](ColorPrimitiveBatch& batch) {
         for (int i = 0; i < faces.count; i++) {
             if (faces.data[i]->isHidden())
                 continue;
             const unsigned char* rgb = rgbPerFace + 3 * i;
-            forEachDisplayChildQuad(levels, i, [&](const Vertex* const* quad) { batch.add(quad, 4, rgb); });
+            forEachDisplayChildQuad(levels, i, [&](const Vertex* const* quad) {
+                const Vertex* triangle[3];
+                for (int t = 0; t < 6; t += 3) {
+                    for (int k = 0; k < 3; k++)
+                        triangle[k] = quad[quadTriangleCorners[t + k]];
+                    batch.add(triangle, 3, rgb);
+                }
+            });
         }
     });
 }
