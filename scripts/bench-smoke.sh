@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmarks' smoke run: the smallest case of every benchmark, each run once, all in one
 # process as `make bench` runs them, so a case that breaks the cases after it shows. The
-# cases that take minutes even at their smallest (million-element meshes, level-3 cages,
-# the reference libraries' Booleans) are left to `make bench`.
+# cases that take minutes even at their smallest in the sanitized build (million-element
+# meshes, level-3 cages, the reference libraries' Booleans, the scene editor's scene of 10k
+# objects) are left to `make bench`.
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 path/to/tarnbench [benchmark options...]" >&2
@@ -11,7 +12,7 @@ fi
 bench="$1"
 shift
 export TARN_BENCH_SMOKE=1
-slow='Million|million|Boolean|Reference|LevelThree|BoxTree|NormalMapBake|LevelElementSizes|FrameDragStep/2000'
+slow='Million|million|Boolean|Reference|LevelThree|BoxTree|NormalMapBake|LevelElementSizes|FrameDragStep|SceneEditor|boostWithinOnGrid|levelUpkeep'
 # Of each family's cases, the one whose numeric arguments add up least: sizes dominate them.
 chosen=$("$bench" --benchmark_list_tests | grep -Ev "$slow" | awk -F/ '
   { sum = 0
