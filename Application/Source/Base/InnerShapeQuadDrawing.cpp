@@ -1,5 +1,5 @@
 // The fast paths for subdivision levels whose faces are all quads: a whole level in one
-// GL_QUADS batch, split only where the material changes, bypassing the tessellator; and
+// batch, split only where the material changes, bypassing the tessellator; and
 // the imperfect draw of a quarter of the faces while the view moves.
 #include "Base/InnerShape.h"
 
@@ -13,9 +13,10 @@ namespace {
 
 enum class QuadShading { Flat, Smooth, Blended };
 
-// One batch of quads (the level's own as their two triangles, quadTriangleCorners;
-// the imperfect draw's group quads as GL_QUADS, as its packed arrays draw them) that is opened when the first quad comes and closed around a change
-// of material: binding a texture is not allowed between glBegin and glEnd.
+// One batch of quads that is opened when the first quad comes and closed around a change
+// of material: binding a texture is not allowed between glBegin and glEnd. The level's own
+// quads go as their two triangles (quadTriangleCorners), split as every other pass splits
+// them; the imperfect draw's group quads as GL_QUADS, as its packed arrays draw them.
 class QuadBatch {
 public:
     explicit QuadBatch(GLenum mode) : mode(mode) {}

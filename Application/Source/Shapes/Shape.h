@@ -58,8 +58,9 @@ public:
     bool drawImperfect;
     // The display level toggling returns to.
     int toggleLevel;
-    // Vertex positions, vertex normals (three floats a vertex) and quad corner numbers
-    // (four a face) of the display-level mesh, for the fast smooth drawing path.
+    // Vertex positions, vertex normals (three floats a vertex) and the corner numbers of
+    // each quad's two triangles (six a face, quadTriangleCorners) of the display-level
+    // mesh, for the fast smooth drawing path.
     GrowArray<float> fastPositions;
     GrowArray<float> fastNormals;
     GrowArray<unsigned int> fastQuadIndices;
