@@ -159,7 +159,9 @@ SceneDisplayManager::SceneDisplayManager()
     viewManipulationMode = false;
 }
 
-SceneDisplayManager::~SceneDisplayManager() = default;
+// The GL select buffer is the manager's own, grown by box picks through the names: it goes
+// with the manager.
+SceneDisplayManager::~SceneDisplayManager() { delete[] glSelectBuffer; }
 
 void SceneDisplayManager::startUp()
 {
