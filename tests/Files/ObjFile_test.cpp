@@ -166,12 +166,13 @@ TEST(ObjFile, theScaleAppliesAndNonFiniteValuesReadAsZero)
     TemporaryFolder folder;
     ExchangeScene scene;
     scene.application.getOption(objOptionsGroup, "Import Scale Factor")->setFloat(2.0f);
-    loadBytes(scene, folder, "t.obj", "v 1 2 3\nv nan inf -inf\nv +1e400 -0.5 0.25 1 0 0\nf 1 2 3\n");
+    // A double beyond the float range (1e300, and -1e39 once scaled) reads as 0 too.
+    loadBytes(scene, folder, "t.obj", "v 1 2 3\nv nan inf -inf\nv +1e400 -0.5 0.25 1 0 0\nv 1e300 -1e39 2\nf 1 2 3 4\n");
     Shape* shape = onlyShape(scene);
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(shape->vertices.count, 3);
-    EXPECT_EQ(positionsOf(*shape),
-              (std::set<Position>{roundedPosition(2, 4, 6), roundedPosition(0, 0, 0), roundedPosition(0, -1, 0.5f)}));
+    ASSERT_EQ(shape->vertices.count, 4);
+    EXPECT_EQ(positionsOf(*shape), (std::set<Position>{roundedPosition(2, 4, 6), roundedPosition(0, 0, 0),
+                                                       roundedPosition(0, -1, 0.5f), roundedPosition(0, 0, 4)}));
 }
 
 TEST(ObjFile, aNumberThatDoesNotParseEndsTheFileAsPartial)

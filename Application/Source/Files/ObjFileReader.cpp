@@ -18,6 +18,7 @@
 #include "Managers/SceneManager.h"
 #include "Shapes/Shape.h"
 
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -242,8 +243,13 @@ struct ObjReader {
                 stopAt("holds a vertex that is no number");
                 return false;
             }
-            // The product in double, stored as float.
-            vertices.append(new Vertex(float(values[0] * scale), float(values[1] * scale), float(values[2] * scale)));
+            // The product in double, stored as float; one beyond the float range reads as
+            // 0, as a non-finite number does.
+            auto stored = [](double d) {
+                const float f = float(d);
+                return std::isfinite(f) ? f : 0.0f;
+            };
+            vertices.append(new Vertex(stored(values[0] * scale), stored(values[1] * scale), stored(values[2] * scale)));
         } else if (wordEquals(key, keyLength, "f")) {
             sawStatement = true;
             readFace(words);
