@@ -3,6 +3,7 @@
 // of the same shape, in shading modes 1 (smooth) and 2 (smooth through vertex arrays).
 // Reports the drag step's share of a full refresh in percent.
 #include "BenchHeld.h"
+#include "SubdividedGrid.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Shapes/Shape.h"
@@ -14,20 +15,9 @@
 
 namespace {
 
-constexpr int cageColumns = 250, cageRows = 400; // 100,000 quads
+constexpr int cageColumns = levelThreeColumns, cageRows = levelThreeRows;
 
-// Built once and kept: building level 3 costs far more than any case here.
-Shape* levelThreeShape()
-{
-    static Shape* shape = nullptr;
-    return &heldForCase(shape, [] {
-        Shape* made = new Shape;
-        buildGrid(*made, cageColumns, cageRows);
-        made->renumberElements();
-        made->setDisplayLevel(3);
-        return made;
-    });
-}
+Shape* levelThreeShape() { return levelThreeGrid(); }
 
 Vertex* draggedVertex(Shape* s) { return s->vertices.data[(cageRows / 2) * (cageColumns + 1) + cageColumns / 2]; }
 

@@ -2,6 +2,7 @@
 // after a one-face edit (the face's winding reversed, then back): the incremental update
 // alone and with the shape's follow-ups, against the full rebuild of the same shape.
 #include "BenchHeld.h"
+#include "SubdividedGrid.h"
 #include "Base/Face.h"
 #include "Shapes/Shape.h"
 #include "support/MeshFixtures.h"
@@ -12,19 +13,9 @@
 
 namespace {
 
-constexpr int cageColumns = 250, cageRows = 400; // 100,000 quads
+constexpr int cageColumns = levelThreeColumns, cageRows = levelThreeRows;
 
-Shape* levelThreeShape()
-{
-    static Shape* shape = nullptr;
-    return &heldForCase(shape, [] {
-        Shape* made = new Shape;
-        buildGrid(*made, cageColumns, cageRows);
-        made->renumberElements();
-        made->setDisplayLevel(3);
-        return made;
-    });
-}
+Shape* levelThreeShape() { return levelThreeGrid(); }
 
 Face* editedFace(Shape* s) { return s->faces.data[(cageRows / 2) * cageColumns + cageColumns / 2]; }
 

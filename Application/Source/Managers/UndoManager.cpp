@@ -145,20 +145,11 @@ void UndoManager::endGroupIfUsed()
 
 int UndoManager::openGroupSize() const { return openGroup ? openGroup->commands.count : 0; }
 
-void UndoManager::rollBackGroup(int keep)
-{
-    if (!openGroup)
-        return;
-    GrowArray<UndoCommand*>& members = openGroup->commands;
-    while (members.count > keep && members.count > 0) {
-        UndoCommand* record = members.last();
-        members.removeAt(members.count - 1);
-        record->undo();
-        delete record;
-    }
-}
+void UndoManager::rollBackGroup(int keep) { dropGroupRecords(keep, true); }
 
-void UndoManager::discardGroupRecords(int keep)
+void UndoManager::discardGroupRecords(int keep) { dropGroupRecords(keep, false); }
+
+void UndoManager::dropGroupRecords(int keep, bool undoFirst)
 {
     if (!openGroup)
         return;
@@ -166,6 +157,8 @@ void UndoManager::discardGroupRecords(int keep)
     while (members.count > keep && members.count > 0) {
         UndoCommand* record = members.last();
         members.removeAt(members.count - 1);
+        if (undoFirst)
+            record->undo();
         delete record;
     }
 }

@@ -74,6 +74,8 @@ public:
     static int undoLimit();
 
 private:
+    // The open group's records beyond its first keep, newest first, undone first or not.
+    void dropGroupRecords(int keep, bool undoFirst);
     // Counts a record just pushed as a new step; discardedRedo is how many redo records
     // the step threw away.
     void countNewStep(int discardedRedo);
