@@ -315,7 +315,9 @@ TEST_F(ThreeDs, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
     scene.addCube();
     const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
     ASSERT_EQ(result.status, SceneReadStatus::Complete);
-    EXPECT_STREQ(result.message.cStr(), "Numbers that were not finite were read as 0 (4)");
+    // The fixture's material names a texture that is not there: that note comes first.
+    EXPECT_STREQ(result.message.cStr(), "The texture no-such-texture.png of material \"Wood\" was not found; "
+                                        "Numbers that were not finite were read as 0 (4)");
     const std::vector<Shape*> shapes = plainShapes(scene);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(checkMeshInvariants(*shapes[1]), "");
