@@ -135,6 +135,24 @@ TEST(DxfFile, theAxesTurnAndACode30FirstTakesThePreviousXAndY)
     EXPECT_EQ(roundedPosition(c[1].vertex->x, c[1].vertex->y, c[1].vertex->z), roundedPosition(1, 5, -2));
 }
 
+// A coordinate that fits a double but not a float (found by fuzzing) reads as 0, never as
+// an infinite position.
+TEST(DxfFile, aCoordinateBeyondTheFloatRangeReadsAsZero)
+{
+    TemporaryFolder folder;
+    ExchangeScene scene;
+    Pairs p = join({face3D("A", {{1e300, 2, 3}, {1, -1e300, 0}, {0, 0, 1e300}})});
+    ASSERT_FALSE(loadBytes(scene, folder, "d.dxf", dxfText(p)).failed());
+    Shape* shape = scene.objects.objects[1];
+    ASSERT_EQ(shape->faces.count, 1);
+    const GrowArray<FaceCorner>& c = shape->faces[0]->corners;
+    ASSERT_EQ(c.count, 3);
+    EXPECT_EQ(roundedPosition(c[0].vertex->x, c[0].vertex->y, c[0].vertex->z), roundedPosition(0, 3, -2));
+    EXPECT_EQ(roundedPosition(c[1].vertex->x, c[1].vertex->y, c[1].vertex->z), roundedPosition(1, 0, 0));
+    EXPECT_EQ(roundedPosition(c[2].vertex->x, c[2].vertex->y, c[2].vertex->z), roundedPosition(0, 0, 0));
+    EXPECT_EQ(checkMeshInvariants(*shape), "");
+}
+
 Pairs polyfacePentagon(int extraIndices, bool wrongIndices)
 {
     Pairs p = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {8, "Pent"}, {66, "1"}, {70, "64"}};

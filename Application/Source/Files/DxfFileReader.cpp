@@ -16,6 +16,7 @@
 #include "Managers/SceneManager.h"
 #include "Shapes/Shape.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <unordered_set>
 #include <vector>
@@ -262,7 +263,12 @@ struct DxfReader {
         } else if (code >= 30 && code <= 37) {
             if (!number(value, length, d))
                 return false;
-            Vertex* v = new Vertex(float(x), float(d * scale), float(-y));
+            // A value that fits a double but not a float reads as 0, as the OBJ reader has it.
+            auto stored = [](double value) {
+                const float f = float(value);
+                return std::isfinite(f) ? f : 0.0f;
+            };
+            Vertex* v = new Vertex(stored(x), stored(d * scale), stored(-y));
             made.push_back(v);
             points.append(v);
         }
