@@ -64,6 +64,7 @@ if(TARGET tarnbench AND TARN_TESTS)
   # As the tests' own code: the benchmarks' loops need no optimisation to be run once.
   target_compile_options(tarnbench PRIVATE $<$<CONFIG:Debug>:-O0>)
   add_test(NAME bench_smoke COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-smoke.sh $<TARGET_FILE:tarnbench>)
-  set_tests_properties(bench_smoke PROPERTIES LABELS gui TIMEOUT 3600
+  # Started first: it is the longest test, and the rest fill the other cores beside it.
+  set_tests_properties(bench_smoke PROPERTIES LABELS gui TIMEOUT 3600 COST 100000
                        ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/no-home")
 endif()
