@@ -7,6 +7,8 @@
 // level (the levels below included, as they are kept), and what the build still holds
 // beyond its level meshes once it has ended.
 #include "BenchHeld.h"
+#include "OsdPoint.h"
+#include "ElementMemory.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -31,18 +33,6 @@
 
 namespace {
 
-double heapInUse()
-{
-    struct mallinfo2 info = mallinfo2();
-    double bytes = double(info.uordblks) + double(info.hblkhd);
-    bytes += double(Vertex::vertexPool.bytesInUse());
-    bytes += double(Edge::edgePool.bytesInUse());
-    bytes += double(Face::facePool.bytesInUse());
-    bytes += double(InnerShape::innerShapePool.bytesInUse());
-    bytes += double(ListRoom::bytesHeld());
-    return bytes;
-}
-
 // This thread's CPU time since start: both sides are timed alike on a busy machine.
 double secondsSince(double start) { return threadSeconds() - start; }
 
@@ -57,16 +47,6 @@ Shape* torusCage(int quads)
 }
 
 #ifdef TARN_HAVE_OSD
-struct OsdPoint {
-    float x, y, z;
-    void Clear(void* = nullptr) { x = y = z = 0.0f; }
-    void AddWithWeight(const OsdPoint& p, float w)
-    {
-        x += w * p.x;
-        y += w * p.y;
-        z += w * p.z;
-    }
-};
 
 struct OsdCage {
     int vertices = 0;
@@ -94,7 +74,7 @@ OsdCage osdCage(const Shape& cage)
 double osdBuild(const OsdCage& cage, int level, double& heldBytes, double& lastFaces)
 {
     using namespace OpenSubdiv;
-    const double before = heapInUse();
+    const double before = heapAndElementsInUse();
     const double start = threadSeconds();
     Far::TopologyDescriptor desc;
     desc.numVertices = cage.vertices;
@@ -119,7 +99,7 @@ double osdBuild(const OsdCage& cage, int level, double& heldBytes, double& lastF
     }
     benchmark::DoNotOptimize(points.data());
     const double seconds = secondsSince(start);
-    heldBytes = heapInUse() - before;
+    heldBytes = heapAndElementsInUse() - before;
     lastFaces = double(refiner->GetLevel(level).GetNumFaces());
     return seconds;
 }
@@ -146,7 +126,7 @@ void BM_LevelBuild(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Shape* shape = torusCage(quads);
-        const double before = heapInUse();
+        const double before = heapAndElementsInUse();
         ListRoom::resetPeak();
         const double start = threadSeconds();
         state.ResumeTiming();
@@ -155,7 +135,7 @@ void BM_LevelBuild(benchmark::State& state)
         state.PauseTiming();
         tarnSeconds += secondsSince(start);
         lastFaces = double(shape->levelMesh(level)->faces.count);
-        const double after = heapInUse();
+        const double after = heapAndElementsInUse();
         const double peak = after - double(ListRoom::bytesHeld()) + double(ListRoom::peakBytesHeld()) - before;
         peakPerFace = std::max(peakPerFace, peak / lastFaces);
         heldAfter = double(ListRoom::spareBytesHeld());

@@ -4,6 +4,7 @@
 // 16 ms), and a 128 x 128 cage shown at level 3 (about a million level faces) selected as
 // an object (33 ms). Beside them, OpenSubdiv's stencil table recomputing that cage's
 // level-3 points, the cost of refreshing every level point from its stencils.
+#include "OsdPoint.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 #include "Managers/SceneSelectionManager.h"
@@ -88,16 +89,6 @@ BENCHMARK(BM_ManipulatorDragStep)
     ->Unit(benchmark::kMillisecond);
 
 #ifdef TARN_HAVE_OSD
-struct OsdPoint {
-    float x, y, z;
-    void Clear(void* = nullptr) { x = y = z = 0.0f; }
-    void AddWithWeight(const OsdPoint& p, float w)
-    {
-        x += w * p.x;
-        y += w * p.y;
-        z += w * p.z;
-    }
-};
 
 // The same 128 x 128 cage's level-3 points from a stencil table: every level point
 // recomputed, as a refresh through all the stencils would.

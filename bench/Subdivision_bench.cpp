@@ -5,6 +5,7 @@
 // supply per round. The first round of a process also pays for first touching the memory;
 // the warm case times rounds after one untimed round.
 #include "BenchHeld.h"
+#include "ElementMemory.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -23,21 +24,6 @@
 namespace {
 
 constexpr int cageColumns = 250; // by 400 rows: 100,000 quads
-
-// Bytes the heap has handed out (chunk sizes, headers included), the element objects the
-// pools have handed out, and the whole chunks lists are cut from: what the program really
-// uses.
-double heapInUse()
-{
-    struct mallinfo2 info = mallinfo2();
-    double bytes = double(info.uordblks) + double(info.hblkhd);
-    bytes += double(Vertex::vertexPool.bytesInUse());
-    bytes += double(Edge::edgePool.bytesInUse());
-    bytes += double(Face::facePool.bytesInUse());
-    bytes += double(InnerShape::innerShapePool.bytesInUse());
-    bytes += double(ListRoom::bytesHeld());
-    return bytes;
-}
 
 // Pages the kernel had to supply so far: first touches of memory.
 double minorFaults()
@@ -75,7 +61,7 @@ void subdivideCage(benchmark::State& state, bool warm)
     double levelFaces = 0.0, peakPerFace = 0.0, faults = 0.0, mappings = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        const double before = heapInUse();
+        const double before = heapAndElementsInUse();
         const double faultsBefore = minorFaults();
         ListRoom::resetPeak();
         state.ResumeTiming();
@@ -87,7 +73,7 @@ void subdivideCage(benchmark::State& state, bool warm)
         // Nothing the levels hold is freed while they are built; what each step frees at its
         // end is its working arrays, all in lent room (but for a few small ones on a small
         // parent), so the highest the heap was is now plus the most the lent room held.
-        const double peak = heapInUse() - double(ListRoom::bytesHeld()) + double(ListRoom::peakBytesHeld()) - before;
+        const double peak = heapAndElementsInUse() - double(ListRoom::bytesHeld()) + double(ListRoom::peakBytesHeld()) - before;
         levelFaces = 0.0;
         for (int level = 1; level <= 3; level++)
             levelFaces += double(shape->levelMesh(level)->faces.count);

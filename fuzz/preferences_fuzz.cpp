@@ -3,6 +3,7 @@
 // remembered folders, units. Afterwards the shortcut rules hold, every button runs a
 // command, and the units show finite lengths. The button editor then shows whatever pages
 // were read: its tree follows them and its rows show the first button's settings.
+#include "PreferenceGroups.h"
 #include "Base/GrowArray.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
@@ -77,17 +78,7 @@ struct Fixture {
         editor->buildInterface();
     }
 
-    // Groups a file made for ids of its own go again, so runs do not pile up.
-    void trim()
-    {
-        GrowArray<PrefGroup*>& groups = controller->applicationManager->preferenceGroups;
-        for (int i = builtGroups; i < groups.count; i++) {
-            groups[i]->deleteItems();
-            delete groups[i];
-        }
-        while (groups.count > builtGroups)
-            groups.removeAt(groups.count - 1);
-    }
+    void trim() { dropPreferenceGroupsFrom(controller->applicationManager->preferenceGroups, builtGroups); }
 };
 
 } // namespace

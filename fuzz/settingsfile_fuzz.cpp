@@ -3,6 +3,7 @@
 // layout file. The first byte picks which, the rest is the file. Whatever the bytes,
 // reading ends, at most five recent files are listed, opening one leaves the scene sound,
 // and no layout larger than its file limit reaches the window.
+#include "PreferenceGroups.h"
 #include "ExchangeFuzz.h"
 
 #include "Base/PrefGroup.h"
@@ -20,17 +21,7 @@ struct Fixture {
         builtGroups = scene->application.preferenceGroups.count;
     }
 
-    // Groups a file made for ids of its own go again, so runs do not pile up.
-    void trim()
-    {
-        GrowArray<PrefGroup*>& groups = scene->application.preferenceGroups;
-        for (int i = builtGroups; i < groups.count; i++) {
-            groups[i]->deleteItems();
-            delete groups[i];
-        }
-        while (groups.count > builtGroups)
-            groups.removeAt(groups.count - 1);
-    }
+    void trim() { dropPreferenceGroupsFrom(scene->application.preferenceGroups, builtGroups); }
 };
 
 } // namespace

@@ -11,7 +11,8 @@
 
 namespace {
 
-// The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand.
+// The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand, and
+// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set).
 constexpr int soakSeeds = 20;
 constexpr int soakSteps = 150;
 
@@ -43,6 +44,13 @@ SoakMenu soakMenu()
     return menu;
 }
 
+int firstSeed()
+{
+    const char* text = std::getenv("TARN_SOAK_FIRST_SEED");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 1;
+}
+
 int stepsPerSeed()
 {
     const char* text = std::getenv("TARN_SOAK_STEPS");
@@ -66,7 +74,7 @@ TEST_P(EditSoak, RandomEditsUndosAndRedosKeepEveryMeshSoundAndEveryDepthRestorab
            << again.what << ") " << describeSoak(primitive, shortest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, EditSoak, ::testing::Range(1, soakSeeds + 1));
+INSTANTIATE_TEST_SUITE_P(Seeds, EditSoak, ::testing::Range(firstSeed(), firstSeed() + soakSeeds));
 
 // ---- Sequences the soak found, from its shrunk step lists
 
