@@ -6,6 +6,7 @@
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -62,6 +63,34 @@ GrowArray<Place> matchToShapes(const GrowArray<Vertex*>& list, const GrowArray<S
         if (list.data[i]->mark == stamp)
             places.data[i] = places.data[list.data[i]->tag];
     return places;
+}
+
+// The points a mesh holds in itself, by number: an object move lists those of every level.
+using MeshPoint = Vertex& (*)(InnerShape&);
+const MeshPoint meshPoints[] = {
+    [](InnerShape& m) -> Vertex& { return m.pivotPoint; },   [](InnerShape& m) -> Vertex& { return m.axisXPoint; },
+    [](InnerShape& m) -> Vertex& { return m.axisYPoint; },   [](InnerShape& m) -> Vertex& { return m.axisZPoint; },
+    [](InnerShape& m) -> Vertex& { return m.mirror.point; }, [](InnerShape& m) -> Vertex& { return m.mirror.normal; },
+};
+
+// The level and point number of a point held by a level mesh of one of the shapes, found
+// by address alone (the point is not read); false for any other vertex.
+bool findLevelMeshPoint(const Vertex* v, const GrowArray<Shape*>& shapes, SavedPoint& saved)
+{
+    for (Shape* shape : shapes)
+        for (int level = 1; level <= shape->highestLevel(); level++) {
+            InnerShape* mesh = shape->levelMesh(level);
+            if (!mesh || mesh == shape)
+                continue;
+            for (int k = 0; k < int(std::size(meshPoints)); k++)
+                if (&meshPoints[k](*mesh) == v) {
+                    saved.shape = shape;
+                    saved.level = level;
+                    saved.member = k;
+                    return true;
+                }
+        }
+    return false;
 }
 
 void swapValue(float& a, float& b)
@@ -157,6 +186,8 @@ void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<
         saved->shape = places.data[i].shape;
         saved->vertex = list.data[i];
         saved->index = places.data[i].index;
+        if (!saved->shape)
+            findLevelMeshPoint(list.data[i], shapes, *saved);
         const Point3D& value = values ? values->data[i] : static_cast<const Point3D&>(*list.data[i]);
         saved->x = value.x;
         saved->y = value.y;
@@ -199,6 +230,10 @@ bool URmovePoints::undo()
             v = finder.find(saved->place);
             if (v && v->stencil.count > 0)
                 v->ensureDisplacement();
+        } else if (saved->level > 0) {
+            InnerShape* mesh =
+                saved->level <= saved->shape->highestLevel() ? saved->shape->levelMesh(saved->level) : nullptr;
+            v = mesh && mesh != saved->shape ? &meshPoints[saved->member](*mesh) : nullptr;
         } else if (saved->shape) {
             const PointerArray<Vertex>& vertices = saved->shape->vertices;
             v = saved->index >= 0 && saved->index < vertices.count ? vertices.data[saved->index] : nullptr;

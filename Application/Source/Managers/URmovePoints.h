@@ -28,6 +28,13 @@ struct SavedPoint {
     // A subdivision-level vertex of a listed shape (sculpting records only): its place, by
     // which undo finds it after the levels were rebuilt. Its shape is null otherwise.
     LevelVertexPlace place;
+    // A point a subdivision level mesh of shape holds in itself (its pivot, axis ends or
+    // mirror plane, which an object move carries along): its level and which point (see
+    // URmovePoints.cpp), or level -1. The level's mesh is replaced whenever the levels are
+    // rebuilt or refined away, so undo looks the point up again and skips it when the
+    // level is gone.
+    int level = -1;
+    int member = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 

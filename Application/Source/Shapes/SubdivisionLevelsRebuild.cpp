@@ -738,6 +738,39 @@ void followEditInRecords(SubdivisionLevels& stack, const GrowArray<int>& removed
             records.data[f->index].copy.copyFrom(f);
 }
 
+// A vertex a changed face let go of (Break gives the face a copy, a dissolve takes the
+// corner out) may stay in the mesh through its other faces, and its level vertex point
+// still names the changed face's old face point, which the update removes. Such a vertex
+// is edited too (mark 2), so that its faces join the region and its stencils are rebuilt.
+//
+//   before: v corner of F (changed) and G     after: F has v' instead; v's level vertex
+//           v's vertex point names F's fp            point must not keep F's old fp
+//
+// The record's copy may name vertices the edit has recycled: they are compared as
+// pointers with the mesh's own vertices, never read.
+void markLostCorners(InnerShape& base, const GrowArray<BaseFaceRecord>& records, const GrowArray<Face*>& changedAndNew)
+{
+    GrowArray<const Vertex*> lost;
+    for (const Face* f : changedAndNew) {
+        if (f->mark != 2 || f->tag < 0 || f->tag >= records.count)
+            continue;
+        const Face& old = records.data[f->tag].copy;
+        for (const FaceCorner& was : old.corners) {
+            bool kept = false;
+            for (const FaceCorner& c : f->corners)
+                kept = kept || c.vertex == was.vertex;
+            if (!kept && was.vertex)
+                lost.append(was.vertex);
+        }
+    }
+    if (lost.count == 0)
+        return;
+    std::sort(lost.begin(), lost.end());
+    for (Vertex* v : base.vertices)
+        if (v->mark != 2 && std::binary_search(lost.begin(), lost.end(), static_cast<const Vertex*>(v)))
+            v->mark = 2;
+}
+
 // Boundary bits of every level over the region's children, from their face counts. The
 // level vertices on the children of the region's border edges have edges outside the
 // region and keep what they have, gaining the bit only; so do the vertices standing for
@@ -866,6 +899,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         for (const FaceCorner& c : f->corners)
             c.vertex->mark = 2;
     }
+    markLostCorners(*base, baseFaceRecords, changedAndNew);
     GrowArray<Face*> region;
     for (Face* f : changedAndNew)
         region.append(f);
