@@ -47,6 +47,8 @@ const LevelCase levelCases[] = {
       {SoakCommand, 62, 0},
       {SoakCommand, 16, 0},
       {SoakCommand, 48, 0}}},
+    {"Shell on a subdivided face with a hole", HoledQuad, {{SoakCommand, 47, 0}, {SoakValueTool, 66, 3618373791}}},
+    {"Shell on a face with a hole, then Subdivide", HoledQuad, {{SoakValueTool, 66, 3618373791}, {SoakCommand, 47, 0}}},
     {"Toggle Current Subdivision, Extrude, Symmetry Mode Toggle, undo, Reverse Normals",
      Sphere,
      {{SoakCommand, 100, 0},

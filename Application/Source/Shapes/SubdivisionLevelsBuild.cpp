@@ -562,10 +562,12 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     Edge** halves = mesh->edges.data;
     GrowArray<Edge*> interior;
     ref = cornerRefs.get();
+    bool holed = false;
     for (int i = 0; i < F; i++) {
         Face* f = pf.data[i];
         if (f->mark < 0)
             continue;
+        holed = holed || f->holes.count > 0;
         const int n = f->corners.count;
         Vertex* fp = facePoints[f->mark];
         FloatTriple fpPosition;
@@ -624,6 +626,17 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         if (f->tag >= 0 && f->tag < record->faceMap.count)
             record->faceMap.data[f->tag].child = firstChild;
     }
+
+    // Only outer rings have children: an edge of a hole ring that another face shares has
+    // two faces in the parent and one in the level, where it is open. Its children take the
+    // boundary bit from their own face lists, as the update after an edit gives it.
+    if (holed)
+        for (Edge* e : mesh->edges)
+            if (e->faces.count < 2 && !e->isBoundary()) {
+                e->setBoundary(true);
+                e->end1->setBoundary(true);
+                e->end2->setBoundary(true);
+            }
 
     // The parent's marks end as their indices (vertices and edges already are).
     for (int i = 0; i < F; i++)
