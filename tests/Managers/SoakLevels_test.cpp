@@ -57,6 +57,18 @@ const LevelCase levelCases[] = {
       {SoakCommand, 259, 0},
       {SoakUndo, 1, 0},
       {SoakCommand, 76, 0}}},
+    {"Smooth on a mirrored sphere, then undo",
+     Sphere,
+     {{SoakSelect, 1, 2932960092},
+      {SoakCommand, 67, 0},
+      {SoakCommand, 35, 0},
+      {SoakCommand, 17, 0},
+      {SoakCommand, 10, 0},
+      {SoakUndo, 1, 0},
+      {SoakCommand, 178, 0},
+      {SoakSelect, 1, 2280220286},
+      {SoakCommand, 243, 0},
+      {SoakUndo, 1, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

@@ -3,6 +3,8 @@
 // overflow the call stack.
 #include "Base/InnerShape.h"
 
+#include <initializer_list>
+
 #include "Base/Face.h"
 
 namespace {
@@ -188,6 +190,24 @@ void InnerShape::propagateEdgeSigns(Edge* start)
     }
 }
 
+namespace {
+
+// Makes a and b each other's partner. A vertex linked before to a third one lets go of it
+// both ways: a link is always mutual, so that a list completed with the partners of its
+// vertices holds the partners of those partners too.
+void linkPartners(Vertex* a, Vertex* b)
+{
+    for (Vertex* v : {a, b}) {
+        Vertex* old = v->partner;
+        if (old && old != a && old != b && old->partner == v)
+            old->partner = nullptr;
+    }
+    a->partner = b;
+    b->partner = a;
+}
+
+} // namespace
+
 void InnerShape::pairSymmetricFaceVertices(Face* a, Face* b, Edge* edge)
 {
     if (!a || !b || a == b || !edge || a->corners.count != b->corners.count)
@@ -203,8 +223,7 @@ void InnerShape::pairSymmetricFaceVertices(Face* a, Face* b, Edge* edge)
         Vertex* cc = nextAlongRing(b, pp, qq);
         if (!c || !cc)
             return;
-        c->partner = cc;
-        cc->partner = c;
+        linkPartners(c, cc);
         q = p;
         p = c;
         qq = pp;

@@ -188,6 +188,10 @@ void InnerShape::pairVerticesByNeighbours(const GrowArray<Vertex*>& list, bool c
             mate->mark = ambiguousMark;
             Vertex* a = vertices.data[i];
             Vertex* b = vertices.data[j];
+            // Both were lone when the pass began: one linked since, by another pair of this
+            // pass, keeps that link, or its first partner would name it one way only.
+            if (a->partner || b->partner)
+                continue;
             a->partner = b;
             b->partner = a;
             linked = true;
