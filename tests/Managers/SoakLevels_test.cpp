@@ -69,6 +69,7 @@ const LevelCase levelCases[] = {
       {SoakSelect, 1, 2280220286},
       {SoakCommand, 243, 0},
       {SoakUndo, 1, 0}}},
+    {"Spin Edges on the symmetric grid", SymmetricGrid, {{SoakSelect, 1, 605273427}, {SoakCommand, 143, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
