@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,8 +73,61 @@ const LevelCase levelCases[] = {
       {SoakCommand, 243, 0},
       {SoakUndo, 1, 0}}},
     {"Spin Edges on the symmetric grid", SymmetricGrid, {{SoakSelect, 1, 605273427}, {SoakCommand, 143, 0}}},
+    {"Delete vertices of a subdivided cube", Cube, {{SoakCommand, 47, 0}, {SoakSelect, 0, 3041712678}, {SoakCommand, 10, 0}}},
+    {"Spin Edges on a cube", Cube, {{SoakCommand, 47, 0}, {SoakSelect, 1, 3428989595}, {SoakCommand, 143, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
+
+// ---- A longer run by hand over subdivided and symmetric starts
+
+// TARN_SOAK_LEVEL_SEEDS=n runs n seeds (from TARN_SOAK_FIRST_SEED, 1 unless set) of
+// TARN_SOAK_STEPS steps (400 unless set), each on a cube, the symmetric grid or the sphere,
+// every other one subdivided first, with the level and symmetry commands in the menu and
+// the UV side left out (its known faults would stop most runs first). Skipped when unset.
+int fromEnvironment(const char* name, int otherwise)
+{
+    const char* text = std::getenv(name);
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : otherwise;
+}
+
+TEST(SoakLevelsByHand, LevelAndSymmetryHeavySeeds)
+{
+    const int seeds = fromEnvironment("TARN_SOAK_LEVEL_SEEDS", 0);
+    if (seeds == 0)
+        GTEST_SKIP() << "set TARN_SOAK_LEVEL_SEEDS to run";
+    const int first = fromEnvironment("TARN_SOAK_FIRST_SEED", 1);
+    const int steps = fromEnvironment("TARN_SOAK_STEPS", 400);
+    // UV views and commands, Duplicate and Paste (they make texture shapes), the Create
+    // commands, Orient Selection To World, Flatten, Bevel and Slide: faults of the UV and
+    // undo side, listed with the soak's issue.
+    const int left[] = {260, 261, 262, 248, 249, 257, 258, 266, 267, 268, 269, 276, 277, 278, 279, 280, 281, 282,
+                        285, 286, 287, 288, 289, 290, 291, 292, 294, 30,  62,  1,   78,  187, 39,  242, 108, 105,
+                        107, 109, 104, 103};
+    SoakMenu menu = fullSoakMenu();
+    for (std::vector<int>* list : {&menu.commands, &menu.valueTools})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&](int id) { return std::find(std::begin(left), std::end(left), id) != std::end(left); }),
+                    list->end());
+    menu.uvSelections = false;
+    const int starts[] = {Cube, SymmetricGrid, Sphere};
+    int failed = 0;
+    for (int seed = first; seed < first + seeds; seed++) {
+        const int primitive = starts[seed % 3];
+        std::vector<SoakStep> list = randomSoakSteps(uint64_t(seed) + 7919, steps, menu);
+        if (seed % 2 == 0)
+            list.insert(list.begin(), SoakStep{SoakCommand, 47, 0});
+        const SoakFault fault = runSoakIsolated(primitive, list, true);
+        if (!fault.found())
+            continue;
+        failed++;
+        const std::vector<SoakStep> shortest = shrinkSoak(primitive, list, 60.0);
+        const SoakFault again = runSoakIsolated(primitive, shortest, true);
+        ADD_FAILURE() << "seed " << seed << ": after step " << fault.step << ": " << fault.what << "\nshrunk ("
+                      << again.what << ") " << describeSoak(primitive, shortest);
+    }
+    std::printf("%d of %d seeds x %d steps clean\n", seeds - failed, seeds, steps);
+}
 
 } // namespace

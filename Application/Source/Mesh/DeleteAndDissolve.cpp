@@ -172,6 +172,12 @@ void InnerShape::dissolveEdges(const GrowArray<Edge*>& list)
 
     for (Face* f : faces)
         f->holes.compact([](const Face& h) { return h.corners.count > 0; });
+    // Two faces that shared more than the dissolved edges merge into a ring with a spike
+    // (out along a shared edge and straight back): the spike goes, or the face would use
+    // one edge twice, which no subdivision level can hold.
+    //   a -e- b  merged ring ... a, b, a ...  ->  ... a ...
+    for (Face* f : faces)
+        removeDanglingCorners(f);
     reapplySymmetry();
 }
 
