@@ -129,14 +129,21 @@ double statusBytes(const char* field)
 // to the descriptor named after it: the child of BM_ImportObjPeakMemory.
 const char* const peakOpenVariable = "TARN_BENCH_PEAK_OPEN";
 
+// What one open costs in memory, in bytes above the resident size just before it: the
+// high-water mark, and what stays resident once the shape is in the scene (the rest of the
+// peak was passing).
+struct OpenMemory {
+    double peak = -1;
+    double kept = -1;
+};
+
 // One open of path in a freshly started copy of this program (a fork would inherit the
-// pools the parent already filled, and reuse their memory): its resident high-water mark
-// above what it held just before the load, in bytes; -1 on failure.
-double peakOfOneOpen(const std::string& path)
+// pools the parent already filled, and reuse their memory); -1s on failure.
+OpenMemory memoryOfOneOpen(const std::string& path)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return -1;
+        return OpenMemory();
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
@@ -153,9 +160,9 @@ double peakOfOneOpen(const std::string& path)
         _exit(1);
     }
     close(pipeEnds[1]);
-    double growth = -1;
+    OpenMemory growth;
     if (child < 0 || read(pipeEnds[0], &growth, sizeof growth) != ssize_t(sizeof growth))
-        growth = -1;
+        growth = OpenMemory();
     close(pipeEnds[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
@@ -176,15 +183,17 @@ void BM_PeakOpenChild(benchmark::State& state)
     }
     const std::string path = text.substr(0, bar);
     const int fd = std::atoi(text.c_str() + bar + 1);
-    double growth = -1;
+    OpenMemory growth;
     for (auto _ : state) {
         ExchangeScene scene;
         // Resets the high-water mark to the resident size now.
         std::ofstream("/proc/self/clear_refs") << "5";
         const double before = statusBytes("VmRSS");
         const SceneReadResult result = loadSceneFile(path.c_str(), scene.record);
-        if (result.status == SceneReadStatus::Complete)
-            growth = statusBytes("VmHWM") - before;
+        if (result.status == SceneReadStatus::Complete) {
+            growth.peak = statusBytes("VmHWM") - before;
+            growth.kept = statusBytes("VmRSS") - before;
+        }
     }
     if (write(fd, &growth, sizeof growth) != ssize_t(sizeof growth))
         state.SkipWithError("the peak could not be written back");
@@ -202,15 +211,20 @@ void BM_ImportObjPeakMemory(benchmark::State& state)
             return;
         }
     }
-    std::vector<double> peaks;
-    for (auto _ : state)
-        peaks.push_back(peakOfOneOpen(path));
+    std::vector<double> peaks, kept;
+    for (auto _ : state) {
+        const OpenMemory one = memoryOfOneOpen(path);
+        peaks.push_back(one.peak);
+        kept.push_back(one.kept);
+    }
     std::sort(peaks.begin(), peaks.end());
+    std::sort(kept.begin(), kept.end());
     const double median = peaks.empty() ? -1 : peaks[peaks.size() / 2];
     if (median < 0)
         state.SkipWithError("no peak measured");
     state.counters["peakMB"] = median / 1e6;
     state.counters["peakBytesPerFace"] = median / double(quads);
+    state.counters["keptBytesPerFace"] = kept.empty() ? -1 : kept[kept.size() / 2] / double(quads);
     std::remove(path.c_str());
 }
 

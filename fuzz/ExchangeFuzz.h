@@ -58,10 +58,7 @@ inline std::string writeInput(const char* name, const uint8_t* data, size_t size
 
 inline bool shapeIsSound(Shape* shape)
 {
-    for (const Vertex* v : shape->vertices)
-        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
-            return false;
-    return cornersStayInTheirShape(shape);
+    return positionsAreFinite(shape) && cornersStayInTheirShape(shape);
 }
 
 inline void check(const SceneReadResult& result, SceneAdditions& additions)

@@ -1,10 +1,21 @@
 #pragma once
 // What every reader's fuzz entry point asks of the shapes it made: each face has three
-// corners or more, and every corner, corner edge and edge end lies in the shape itself.
+// corners or more, every corner, corner edge and edge end lies in the shape itself, and
+// every position read is finite.
 #include "Base/Face.h"
 #include "Shapes/Shape.h"
 
+#include <cmath>
 #include <unordered_set>
+
+// A shape's own vertices (a layout's are its UV points).
+inline bool positionsAreFinite(const Shape* shape)
+{
+    for (const Vertex* v : shape->vertices)
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+            return false;
+    return true;
+}
 
 inline bool cornersStayInTheirShape(Shape* shape)
 {

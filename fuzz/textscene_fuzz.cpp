@@ -1,6 +1,6 @@
 // Feeds bytes to the text scene reader as an in-memory file. Whatever the bytes, the read
 // must end with a result, a failed read must hold nothing, and every shape it made must
-// hold only corners on its own vertices and edges.
+// hold only corners on its own vertices and edges, and only finite positions.
 #include "ShapeChecks.h"
 
 #include "Base/Face.h"
@@ -28,10 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (result.status != SceneReadStatus::Complete && result.message.length() == 0)
         std::abort(); // a failed or partial read always says why
-    for (Shape* shape : additions.objects)
+    for (Shape* shape : additions.objects) {
         if (shape->shapeKind() == 1 && !cornersStayInTheirShape(shape)) {
             std::fprintf(stderr, "a shape holds a corner outside itself\n");
             std::abort();
         }
+        if (!positionsAreFinite(shape)) {
+            std::fprintf(stderr, "a shape holds a non-finite position\n");
+            std::abort();
+        }
+    }
     return 0;
 }

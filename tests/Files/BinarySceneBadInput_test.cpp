@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -239,6 +241,70 @@ TEST(BinarySceneBadInput, displacementForALevelBeyondTheBudgetIsLeftOut)
     EXPECT_EQ(shape->faces.count, 316 * 316);
     EXPECT_LE(shape->displayLevel(), 1);
     EXPECT_FALSE(shape->hasDisplacement());
+}
+
+// A NaN or infinity in a position (or a displacement that carries a position beyond the
+// float range) reads as 0 and is named, as the exchange readers have it: one such number
+// spreads through every subdivision level and every bound of the scene.
+TEST(BinarySceneBadInput, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = 3e38f;
+    const float most = std::numeric_limits<float>::max();
+    std::string displaced;
+    for (uint32_t i = 0; i < 12; i++)
+        displaced += u32s({i}) + f32s({most, most, most});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"positions", shapeBody(chunk("VRTS", f32s({inf, 0, 0, 1, nan, 0, 0, 1, -inf})) + chunk("FACS", u32s({3, 0, 1, 2}))),
+         "Numbers that were not finite were read as 0 (3)"},
+        {"a displacement beyond the float range",
+         shapeBody(chunk("VRTS", f32s({big, 0, 0, 0, big, 0, 0, 0, big})) + chunk("FACS", u32s({3, 0, 1, 2})) +
+                   chunk("DISP", chunk("DISL", u32s({1}) + displaced))),
+         "Numbers that were not finite were read as 0"},
+        {"finite numbers say nothing", triangleChunk(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DispatchScene scene;
+        const SceneReadResult result = loadBinary(scene, c.bytes);
+        EXPECT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+        const std::string message = result.message.cStr();
+        if (c.note)
+            EXPECT_NE(message.find(c.note), std::string::npos) << message;
+        else
+            EXPECT_EQ(message.find("not finite"), std::string::npos) << message;
+        ASSERT_EQ(scene.objects.allShapes.count, 1);
+        Shape* shape = scene.objects.allShapes[0];
+        EXPECT_EQ(checkSceneMeshes(scene), "");
+        const InnerShape* meshes[] = {shape, shape->displayLevelMesh()};
+        for (const InnerShape* mesh : meshes)
+            for (const Vertex* v : mesh->vertices)
+                ASSERT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z))
+                    << v->x << " " << v->y << " " << v->z;
+    }
+    // The NaN and the infinities are at 0, the finite numbers where they were, and the
+    // levels made from them are finite.
+    DispatchScene scene;
+    loadBinary(scene, cases[0].bytes);
+    ASSERT_EQ(scene.objects.allShapes.count, 1);
+    Shape* shape = scene.objects.allShapes[0];
+    ASSERT_TRUE(shape->subdivide() && shape->subdivide());
+    for (const Vertex* v : shape->displayLevelMesh()->vertices)
+        ASSERT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
+    const GrowArray<Vertex*>& read = shape->vertices;
+    ASSERT_EQ(read.count, 3);
+    const float expected[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(read[i]->x, expected[i][0]);
+        EXPECT_EQ(read[i]->y, expected[i][1]);
+        EXPECT_EQ(read[i]->z, expected[i][2]);
+    }
 }
 
 } // namespace

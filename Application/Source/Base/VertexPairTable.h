@@ -2,12 +2,12 @@
 // The edges registered for vertex pairs during one pass that derives or repairs edges, kept
 // per vertex: each vertex (numbered by its mark, which the caller sets to its list position
 // with numberVertexMarks) heads a chain of (other vertex, edge) entries. A pair is
-// registered at both of its vertices and looked up in the shorter of their two chains, so a
-// look-up costs the same whichever way the edge runs, and a pole where thousands of edges
-// meet costs no more than its neighbours' few edges. Entries made in face order stay close
-// in memory. Vertices that are not in the list (or null) get numbers after the list's on
-// first sight. A chain that grows long (a pole) also gets a hash of its entries, used when
-// both chains of a pair are long, so an edge between two poles costs no walk either.
+// registered once, at the lower-numbered of its two vertices, and looked up there, so a
+// look-up costs the same whichever way the edge runs and the table holds one entry per
+// edge (a million-face mesh's pairs are 32 MB, not the 64 MB of an entry at either end).
+// Entries made in face order stay close in memory. Vertices that are not in the list (or
+// null) get numbers after the list's on first sight. A chain that grows long (a pole) also
+// gets a hash of its entries, so a pole where thousands of edges meet costs no walk.
 
 #include "Base/Edge.h"
 #include "Base/GrowArray.h"
@@ -30,7 +30,7 @@ public:
             rows.append(Row{-1, 0, -1});
         // Callers count a pair per two corners, which misses the sides a single face
         // holds (an open mesh's border): an eighth more covers usual borders.
-        const int room = expectedPairs > 0 && expectedPairs < INT32_MAX / 3 ? 2 * expectedPairs + expectedPairs / 4 + 8 : 8;
+        const int room = expectedPairs > 0 && expectedPairs < INT32_MAX / 2 ? expectedPairs + expectedPairs / 8 + 8 : 8;
         // A large table takes the last large table's entries when they are room enough:
         // memory freed back to the system would be faulted in afresh, page by page, at
         // every rebuild of a big mesh.
@@ -61,9 +61,7 @@ public:
     {
         const int na = numberOf(a);
         const int nb = numberOf(b);
-        if (rows.data[nb].count < rows.data[na].count)
-            return findAt(nb, na);
-        return findAt(na, nb);
+        return na <= nb ? findAt(na, nb) : findAt(nb, na);
     }
 
     // The caller has checked that the edge's pair is not registered yet.
@@ -71,29 +69,28 @@ public:
     {
         const int n1 = numberOf(edge->end1);
         const int n2 = numberOf(edge->end2);
-        link(n1, n2, edge);
-        if (n2 != n1)
+        if (n1 <= n2)
+            link(n1, n2, edge);
+        else
             link(n2, n1, edge);
     }
 
-    // Hands the registered pair of edge's ends to edge, at both of its vertices.
+    // Hands the registered pair of edge's ends to edge.
     void replace(Edge* edge)
     {
         const int n1 = numberOf(edge->end1);
         const int n2 = numberOf(edge->end2);
-        if (Entry* e = entryAt(n1, n2))
-            e->edge = edge;
-        if (Entry* e = entryAt(n2, n1))
+        if (Entry* e = n1 <= n2 ? entryAt(n1, n2) : entryAt(n2, n1))
             e->edge = edge;
     }
 
 private:
     // Chains this long are hashed as well.
     static constexpr int LongChain = 32;
-    // Entry tables from this size on (1 MB, a mesh of some 20k faces) are kept for the next
-    // table of the thread: a 100k-face copy's table is 7 MB that would be faulted in again.
+    // Entry tables from this size on (1 MB, a mesh of some 40k faces) are kept for the next
+    // table of the thread: a 100k-face copy's table is 4 MB that would be faulted in again.
     static constexpr int SpareFrom = 1 << 16;
-    // Up to 8 MB: a million-face mesh's table (some 70 MB) is not held between its rebuilds.
+    // Up to 8 MB: a million-face mesh's table (some 35 MB) is not held between its rebuilds.
     static constexpr int SpareUpTo = 1 << 19;
 
     struct Row {

@@ -10,6 +10,7 @@
 // for the whole read.
 #include "Base/GrowString.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -140,6 +141,9 @@ struct BinaryReadDamage {
     bool found = false;
     bool endsEarly = false; // the file stops there, rather than holding something malformed
     int64_t offset = 0;
+    // Numbers that were NaN or infinite, read as 0: not damage that stops the read, but the
+    // user is told.
+    int nonFinite = 0;
 
     void mark(int64_t at, bool cutShort)
     {
@@ -175,13 +179,22 @@ public:
         return v;
     }
     int32_t i32() { return int32_t(u32()); }
-    // A NaN reads as 0.
+    // A NaN or an infinity reads as 0 and is counted: one such coordinate would spread
+    // through every subdivision level and every bound of the scene.
     float f32()
     {
         const uint32_t bits = u32();
         float v;
         std::memcpy(&v, &bits, 4);
-        return v != v ? 0.0f : v;
+        if (std::isfinite(v))
+            return v;
+        countNonFinite();
+        return 0.0f;
+    }
+    void countNonFinite()
+    {
+        if (damage)
+            damage->nonFinite++;
     }
     void floats(float* out, int n)
     {

@@ -476,11 +476,18 @@ private:
                 v->set(d[0], d[1], d[2]);
                 continue;
             }
+            const Point3D p = InnerShape::stencilPosition(*v);
+            // Two large finite numbers can still sum beyond the float range: such a
+            // vector is left out, as a non-finite number is.
+            const float moved[3] = {p.x + d[0], p.y + d[1], p.z + d[2]};
+            if (!std::isfinite(moved[0]) || !std::isfinite(moved[1]) || !std::isfinite(moved[2])) {
+                body.countNonFinite();
+                continue;
+            }
             displacement.x = d[0];
             displacement.y = d[1];
             displacement.z = d[2];
-            const Point3D p = InnerShape::stencilPosition(*v);
-            v->set(p.x + d[0], p.y + d[1], p.z + d[2]);
+            v->set(moved[0], moved[1], moved[2]);
         }
     }
 

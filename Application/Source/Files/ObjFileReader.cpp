@@ -5,6 +5,7 @@
 // later shape uses as well is copied into it, so every shape owns its vertices.
 #include "Files/ObjFile.h"
 
+#include "Base/BulkElements.h"
 #include "Base/Face.h"
 #include "Base/FormatString.h"
 #include "Base/Material.h"
@@ -102,14 +103,15 @@ struct ObjReader {
         const char* corner;
         std::size_t length;
         // Room for exactly the corners the line names (a triangle takes three, not the
-        // four a face starts with), taken once.
+        // four a face starts with), taken once and lent, as the scene readers do: a heap
+        // block per face costs its header and a lock.
         Face* face = new Face(Face::WithoutRoom{});
         face->material = currentMaterial;
         LineWords counting = words;
         int named = 0;
         while (counting.next(corner, length))
             named++;
-        face->corners.reserveExactly(named);
+        lendExactly(face->corners, named);
         while (words.next(corner, length)) {
             // vertex[/texture[/normal]]
             const char* end = corner + length;

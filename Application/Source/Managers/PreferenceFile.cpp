@@ -19,9 +19,12 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -123,6 +126,16 @@ GrowString floatText(float value)
 double numberOf(const GrowString& text)
 {
     return text.toDouble();
+}
+
+// The same for text that ends in a NUL, read in the "C" locale as GrowString::toDouble
+// reads it, without making a string.
+double textNumber(const char* text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* end = nullptr;
+    const double value = cLocale ? strtod_l(text, &end, cLocale) : std::strtod(text, &end);
+    return std::isfinite(value) ? value : 0.0;
 }
 
 // Limits the item declares; a value read from a file stays within them.
@@ -274,6 +287,11 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int SceneApplicationManager::preferenceTypeCode(const GrowString& word)
 {
+    return ::preferenceTypeCode(word.cStr(), word.length());
+}
+
+int preferenceTypeCode(const char* word, int length)
+{
     static const struct {
         const char* word;
         int code;
@@ -282,9 +300,19 @@ int SceneApplicationManager::preferenceTypeCode(const GrowString& word)
                  {"string", OptionsValue::TypeString}, {"point", OptionsValue::TypePoint},
                  {"color", OptionsValue::TypeColor}};
     for (const auto& c : codes)
-        if (word == GrowString(c.word))
+        if (std::strlen(c.word) == size_t(length) && std::memcmp(c.word, word, size_t(length)) == 0)
             return c.code;
     return -1;
+}
+
+int PreferenceWords::typeCode(int i) const
+{
+    if (i < 0 || i >= count)
+        return -1;
+    const Word& w = words[i];
+    if (std::memchr(w.value, '&', size_t(w.valueLength)))
+        return SceneApplicationManager::preferenceTypeCode(valueText(i));
+    return preferenceTypeCode(w.value, w.valueLength);
 }
 
 GrowString SceneApplicationManager::preferencesFolder() const { return userFolder + "Preferences/"; }
@@ -321,33 +349,34 @@ bool SceneApplicationManager::writePreferenceFile(const GrowArray<PrefGroup*>& g
         reason);
 }
 
-bool SceneApplicationManager::readPreferenceElement(PreferenceSource& source, GrowArray<GrowString>& tokens)
+bool readPreferenceWords(PreferenceSource& source, PreferenceWords& words)
 {
-    tokens.clear();
+    words.count = 0;
     const char* text = source.text;
     if (!text || source.position >= source.length)
         return false;
     // Up to and including the next "<".
-    while (source.position < source.length && text[source.position] != '<')
-        source.position++;
-    if (source.position >= source.length)
+    const void* open = std::memchr(text + source.position, '<', size_t(source.length - source.position));
+    if (!open) {
+        source.position = source.length;
         return false;
-    const int64_t start = ++source.position;
-    while (source.position < source.length && text[source.position] != '>') {
-        if (source.position - start > PreferenceSource::maxElementBytes) {
-            source.oversizedElement = true;
-            source.position = source.length;
-            return false;
-        }
-        source.position++;
     }
-    if (source.position >= source.length)
-        return false; // the file ended inside the element
-    const int64_t end = source.position++;
+    const int64_t start = static_cast<const char*>(open) - text + 1;
+    // The element's end, looked for no further than the longest element read.
+    const int64_t window = PreferenceSource::maxElementBytes + 2;
+    const int64_t limit = std::min(source.length, start + window);
+    const void* close = std::memchr(text + start, '>', size_t(limit - start));
+    if (!close) {
+        if (start + window <= source.length)
+            source.oversizedElement = true;
+        source.position = source.length;
+        return false; // the file ended inside the element, or the element is too long
+    }
+    const int64_t end = static_cast<const char*>(close) - text;
+    source.position = end + 1;
 
-    int words = 0;
     int64_t i = start;
-    while (i < end && words < PreferenceSource::maxWords) {
+    while (i < end && words.count < PreferenceSource::maxWords) {
         while (i < end && isBlank(text[i]))
             i++;
         if (i >= end)
@@ -373,12 +402,50 @@ bool SceneApplicationManager::readPreferenceElement(PreferenceSource& source, Gr
                     secondQuote = k;
             }
         }
-        tokens.append(GrowString(word, equals < 0 ? length : equals));
-        if (firstQuote < 0)
-            tokens.append(GrowString(""));
-        else
-            tokens.append(unescaped(word + firstQuote + 1, (secondQuote < 0 ? length : secondQuote) - firstQuote - 1));
-        words++;
+        PreferenceWords::Word& w = words.words[words.count++];
+        w.key = word;
+        w.keyLength = equals < 0 ? length : equals;
+        if (firstQuote < 0) {
+            w.value = word + length;
+            w.valueLength = 0;
+        } else {
+            w.value = word + firstQuote + 1;
+            w.valueLength = (secondQuote < 0 ? length : secondQuote) - firstQuote - 1;
+        }
+    }
+    return true;
+}
+
+GrowString PreferenceWords::valueText(int i) const
+{
+    if (i < 0 || i >= count)
+        return GrowString("");
+    return unescaped(words[i].value, words[i].valueLength);
+}
+
+double PreferenceWords::valueNumber(int i) const
+{
+    if (i < 0 || i >= count)
+        return 0.0;
+    const Word& w = words[i];
+    // A short value without entities is read where it stands, with no string made.
+    char room[64];
+    if (w.valueLength >= int(sizeof room) || std::memchr(w.value, '&', size_t(w.valueLength)))
+        return numberOf(valueText(i));
+    std::memcpy(room, w.value, size_t(w.valueLength));
+    room[w.valueLength] = 0;
+    return textNumber(room);
+}
+
+bool SceneApplicationManager::readPreferenceElement(PreferenceSource& source, GrowArray<GrowString>& tokens)
+{
+    tokens.clear();
+    PreferenceWords words;
+    if (!readPreferenceWords(source, words))
+        return false;
+    for (int k = 0; k < words.count; k++) {
+        tokens.append(GrowString(words.words[k].key, words.words[k].keyLength));
+        tokens.append(words.valueText(k));
     }
     return true;
 }
@@ -400,37 +467,36 @@ int SceneApplicationManager::readPreferenceText(const char* text, int64_t length
     // Items before the first group go nowhere.
     PrefGroup placeholder(GrowString("Dummy"), -1);
     PrefGroup* current = &placeholder;
-    GrowArray<GrowString> tokens;
+    PreferenceWords words;
     ItemIndex index;
-    // Compared with every element: made once.
-    const GrowString itemWord("item"), groupWord("prefgrp");
-    while (readPreferenceElement(source, tokens)) {
-        if (tokens.count == 0)
+    while (readPreferenceWords(source, words)) {
+        if (words.count == 0)
             continue;
-        if (current && tokens[0] == itemWord && tokens.count > 5) {
+        if (current && words.keyIs(0, "item") && words.count >= 3) {
             // Elements without a value word are left out: they would set a value from nothing.
-            if (tokens.count < 8)
+            if (words.count < 4)
                 continue;
-            const int kind = preferenceTypeCode(tokens[3]);
+            const int kind = words.typeCode(1);
             if (kind < 0)
                 continue;
-            OptionsValue* item = index.find(current, tokens[5]);
+            const GrowString name = words.valueText(2);
+            OptionsValue* item = index.find(current, name);
             if (!item) {
                 if (!current->acceptsUnknownItems())
                     continue;
-                item = newItemOfKind(kind, tokens[5]);
+                item = newItemOfKind(kind, name);
                 if (!item)
                     continue;
                 current->addItem(item);
                 index.add(current, item);
             }
-            setItemValue(item, tokens[7]);
-        } else if (tokens[0] == groupWord) {
-            if (tokens.count < 6) {
+            setItemValue(item, words.valueText(3));
+        } else if (words.keyIs(0, "prefgrp")) {
+            if (words.count < 3) {
                 current = nullptr;
                 continue;
             }
-            const int groupId = saturatingInt(numberOf(tokens[5]));
+            const int groupId = saturatingInt(words.valueNumber(2));
             auto known = groupsById.find(groupId);
             PrefGroup* group = known == groupsById.end() ? nullptr : known->second;
             // Only a whole-tree read keeps groups the program does not know (a newer

@@ -122,21 +122,20 @@ enum class PresetContent { Missing, Damaged, Whole };
 PresetContent presetContent(const QByteArray& bytes, int groupId)
 {
     PreferenceSource source(bytes.constData(), bytes.size());
-    GrowArray<GrowString> tokens;
+    PreferenceWords words;
     bool inside = false;
-    while (SceneApplicationManager::readPreferenceElement(source, tokens)) {
-        if (tokens.count == 0)
+    while (readPreferenceWords(source, words)) {
+        if (words.count == 0)
             continue;
-        const GrowString& word = tokens[0];
-        if (word == GrowString("prefgrp")) {
+        if (words.keyIs(0, "prefgrp")) {
             // Another group opened before this one was closed.
             if (inside)
                 return PresetContent::Damaged;
-            inside = tokens.count >= 6 && saturatingInt(tokens[5].toDouble()) == groupId;
-        } else if (inside && word == GrowString("item")) {
-            if (tokens.count < 8 || SceneApplicationManager::preferenceTypeCode(tokens[3]) < 0)
+            inside = words.count >= 3 && saturatingInt(words.valueNumber(2)) == groupId;
+        } else if (inside && words.keyIs(0, "item")) {
+            if (words.count < 4 || words.typeCode(1) < 0)
                 return PresetContent::Damaged;
-        } else if (inside && word == GrowString("/prefgrp")) {
+        } else if (inside && words.keyIs(0, "/prefgrp")) {
             return PresetContent::Whole;
         }
     }
