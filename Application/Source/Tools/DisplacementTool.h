@@ -121,7 +121,7 @@ public:
     Point3D brushPosition() const { return brushPosition_; }
 
     // ---- Picking and sampling
-    void refreshPickBuffer();
+    void refreshPickBuffer() override;
     // The face under (x, y) (or near it) and its mesh; false when none.
     bool pickFace(int x, int y, Face** face, InnerShape** mesh);
     // The region of one sample around face (StrokeSampling.cpp).
