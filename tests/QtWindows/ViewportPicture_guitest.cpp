@@ -244,6 +244,30 @@ TEST_F(ViewportPicture, TheFirstClickAfterAWheelZoomPicksFromTheZoomedPicture)
     }
 }
 
+// The pointer rests on the cube near its right end while the wheel zooms out, and the click
+// comes at once, without a move: the hover highlight was found in the picture of the old
+// view and must not stand for what is under the pointer now.
+TEST_F(ViewportPicture, AClickWithoutAMoveAfterAWheelZoomSelectsWhatIsUnderThePointerNow)
+{
+    choose(108); // Create > Cube
+    choose(34);  // face mode
+    choose(265); // no manipulator
+    choose(180); // Frame Selection: the cube fills the view
+    SceneSelectionManager* selection = managers->selectionManager;
+    const QPoint mid = viewCentre();
+    const int row = mid.y();
+    const int edgeBefore = rightEdgeOfObject(row);
+    ASSERT_GT(edgeBefore, mid.x());
+    const QPoint resting(edgeBefore - 3, row);
+    send(QEvent::MouseMove, resting, Qt::NoButton, Qt::NoButton);
+    ASSERT_NE(selection->highlightFace, nullptr);
+    wheel(resting, -6);
+    ASSERT_LT(rightEdgeOfObject(row), resting.x() - 2 * SceneSelectionManager::highlightRadius - 6) << "the wheel zooms out";
+    send(QEvent::MouseButtonPress, resting, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, resting, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(0, selection->selectedFaces.count);
+}
+
 // A point tool keeps a picture of its own for finding the selected object's vertices: after
 // a wheel zoom the pointer over a corner finds that corner, not what the old view had there.
 TEST_F(ViewportPicture, APointToolFindsVerticesInTheZoomedView)
