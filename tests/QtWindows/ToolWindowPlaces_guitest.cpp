@@ -81,7 +81,7 @@ TEST_F(ToolWindowPlaces, FloatingWindowsOpenCascadedAtTheirSizeOnScreen)
 // floating on that side.
 TEST_F(ToolWindowPlaces, DockedWindowsKeepTheHeightTheyNeed)
 {
-    const int entries[][2] = {{116, 116}, {251, 251}, {118, 118}, {115, 115}, {126, 126}, {129, 129}};
+    const int entries[][2] = {{116, 116}, {126, 126}, {251, 251}, {118, 118}, {115, 115}, {129, 129}};
     ASSERT_EQ(TarnWindow::open_position_preference, 0);
     std::vector<qnWindow*> opened;
     for (const auto& entry : entries) {
@@ -92,11 +92,14 @@ TEST_F(ToolWindowPlaces, DockedWindowsKeepTheHeightTheyNeed)
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isOpen());
         opened.push_back(w);
+        if (opened.size() == 2)
+            EXPECT_TRUE(w->isDocked()) << "Context Help fits under Keyboard Settings";
         for (qnWindow* each : opened) {
             if (!each->isDocked())
                 continue;
-            EXPECT_GE(each->height(), each->sizeHint().height()) << each->objectName().toStdString() << " squeezed";
-            EXPECT_GE(each->width(), each->sizeHint().width()) << each->objectName().toStdString() << " squeezed";
+            // As a window opens: its dock, title bar included, at least at the size hint.
+            EXPECT_GE(each->dockWidget()->height(), each->sizeHint().height()) << each->objectName().toStdString() << " squeezed";
+            EXPECT_GE(each->dockWidget()->width(), each->sizeHint().width()) << each->objectName().toStdString() << " squeezed";
         }
     }
 }

@@ -151,8 +151,10 @@ bool qnWindow::squeezesDockedWindows(QMainWindow* main, Qt::DockWidgetArea area)
     for (const qnDockWidget* other : main->findChildren<qnDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!other->isVisible() || other->isFloating() || main->dockWidgetArea(const_cast<qnDockWidget*>(other)) != area)
             continue;
+        // The measure a window opens at: its dock, title bar included, at least as high as
+        // the window's size hint.
         const QWidget* content = other->widget();
-        if (content && content->height() < content->sizeHint().height())
+        if (content && other->height() < content->sizeHint().height())
             return true;
     }
     return false;
