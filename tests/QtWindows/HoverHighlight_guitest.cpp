@@ -123,3 +123,20 @@ TEST_F(HoverHighlight, TheSubFaceNearestTheViewerIsTintedToo)
     for (size_t k = 0; k < pixels.size(); k++)
         EXPECT_NE(drawnPixel(pixels[k]), plain[k]) << "selected tint, sub-face " << k;
 }
+
+// Pointing at any sub-face of the face highlights that face, the one at the corner nearest
+// the viewer too: no handle of an unseen manipulator stands in the way there.
+TEST_F(HoverHighlight, PointingAtEverySubFaceHighlightsItsFace)
+{
+    hoverSubdividedCube();
+    if (HasFatalFailure())
+        return;
+    SceneSelectionManager* selection = managers->selectionManager;
+    Face* hovered = selection->highlightFace;
+    for (size_t k = 0; k < pixels.size(); k++) {
+        selection->clearHighlight();
+        hover(pixels[k]);
+        EXPECT_EQ(selection->highlightFace, hovered) << "sub-face " << k << (int(k) == nearest ? " (nearest)" : "");
+        EXPECT_FALSE(managers->toolManager->isOverHandle()) << "sub-face " << k;
+    }
+}

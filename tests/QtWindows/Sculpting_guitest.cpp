@@ -7,6 +7,7 @@
 #include "Base/Face.h"
 #include "Base/Matrix4D.h"
 #include "Base/Vertex.h"
+#include "Managers/Camera.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneDisplayManager.h"
@@ -162,4 +163,36 @@ TEST_F(SculptingWindow, PaintDisplacementStrokeUndoAndEnd)
 
     trigger(ModifyMenu, 250);
     EXPECT_FALSE(managers->toolManager->toolStack.contains(tool));
+}
+
+// A brush sized in the world: a zoom with the pointer resting over the surface shows
+// the outline at the brush's size in the zoomed view, not at the size the view had before.
+TEST_F(SculptingWindow, TheOutlineOfAWorldSizedBrushFollowsAZoomBeforeThePointerMoves)
+{
+    Point3D centre, normal;
+    float side = 0.0f;
+    gridFacingTheView(centre, normal, side);
+    DisplacementTool* tool = managers->toolManager->displacementTool;
+    trigger(ModifyMenu, 250);
+    ASSERT_TRUE(managers->toolManager->toolStack.contains(tool));
+    DisplacementBrush* brush = tool->activeBrush();
+    brush->setWorldRadius(side / 10.0f);
+    drawnPixel(QPoint(0, 0));
+
+    const QPoint mid = pixelOf(centre);
+    send(QEvent::MouseMove, mid, Qt::NoButton, Qt::NoButton);
+    drawnPixel(QPoint(0, 0));
+    const int before = tool->cursor.shownRadius;
+    ASSERT_GT(before, 5);
+
+    // The camera comes a third of the way closer, the pointer where it was.
+    Camera* camera = view()->camera;
+    camera->moveBy(normal * (-camera->distanceTo(centre) / 3.0f));
+    drawnPixel(QPoint(0, 0));
+    const int drawn = tool->cursor.shownRadius;
+    // What the pointer moving on the same pixel measures in the zoomed view.
+    send(QEvent::MouseMove, mid, Qt::NoButton, Qt::NoButton);
+    const int measured = tool->cursor.shownRadius;
+    ASSERT_GT(std::abs(measured - before), 5) << "the camera came closer";
+    EXPECT_NEAR(drawn, measured, 1);
 }

@@ -6,10 +6,15 @@
 
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
+#include "Tools/AppendEdgesTool.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/TopologyBrush.h"
 #include "QtWindows/qtTarnApplicationWindow.h"
 #include "support/FreshHomeWindow.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -19,6 +24,10 @@ class StatusLineTexts : public ShownFreshHomeWindowTest {
 protected:
     void TearDown() override
     {
+        if (managers) {
+            managers->toolManager->toolStack.clear();
+            managers->toolManager->topologyBrush->clearStrokes();
+        }
         qtTarnApplicationWindow::fileDialogAnswer = nullptr;
         ShownFreshHomeWindowTest::TearDown();
     }
@@ -66,6 +75,56 @@ TEST_F(StatusLineTexts, UndoAndRedoNameTheStepTheyTook)
     choose(69);
     EXPECT_EQ(status(), "Nothing to redo");
     EXPECT_EQ(managers->objectManager->objects.count, 2);
+}
+
+// A tool that keeps its own steps takes Undo first; the status line says what went, or why
+// nothing did, as the edit history's own steps do.
+TEST_F(StatusLineTexts, UndoInsideAToolWithItsOwnStepsSaysWhatItTook)
+{
+    choose(108);
+    const QPoint middle = pixelOf(Point3D(0, 0, 0));
+    settledPixel(middle);
+
+    // The Edge Tool: two points clicked beside the cube, then three undos.
+    choose(71);
+    AddPointsTool* edges = managers->toolManager->appendEdgesTool;
+    ASSERT_TRUE(managers->toolManager->toolStack.contains(edges));
+    click(QPoint(60, 60));
+    click(QPoint(120, 60));
+    ASSERT_EQ(edges->points.count, 2);
+    choose(68);
+    EXPECT_EQ(status(), "Undone: the last point");
+    EXPECT_EQ(edges->points.count, 1);
+    choose(68);
+    EXPECT_EQ(status(), "Undone: the last point");
+    EXPECT_EQ(edges->points.count, 0);
+    // No point left: the step is the edit history's.
+    choose(68);
+    EXPECT_EQ(status(), "Undone: Cube");
+    EXPECT_EQ(managers->objectManager->objects.count, 0);
+    choose(69);
+    EXPECT_EQ(status(), "Redone: Cube");
+    ASSERT_EQ(managers->objectManager->objects.count, 1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window->glWidget, &escape);
+    ASSERT_FALSE(managers->toolManager->toolStack.contains(edges));
+
+    // The Topology Tool: one stroke over the cube; Undo takes it, and then says why it
+    // leaves the scene alone.
+    choose(239);
+    TopologyBrush* brush = managers->toolManager->topologyBrush;
+    ASSERT_TRUE(managers->toolManager->toolStack.contains(brush));
+    send(QEvent::MouseButtonPress, middle + QPoint(-40, 0), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 0; i <= 20; i++)
+        send(QEvent::MouseMove, middle + QPoint(-40 + 4 * i, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, middle + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(brush->strokes.count, 1);
+    choose(68);
+    EXPECT_EQ(status(), "Undone: the current stroke");
+    EXPECT_EQ(brush->strokes.count, 0);
+    choose(68);
+    EXPECT_EQ(status(), "No stroke to undo: end the Topology Tool (Escape) to undo changes to the scene");
+    EXPECT_EQ(managers->objectManager->objects.count, 1);
 }
 
 TEST_F(StatusLineTexts, AnOldMessageGoesAtTheNextPressInTheView)

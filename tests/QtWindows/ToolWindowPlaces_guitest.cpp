@@ -76,6 +76,34 @@ TEST_F(ToolWindowPlaces, FloatingWindowsOpenCascadedAtTheirSizeOnScreen)
     TarnWindow::open_position_preference = 0;
 }
 
+// Docked on one side ("Docked Left", the first start's choice), a window takes its room
+// without squeezing those docked before it below what they need: what no longer fits opens
+// floating on that side.
+TEST_F(ToolWindowPlaces, DockedWindowsKeepTheHeightTheyNeed)
+{
+    const int entries[][2] = {{116, 116}, {126, 126}, {251, 251}, {118, 118}, {115, 115}, {129, 129}};
+    ASSERT_EQ(TarnWindow::open_position_preference, 0);
+    std::vector<qnWindow*> opened;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(commandName(entry[0]));
+        choose(entry[0]);
+        QApplication::processEvents();
+        qnWindow* w = toolWindow(entry[1]);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isOpen());
+        opened.push_back(w);
+        if (opened.size() == 2)
+            EXPECT_TRUE(w->isDocked()) << "Context Help fits under Keyboard Settings";
+        for (qnWindow* each : opened) {
+            if (!each->isDocked())
+                continue;
+            // As a window opens: its dock, title bar included, at least at the size hint.
+            EXPECT_GE(each->dockWidget()->height(), each->sizeHint().height()) << each->objectName().toStdString() << " squeezed";
+            EXPECT_GE(each->dockWidget()->width(), each->sizeHint().width()) << each->objectName().toStdString() << " squeezed";
+        }
+    }
+}
+
 TEST_F(ToolWindowPlaces, ContextHelpOpensOnTheCommandLastUsed)
 {
     choose(126);

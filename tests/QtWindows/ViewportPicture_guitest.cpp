@@ -7,6 +7,7 @@
 #include "QtWindows/qtApplicationWindow.h"
 
 #include "Base/Face.h"
+#include "Base/Vertex.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneController.h"
 #include "Managers/SceneDisplayManager.h"
@@ -18,6 +19,7 @@
 #include "QtWindows/MenuTree.h"
 #include "QtWindows/qtTarnGLWidget.h"
 #include "Shapes/Shape.h"
+#include "Tools/AppendEdgesTool.h"
 #include "Tools/DisplacementTool.h"
 #include "Tools/ManipulatorSettings.h"
 #include "Tools/SceneToolManager.h"
@@ -240,6 +242,69 @@ TEST_F(ViewportPicture, TheFirstClickAfterAWheelZoomPicksFromTheZoomedPicture)
         click(between);
         EXPECT_EQ(onTheCube ? 1 : 0, selection->selectedFaces.count);
     }
+}
+
+// The pointer rests on the cube near its right end while the wheel zooms out, and the click
+// comes at once, without a move: the hover highlight was found in the picture of the old
+// view and must not stand for what is under the pointer now.
+TEST_F(ViewportPicture, AClickWithoutAMoveAfterAWheelZoomSelectsWhatIsUnderThePointerNow)
+{
+    choose(108); // Create > Cube
+    choose(34);  // face mode
+    choose(265); // no manipulator
+    choose(180); // Frame Selection: the cube fills the view
+    SceneSelectionManager* selection = managers->selectionManager;
+    const QPoint mid = viewCentre();
+    const int row = mid.y();
+    const int edgeBefore = rightEdgeOfObject(row);
+    ASSERT_GT(edgeBefore, mid.x());
+    const QPoint resting(edgeBefore - 3, row);
+    send(QEvent::MouseMove, resting, Qt::NoButton, Qt::NoButton);
+    ASSERT_NE(selection->highlightFace, nullptr);
+    wheel(resting, -6);
+    ASSERT_LT(rightEdgeOfObject(row), resting.x() - 2 * SceneSelectionManager::highlightRadius - 6) << "the wheel zooms out";
+    send(QEvent::MouseButtonPress, resting, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, resting, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(0, selection->selectedFaces.count);
+}
+
+// A point tool keeps a picture of its own for finding the selected object's vertices: after
+// a wheel zoom the pointer over a corner finds that corner, not what the old view had there.
+TEST_F(ViewportPicture, APointToolFindsVerticesInTheZoomedView)
+{
+    choose(108); // Create > Cube, selected
+    choose(180); // Frame Selection: a zoom moves the corners far
+    choose(71);  // Edge Tool: vertex mode on the cube
+    ASSERT_TRUE(managers->toolManager->toolStack.contains(managers->toolManager->appendEdgesTool));
+    Shape* cube = managers->objectManager->objects[0];
+    SceneSelectionManager* selection = managers->selectionManager;
+    const QPoint mid = viewCentre();
+    // The corner drawn farthest from the middle of the view: on the silhouette, never hidden,
+    // and the one a zoom moves most.
+    Vertex* corner = nullptr;
+    int farthest = -1;
+    for (Vertex* v : cube->vertices) {
+        const int distance = (pixelOf(*v) - mid).manhattanLength();
+        if (distance > farthest) {
+            farthest = distance;
+            corner = v;
+        }
+    }
+    ASSERT_NE(corner, nullptr);
+    send(QEvent::MouseMove, pixelOf(*corner), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(selection->highlightVertex, corner);
+
+    for (const int notches : {-6, 6}) {
+        SCOPED_TRACE(notches);
+        const QPoint before = pixelOf(*corner);
+        wheel(mid, notches);
+        const QPoint after = pixelOf(*corner);
+        ASSERT_GT((after - before).manhattanLength(), 2 * SceneSelectionManager::highlightRadius + 6) << "the wheel zooms";
+        send(QEvent::MouseMove, after, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(selection->highlightVertex, corner);
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window->glWidget, &escape);
 }
 
 TEST_F(ViewportPicture, ViewLabelsLookTheSameAfterAValueManipulatorDrag)

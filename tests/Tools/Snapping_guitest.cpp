@@ -5,6 +5,7 @@
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/Camera.h"
 #include "Managers/SelectionBuffer.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
@@ -134,4 +135,23 @@ TEST_F(RenderedSnapping, SurfaceSnappingPutsTheFrameOnTheFaceUnderTheCursor)
     pixelOf(*corner + Point3D(-0.3f, -0.4f, 0.0f), &x, &y);
     tools.snapToSurfaceUnderCursor(x, y);
     EXPECT_NEAR(frame.origin().z, corner->z, 1e-4f);
+}
+
+// The picture was drawn before the camera moved: a snap at the corner's new place finds
+// that corner, not what the old view showed there.
+TEST_F(RenderedSnapping, ASnapAfterTheCameraMovedFindsTheCornerWhereItIsNow)
+{
+    SceneToolManager::snappingStyle = 2;
+    tools.handleSceneChange();
+    Vertex* corner = frontCorner(target);
+    int x0 = 0, y0 = 0, x = 0, y = 0;
+    pixelOf(*corner, &x0, &y0);
+    scene.display->currentViewport()->camera->moveBy(Point3D(0.8f, 0.5f, 0.0f));
+    pixelOf(*corner, &x, &y);
+    ASSERT_GT(std::abs(x - x0) + std::abs(y - y0), 50) << "the camera moved (the snap looks 20 pixels around)";
+    tools.snapToComponent(x, y, Point3D(0, 0, 0));
+    EXPECT_EQ(tools.snapHighlightElement, corner);
+    EXPECT_FLOAT_EQ(frame.origin().x, corner->x);
+    EXPECT_FLOAT_EQ(frame.origin().y, corner->y);
+    EXPECT_FLOAT_EQ(frame.origin().z, corner->z);
 }

@@ -59,14 +59,32 @@ void sayNothing(SceneCommandManager& commands, const char* text)
 void SceneCommandManager::undo()
 {
     SceneToolManager* tools = managers ? managers->toolManager : nullptr;
-    if (!(tools && tools->undoInTool())) {
+    const bool takenByTool = tools && tools->undoInTool();
+    // A tool's own step: "Undone: the last point"; it may go with a step of the history
+    // ("Undone: the drawing in progress and Extrude").
+    const char* toolStep = tools ? tools->undoneToolStep : nullptr;
+    if (takenByTool) {
+        if (toolStep)
+            sayStep(*this, "Undone: ", GrowString(toolStep));
+        else
+            sayNothing(*this, tools->toolUndoRefusal ? tools->toolUndoRefusal : "Nothing to undo");
+    } else {
         const bool wasModified = isModified();
         if (editHistory->undoStack.count == 0) {
-            sayNothing(*this, "Nothing to undo");
+            if (toolStep)
+                sayStep(*this, "Undone: ", GrowString(toolStep));
+            else
+                sayNothing(*this, "Nothing to undo");
         } else {
             const GrowString name = editHistory->undoName();
             editHistory->undo();
-            sayStep(*this, "Undone: ", name);
+            GrowString both;
+            if (toolStep) {
+                both = GrowString(toolStep);
+                both += " and ";
+                both += name.isEmpty() ? GrowString("the last change") : name;
+            }
+            sayStep(*this, "Undone: ", toolStep ? both : name);
         }
         announceSelection(*this);
         updateTitleIfModifiedChanged(*this, wasModified);

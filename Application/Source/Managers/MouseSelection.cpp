@@ -8,7 +8,9 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
+#include "Managers/SelectionBuffer.h"
 #include "Shapes/Shape.h"
 #include "Tools/SceneToolManager.h"
 
@@ -36,6 +38,16 @@ bool isKind(const Geometry* g, int kind) { return g && g->geometryType() == kind
 Shape* asShape(InnerShape* shape)
 {
     return shape && shape->shapeKind() >= 1 ? static_cast<Shape*>(shape) : nullptr;
+}
+
+// The hover highlight came from the picking picture; once that picture is marked stale or
+// stands for another view (a wheel zoom, orbit or pan since the pointer last moved), the
+// highlight names what was under the pointer then, not now.
+bool highlightMayBeOld(const SceneManagers* managers)
+{
+    const SceneDisplayManager* display = managers ? managers->displayManager : nullptr;
+    const SelectionBuffer* picture = display ? display->pickBuffer : nullptr;
+    return picture && (picture->stale || !picture->showsView(display->currentViewport()));
 }
 
 } // namespace
@@ -229,8 +241,11 @@ void SceneSelectionManager::pickForSelection(int x0, int y0, int x1, int y1, boo
     Geometry* element = nullptr;
     Shape* elementShape = nullptr;
     const bool point = x0 == x1 && y0 == y1;
-    if (point)
+    if (point) {
+        if (highlightMayBeOld(managers))
+            updateHighlight(x0, y0);
         highlightedComponentAndShape(&element, &elementShape);
+    }
     InnerShape* foundShape = elementShape;
     // The element the click found, when it is already in the list.
     Geometry* listed = nullptr;

@@ -71,9 +71,9 @@ void renderScenePicture(SceneDisplayManager& display)
 }
 
 // A picture marked stale, or drawn through a camera or viewport that has changed since, is
-// rendered before a pick. While a tool keeps a picture of its own in the buffer, only the
-// stale mark counts: the tool renders its picture again itself. The picks are const to
-// their callers; the render changes only the picture they read.
+// rendered before a pick. While a tool keeps a picture of its own in the buffer, a changed
+// view has the tools render theirs again, and only the stale mark brings the scene's back.
+// The picks are const to their callers; the render changes only the pictures they read.
 void renderIfStale(const SceneDisplayManager* display)
 {
     const SelectionBuffer* buffer = display->pickBuffer;
@@ -82,7 +82,11 @@ void renderIfStale(const SceneDisplayManager* display)
     bool render = buffer->stale;
     if (!render && !buffer->showsView(display->currentViewport())) {
         SceneManagers* managers = display->managers;
-        render = !(managers && managers->toolManager && managers->toolManager->suspendsPickRefresh());
+        SceneToolManager* tools = managers ? managers->toolManager : nullptr;
+        if (tools && tools->suspendsPickRefresh())
+            tools->refreshToolPictures();
+        else
+            render = true;
     }
     if (render)
         renderScenePicture(*const_cast<SceneDisplayManager*>(display));

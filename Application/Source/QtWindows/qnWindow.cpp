@@ -144,6 +144,22 @@ void qnWindow::placeFloatingDock(int position)
     dock->setGeometry(onScreen(QRect(at, size), available));
 }
 
+bool qnWindow::squeezesDockedWindows(QMainWindow* main, Qt::DockWidgetArea area)
+{
+    // The dock area gives out its height when the main window's layout runs.
+    main->layout()->activate();
+    for (const qnDockWidget* other : main->findChildren<qnDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!other->isVisible() || other->isFloating() || main->dockWidgetArea(const_cast<qnDockWidget*>(other)) != area)
+            continue;
+        // The measure a window opens at: its dock, title bar included, at least as high as
+        // the window's size hint.
+        const QWidget* content = other->widget();
+        if (content && other->height() < content->sizeHint().height())
+            return true;
+    }
+    return false;
+}
+
 void qnWindow::open()
 {
     showWindow();
@@ -197,6 +213,16 @@ void qnWindow::open()
     }
     dock->setVisible(true);
     setVisible(true);
+    // Docked beside others on its side, it must leave each of them (and itself) the height
+    // it needs; otherwise it would squeeze them, and it opens floating on that side instead.
+    if (!restored && main && !dock->isFloating() && (position == 0 || position == 1)) {
+        const Qt::DockWidgetArea area = main->dockWidgetArea(dock);
+        if (squeezesDockedWindows(main, area)) {
+            dock->setFloating(true);
+            placeFloatingDock(position + 2);
+            main->layout()->activate();
+        }
+    }
     dock->setMinimumWidth(oldMinimumWidth);
     dock->setMinimumHeight(oldMinimumHeight);
 }

@@ -77,6 +77,8 @@ private:
     // A floating dock at its stored place, or at its size hint where the preference puts
     // it, stepped down and right past the floating docks already there.
     void placeFloatingDock(int position);
+    // Whether a dock in the area (this one included) is lower than its window's size hint.
+    static bool squeezesDockedWindows(QMainWindow* main, Qt::DockWidgetArea area);
 };
 
 class qnDockWidget : public QDockWidget {

@@ -160,6 +160,8 @@ bool AddPointsTool::enterPressed() { return true; }
 // with the tool still running can be undone.
 bool AddPointsTool::undo() { return points.count > 0 && stepBack(); }
 
+const char* AddPointsTool::ownUndoStep() { return points.count > 0 ? "the last point" : nullptr; }
+
 bool AddPointsTool::suspendsPickRefresh() { return true; }
 
 bool AddPointsTool::allowsSelectionModeChange() { return false; }

@@ -42,6 +42,7 @@ public:
     bool enterPressed() override;
     // The undo command takes the last point off instead; with no points it is not handled.
     bool undo() override;
+    const char* ownUndoStep() override;
     bool suspendsPickRefresh() override;
     bool allowsSelectionModeChange() override;
     bool snapsWhileDragging() override;
@@ -52,7 +53,7 @@ public:
     bool begin() override;
     void end() override;
     // Unless dragging: the colour-id buffer of the current view shows pickShapes' vertices.
-    virtual void refreshPickBuffer();
+    void refreshPickBuffer() override;
     // Stores the options, then reset.
     virtual bool beginWithOptions(bool reuseAny, bool reuseFirst, bool closeFinishes);
 

@@ -24,6 +24,7 @@
 #include "Tools/SceneToolManager.h"
 #include "Tools/URinitTool.h"
 
+#include <algorithm>
 #include <cmath>
 
 MouseXYDecider DisplacementTool::xyDecider(1.0f, 0.0f);
@@ -410,9 +411,12 @@ bool DisplacementTool::mouseMove(int x, int y, Viewport* viewport)
             cursor.setActive(true);
             const Point3D centre = centreOf(face);
             radius = activeBrush_->screenRadius(viewport ? viewport : display->currentViewport(), &centre);
+            outlineCentre = centre;
+            outlineOnSurface = true;
         } else {
             cursor.setActive(false);
             radius = activeBrush_->screenRadius(nullptr, nullptr);
+            outlineOnSurface = false;
         }
         cursor.draw(x, y, int(radius), GrowString(""), display->windowWidth, display->windowHeight);
         if (cursor.takeRepaintRequest())
@@ -572,6 +576,7 @@ void DisplacementTool::adjustingStep(int x, int y, Viewport* viewport)
         SceneDisplayManager* display = managers->displayManager;
         const float shown = brush->screenRadius(display->currentViewport(), &brushPosition_);
         const GrowString label = adjustingStrength ? formatString("%f", double(brush->strength())) : GrowString("");
+        outlineOnSurface = false;
         cursor.draw(pressX, pressY, int(shown), label, display->windowWidth, display->windowHeight);
         if (cursor.takeRepaintRequest())
             needsRedraw = true;
@@ -691,7 +696,13 @@ bool DisplacementTool::mouseWheel(int steps)
     return true;
 }
 
-void DisplacementTool::drawScreenOverlay() { cursor.drawShown(); }
+void DisplacementTool::drawScreenOverlay()
+{
+    if (outlineOnSurface && !stroking && !adjusting && activeBrush_ && managers && managers->displayManager)
+        if (Viewport* viewport = managers->displayManager->currentViewport())
+            cursor.shownRadius = std::min(cursor.maxRadius(), int(activeBrush_->screenRadius(viewport, &outlineCentre)));
+    cursor.drawShown();
+}
 
 void DisplacementTool::drawAfterSwap()
 {

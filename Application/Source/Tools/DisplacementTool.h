@@ -42,6 +42,11 @@ public:
     bool pickBufferStale = true;
     Viewport* pickViewport = nullptr;
     BrushCursor cursor;
+    // The surface point the hover outline was measured at; each frame measures it again
+    // through the view drawn, so a zoom or orbit resizes a brush sized in the world before
+    // the pointer moves. False while no hover outline stands on the surface.
+    Point3D outlineCentre;
+    bool outlineOnSurface = false;
     int faceStamp = 0, vertexStamp = 0;
     Point3D brushPosition_;
     InnerShape* hitMesh = nullptr;
@@ -121,7 +126,7 @@ public:
     Point3D brushPosition() const { return brushPosition_; }
 
     // ---- Picking and sampling
-    void refreshPickBuffer();
+    void refreshPickBuffer() override;
     // The face under (x, y) (or near it) and its mesh; false when none.
     bool pickFace(int x, int y, Face** face, InnerShape** mesh);
     // The region of one sample around face (StrokeSampling.cpp).

@@ -69,7 +69,7 @@ int Manipulator::currentHandle() { return currentHandleNumber; }
 
 int Manipulator::pickHandle(int x, int y, Viewport* viewport)
 {
-    if (!viewport)
+    if (!viewport || !showsHandles())
         return -1;
     std::vector<HandlePiece> pieces;
     handlePieces(pieces, true);
@@ -113,7 +113,7 @@ void Manipulator::drawScreenOverlay() {}
 
 void Manipulator::draw()
 {
-    if (isPersistent() && !hasSelection())
+    if (!showsHandles())
         return;
     glShadeModel(GL_SMOOTH);
     computeScreenScale();
@@ -167,6 +167,8 @@ bool Manipulator::hasSelection() const
 {
     return shapeAdjuster && shapeAdjuster->hasMovingPoints();
 }
+
+bool Manipulator::showsHandles() { return !isPersistent() || hasSelection(); }
 
 Point3D Manipulator::frameAxis(int index) const
 {

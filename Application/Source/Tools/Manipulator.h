@@ -118,6 +118,9 @@ protected:
     int currentHandleNumber = -1;
     // Whether the frame has anything to move.
     bool hasSelection() const;
+    // A persistent manipulator shows no handles while the frame has nothing to move, and a
+    // handle that is not drawn is never under the pointer.
+    bool showsHandles();
     // The frame's axis by number (0 X, 1 Y, 2 Z).
     Point3D frameAxis(int index) const;
     void drawPieces(const std::vector<HandlePiece>& pieces, bool withNames);

@@ -303,7 +303,17 @@ void SceneToolManager::commandExecuted(int commandId, int commandType)
 
 bool SceneToolManager::undoInTool()
 {
-    return firstToolAnswers([&](Tool* tool) { return tool->undo(); });
+    undoneToolStep = nullptr;
+    toolUndoRefusal = nullptr;
+    return firstToolAnswers([&](Tool* tool) {
+        const char* step = tool->ownUndoStep();
+        const bool taken = tool->undo();
+        if (step)
+            undoneToolStep = step;
+        else if (taken)
+            toolUndoRefusal = tool->nothingOwnToUndo();
+        return taken;
+    });
 }
 
 bool SceneToolManager::redoInTool()
@@ -333,6 +343,14 @@ void SceneToolManager::setActiveHandle(int handle)
 bool SceneToolManager::suspendsPickRefresh()
 {
     return firstToolAnswers([&](Tool* tool) { return tool->suspendsPickRefresh(); });
+}
+
+void SceneToolManager::refreshToolPictures()
+{
+    eachTool([&](Tool* tool) {
+        if (tool->suspendsPickRefresh())
+            tool->refreshPickBuffer();
+    });
 }
 
 bool SceneToolManager::allowsSelectionModeChange()

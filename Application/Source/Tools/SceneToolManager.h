@@ -53,6 +53,11 @@ class SceneToolManager : public SceneManager {
 public:
     // The active tools, in routing order.
     GrowArray<Tool*> toolStack;
+    // What the last undoInTool took, for the status line: the tools' own step (null when
+    // none, and a tool may take one and still leave the edit history to step), and why a
+    // tool that took the undo changed nothing (null when it did change something).
+    const char* undoneToolStep = nullptr;
+    const char* toolUndoRefusal = nullptr;
     // Set while a tweak drag of a temporary selection runs: drawManipulators draws nothing.
     bool hideManipulators = false;
     // Written by the viewport's tablet handling; sculpting reads it.
@@ -157,6 +162,7 @@ public:
     bool handleCommand(int commandId, int commandType);
     // Type 0 (menu or window) first releases any drag in progress.
     void commandExecuted(int commandId, int commandType) override;
+    // Also fills undoneToolStep and toolUndoRefusal.
     bool undoInTool();
     bool redoInTool();
     void holdKeyReleased();
@@ -170,6 +176,10 @@ public:
     // 2 while the frame is in edit mode; else 0 when some tool refuses, else 1.
     int allowsHighlight();
     bool isOverHandle();
+    // The tools that keep their own picture in the colour-id buffer render it again.
+    void refreshToolPictures();
+    // The snapping picture is rendered again when the view changed since it was drawn.
+    void renderSnapPictureForView();
     // With null: whether a tool that is not persistent is on the stack.
     bool isToolActive(Tool* tool);
     void setAllowReposition(bool allow);

@@ -126,6 +126,12 @@ void SceneToolManager::handleSceneChange()
     snapBuffer->render(snapShapes, GrowArray<InnerShape*>(), mode, currentViewport(), &snapExcludedFaces);
 }
 
+void SceneToolManager::renderSnapPictureForView()
+{
+    if (snapBuffer && !snapBuffer->showsView(currentViewport()))
+        handleSceneChange();
+}
+
 // ---- The snapping step
 
 void SceneToolManager::applySnapping(Tool* tool, int x, int y)
@@ -158,6 +164,7 @@ bool SceneToolManager::pickSnapTarget(int x, int y, Geometry** element, InnerSha
     snapHighlightMesh = nullptr;
     *element = nullptr;
     *mesh = nullptr;
+    renderSnapPictureForView();
     if (!snapBuffer->pickNear(x, y, componentSnapRadius, element, mesh, 0) || !*element || !*mesh)
         return false;
     if ((*element)->geometryType() == GeometryFace && snapExcludedFaces.contains(static_cast<Face*>(*element)))
@@ -310,6 +317,7 @@ void SceneToolManager::snapPointToSurface(Vertex* point)
         return;
     Geometry* element = nullptr;
     InnerShape* mesh = nullptr;
+    renderSnapPictureForView();
     snapBuffer->pickAt(px, py, &element, &mesh);
     Point3D hit;
     if (!rayHitOnFacePlane(viewport, px, py, element, hit))
@@ -338,6 +346,7 @@ void SceneToolManager::snapToSurfaceUnderCursor(int x, int y)
 {
     Geometry* element = nullptr;
     InnerShape* mesh = nullptr;
+    renderSnapPictureForView();
     snapBuffer->pickAt(x, y, &element, &mesh);
     Point3D hit;
     if (rayHitOnFacePlane(currentViewport(), x, y, element, hit))

@@ -394,6 +394,8 @@ bool SplitTool::undo()
     return false;
 }
 
+const char* SplitTool::ownUndoStep() { return splitPoints.count > 0 ? "the split in progress" : nullptr; }
+
 bool SplitTool::allowsSelectionModeChange()
 {
     return !lockMode;

@@ -56,6 +56,7 @@ public:
     bool stepBack() override;
     bool enterPressed() override;
     bool undo() override;
+    const char* ownUndoStep() override;
     bool allowsSelectionModeChange() override;
     bool usesSnapTargets() override;
     void draw() override;

@@ -532,6 +532,8 @@ bool SurfaceTool::stepBack()
 
 bool SurfaceTool::undo() { return stepBack(); }
 
+const char* SurfaceTool::ownUndoStep() { return points.count > 0 ? "the drawing in progress" : nullptr; }
+
 bool SurfaceTool::enterPressed()
 {
     if (points.count == 0) {

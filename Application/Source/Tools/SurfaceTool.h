@@ -98,6 +98,7 @@ public:
     bool stepBack() override;
     bool enterPressed() override;
     bool undo() override;
+    const char* ownUndoStep() override;
     bool suspendsPickRefresh() override;
     bool allowsSelectionModeChange() override;
     bool allowsHighlight() override;

@@ -37,9 +37,12 @@ bool Tool::enterPressed()
 
 bool Tool::undo() { return false; }
 bool Tool::redo() { return false; }
+const char* Tool::ownUndoStep() { return nullptr; }
+const char* Tool::nothingOwnToUndo() { return "Nothing to undo"; }
 bool Tool::handleCommand(int, int) { return false; }
 void Tool::commandExecuted(int, int) {}
 bool Tool::suspendsPickRefresh() { return false; }
+void Tool::refreshPickBuffer() {}
 bool Tool::takesPressFirst() { return false; }
 bool Tool::allowsSelectionModeChange() { return true; }
 bool Tool::allowsHighlight() { return true; }

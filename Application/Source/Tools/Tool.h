@@ -61,12 +61,20 @@ public:
     // One step inside the tool, before the global undo and redo.
     virtual bool undo();
     virtual bool redo();
+    // For the status line, asked just before undo: what the tool's own undo takes now ("the
+    // last point"), or null when it takes no step of its own.
+    virtual const char* ownUndoStep();
+    // For the status line: why an undo the tool took changed nothing.
+    virtual const char* nothingOwnToUndo();
     // Offered before the command dispatcher's own handling; true consumes the command.
     virtual bool handleCommand(int commandId, int commandType);
     // After any command ran.
     virtual void commandExecuted(int commandId, int commandType);
     // While true the scene-changed pass leaves the colour-id buffer alone.
     virtual bool suspendsPickRefresh();
+    // A tool that keeps a picture of its own in the colour-id buffer renders it again for the
+    // current view (after an orbit, zoom, pan, view switch or resize).
+    virtual void refreshPickBuffer();
     // Presses come to this tool before the selection manager and the other tools.
     virtual bool takesPressFirst();
     virtual bool allowsSelectionModeChange();

@@ -210,6 +210,16 @@ bool TopologyBrush::stepBack()
 
 bool TopologyBrush::undo() { return stepBack(); }
 
+const char* TopologyBrush::ownUndoStep()
+{
+    return currentStroke >= 0 && currentStroke < strokes.count ? "the current stroke" : nullptr;
+}
+
+const char* TopologyBrush::nothingOwnToUndo()
+{
+    return "No stroke to undo: end the Topology Tool (Escape) to undo changes to the scene";
+}
+
 bool TopologyBrush::enterPressed()
 {
     Shape* shape = buildShape();

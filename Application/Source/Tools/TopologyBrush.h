@@ -49,6 +49,8 @@ public:
     bool enterPressed() override;
     // As stepBack: the scene's own Undo never runs while the brush is active.
     bool undo() override;
+    const char* ownUndoStep() override;
+    const char* nothingOwnToUndo() override;
     bool suspendsPickRefresh() override;
     bool allowsSelectionModeChange() override;
     bool allowsHighlight() override;
@@ -67,7 +69,7 @@ public:
     void pickNearestStrokeEnd(int x, int y, Viewport* viewport);
     void drawCurrentStrokeNow(Viewport* viewport);
     // Renders the face buffer of the visible objects' displayed meshes.
-    void refreshPickBuffer();
+    void refreshPickBuffer() override;
 
     // ---- The build (TopologyBuild.cpp)
     // A new shape from the strokes, not yet in the scene. Strokes of fewer than two points
