@@ -147,10 +147,14 @@ TEST_F(SelectionRoutes, TheMouseCommandsPickAtThePressPoint)
         picker.calls.clear();
         run(c.id, 40, 50);
         EXPECT_EQ(front->isSelected(), c.endSelected);
-        ASSERT_FALSE(picker.calls.empty());
-        EXPECT_EQ(picker.calls[0].through, c.through);
-        EXPECT_EQ(picker.calls[0].x0, 40);
-        EXPECT_EQ(picker.calls[0].y0, 50);
+        // A click may first refresh the hover highlight (its picture stands for no view
+        // here); the selection's own pick is the element pick.
+        const auto pick = std::find_if(picker.calls.begin(), picker.calls.end(),
+                                       [](const ScriptedPicker::Call& call) { return call.what == "pickElements"; });
+        ASSERT_NE(pick, picker.calls.end());
+        EXPECT_EQ(pick->through, c.through);
+        EXPECT_EQ(pick->x0, 40);
+        EXPECT_EQ(pick->y0, 50);
         scene.selection.mouseRelease(40, 50);
     }
 }

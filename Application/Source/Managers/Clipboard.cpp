@@ -258,8 +258,9 @@ void SceneCommandManager::paste()
         c.selection->deselectAll();
         for (Shape* copy : made)
             SceneSelectionManager::selectIfFree(copy);
-        c.selection->notifySelectionChanged(true);
     }
+    // One announcement of the pasted selection: in object mode it lists every vertex of the
+    // selected objects, which on a dense copy is a pass worth not making twice.
     c.announce();
     addUndo(record);
     // The pasted shapes get their layouts at once, UV view or not.

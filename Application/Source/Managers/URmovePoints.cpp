@@ -16,6 +16,10 @@ struct Place {
     int index = 0;
 };
 
+// The listed vertices sit one object each, scattered over a large mesh: every walk over
+// them fetches a few entries ahead, so that the misses overlap instead of queueing.
+constexpr int fetchAhead = 16;
+
 // The shape and index of every listed vertex. With one listed shape (the usual case) a
 // vertex numbered in its list (every rebuild numbers them) is found by its index, so the
 // match costs in proportion to the list, not to the shape. Several shapes may share a
@@ -33,6 +37,8 @@ GrowArray<Place> matchToShapes(const GrowArray<Vertex*>& list, const GrowArray<S
     if (shapes.count == 1) {
         const PointerArray<Vertex>& vertices = shapes.data[0]->vertices;
         for (int i = 0; i < list.count; i++) {
+            if (i + fetchAhead < list.count)
+                __builtin_prefetch(&list.data[i + fetchAhead]->x);
             const Vertex* v = list.data[i];
             const int index = v->index;
             if (index >= 0 && index < vertices.count && vertices.data[index] == v)
@@ -85,8 +91,8 @@ bool findLevelMeshPoint(const Vertex* v, const GrowArray<Shape*>& shapes, SavedP
             for (int k = 0; k < int(std::size(meshPoints)); k++)
                 if (&meshPoints[k](*mesh) == v) {
                     saved.shape = shape;
-                    saved.level = level;
-                    saved.member = k;
+                    saved.level = short(level);
+                    saved.member = short(k);
                     return true;
                 }
         }
@@ -118,6 +124,8 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
         saveVertices(points, nullptr);
         return;
     }
+    if (savePointsAndPartnersByIndex())
+        return;
     // The partners that are not points themselves (a point on the mirror plane is its own
     // partner), told apart by a stamp on the points; their entries follow the points'.
     const int stamp = getUniqueLargeInt();
@@ -148,7 +156,8 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
     GrowArray<LevelVertexPlace> places;
     findLevelVertexPlaces(points, shapes, places);
     for (int i = 0; i < savedPoints.count && i < places.count; i++)
-        savedPoints.data[i]->place = places.data[i];
+        if (places.data[i].shape)
+            savedPoints.data[i]->place = i;
     // Entries of one base face's region in a row (a counting sort by group, keeping the
     // order within a group; unnamed entries first): undo walks each region once.
     int groups = 0;
@@ -168,6 +177,80 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
         ordered[size_t(start[slot(i)]++)] = savedPoints.data[i];
     for (int i = 0; i < savedPoints.count; i++)
         savedPoints.data[i] = ordered[size_t(i)];
+    levelPlaces = std::move(places);
+}
+
+bool URmovePoints::savePointsAndPartnersByIndex()
+{
+    // The usual move: one shape, numbered. Each point and each partner is then read once,
+    // in two walks (the points, stamped and saved, then the partners that are no point),
+    // instead of a walk to stamp, one to find partners, one to match and one to save: on a
+    // mesh larger than the caches every walk over scattered vertices costs a miss each.
+    if (shapes.count != 1 || points.count == 0)
+        return false;
+    const PointerArray<Vertex>& vertices = shapes.data[0]->vertices;
+    Shape* shape = shapes.data[0];
+    auto indexOf = [&vertices](const Vertex* v) {
+        const int index = v->index;
+        return index >= 0 && index < vertices.count && vertices.data[index] == v ? index : -1;
+    };
+    const int stamp = getUniqueLargeInt();
+    GrowArray<Vertex*> partnerOf;
+    partnerOf.reserveExactly(points.count);
+    partnerOf.count = points.count;
+    int partnerCount = 0;
+    std::unique_ptr<SavedPoint[]> block(new SavedPoint[size_t(points.count)]);
+    int used = 0;
+    for (int i = 0; i < points.count; i++) {
+        if (i + fetchAhead < points.count) {
+            __builtin_prefetch(&points.data[i + fetchAhead]->x, 1);
+            __builtin_prefetch(&points.data[i + fetchAhead]->partner);
+        }
+        Vertex* p = points.data[i];
+        const int index = indexOf(p);
+        if (index < 0)
+            return false;
+        p->mark = stamp;
+        SavedPoint& saved = block[size_t(used++)];
+        saved.shape = shape;
+        saved.vertex = p;
+        saved.index = index;
+        saved.x = p->x;
+        saved.y = p->y;
+        saved.z = p->z;
+        partnerOf.data[i] = p->partner;
+        partnerCount += p->partner != nullptr;
+    }
+    // The partners' entries in a second block, sized by the partners there are.
+    std::unique_ptr<SavedPoint[]> partnerBlock(partnerCount > 0 ? new SavedPoint[size_t(partnerCount)] : nullptr);
+    int partnersUsed = 0;
+    for (int i = 0; i < points.count; i++) {
+        if (i + fetchAhead < points.count)
+            if (const Vertex* ahead = partnerOf.data[i + fetchAhead])
+                __builtin_prefetch(&ahead->x);
+        Vertex* q = partnerOf.data[i];
+        if (!q || q->mark == stamp)
+            continue;
+        const int index = indexOf(q);
+        if (index < 0)
+            return false;
+        SavedPoint& saved = partnerBlock[size_t(partnersUsed++)];
+        saved.shape = shape;
+        saved.vertex = q;
+        saved.index = index;
+        saved.x = q->x;
+        saved.y = q->y;
+        saved.z = q->z;
+    }
+    savedPoints.reserveExactly(used + partnersUsed);
+    for (int i = 0; i < used; i++)
+        savedPoints.append(&block[size_t(i)]);
+    for (int i = 0; i < partnersUsed; i++)
+        savedPoints.append(&partnerBlock[size_t(i)]);
+    savedBlocks.emplace_back(std::move(block));
+    if (partnerBlock)
+        savedBlocks.emplace_back(std::move(partnerBlock));
+    return true;
 }
 
 void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values)
@@ -182,6 +265,8 @@ void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<
     savedBlocks.emplace_back(new SavedPoint[size_t(list.count)]);
     SavedPoint* block = savedBlocks.back().get();
     for (int i = 0; i < list.count; i++) {
+        if (i + fetchAhead < list.count)
+            __builtin_prefetch(&list.data[i + fetchAhead]->x);
         SavedPoint* saved = block + i;
         saved->shape = places.data[i].shape;
         saved->vertex = list.data[i];
@@ -226,8 +311,8 @@ bool URmovePoints::undo()
     LevelVertexFinder finder;
     for (SavedPoint* saved : savedPoints) {
         Vertex* v = saved->vertex;
-        if (saved->place.shape) {
-            v = finder.find(saved->place);
+        if (saved->place >= 0 && saved->place < levelPlaces.count) {
+            v = finder.find(levelPlaces.data[saved->place]);
             if (v && v->stencil.count > 0)
                 v->ensureDisplacement();
         } else if (saved->level > 0) {

@@ -25,16 +25,17 @@ struct SavedPoint {
     Vertex* vertex = nullptr;
     // The vertex's position in shape's vertex list at construction; unread without a shape.
     int index = 0;
-    // A subdivision-level vertex of a listed shape (sculpting records only): its place, by
-    // which undo finds it after the levels were rebuilt. Its shape is null otherwise.
-    LevelVertexPlace place;
+    // A subdivision-level vertex of a listed shape (sculpting records only): the position
+    // of its place in the record's levelPlaces, by which undo finds it after the levels
+    // were rebuilt; -1 otherwise. Kept apart, so that a move's entries stay small.
+    int place = -1;
     // A point a subdivision level mesh of shape holds in itself (its pivot, axis ends or
     // mirror plane, which an object move carries along): its level and which point (see
     // URmovePoints.cpp), or level -1. The level's mesh is replaced whenever the levels are
     // rebuilt or refined away, so undo looks the point up again and skips it when the
-    // level is gone.
-    int level = -1;
-    int member = 0;
+    // level is gone. Two shorts keep the entry at 40 bytes.
+    short level = -1;
+    short member = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
@@ -48,6 +49,8 @@ public:
     GrowArray<DisplacementSnapshot*> displacementSnapshots;
     // Owned: each entry lives in one of savedBlocks.
     GrowArray<SavedPoint*> savedPoints;
+    // The level places of a sculpting record's entries (empty for other records).
+    GrowArray<LevelVertexPlace> levelPlaces;
 
     // Before the move, for tools and commands: saves the current positions of the points
     // (control-mesh or layout vertices), then, with withPartners, of the symmetry partners
@@ -73,6 +76,9 @@ private:
     // Appends one saved entry per vertex, each with the shape and index the matching found
     // (values[i] as the saved value, or the vertex's position when values is null).
     void saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values);
+    // With partners, one shape and the points found by their indices: the points' and the
+    // partners' entries in one walk each. False (nothing saved) where that does not hold.
+    bool savePointsAndPartnersByIndex();
     // Exchanges each stored snapshot with the shape's current displacement.
     void swapDisplacement();
 
