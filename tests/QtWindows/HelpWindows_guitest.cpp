@@ -42,16 +42,25 @@ protected:
 
     qnHelpWindow* help(const char* name) { return window->findChild<qnHelpWindow*>(QString::fromUtf8(name)); }
 
-    // Moves the pointer onto the menu's line of the command, as a user would.
-    void hover(int menuRef, int commandId)
+    // Moves the pointer onto the menu's line of the command, as a user would. A move sent
+    // before the new popup is on screen is dropped by the window system, so the popup is
+    // waited for; with a help window that follows, the move is made again (a pixel apart)
+    // until the help shows the command, as a user's pointer keeps moving.
+    void hover(int menuRef, int commandId, qnHelpWindow* follows = nullptr)
     {
         qnCustomMenu* menu = window->allMenus[menuRef];
         if (!menu->isVisible())
             menu->popupAt(window->mapToGlobal(QPoint(40, 40)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         for (const MenuCell& cell : menu->cells) {
             qnMenuAction* action = qobject_cast<qnMenuAction*>(cell.action);
             if (action && action->commandId == commandId && cell.kind == MenuCell::Label) {
-                QTest::mouseMove(menu, cell.rect.center());
+                const QPoint at = cell.rect.center();
+                QTest::mouseMove(menu, at);
+                for (int tries = 0; follows && follows->shownCommand() != commandId && tries < 20; tries++) {
+                    QTest::qWait(50);
+                    QTest::mouseMove(menu, at + QPoint(tries % 2 ? 0 : 1, 0));
+                }
                 return;
             }
         }
@@ -89,7 +98,7 @@ TEST_F(HelpWindows, ContextHelpFollowsTheMenusOnlyWhileOpen)
     // Nothing used yet: it opens on its own help, which says what it shows.
     EXPECT_EQ(shownText(context), QString("Context Help\n") + commandDescription(126));
 
-    hover(EditMenu, 10);
+    hover(EditMenu, 10, context);
     EXPECT_EQ(context->shownCommand(), 10);
     EXPECT_EQ(shownText(context), QString("Delete\n") + commandDescription(10));
     const QTextBlock first = context->textBrowser()->document()->firstBlock();
@@ -114,7 +123,7 @@ TEST_F(HelpWindows, ContextHelpFollowsTheMenusOnlyWhileOpen)
     // Reopened, it still shows the last help; the next hover of another command shows it.
     choose(126);
     EXPECT_TRUE(shownText(context).startsWith("Select All"));
-    hover(EditMenu, 68);
+    hover(EditMenu, 68, context);
     EXPECT_EQ(shownText(context), QString("Undo\n") + commandDescription(68));
     window->allMenus[EditMenu]->closeChain(true);
 }
