@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,17 +19,12 @@ constexpr int soakSteps = 150;
 
 // What the soak does not draw yet, because it still breaks a scene or its history (each is a
 // known fault, listed with its shortest sequence in the closing note of the soak's issue):
-// - every UV view and UV command, Duplicate and Paste: making a texture shape (the upkeep
-//   after them) marks its borders as seams of the source without an undo step;
-// - Orient Selection To World and Flatten: redo after undo gives other positions;
-// - Bevel (its undo keeps dragged UVs), Shell and Slide;
-// - the Create commands (a cylinder's undo and redo leaves a second object);
+// - Shell and Slide;
+// - selections in UV space (below);
 // - the subdivision commands and Break: recycled vertices read by the level upkeep and by
 //   the move record's undo after Refine Control Mesh;
 // - the symmetry commands: recycled faces read while copying symmetry partners to the levels.
-const int notYet[] = {260, 261, 262, 248, 249, 257, 258, 266, 267, 268, 269, 276, 277, 278, 279, 280, 281,
-                      282, 285, 286, 287, 288, 289, 290, 291, 292, 294, 62,  1,   78,  187, 39,  66,  242,
-                      108, 105, 107, 109, 104, 103, 47,  48,  50,  88,  100, 223, 40,  259, 163};
+const int notYet[] = {66, 242, 47, 48, 50, 88, 100, 223, 40, 259, 163};
 
 SoakMenu soakMenu()
 {
@@ -40,6 +36,8 @@ SoakMenu soakMenu()
     };
     left(menu.commands);
     left(menu.valueTools);
+    // Selections in UV space are left out: a move of layout points, undone and redone
+    // across a rebuild of the layout, can give other texture coordinates (see the note).
     menu.uvSelections = false;
     return menu;
 }
@@ -76,6 +74,27 @@ TEST_P(EditSoak, RandomEditsUndosAndRedosKeepEveryMeshSoundAndEveryDepthRestorab
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditSoak, ::testing::Range(firstSeed(), firstSeed() + soakSeeds));
 
+// A step list by hand, for shrinking and tracing a fault (TARN_SOAK_TRACE prints each step):
+// TARN_SOAK_REPLAY="primitive;kind,a,b;kind,a,b;...". Skipped when unset.
+TEST(EditSoakReplay, StepsGivenByHand)
+{
+    const char* text = std::getenv("TARN_SOAK_REPLAY");
+    if (!text)
+        GTEST_SKIP() << "TARN_SOAK_REPLAY is not set";
+    std::string list(text);
+    std::vector<SoakStep> steps;
+    const int primitive = std::atoi(list.c_str());
+    size_t at = list.find(';');
+    while (at != std::string::npos) {
+        unsigned kind = 0, a = 0, b = 0;
+        if (std::sscanf(list.c_str() + at + 1, "%u,%u,%u", &kind, &a, &b) >= 2)
+            steps.push_back(SoakStep{uint8_t(kind), a, b});
+        at = list.find(';', at + 1);
+    }
+    const SoakFault fault = runSoak(primitive, steps);
+    EXPECT_FALSE(fault.found()) << "after step " << fault.step << ": " << fault.what;
+}
+
 // ---- Sequences the soak found, from its shrunk step lists
 
 struct FoundCase {
@@ -100,6 +119,47 @@ const FoundCase foundCases[] = {
     {"Mirror Geometry, Undo, Extrude, a move, then undo and redo", 2,
      {{SoakSelect, 0, 3480979828}, {SoakCommand, 67, 0}, {SoakUndo, 1, 0}, {SoakSelect, 1, 3016034426},
       {SoakCommand, 16, 0}, {SoakCommand, 37, 0}, {SoakMoveDrag, 0, 2413465504}}},
+    // Making a texture shape must not change the seams of its object outside an undo step:
+    // a UV view shown, a Recreate UVs refused (it still brings the UV views up), Duplicate
+    // and Paste (which make the new objects' texture shapes at once).
+    {"Recreate UVs with nothing selected on a holed quad", 1, {{SoakCommand, 248, 0}}},
+    {"UV 2D View, then an undone move", 1,
+     {{SoakSelect, 0, 7}, {SoakMoveDrag, 1, 0x00300030}, {SoakCommand, 260, 0}, {SoakUndo, 1, 0}}},
+    {"UV 3D View on a grid", 2, {{SoakCommand, 261, 0}}},
+    {"Duplicate", 1, {{SoakSelect, 3, 0}, {SoakCommand, 62, 0}, {SoakUndo, 1, 0}, {SoakRedo, 1, 0}}},
+    {"Copy and Paste", 1, {{SoakSelect, 3, 0}, {SoakCommand, 0, 0}, {SoakCommand, 1, 0}, {SoakUndo, 1, 0}}},
+    // Redo of a move whose record listed a vertex twice left it unmoved.
+    {"Orient Selection To World, undo", 4, {{SoakSelect, 3, 191540498}, {SoakCommand, 78, 0}, {SoakUndo, 1, 0}}},
+    {"Flatten, undo", 0, {{SoakSelect, 0, 2125190795}, {SoakCommand, 187, 0}, {SoakUndo, 1, 0}}},
+    {"A Bevel drag, undo", 4, {{SoakSelect, 1, 3259886090}, {SoakValueTool, 39, 4237953673}, {SoakUndo, 1, 0}}},
+    {"Cylinder, undo", 0, {{SoakCommand, 109, 0}, {SoakUndo, 1, 0}}},
+    // Undoing a delete put the object back at the end of the object list.
+    {"Delete the first of two objects, undo", 0,
+     {{SoakCommand, 108, 0}, {SoakSelect, 3, 0}, {SoakCommand, 10, 0}, {SoakUndo, 1, 0}, {SoakRedo, 1, 0},
+      {SoakUndo, 1, 0}}},
+    // Recreate UVs Per Face on a face with a hole: the record kept outer rings only.
+    {"Recreate UVs Per Face on a holed face, undo", 1,
+     {{SoakSelect, 2, 0}, {SoakCommand, 276, 0}, {SoakUndo, 1, 0}, {SoakRedo, 1, 0}, {SoakUndo, 1, 0}}},
+    // Mark UV Seams Toggle after Convert To Faces changed seams of a shape it did not record.
+    {"Convert To Faces, Mark UV Seams Toggle", 3,
+     {{SoakSelect, 1, 522565986}, {SoakCommand, 17, 0}, {SoakCommand, 258, 0}}},
+    // Orient Selection To World on a mirrored shape moved the mirror images unrecorded.
+    {"Mirror Geometry, Orient Selection To World, undo", 3,
+     {{SoakCommand, 104, 0}, {SoakCommand, 103, 0}, {SoakCommand, 243, 0}, {SoakSelect, 0, 1842131324},
+      {SoakCommand, 67, 0}, {SoakCommand, 78, 0}, {SoakUndo, 1, 0}}},
+    // The selection was copied onto a hidden layout whose shape had changed since it was
+    // built: its face pairs named recycled faces.
+    {"Selection copied onto a stale hidden layout", 2,
+     {{SoakCommand, 103, 0},       {SoakCommand, 105, 0},       {SoakSelect, 0, 1215950802},
+      {SoakCommand, 30, 0},        {SoakCommand, 290, 0},       {SoakCommand, 63, 0},
+      {SoakCommand, 59, 0},        {SoakSelect, 3, 309197395},  {SoakMoveDrag, 1, 3014672360},
+      {SoakCommand, 63, 0},        {SoakCommand, 46, 0},        {SoakCommand, 277, 0},
+      {SoakCommand, 56, 0},        {SoakCommand, 108, 0},       {SoakMoveDrag, 1, 2824918686},
+      {SoakCommand, 262, 0},       {SoakCommand, 258, 0},       {SoakCommand, 291, 0},
+      {SoakSelect, 4, 1964716644}, {SoakCommand, 19, 0},        {SoakCommand, 20, 0},
+      {SoakUndo, 3, 0},            {SoakUndo, 3, 0},            {SoakSelect, 2, 4238919231},
+      {SoakCommand, 243, 0}}},
+    {"Sphere, undo", 0, {{SoakCommand, 105, 0}, {SoakUndo, 1, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

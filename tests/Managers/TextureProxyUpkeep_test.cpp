@@ -325,3 +325,99 @@ TEST_F(TextureProxyUpkeep, AnUndoneEditMakesTheLayoutStaleForTheNextRun)
         EXPECT_TRUE(box->faces.contains(pair.sourceFace));
     EXPECT_EQ(checkAll(), "");
 }
+
+namespace {
+
+std::vector<bool> seamsOf(const Shape* shape)
+{
+    std::vector<bool> out;
+    for (const Edge* e : shape->edges)
+        out.push_back(e->isSeam());
+    return out;
+}
+
+// A 2 x 2 grid whose last face's coordinates are moved off the others': its layout falls
+// apart there though no edge is marked.
+Shape* gridWithLooseFace()
+{
+    Shape* grid = makeGridShape(2, 2);
+    Face* f = grid->faces[3];
+    for (FaceCorner& c : f->corners)
+        c.u += 5.0f;
+    grid->bumpChangeCount();
+    return grid;
+}
+
+} // namespace
+
+// The upkeep pushes no undo step, so a layout made or rebuilt by it must leave its shape's
+// seams (and seams-present bit) as they were: before, the borders of the layout became
+// seams and undo could never give back the seams the shape had.
+TEST_F(TextureProxyUpkeep, ALayoutMadeOrRebuiltLeavesItsShapesSeamsAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        bool holed;
+        bool rebuildAfterwards;
+    };
+    const Case cases[] = {{"made for a shown UV view", false, false},
+                          {"rebuilt after the shape changed", false, true},
+                          {"made for a face with a hole", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shape* shape = nullptr;
+        if (c.holed) {
+            shape = new Shape();
+            buildQuadWithHole(*shape);
+            shape->refresh(true, true, -1);
+            add(shape, "Holed");
+        } else {
+            shape = add(gridWithLooseFace(), "Grid");
+        }
+        const std::vector<bool> seams = seamsOf(shape);
+        const bool anySeam = shape->flags2 & EdgeSeam;
+        showUVView();
+        afterCommand();
+        ASSERT_EQ(proxiesOf(shape).size(), 1u);
+        if (c.rebuildAfterwards) {
+            shape->faces[0]->corners[0].v += 0.25f;
+            shape->bumpChangeCount();
+            afterCommand();
+        }
+        EXPECT_EQ(seamsOf(shape), seams);
+        EXPECT_EQ(bool(shape->flags2 & EdgeSeam), anySeam);
+        // The layout is split at the loose coordinates all the same.
+        if (!c.holed)
+            EXPECT_GT(proxiesOf(shape)[0]->vertices.count, 9);
+        EXPECT_EQ(checkAll(), "");
+        scene.objects.removeShapes(scene.objects.objects, true);
+        scene.commands.updateTextureProxies(true);
+    }
+}
+
+// Mark UV Seams joins its layout across every unmarked edge; the layout's borders, which
+// the upkeep no longer marks, are marked inside the command's own step first, so a loose
+// face is not sewn back, and one Undo gives back the seams and coordinates exactly.
+TEST_F(TextureProxyUpkeep, MarkUVSeamsSewsNoUnmarkedBorderAndOneUndoGivesEverythingBack)
+{
+    Shape* grid = add(gridWithLooseFace(), "Grid");
+    showUVView();
+    afterCommand();
+    ASSERT_EQ(proxiesOf(grid).size(), 1u);
+    const CornerUVs uvs = cornerUVs(grid);
+    const std::vector<bool> seams = seamsOf(grid);
+    const int layoutVertices = proxiesOf(grid)[0]->vertices.count;
+    scene.objects.setSpace(0);
+    selectEdges(grid, {0});
+    ASSERT_EQ(run(268), "");
+    afterCommand(268);
+    EXPECT_TRUE(grid->edges[0]->isSeam());
+    EXPECT_EQ(cornerUVs(grid), uvs) << "no island was sewn";
+    EXPECT_GE(proxiesOf(grid)[0]->vertices.count, layoutVertices);
+    EXPECT_EQ(checkAll(), "");
+    ASSERT_EQ(run(68), "");
+    afterCommand(68);
+    EXPECT_EQ(seamsOf(grid), seams);
+    EXPECT_EQ(cornerUVs(grid), uvs);
+    EXPECT_EQ(checkAll(), "");
+}

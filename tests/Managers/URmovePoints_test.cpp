@@ -110,9 +110,10 @@ TEST(MoveRecord, PointsAreMatchedToTheLaterListedShapeAndTheirIndex)
         Shape* shape;
         int index;
     };
-    const Expect expected[] = {{b.shape, 3}, {b.shape, 8}, {nullptr, 0}, {a.shape, 0}, {b.shape, 3}};
-    ASSERT_EQ(record.savedPoints.count, 5);
-    for (int i = 0; i < 5; i++) {
+    // The repeat of b's vertex 3 is saved once, with its first entry.
+    const Expect expected[] = {{b.shape, 3}, {b.shape, 8}, {nullptr, 0}, {a.shape, 0}};
+    ASSERT_EQ(record.savedPoints.count, 4);
+    for (int i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(record.savedPoints[i]->vertex, points[i]);
         EXPECT_EQ(record.savedPoints[i]->shape, expected[i].shape);
@@ -159,6 +160,39 @@ TEST(MoveRecord, PartnersAreSavedOnceAfterThePoints)
     history.redo();
     EXPECT_EQ(right->x, 2.5f);
     EXPECT_EQ(left->x, -0.5f);
+}
+
+// A point listed twice (with or without its partner listed too) used to be saved twice:
+// undo put it back, but redo swapped it out and in again and left it unmoved.
+TEST(MoveRecord, APointListedTwiceIsMovedBackAndForthByUndoAndRedo)
+{
+    struct Case {
+        const char* what;
+        bool withPartners;
+    };
+    const Case cases[] = {{"plain", false}, {"with partners", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PooledShape grid;
+        buildGrid(*grid, 2, 1);
+        InnerShape& g = *grid;
+        g.vertices[0]->partner = g.vertices[2];
+        g.vertices[2]->partner = g.vertices[0];
+        UndoManager history;
+        const std::vector<P3> before = positions(g);
+        Vertex* p = g.vertices[0];
+        history.add(new URmovePoints(listOf({p, g.vertices[4], p}), listOf({grid.shape}), c.withPartners, false));
+        p->set(-3, 2, 1);
+        if (c.withPartners)
+            g.vertices[2]->set(5, 2, 1);
+        g.vertices[4]->z = 2;
+        const std::vector<P3> after = positions(g);
+        history.undo();
+        expectPositions(g, before);
+        history.redo();
+        expectPositions(g, after);
+        history.clear();
+    }
 }
 
 TEST(MoveRecord, APointOfNoListedShapeIsRestoredThroughItsPointer)

@@ -150,8 +150,8 @@ struct ObjectHash {
     std::string name;
     uint64_t section[SectionCount];
 };
-// Objects by identity: undoing a delete brings the same object back, though at the end of
-// the object list (see the closing note of the soak's issue).
+// Objects in the order of the object list (the order files are written in): undoing a
+// delete must bring the same object back to the place it had.
 using SceneHash = std::vector<ObjectHash>;
 
 ObjectHash hashObject(Shape& shape)
@@ -197,9 +197,6 @@ SceneHash hashScene(DispatchScene& scene)
     for (Shape* shape : scene.objects.objects)
         if (shape->shapeKind() == 1)
             out.push_back(hashObject(*shape));
-    std::sort(out.begin(), out.end(), [](const ObjectHash& a, const ObjectHash& b) {
-        return std::less<const Shape*>()(a.object, b.object);
-    });
     return out;
 }
 
@@ -771,6 +768,8 @@ std::vector<SoakStep> shrinkSoak(int primitive, std::vector<SoakStep> steps, dou
             return f.what.substr(at);
         if (f.what.find("objects where") != std::string::npos)
             return std::string("objects");
+        if (f.what.find("stands where") != std::string::npos)
+            return std::string("order");
         return std::string("mesh");
     };
     std::string wanted;

@@ -119,14 +119,35 @@ void SceneObjectManager::switchSpace(int newSpace)
         selection->restoreSelection(newSpace);
 }
 
-void SceneObjectManager::addShape(Shape* shape)
+SceneObjectManager::ListPlaces SceneObjectManager::placesOf(const Shape* shape) const
+{
+    ListPlaces at;
+    Shape* key = const_cast<Shape*>(shape);
+    at.all = allShapes.indexOf(key);
+    at.own = (shape && shape->shapeKind() == KindTextureProxy ? textureProxies : objects).indexOf(key);
+    at.light = lights.indexOf(key);
+    return at;
+}
+
+void SceneObjectManager::addShape(Shape* shape) { addShapeAt(shape, ListPlaces()); }
+
+void SceneObjectManager::addShapeAt(Shape* shape, const ListPlaces& places)
 {
     if (!shape)
         return;
+    // A place of -1 (none known) appends.
+    auto listAt = [](GrowArray<Shape*>& list, Shape* s, int at) {
+        if (list.contains(s))
+            return;
+        if (at < 0)
+            list.append(s);
+        else
+            list.insertAt(at, s);
+    };
     int kind = shape->shapeKind();
-    appendOnce(kind == KindTextureProxy ? textureProxies : objects, shape);
+    listAt(kind == KindTextureProxy ? textureProxies : objects, shape, places.own);
     if (kind == KindLight)
-        appendOnce(lights, shape);
+        listAt(lights, shape, places.light);
     // A shape coming back (undo of a delete) brings back its layouts that stayed in the
     // scene while it was out.
     if (kind != KindTextureProxy)
@@ -137,7 +158,7 @@ void SceneObjectManager::addShape(Shape* shape)
         selection->setSelectionMode(4);
         selection->deselectAll();
     }
-    appendOnce(allShapes, shape);
+    listAt(allShapes, shape, places.all);
     redrawRequested = true;
     requestObjectWindowsUpdate();
     updateBounds();

@@ -59,6 +59,16 @@ public:
     // selected (a shape whose selected bit is set and that is not listed yet stays
     // selected), then updates the bounds.
     void addShape(Shape* shape);
+    // Where a shape stands in the lists (-1 where it is not listed).
+    struct ListPlaces {
+        int all = -1;
+        int own = -1; // in objects, or in textureProxies for a layout
+        int light = -1;
+    };
+    ListPlaces placesOf(const Shape* shape) const;
+    // addShape, listing the shape at the places given instead of at the ends (a place past
+    // an end appends): undoing a removal gives back the order files and windows show.
+    void addShapeAt(Shape* shape, const ListPlaces& places);
     // The readers' and the proxy update's form: lists each shape, no change of selection.
     void addShapes(const GrowArray<Shape*>& list);
     // Takes each shape out of every list; with recycle, the shape goes back to its pool.

@@ -2,6 +2,7 @@
 // carries the selected bits of the current space over to the other at every announcement,
 // and the queries that answer the selection as seen from either space.
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/TextureProxyUpkeep.h"
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
@@ -250,6 +251,10 @@ void SceneSelectionManager::copySelectionToProxies()
     for (Shape* shape : managers->objectManager->textureProxies) {
         TextureProxy* proxy = static_cast<TextureProxy*>(shape);
         proxy->copyObjectSelectionFromSource();
+        // A hidden layout is not rebuilt while hidden: after an edit of its shape its face
+        // pairs may name recycled faces. It takes the selection once it is shown again.
+        if (proxy->isHidden() && layoutMayBeStale(*proxy))
+            continue;
         if (selectionMode == FaceMode)
             proxy->copyFaceSelectionFromSource();
         else if (selectionMode == VertexMode)

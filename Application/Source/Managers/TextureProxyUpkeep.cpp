@@ -6,6 +6,12 @@
 // force it for the layouts there are, so no file is written with a layout whose face pairs
 // name faces an edit has since recycled (no layout is made there: a file holds the layouts
 // the scene had).
+//
+// The upkeep is bookkeeping of the views and of saving, and pushes no undo step, so it
+// leaves the shapes' own state as it found it: building a layout marks its borders as
+// seams of its shape, and those marks are put back here. A layout is split at the UV
+// discontinuities all the same; a command that joins across every unmarked edge (Move and
+// Sew, the seam commands) marks its layout's borders first, inside its own undo step.
 #include "Managers/EditCommandSupport.h"
 
 #include "Managers/SceneDisplayManager.h"
@@ -13,6 +19,7 @@
 #include "Shapes/TextureProxy.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -22,6 +29,31 @@ constexpr int proxyStampKey = 0;
 // The shape tags of one run: a shape that still needs a layout, and one that has it.
 constexpr int needsProxy = -1;
 constexpr int hasProxy = 1;
+
+// A shape's seam bits and its seams-present bit, taken before a layout is built on it and
+// put back afterwards (the shape's edges are not touched otherwise).
+class KeptSeams {
+public:
+    explicit KeptSeams(Shape* s) : shape(s), anySeam(s->flags2 & EdgeSeam)
+    {
+        seams.reserve(size_t(s->edges.count));
+        for (const Edge* e : s->edges)
+            seams.push_back(e->isSeam());
+    }
+    void restore() const
+    {
+        if (shape->edges.count != int(seams.size()))
+            return;
+        for (int i = 0; i < shape->edges.count; i++)
+            shape->edges.data[i]->setSeam(seams[size_t(i)]);
+        shape->setFlag2(EdgeSeam, anySeam);
+    }
+
+private:
+    Shape* shape;
+    bool anySeam;
+    std::vector<bool> seams;
+};
 
 } // namespace
 
@@ -36,6 +68,49 @@ void SceneCommandManager::adoptTextureProxies(const GrowArray<Shape*>& objects)
 }
 
 void SceneCommandManager::updateTextureProxies(bool force) { upkeepTextureProxies(managers, force, true); }
+
+bool rebuildStaleLayouts(SceneManagers& managers)
+{
+    if (!managers.objectManager)
+        return false;
+    SceneSelectionManager* selection = managers.selectionManager;
+    bool rebuilt = false;
+    for (Shape* shape : managers.objectManager->textureProxies) {
+        TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+        // The shown ones are the upkeep's (a layout a command made and showed may carry no
+        // stamp of the upkeep and is current all the same).
+        if (!proxy->isHidden() || !layoutMayBeStale(*proxy))
+            continue;
+        if (selection && selection->highlightShape == proxy)
+            selection->clearHighlight();
+        const KeptSeams seams(proxy->source);
+        proxy->rebuildFromSource(nullptr, true, false);
+        seams.restore();
+        proxy->source->stampChangeCount(proxyStampKey);
+        rebuilt = true;
+    }
+    if (rebuilt && selection)
+        selection->copySelectionToProxies();
+    return rebuilt;
+}
+
+bool layoutMayBeStale(const TextureProxy& proxy)
+{
+    return proxy.source && proxy.source->hasChangedSinceStamp(proxyStampKey);
+}
+
+void markLayoutBordersAsSeams(TextureProxy& proxy)
+{
+    Shape* source = proxy.source;
+    if (!source)
+        return;
+    if (source->hasChangedSinceStamp(proxyStampKey)) {
+        proxy.rebuildFromSource(nullptr, true, false);
+        source->stampChangeCount(proxyStampKey);
+    } else {
+        proxy.markSourceSeams();
+    }
+}
 
 void refreshTextureLayouts(SceneManagers& managers) { upkeepTextureProxies(&managers, true, false); }
 
@@ -68,7 +143,9 @@ void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing)
     for (Shape* shape : shapes) {
         if (!makeMissing || shape->tag != needsProxy)
             continue;
+        const KeptSeams seams(shape);
         created.append(new TextureProxy(shape, ProxyFromSourceUVs, nullptr));
+        seams.restore();
         shape->stampChangeCount(proxyStampKey);
         selectionDue = true;
     }
@@ -104,7 +181,9 @@ void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing)
             continue;
         if (selection && selection->highlightShape == proxy)
             selection->clearHighlight();
+        const KeptSeams seams(source);
         proxy->rebuildFromSource(nullptr, true, false);
+        seams.restore();
         source->stampChangeCount(proxyStampKey);
         selectionDue = true;
     }

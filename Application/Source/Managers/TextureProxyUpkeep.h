@@ -2,6 +2,7 @@
 // The texture proxy upkeep for the scene files (SceneCommandManager::updateTextureProxies is
 // the one after commands and paste).
 
+class TextureProxy;
 struct SceneManagers;
 
 // The upkeep's one run: a layout for every plain shape that has none (only with makeMissing),
@@ -11,3 +12,15 @@ void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing)
 // Before a save and after a read: the layouts there are kept in step with their shapes,
 // rebuilt or dropped; none is made, so a file holds the layouts the scene had.
 void refreshTextureLayouts(SceneManagers& managers);
+// Inside a command's undo step, before it joins a layout across every unmarked edge: the
+// layout is brought up to date with its shape, and its borders become the shape's seams,
+// so that UV discontinuities the upkeep split stay split.
+void markLayoutBordersAsSeams(TextureProxy& proxy);
+// Whether the layout's shape changed since the upkeep last built the layout: its face
+// pairs may then name faces an edit has recycled (a hidden layout is brought up to date
+// only once it is shown again).
+bool layoutMayBeStale(const TextureProxy& proxy);
+// Before a command reads the layouts: every hidden layout whose shape changed since it was
+// built (the upkeep leaves those alone) is rebuilt (leaving the shapes' seams as they were)
+// and the selection copied onto the layouts again. True when any was rebuilt.
+bool rebuildStaleLayouts(SceneManagers& managers);

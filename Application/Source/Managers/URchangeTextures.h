@@ -18,17 +18,20 @@ struct CornerUV {
     bool seam = false;
 };
 
-// A face and its outer ring's corners, in ring order.
+// A face and its corners: the outer ring's in ring order, then each hole ring's.
 struct FaceUVSnapshot {
     Face* face = nullptr;
+    int holeCount = 0;
     GrowArray<CornerUV> cornerUVs;
 
     // Takes the face's current corners.
     void take(Face* f);
-    // True when the face's ring has another corner count, or a corner's u, v or w (a NaN
+    // True when the face has other rings (count or corners) than when taken.
+    bool matchesRings() const;
+    // True when the face's rings have other corner counts, or a corner's u, v or w (a NaN
     // counts as different) or its edge's seam flag differs from the snapshot.
     bool differsFromFace() const;
-    // Writes the saved values back; a face whose corner count changed is left alone.
+    // Writes the saved values back; a face whose rings changed is left alone.
     void restore() const;
 };
 

@@ -253,8 +253,22 @@ bool URmovePoints::savePointsAndPartnersByIndex()
     return true;
 }
 
-void URmovePoints::saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values)
+void URmovePoints::saveVertices(const GrowArray<Vertex*>& given, const GrowArray<Point3D>* values)
 {
+    // A vertex listed twice would be saved twice: undo swaps its value out and back in
+    // through the two entries, and redo then leaves the vertex where undo put it. Each
+    // vertex is saved once (its first entry). The stroke's values stay one per point,
+    // since its level places are matched by position in the list.
+    GrowArray<Vertex*> unique;
+    if (!values) {
+        const int stamp = getUniqueLargeInt();
+        for (Vertex* v : given)
+            if (v && v->mark != stamp) {
+                v->mark = stamp;
+                unique.append(v);
+            }
+    }
+    const GrowArray<Vertex*>& list = values ? given : unique;
     GrowArray<Place> places = matchToShapes(list, shapes);
     if (list.count == 0)
         return;

@@ -9,15 +9,17 @@
 // A change under a record takes shapes out without recycling them: the record holds them.
 
 #include "Base/GrowArray.h"
+#include "Managers/SceneObjectManager.h"
 #include "Managers/UndoCommand.h"
 
-class SceneObjectManager;
 class Shape;
 
 class URshapeLists : public UndoCommand {
 public:
     // Held out of the scene, owned: recycled when the record is discarded.
     GrowArray<Shape*> heldShapes;
+    // Per held shape, where it stood in the scene's lists when it left (none known: -1).
+    GrowArray<SceneObjectManager::ListPlaces> heldPlaces;
     // In the scene; the scene owns them.
     GrowArray<Shape*> sceneShapes;
     SceneObjectManager* objectManager;
@@ -34,7 +36,10 @@ protected:
     GrowArray<Shape*> snapshot() const;
     // The entries of list whose address other does not hold, in list order.
     static GrowArray<Shape*> shapesNotIn(const GrowArray<Shape*>& list, const GrowArray<Shape*>& other);
-    // heldShapes go back into the scene and become sceneShapes.
+    // Where each shape of the list stands in the scene's lists now.
+    GrowArray<SceneObjectManager::ListPlaces> placesOf(const GrowArray<Shape*>& list) const;
+    // heldShapes go back into the scene, each where it stood (in the order they stood, so
+    // that every place is again the one it had), and become sceneShapes.
     void putBackHeld();
     // sceneShapes leave the scene (not recycled) and become heldShapes.
     void takeOutSceneShapes();

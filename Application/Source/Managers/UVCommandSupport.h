@@ -10,6 +10,7 @@
 #include "Base/Vertex.h"
 #include "Managers/EditCommandSupport.h"
 #include "Managers/SceneDisplayManager.h"
+#include "Managers/TextureProxyUpkeep.h"
 #include "Managers/URchangeTextures.h"
 #include "Shapes/TextureProxy.h"
 
@@ -25,6 +26,9 @@ struct UVEditContext : EditContext {
         SceneDisplayManager* display = m.managers ? m.managers->displayManager : nullptr;
         if (objects && objects->space() == 0 && !(display && display->showsUVView()))
             m.updateTextureProxies(true);
+        // The upkeep leaves hidden layouts as they are; a command may still reach them.
+        if (m.managers)
+            rebuildStaleLayouts(*m.managers);
     }
 };
 

@@ -4,6 +4,8 @@
 // the shapes' texture coordinates and seams.
 #include "Managers/UVCommandSupport.h"
 
+#include "Managers/TextureProxyUpkeep.h"
+
 void SceneCommandManager::markUVSeams(bool toggle, bool value)
 {
     EditContext c(*this);
@@ -18,11 +20,37 @@ void SceneCommandManager::markUVSeams(bool toggle, bool value)
     for (Shape* shape : c.selection->editableModelShapes())
         if (shape && !shapes.contains(shape))
             shapes.append(shape);
+    // Every shape whose edges change is recorded, whether or not it counts as editable now
+    // (the edge list may outlast a change of selection mode): a seam changed outside the
+    // step could never be undone.
+    const int owner = getUniqueLargeInt();
+    for (Edge* edge : edges)
+        edge->mark = owner;
+    for (Shape* shape : c.objects->objects) {
+        if (shape->shapeKind() != 1 || shapes.contains(shape))
+            continue;
+        for (const Edge* edge : shape->edges)
+            if (edge->mark == owner) {
+                shapes.append(shape);
+                break;
+            }
+    }
 
     UndoStep step(*this);
     GrowArray<URchangeTextures*> records;
     for (Shape* shape : shapes)
         records.append(new URchangeTextures(shape));
+
+    // The rebuild below joins across every unmarked edge: what the layouts show split now
+    // is marked first, so only the chosen edges change.
+    for (Shape* shape : c.objects->textureProxies) {
+        TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+        if (proxy->source && shapes.contains(proxy->source)) {
+            if (c.selection->highlightShape == proxy)
+                c.selection->clearHighlight();
+            markLayoutBordersAsSeams(*proxy);
+        }
+    }
 
     // The stamp tells the edges changed directly from their mirror images, which follow.
     const int stamp = getUniqueLargeInt();

@@ -37,6 +37,9 @@ void alignIslandToEdge(TextureProxy*, const GrowArray<Face*>& island, Edge* a, F
 
 void TextureProxy::moveAndSewEdges(const GrowArray<Edge*>& list)
 {
+    // The rebuild at the end joins across every unmarked edge: the borders shown now are
+    // marked first, so only the chosen ones are sewn.
+    markSourceSeams();
     renumberElements();
     if (source)
         source->renumberElements();

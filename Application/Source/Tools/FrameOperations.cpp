@@ -129,7 +129,9 @@ void SceneToolManager::frameAnglesToWorld(const Point3D& xAxis, const Point3D& y
 
 void SceneToolManager::orientSelectionToWorld()
 {
-    pushMovePointsUndo(false, true);
+    // The turns go through the symmetry pass like a drag's: the mirror images they move
+    // are recorded with the points, as a drag records them.
+    pushMovePointsUndo(true, true);
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     frameAnglesToWorld(frameXAxis(), frameYAxis(), frameZAxis(), &a1, &a2, &a3);
     // Each turn reads the frame as the one before left it.
