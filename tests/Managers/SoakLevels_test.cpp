@@ -78,6 +78,9 @@ const LevelCase levelCases[] = {
     {"Mirror Geometry after moves, creases and an undone Subdivide", Sphere,
      {{SoakSelect, 0, 4217056731}, {SoakMoveDrag, 0, 720599940}, {SoakCommand, 18, 0}, {SoakCommand, 63, 0},
       {SoakMoveDrag, 0, 698471688}, {SoakCommand, 47, 0}, {SoakUndo, 1, 0}, {SoakCommand, 67, 0}}},
+    {"Toggle Current Subdivision, Shell, then Mirror Geometry", Sphere,
+     {{SoakSelect, 0, 2382856770}, {SoakMoveDrag, 0, 1654373808}, {SoakCommand, 100, 0}, {SoakValueTool, 66, 1213838181},
+      {SoakCommand, 67, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
