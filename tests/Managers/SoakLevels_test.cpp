@@ -75,6 +75,12 @@ const LevelCase levelCases[] = {
     {"Spin Edges on the symmetric grid", SymmetricGrid, {{SoakSelect, 1, 605273427}, {SoakCommand, 143, 0}}},
     {"Delete vertices of a subdivided cube", Cube, {{SoakCommand, 47, 0}, {SoakSelect, 0, 3041712678}, {SoakCommand, 10, 0}}},
     {"Spin Edges on a cube", Cube, {{SoakCommand, 47, 0}, {SoakSelect, 1, 3428989595}, {SoakCommand, 143, 0}}},
+    {"Mirror Geometry after moves, creases and an undone Subdivide", Sphere,
+     {{SoakSelect, 0, 4217056731}, {SoakMoveDrag, 0, 720599940}, {SoakCommand, 18, 0}, {SoakCommand, 63, 0},
+      {SoakMoveDrag, 0, 698471688}, {SoakCommand, 47, 0}, {SoakUndo, 1, 0}, {SoakCommand, 67, 0}}},
+    {"Toggle Current Subdivision, Shell, then Mirror Geometry", Sphere,
+     {{SoakSelect, 0, 2382856770}, {SoakMoveDrag, 0, 1654373808}, {SoakCommand, 100, 0}, {SoakValueTool, 66, 1213838181},
+      {SoakCommand, 67, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
@@ -84,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
 // TARN_SOAK_LEVEL_SEEDS=n runs n seeds (from TARN_SOAK_FIRST_SEED, 1 unless set) of
 // TARN_SOAK_STEPS steps (400 unless set), each on a cube, the symmetric grid or the sphere,
 // every other one subdivided first, with the level and symmetry commands in the menu and
-// the UV side left out (its known faults would stop most runs first). Skipped when unset.
+// the UV side left out (its known faults would stop most runs first); a failing seed is
+// shrunk for TARN_SOAK_SHRINK_SECONDS (60 unless set). Skipped when unset.
 int fromEnvironment(const char* name, int otherwise)
 {
     const char* text = std::getenv(name);
@@ -122,7 +129,8 @@ TEST(SoakLevelsByHand, LevelAndSymmetryHeavySeeds)
         if (!fault.found())
             continue;
         failed++;
-        const std::vector<SoakStep> shortest = shrinkSoak(primitive, list, 60.0);
+        const std::vector<SoakStep> shortest =
+            shrinkSoak(primitive, list, double(fromEnvironment("TARN_SOAK_SHRINK_SECONDS", 60)));
         const SoakFault again = runSoakIsolated(primitive, shortest, true);
         ADD_FAILURE() << "seed " << seed << ": after step " << fault.step << ": " << fault.what << "\nshrunk ("
                       << again.what << ") " << describeSoak(primitive, shortest);

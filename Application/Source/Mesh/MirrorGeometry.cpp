@@ -285,6 +285,11 @@ void InnerShape::mirrorGeometry(int axis, float tolerance)
         vertices.append(c);
 
     rebuildEdges(true);
+    // A ring closed across the plane can run out to a vertex and straight back where its
+    // kept vertices meet on-plane ones; the spike goes, or the face would hold one edge
+    // twice, which no subdivision level can.
+    for (Face* f : faces)
+        removeDanglingCorners(f);
     edges.compact([hadFaces](Edge* e) { return e->mark != hadFaces || e->faces.count > 0; });
     renumberElements();
 }
