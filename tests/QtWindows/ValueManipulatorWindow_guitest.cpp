@@ -253,8 +253,9 @@ protected:
         Point3D movedCentre;
         setToFaceCenter(movedCentre, managers->selectionManager->selectedFaces[0]);
         ASSERT_GT((movedCentre - faceCentre).length(), 0.05f) << "the drag moved the face";
-        if (pressDrag)
+        if (pressDrag) {
             EXPECT_LT((frame->origin() - movedCentre).length(), 1e-3f) << "after the release";
+        }
 
         if (endWithMoveEntry)
             choose(53); // the Move entry, as the key W

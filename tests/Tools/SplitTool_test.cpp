@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -234,6 +235,19 @@ TEST_F(SplitToolTest, UndoClearsTheChainThenUndoesTheLastEdit)
     ASSERT_EQ(checkMeshInvariants(*grid), "");
     EXPECT_EQ(grid->vertices.count, 4);
     EXPECT_TRUE(toolOnStack());
+    // The status line names both steps; with the chain gone the next undo is the edit
+    // history's alone.
+    auto lastStatus = [&] {
+        for (auto it = scene.window.log.rbegin(); it != scene.window.log.rend(); ++it)
+            if (it->rfind("status:", 0) == 0)
+                return *it;
+        return std::string();
+    };
+    EXPECT_EQ(lastStatus().rfind("status:Undone: the split in progress and ", 0), 0u) << lastStatus();
+    scene.window.log.clear();
+    scene.commands.undo();
+    EXPECT_NE(lastStatus(), "");
+    EXPECT_EQ(lastStatus().find("split in progress"), std::string::npos) << lastStatus();
 }
 
 TEST_F(SplitToolTest, PressesOverAnotherObjectAreIgnored)

@@ -242,8 +242,9 @@ void SceneSelectionManager::pickForSelection(int x0, int y0, int x1, int y1, boo
     Shape* elementShape = nullptr;
     const bool point = x0 == x1 && y0 == y1;
     if (point) {
+        // Without it the pick below finds what is under the press point now.
         if (highlightMayBeOld(managers))
-            updateHighlight(x0, y0);
+            clearHighlight();
         highlightedComponentAndShape(&element, &elementShape);
     }
     InnerShape* foundShape = elementShape;
