@@ -5,6 +5,7 @@
 #include "Shapes/Light.h"
 #include "Shapes/TextureProxy.h"
 
+#include "support/MeshFixtures.h"
 #include "support/TextSceneFixture.h"
 #include "support/UVCommandScene.h"
 

@@ -207,6 +207,14 @@ bool URmovePoints::savePointsAndPartnersByIndex()
             __builtin_prefetch(&points.data[i + fetchAhead]->partner);
         }
         Vertex* p = points.data[i];
+        if (!p)
+            return false;
+        // A point listed twice is saved once, as saveVertices does: two entries would swap
+        // it out and back in, and redo would leave it where undo put it.
+        if (p->mark == stamp) {
+            partnerOf.data[i] = nullptr;
+            continue;
+        }
         const int index = indexOf(p);
         if (index < 0)
             return false;
