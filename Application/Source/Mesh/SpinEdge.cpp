@@ -88,6 +88,16 @@ bool turnEdge(InnerShape& mesh, Edge* edge)
         }
     }
 
+    // The turned edge would join a1 and b1: refused when they are one vertex or already
+    // joined by another edge (on a cube, for one), which would leave two edges on one pair.
+    const Vertex* newEnd1 = merged.data[1].vertex;
+    const Vertex* newEnd2 = merged.data[nA].vertex;
+    if (newEnd1 == newEnd2)
+        return false;
+    for (const Edge* e : mesh.edges)
+        if (e != edge && e->joins(newEnd1, newEnd2))
+            return false;
+
     GrowArray<FaceCorner> ringA, ringB;
     ringA.reserve(nA);
     for (int k = 1; k <= nA; k++)
