@@ -29,6 +29,10 @@ const int notYet[] = {66, 242, 47, 48, 50, 88, 100, 223, 40, 259, 163};
 SoakMenu soakMenu()
 {
     SoakMenu menu = fullSoakMenu();
+    // TARN_SOAK_ALL=1 (by hand): every command, tool and selection, the known faults too.
+    if (const char* all = std::getenv("TARN_SOAK_ALL"))
+        if (std::atoi(all) == 1)
+            return menu;
     auto left = [](std::vector<int>& list) {
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [](int id) { return std::find(std::begin(notYet), std::end(notYet), id) != std::end(notYet); }),
@@ -140,6 +144,15 @@ const FoundCase foundCases[] = {
     // Recreate UVs Per Face on a face with a hole: the record kept outer rings only.
     {"Recreate UVs Per Face on a holed face, undo", 1,
      {{SoakSelect, 2, 0}, {SoakCommand, 276, 0}, {SoakUndo, 1, 0}, {SoakRedo, 1, 0}, {SoakUndo, 1, 0}}},
+    // With live unwrapping a drag of layout points moves other points of their islands,
+    // which the move's record left out.
+    {"Live UV Unwrapping, a drag in the UV 3D view, undo", 3,
+     {{SoakCommand, 262, 0}, {SoakSelect, 0, 2722550919}, {SoakCommand, 261, 0}, {SoakMoveDrag, 2, 2708800487}}},
+    {"Live UV Unwrapping, a drag of faces in the UV 2D view, undo", 0,
+     {{SoakCommand, 104, 0}, {SoakCommand, 262, 0}, {SoakSelect, 2, 840486581}, {SoakCommand, 260, 0},
+      {SoakMoveDrag, 0, 302895620}}},
+    // Spin Edge on a cube joined two vertices an edge already joined.
+    {"Spin Edge on a cube", 0, {{SoakSelect, 1, 2301079879}, {SoakCommand, 143, 0}}},
     // Mark UV Seams Toggle after Convert To Faces changed seams of a shape it did not record.
     {"Convert To Faces, Mark UV Seams Toggle", 3,
      {{SoakSelect, 1, 522565986}, {SoakCommand, 17, 0}, {SoakCommand, 258, 0}}},

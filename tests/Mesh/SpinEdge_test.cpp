@@ -161,6 +161,37 @@ TEST(SpinEdge, EdgesThatCannotTurnAreRefusedWithoutRebuildOrRefresh)
     }
 }
 
+// Turned edges on a cube soon reach a pair of corners another edge already joins (found by
+// the edit soak: Spin Edge on several edges left two edges on one vertex pair). Such a turn
+// is refused, leaving the faces as they were. Every ordered pair of cube edges is turned
+// one after the other, each pair on a fresh cube.
+TEST(SpinEdge, ATurnOntoAPairAlreadyJoinedIsRefused)
+{
+    for (int first = 0; first < 12; first++)
+        for (int second = 0; second < 12; second++) {
+            if (first == second)
+                continue;
+            SCOPED_TRACE(::testing::Message() << first << " then " << second);
+            CountingMesh mesh;
+            buildCube(mesh);
+            Edge* a = mesh.edges[first];
+            Edge* b = mesh.edges[second];
+            mesh.spinEdge(a, true);
+            std::vector<std::vector<Vertex*>> rings;
+            for (const Face* f : mesh.faces)
+                rings.push_back(ringOf(f));
+            const bool turned = mesh.spinEdge(b, true);
+            EXPECT_MESH_VALID(mesh);
+            for (const Edge* e : mesh.edges)
+                for (const Edge* o : mesh.edges)
+                    if (e != o)
+                        ASSERT_FALSE(e->joins(o->end1, o->end2)) << "two edges on one vertex pair";
+            if (!turned)
+                for (int i = 0; i < mesh.faces.count; i++)
+                    EXPECT_EQ(rings[size_t(i)], ringOf(mesh.faces[i]));
+        }
+}
+
 TEST(SpinEdge, UnderLiveSymmetryTheMirrorEdgeFollowsWithOneRebuild)
 {
     // Four quads from x = -2 to 2; the edges at x = -1 and x = 1 mirror each other.

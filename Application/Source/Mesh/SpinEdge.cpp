@@ -88,16 +88,16 @@ bool turnEdge(InnerShape& mesh, Edge* edge)
         }
     }
 
-    // The turned edge joins merged corners 1 and nA. Where another edge joins them already
-    // (two faces of a box meet at a corner the spin would bridge), the turn would leave two
-    // edges on one pair of vertices: refused.
-    {
-        const Vertex* a1 = merged.data[1].vertex;
-        const Vertex* b1 = merged.data[nA].vertex;
-        for (const Edge* other : mesh.edges)
-            if (other != edge && other->joins(a1, b1))
-                return false;
-    }
+    // The turned edge would join a1 and b1: refused when they are one vertex or already
+    // joined by another edge (on a cube, for one), which would leave two edges on one pair.
+    const Vertex* newEnd1 = merged.data[1].vertex;
+    const Vertex* newEnd2 = merged.data[nA].vertex;
+    if (newEnd1 == newEnd2)
+        return false;
+    for (const Edge* e : mesh.edges)
+        if (e != edge && e->joins(newEnd1, newEnd2))
+            return false;
+
     GrowArray<FaceCorner> ringA, ringB;
     ringA.reserve(nA);
     for (int k = 1; k <= nA; k++)
