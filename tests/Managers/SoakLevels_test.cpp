@@ -81,6 +81,7 @@ const LevelCase levelCases[] = {
     {"Toggle Current Subdivision, Shell, then Mirror Geometry", Sphere,
      {{SoakSelect, 0, 2382856770}, {SoakMoveDrag, 0, 1654373808}, {SoakCommand, 100, 0}, {SoakValueTool, 66, 1213838181},
       {SoakCommand, 67, 0}}},
+    {"Restore Symmetry on a sphere never set up, then undo", Sphere, {{SoakSelect, 0, 759309877}, {SoakCommand, 163, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

@@ -102,14 +102,18 @@ void SceneSelectionManager::restoreSymmetry()
         for (Shape* shape : shapes)
             for (Vertex* v : shape->vertices)
                 vertices.append(v);
-    if (managers && managers->commandManager)
-        managers->commandManager->addMovePointsUndo(vertices, shapes, true, false);
-    GrowArray<Vertex*> own;
+    // The links first: the move record saves the partners of the points, which a shape
+    // never set up gets only now.
     for (Shape* shape : shapes) {
         const bool wasOn = shape->isSymmetryOn();
         if (!shape->hasSymmetryPartners())
             setupSymmetry(shape, nullptr);
         shape->setSymmetryMode(wasOn);
+    }
+    if (managers && managers->commandManager)
+        managers->commandManager->addMovePointsUndo(vertices, shapes, true, false);
+    GrowArray<Vertex*> own;
+    for (Shape* shape : shapes) {
         // Each shape is made symmetric about its own plane, so it gets only its own
         // vertices: another shape's would be moved by this shape's mirror.
         const int stamp = getUniqueLargeInt();
