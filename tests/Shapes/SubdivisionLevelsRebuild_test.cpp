@@ -313,6 +313,33 @@ bool triangulateAFaceThroughTheShape(Shape& s)
     return true;
 }
 
+Edge* firstInnerEdge(Shape& s)
+{
+    for (Edge* e : s.edges)
+        if (e->faces.count == 2)
+            return e;
+    return nullptr;
+}
+
+// The mesh operations that end with the shape's level update and then a refresh of the
+// whole mesh (which, right after the update, has only the cage left to do).
+bool spinFirstInnerEdge(Shape& s)
+{
+    Edge* e = firstInnerEdge(s);
+    return e && s.spinEdge(e, false);
+}
+
+bool splitLoopAcrossFirstInnerEdge(Shape& s)
+{
+    Edge* e = firstInnerEdge(s);
+    if (!e)
+        return false;
+    const int before = s.faces.count;
+    GrowArray<Edge*> made;
+    s.splitLoop(listOf({e}), &made, 1);
+    return s.faces.count > before;
+}
+
 // The first vertex that every one of its edges joins to two faces; null when none.
 Vertex* firstInnerVertex(Shape& s)
 {
@@ -387,6 +414,8 @@ const Edit edits[] = {
     {"inset a face", insetFirstFace},
     {"reverse two faces (shape)", reverseTwoFacesThroughTheShape},
     {"triangulate a face (shape)", triangulateAFaceThroughTheShape},
+    {"spin an edge (mesh)", spinFirstInnerEdge},
+    {"split a loop (mesh)", splitLoopAcrossFirstInnerEdge},
     {"hang a triangle from a corner", hangTriangleFromCorner},
     {"reverse a face and hang a triangle from its corner", reverseFaceAndHangTriangle},
 };
@@ -474,6 +503,12 @@ TEST(LevelRebuild, UpdateMatchesFullRebuildOverEditsAndFixtures)
                 EXPECT_MESH_VALID(*a);
                 expectLevelsSound(*a, what);
                 expectSameLevels(*a, *b, what, !fixture.creased);
+                // The update's region refresh is all the level normals need: the rest of
+                // every level kept its positions.
+                if (!fixture.creased) {
+                    b->refresh(true, false, -1);
+                    expectSameChildCorners(*a, *b, what + ", normals", true);
+                }
                 EXPECT_TRUE(a->levels.levelsDirty) << what;
                 a->rebuildLevelsIfDirty();
                 EXPECT_FALSE(a->levels.levelsDirty) << what;

@@ -88,6 +88,16 @@ bool turnEdge(InnerShape& mesh, Edge* edge)
         }
     }
 
+    // The turned edge joins A's new first corner to its last. Where another edge joins them
+    // already (round a cone's tip, say), the turn would leave two edges for one pair.
+    Vertex* from = merged.data[1].vertex;
+    Vertex* to = merged.data[nA].vertex;
+    if (from == to)
+        return false;
+    for (const Edge* other : mesh.edges)
+        if (other != edge && other->joins(from, to))
+            return false;
+
     GrowArray<FaceCorner> ringA, ringB;
     ringA.reserve(nA);
     for (int k = 1; k <= nA; k++)

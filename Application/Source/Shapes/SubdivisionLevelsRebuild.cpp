@@ -596,8 +596,9 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
 {
     if (below.count != base.count || old > map.count)
         return false;
+    // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
-        out.reserveExactly(base.count);
+        out.reserveExactly(base.count + base.count / 16 + 16);
     int i = 0;
     for (int j = 0; j < old && i < base.count; j++)
         if (map.data[j].base == base.data[i]) {
