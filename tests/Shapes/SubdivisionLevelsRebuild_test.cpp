@@ -444,6 +444,21 @@ void expectLevelsSound(Shape& s, const std::string& what)
             ASSERT_NE(children, nullptr) << what << " level " << L << " face " << i;
             EXPECT_EQ(n, s.faces.data[i]->corners.count * pow4(L - 1)) << what << " level " << L;
         }
+        // Every edge with faces has its 2^L children in one run, end to end.
+        for (int i = 0; i < s.edges.count; i++) {
+            if (s.edges.data[i]->faces.count == 0)
+                continue;
+            int n = 0;
+            Edge** children = s.levels.childEdgesByIndex(i, L, &n);
+            ASSERT_NE(children, nullptr) << what << " level " << L << " edge " << i;
+            ASSERT_EQ(n, 1 << L) << what << " level " << L << " edge " << i;
+            for (int k = 0; k + 1 < n; k++) {
+                const Edge* a = children[k];
+                const Edge* b = children[k + 1];
+                EXPECT_TRUE(a->end1 == b->end1 || a->end1 == b->end2 || a->end2 == b->end1 || a->end2 == b->end2)
+                    << what << " level " << L << " edge " << i << ": its children are not one string";
+            }
+        }
         for (const Vertex* v : mesh->vertices)
             for (const StencilEntry& e : v->stencil) {
                 const bool fromBelow = below.count(e.vertex()) > 0;
