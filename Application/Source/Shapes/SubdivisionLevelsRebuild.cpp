@@ -1218,8 +1218,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         for (Edge* e : borderEdges.data[L])
             e->mark++;
         // The patch's new elements, as runs: the children of each patch face (the patch
-        // builds them one face after another), the children of each patch edge that is not
-        // a border piece, then the single vertices and edges.
+        // builds them one face after another), the children of each patch edge not stitched
+        // onto the level's border, then the single vertices and edges.
         MergeRuns<Vertex> newVertices;
         for (Vertex* v : T->vertices)
             if (v->mark == 0)
@@ -1227,8 +1227,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         MergeRuns<Edge> newEdges;
         const int edgeRun = 1 << L;
         const int inRun = -5;
-        // A patch edge's children are all border pieces (stitched) or all new; any other
-        // reading keeps the patch's order whole, as one run.
+        // A patch edge's children are all stitched onto the level's border or all new; any
+        // other reading keeps the patch's order whole, as one run.
         bool edgeRunsSound = true;
         for (Edge* e : patch->edges) {
             Edge** run = childEdgeRun(theirs, e->tag, edgeRun);
