@@ -192,6 +192,33 @@ TEST(SpinEdge, ATurnOntoAPairAlreadyJoinedIsRefused)
         }
 }
 
+// A closed cone: turning an edge of its cap would join the tip to a ring vertex it is
+// joined to already, leaving two edges for one pair. The turn is refused.
+TEST(SpinEdge, TurnOntoAPairAlreadyJoinedIsRefused)
+{
+    CountingMesh mesh;
+    Vertex* tip = addVertex(mesh, 0.0f, 0.0f, 0.0f);
+    Vertex* ring[4] = {addVertex(mesh, 1.0f, 0.0f, 1.0f), addVertex(mesh, 0.0f, 1.0f, 1.0f),
+                       addVertex(mesh, -1.0f, 0.0f, 1.0f), addVertex(mesh, 0.0f, -1.0f, 1.0f)};
+    addFace(mesh, {ring[3], ring[2], ring[1], ring[0]});
+    for (int i = 0; i < 4; i++)
+        addFace(mesh, {tip, ring[i], ring[(i + 1) % 4]});
+    mesh.rebuildEdges(false);
+    ASSERT_MESH_VALID(mesh);
+    for (Edge* edge : std::vector<Edge*>(mesh.edges.begin(), mesh.edges.end())) {
+        if (edge->end1 == tip || edge->end2 == tip)
+            continue; // a side edge: its turn joins two ring vertices, which is sound
+        std::vector<std::vector<Vertex*>> rings;
+        for (const Face* f : mesh.faces)
+            rings.push_back(ringOf(f));
+        EXPECT_FALSE(mesh.spinEdge(edge, false));
+        EXPECT_MESH_VALID(mesh);
+        EXPECT_EQ(0, mesh.rebuilds);
+        for (int i = 0; i < mesh.faces.count; i++)
+            EXPECT_EQ(rings[size_t(i)], ringOf(mesh.faces[i]));
+    }
+}
+
 TEST(SpinEdge, UnderLiveSymmetryTheMirrorEdgeFollowsWithOneRebuild)
 {
     // Four quads from x = -2 to 2; the edges at x = -1 and x = 1 mirror each other.

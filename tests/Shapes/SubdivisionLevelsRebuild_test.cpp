@@ -313,6 +313,33 @@ bool triangulateAFaceThroughTheShape(Shape& s)
     return true;
 }
 
+Edge* firstInnerEdge(Shape& s)
+{
+    for (Edge* e : s.edges)
+        if (e->faces.count == 2)
+            return e;
+    return nullptr;
+}
+
+// The mesh operations that end with the shape's level update and then a refresh of the
+// whole mesh (which, right after the update, has only the cage left to do).
+bool spinFirstInnerEdge(Shape& s)
+{
+    Edge* e = firstInnerEdge(s);
+    return e && s.spinEdge(e, false);
+}
+
+bool splitLoopAcrossFirstInnerEdge(Shape& s)
+{
+    Edge* e = firstInnerEdge(s);
+    if (!e)
+        return false;
+    const int before = s.faces.count;
+    GrowArray<Edge*> made;
+    s.splitLoop(listOf({e}), &made, 1);
+    return s.faces.count > before;
+}
+
 // The first vertex that every one of its edges joins to two faces; null when none.
 Vertex* firstInnerVertex(Shape& s)
 {
@@ -387,6 +414,8 @@ const Edit edits[] = {
     {"inset a face", insetFirstFace},
     {"reverse two faces (shape)", reverseTwoFacesThroughTheShape},
     {"triangulate a face (shape)", triangulateAFaceThroughTheShape},
+    {"spin an edge (mesh)", spinFirstInnerEdge},
+    {"split a loop (mesh)", splitLoopAcrossFirstInnerEdge},
     {"hang a triangle from a corner", hangTriangleFromCorner},
     {"reverse a face and hang a triangle from its corner", reverseFaceAndHangTriangle},
 };
@@ -414,6 +443,21 @@ void expectLevelsSound(Shape& s, const std::string& what)
             Face** children = s.childFacesByIndex(i, L, &n);
             ASSERT_NE(children, nullptr) << what << " level " << L << " face " << i;
             EXPECT_EQ(n, s.faces.data[i]->corners.count * pow4(L - 1)) << what << " level " << L;
+        }
+        // Every edge with faces has its 2^L children in one run, end to end.
+        for (int i = 0; i < s.edges.count; i++) {
+            if (s.edges.data[i]->faces.count == 0)
+                continue;
+            int n = 0;
+            Edge** children = s.levels.childEdgesByIndex(i, L, &n);
+            ASSERT_NE(children, nullptr) << what << " level " << L << " edge " << i;
+            ASSERT_EQ(n, 1 << L) << what << " level " << L << " edge " << i;
+            for (int k = 0; k + 1 < n; k++) {
+                const Edge* a = children[k];
+                const Edge* b = children[k + 1];
+                EXPECT_TRUE(a->end1 == b->end1 || a->end1 == b->end2 || a->end2 == b->end1 || a->end2 == b->end2)
+                    << what << " level " << L << " edge " << i << ": its children are not one string";
+            }
         }
         for (const Vertex* v : mesh->vertices)
             for (const StencilEntry& e : v->stencil) {
@@ -474,6 +518,12 @@ TEST(LevelRebuild, UpdateMatchesFullRebuildOverEditsAndFixtures)
                 EXPECT_MESH_VALID(*a);
                 expectLevelsSound(*a, what);
                 expectSameLevels(*a, *b, what, !fixture.creased);
+                // The update's region refresh is all the level normals need: the rest of
+                // every level kept its positions.
+                if (!fixture.creased) {
+                    b->refresh(true, false, -1);
+                    expectSameChildCorners(*a, *b, what + ", normals", true);
+                }
                 EXPECT_TRUE(a->levels.levelsDirty) << what;
                 a->rebuildLevelsIfDirty();
                 EXPECT_FALSE(a->levels.levelsDirty) << what;

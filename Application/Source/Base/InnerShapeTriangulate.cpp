@@ -252,7 +252,9 @@ void InnerShape::triangulateFaces(const GrowArray<Face*>& list)
     PointerArray<Face> work;
     replaceByTriangles(*this, list, work);
     rebuildEdges(false);
-    refresh(true, false, -1);
+    // This mesh's own normals only: a shape's levels still stand for the faces taken out,
+    // and the shape refreshes them with its level update.
+    InnerShape::refresh(true, false, -1);
 }
 
 void InnerShape::triangulateAll()

@@ -20,6 +20,15 @@ void Shape::refresh(bool normals, bool positions, int mode)
     // The cage's vertices are where the user put them: never recomputed.
     InnerShape::refresh(normals, false, mode);
     dropImperfectDrawArrays();
+    // Right after a level update that refreshed its region, with nothing changed since, the
+    // rest of every level is as it was: the edits that refresh the whole mesh after their
+    // update need only the cage. The first refresh takes the note, so a later one (after
+    // symmetry moved points, say) refreshes in full.
+    const bool regionDone = levels.regionRefreshedAt >= 0 && levels.regionRefreshedAt == changeCount() &&
+                            mode == shadingMode();
+    levels.regionRefreshedAt = -1;
+    if (regionDone)
+        return; // the update refilled the fast arrays too
     // Levels above the display level are brought up to date when they are shown.
     const int top = std::min(levels.displayLevel, levels.highestLevel());
     LevelUpkeepClock upkeep(top >= 1);

@@ -152,8 +152,9 @@ void SubdivisionLevels::retakeBaseFaceRecords()
     const int n = baseMesh->faces.count;
     if (n == 0)
         return;
-    // One exact buffer: the records are filled in place, never moved.
-    baseFaceRecords.reserveExactly(n);
+    // One buffer, filled in place, with a sixteenth to spare for the faces the next edits
+    // add: a full one would move every record (each with its corner copy) on the first.
+    baseFaceRecords.reserveExactly(n + n / 16 + 16);
     for (int i = 0; i < n; i++) {
         BaseFaceRecord& r = baseFaceRecords.data[i];
         r.face = baseMesh->faces.data[i];

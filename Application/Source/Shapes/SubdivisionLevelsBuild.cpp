@@ -341,10 +341,13 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     }
     // Room for all-quad parents with some to spare, and never less than this parent needs:
     // the lists must not move while the step holds pointers into them.
+    // A slack of a sixteenth lets the edits that follow merge their new elements in place:
+    // a full list would be copied whole (and its new room faulted in) by the first of them.
     const int corners = int(cornerTotal);
-    lendExactly(mesh->vertices, V + E + F + 20);
-    lendExactly(mesh->edges, std::max(2 * (E + 2 * F + 10), 2 * E + corners));
-    lendExactly(mesh->faces, std::max(4 * F + 20, corners));
+    auto withSlack = [](int n) { return n + n / 16 + 64; };
+    lendExactly(mesh->vertices, withSlack(V + E + F));
+    lendExactly(mesh->edges, withSlack(std::max(2 * (E + 2 * F), 2 * E + corners)));
+    lendExactly(mesh->faces, withSlack(std::max(4 * F, corners)));
     PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
     PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
     PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
@@ -696,14 +699,16 @@ void SubdivisionLevels::addLevel()
     retakeBaseFaceRecords();
     retakeFacelessEdges(*this);
 
+    // Each map with a sixteenth to spare: an edit appends the entries of what it made.
+    auto withSlack = [](int n) { return n + n / 16 + 16; };
     SubdivisionLevel* made = new SubdivisionLevel();
-    made->faceMap.reserveExactly(baseMesh->faces.count);
+    made->faceMap.reserveExactly(withSlack(baseMesh->faces.count));
     for (Face* f : baseMesh->faces)
         made->faceMap.data[made->faceMap.count++] = FaceMapEntry{f, nullptr, f->corners.count};
-    made->edgeMap.reserveExactly(baseMesh->edges.count);
+    made->edgeMap.reserveExactly(withSlack(baseMesh->edges.count));
     for (Edge* e : baseMesh->edges)
         made->edgeMap.data[made->edgeMap.count++] = EdgeMapEntry{e, nullptr};
-    made->vertexMap.reserveExactly(baseMesh->vertices.count);
+    made->vertexMap.reserveExactly(withSlack(baseMesh->vertices.count));
     for (Vertex* v : baseMesh->vertices)
         made->vertexMap.data[made->vertexMap.count++] = VertexMapEntry{v, nullptr};
 

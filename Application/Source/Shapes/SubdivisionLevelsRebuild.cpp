@@ -204,13 +204,21 @@ struct RemovedElements {
     }
 };
 
+// The elements an update takes out of one level, left in their places until the patch's
+// new elements are merged (see mergeIntoGaps).
+struct LevelGaps {
+    GrowArray<Vertex*> vertices;
+    GrowArray<Edge*> edges;
+    GrowArray<Face*> faces;
+};
+
 // Removes the doomed faces of a numbered level mesh with the edges and vertices that only
 // they use, touching only them and their neighbours: neighbours must hold every kept face
 // that shares an element with a doomed one. The removed elements join removed with its
 // stamp as their mark. The same result as deleteMarkedFaces, without its passes over the
 // level.
 void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const GrowArray<Face*>& neighbours,
-                      const GrowArray<Vertex*>& keptPoints, RemovedElements& removed)
+                      const GrowArray<Vertex*>& keptPoints, RemovedElements& removed, LevelGaps& gaps)
 {
     if (doomed.count == 0)
         return;
@@ -272,27 +280,124 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
                 e->faces.data[k++] = e->faces.data[i];
         e->faces.count = k;
     }
-    GrowArray<Face*> goneFaces;
-    goneFaces.reserve(doomed.count);
-    for (Face* f : doomed)
-        goneFaces.append(f);
-    if (!closeGaps(mesh->faces, goneFaces))
-        dropMarked(mesh->faces, gone);
-    if (!closeGaps(mesh->edges, goneEdges))
-        dropMarked(mesh->edges, goneListed);
-    if (!closeGaps(mesh->vertices, goneVertices))
-        dropMarked(mesh->vertices, goneListed);
+    (void)mesh;
     for (Vertex* v : goneVertices) {
         v->mark = removed.stamp;
         removed.vertices.append(v);
+        gaps.vertices.append(v);
     }
     for (Edge* e : goneEdges) {
         e->mark = removed.stamp;
         removed.edges.append(e);
+        gaps.edges.append(e);
     }
-    for (Face* f : goneFaces) {
+    for (Face* f : doomed) {
         f->mark = removed.stamp;
         removed.faces.append(f);
+        gaps.faces.append(f);
+    }
+}
+
+// Elements to merge into a level list, in runs that must stay together (the children of one
+// base face, or of one base edge) and single ones.
+template <class T>
+struct MergeRuns {
+    GrowArray<T*> items;
+    GrowArray<int> lengths;
+
+    void add(T* const* run, int n)
+    {
+        for (int k = 0; k < n; k++)
+            items.append(run[k]);
+        lengths.append(n);
+    }
+};
+
+// The gone elements still hold their places in the list: the new runs take those places
+// where a stretch of them is long enough (first fit, in run order), the rest go to the end,
+// and only the places left over are closed, so that an edit that makes about what it
+// removed renumbers no element it did not touch. Where the order does not matter (anyOrder)
+// the last elements fill the places left over instead of closing them up.
+//
+//     before: a b [x x x x] c d [y y] e      runs: P P P P, Q Q, R
+//     after:  a b  P P P P  c d  Q Q  e R
+template <class T>
+void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const MergeRuns<T>& runs, bool anyOrder,
+                   int goneMark)
+{
+    for (const T* t : gone)
+        if (t->index < 0 || t->index >= list.count || list.data[t->index] != t) {
+            // Not numbered by place: every new element goes to the end, one filtering pass.
+            for (T* t2 : runs.items)
+                list.append(t2);
+            dropMarked(list, goneMark);
+            return;
+        }
+    GrowArray<int> places;
+    places.reserve(gone.count);
+    for (const T* t : gone)
+        places.append(t->index);
+    std::sort(places.begin(), places.end());
+    // Stretches of consecutive places: where each starts and how much of it is still free.
+    GrowArray<int> start, free;
+    for (int i = 0; i < places.count; i++) {
+        if (i > 0 && places.data[i] == places.data[i - 1] + 1) {
+            free.data[free.count - 1]++;
+            continue;
+        }
+        start.append(places.data[i]);
+        free.append(1);
+    }
+    // Bounded search: a pathological edit takes the end of the list rather than long scans.
+    int64_t budget = 64 * int64_t(runs.lengths.count + start.count) + 1024;
+    int first = 0;
+    int at = 0;
+    for (int r = 0; r < runs.lengths.count; r++) {
+        const int n = runs.lengths.data[r];
+        T* const* run = runs.items.data + at;
+        at += n;
+        while (first < start.count && free.data[first] == 0)
+            first++;
+        int b = first;
+        for (; b < start.count && budget > 0; b++, budget--)
+            if (free.data[b] >= n)
+                break;
+        if (b < start.count && budget > 0) {
+            for (int k = 0; k < n; k++) {
+                const int place = start.data[b] + k;
+                list.data[place] = run[k];
+                run[k]->index = place;
+            }
+            start.data[b] += n;
+            free.data[b] -= n;
+            continue;
+        }
+        for (int k = 0; k < n; k++) {
+            run[k]->index = list.count;
+            list.append(run[k]);
+        }
+    }
+    GrowArray<T*> left;
+    for (int b = 0; b < start.count; b++)
+        for (int k = 0; k < free.data[b]; k++)
+            left.append(list.data[start.data[b] + k]);
+    if (left.count == 0)
+        return;
+    if (!anyOrder) {
+        if (!closeGaps(list, left))
+            dropMarked(list, goneMark);
+        return;
+    }
+    // From the highest place down: every gone element above has left already, so the last
+    // element is never a gone one unless it is this one.
+    for (int i = left.count - 1; i >= 0; i--) {
+        const int place = left.data[i]->index;
+        const int last = list.count - 1;
+        if (place != last) {
+            list.data[place] = list.data[last];
+            list.data[place]->index = place;
+        }
+        list.count = last;
     }
 }
 
@@ -596,8 +701,9 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
 {
     if (below.count != base.count || old > map.count)
         return false;
+    // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
-        out.reserveExactly(base.count);
+        out.reserveExactly(base.count + base.count / 16 + 16);
     int i = 0;
     for (int j = 0; j < old && i < base.count; j++)
         if (map.data[j].base == base.data[i]) {
@@ -1014,6 +1120,10 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // 9. Old descendants of changed and removed faces leave every level.
     RemovedElements dropped;
     dropped.stamp = getUniqueLargeInt();
+    GrowArray<LevelGaps> gaps;
+    gaps.reserve(top + 1);
+    for (int L = 0; L <= top; L++)
+        gaps.append(LevelGaps());
     // The children of the region's unchanged faces are the only kept faces that can share
     // an element with them.
     for (int L = 1; L <= top; L++) {
@@ -1033,7 +1143,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             collectChildren(region.data[i], neighbours);
         GrowArray<Vertex*> stringEnds;
         collectKeptStringEnds(*this, faceless, L, stringEnds);
-        removeLevelFaces(levels.data[L]->mesh, doomed, neighbours, stringEnds, dropped);
+        removeLevelFaces(levels.data[L]->mesh, doomed, neighbours, stringEnds, dropped, gaps.data[L]);
     }
 
     // 10. The patch: the changed and new faces subdivided on their own.
@@ -1135,21 +1245,73 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         InnerShape* M = levels.data[L]->mesh;
         SubdivisionLevel* theirs = patch->levels.record(L);
         InnerShape* T = theirs->mesh;
-        const int oldVertices = M->vertices.count, oldEdges = M->edges.count, oldFaces = M->faces.count;
         T->fillVertexMarks(0);
         T->fillEdgeMarks(0);
         for (Vertex* v : borderVertices.data[L])
             v->mark++;
         for (Edge* e : borderEdges.data[L])
             e->mark++;
+        // The patch's new elements, as runs: the children of each patch face (the patch
+        // builds them one face after another), the children of each patch edge not stitched
+        // onto the level's border, then the single vertices and edges.
+        MergeRuns<Vertex> newVertices;
         for (Vertex* v : T->vertices)
             if (v->mark == 0)
-                M->vertices.append(v);
+                newVertices.add(&v, 1);
+        MergeRuns<Edge> newEdges;
+        const int edgeRun = 1 << L;
+        const int inRun = -5;
+        // A patch edge's children are all stitched onto the level's border or all new; any
+        // other reading keeps the patch's order whole, as one run.
+        bool edgeRunsSound = true;
+        for (Edge* e : patch->edges) {
+            Edge** run = childEdgeRun(theirs, e->tag, edgeRun);
+            int fresh = 0;
+            for (int k = 0; run && k < edgeRun; k++)
+                fresh += run[k]->mark == 0;
+            if (run && fresh == 0)
+                continue;
+            if (!run || fresh != edgeRun) {
+                edgeRunsSound = false;
+                break;
+            }
+            newEdges.add(run, edgeRun);
+            for (int k = 0; k < edgeRun; k++)
+                run[k]->mark = inRun;
+        }
+        if (edgeRunsSound) {
+            for (Edge* e : T->edges)
+                if (e->mark == 0)
+                    newEdges.add(&e, 1);
+        } else {
+            newEdges.items.count = newEdges.lengths.count = 0;
+            for (Edge* e : T->edges)
+                if (e->mark == 0 || e->mark == inRun) {
+                    e->mark = 0;
+                    newEdges.items.append(e);
+                }
+            newEdges.lengths.append(newEdges.items.count);
+        }
+        MergeRuns<Face> newFaces;
+        int faceRunsTotal = 0;
+        for (const Face* f : patch->faces)
+            faceRunsTotal += f->corners.count << (2 * (L - 1));
+        if (faceRunsTotal == T->faces.count) {
+            int at = 0;
+            for (const Face* f : patch->faces) {
+                const int n = f->corners.count << (2 * (L - 1));
+                newFaces.add(T->faces.data + at, n);
+                at += n;
+            }
+        } else {
+            newFaces.add(T->faces.data, T->faces.count);
+        }
+        mergeIntoGaps(M->vertices, gaps.data[L].vertices, newVertices, true, dropped.stamp);
+        mergeIntoGaps(M->edges, gaps.data[L].edges, newEdges, false, dropped.stamp);
+        mergeIntoGaps(M->faces, gaps.data[L].faces, newFaces, false, dropped.stamp);
         for (Edge* e : T->edges)
-            if (e->mark == 0)
-                M->edges.append(e);
-        for (Face* f : T->faces)
-            M->faces.append(f);
+            if (e->mark == inRun)
+                e->mark = 0;
         // The border pieces are recycled below: the patch's maps must not name them.
         for (EdgeMapEntry& e : theirs->edgeMap)
             if (e.child && e.child->mark > 0)
@@ -1160,10 +1322,6 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         T->vertices.count = 0;
         T->edges.count = 0;
         T->faces.count = 0;
-        // What was there is numbered already; only the merged tail needs its places.
-        numberFrom(M->vertices, oldVertices);
-        numberFrom(M->edges, oldEdges);
-        numberFrom(M->faces, oldFaces);
         oldMapCounts.append(levels.data[L]->faceMap.count);
         oldMapCounts.append(levels.data[L]->edgeMap.count);
         oldMapCounts.append(levels.data[L]->vertexMap.count);
