@@ -47,3 +47,6 @@ bool benchSmokeRun();
 int caseIterations(int iterations);
 // A case's minimum time, or almost none in a smoke run.
 double caseMinTime(double seconds);
+// A fixture's size, or the smaller one in a smoke run: a case that builds a large mesh
+// whatever its arguments would otherwise cost the smoke run minutes under the sanitizers.
+inline int caseSize(int size, int smokeSize) { return benchSmokeRun() ? smokeSize : size; }

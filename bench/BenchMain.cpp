@@ -4,6 +4,8 @@
 // row carries the peak resident memory of its case ("peak_MB").
 #include "BenchHeld.h"
 
+#include "Base/SpareMemory.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -53,6 +55,7 @@ void resetPeakResident()
 void endCase()
 {
     releaseHeldObjects();
+    releaseSpareMemory();
     malloc_trim(0);
     resetPeakResident();
 }

@@ -102,6 +102,13 @@ struct OrbitScene {
         controller->resize(windowW, windowH);
         controller->applicationManager->refreshManagers();
     }
+    // The controller's managers outlive it, as the application's do, and hold the scene:
+    // the grid goes back to its pools here.
+    ~OrbitScene()
+    {
+        if (controller)
+            controller->objectManager->clearScene();
+    }
 };
 
 OrbitScene& orbitScene()

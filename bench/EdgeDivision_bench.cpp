@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -30,6 +31,21 @@ void warmPools(int64_t n)
     GrowArray<Face*> all = mesh->faces;
     mesh->divideEdges(all, 1);
     mesh->recycle();
+}
+
+// The edges and faces an operation took out of the mesh: out of it now, nothing else holds
+// them, so they go back to their pools here (left alone, every round would keep its pool
+// memory for the rest of the run).
+void recycleDropped(const InnerShape& mesh, const GrowArray<Edge*>& edgesBefore, const GrowArray<Face*>& facesBefore)
+{
+    const std::unordered_set<const Edge*> edges(mesh.edges.data, mesh.edges.data + mesh.edges.count);
+    const std::unordered_set<const Face*> faces(mesh.faces.data, mesh.faces.data + mesh.faces.count);
+    for (Edge* e : edgesBefore)
+        if (!edges.count(e))
+            e->recycle();
+    for (Face* f : facesBefore)
+        if (!faces.count(f))
+            f->recycle();
 }
 
 void BM_DivideEdges(benchmark::State& state)
@@ -78,11 +94,14 @@ void BM_DissolveMidEdgeVertices(benchmark::State& state)
         made.reserve(mesh->vertices.count - before);
         for (int i = before; i < mesh->vertices.count; i++)
             made.append(mesh->vertices[i]);
+        const GrowArray<Edge*> edgesBefore = mesh->edges;
+        const GrowArray<Face*> facesBefore = mesh->faces;
         state.ResumeTiming();
         mesh->dissolveSimpleVertices(made);
         state.PauseTiming();
         faces = mesh->faces.count;
         sound = sound && mesh->vertices.count == before && checkMeshInvariants(*mesh).empty();
+        recycleDropped(*mesh, edgesBefore, facesBefore);
         mesh->recycle();
         for (Vertex* v : made) // out of the mesh now; nothing else holds them
             v->recycle();
@@ -119,10 +138,13 @@ void BM_DissolveCornersOfOneLargeFace(benchmark::State& state)
         every.reserve(n / 2);
         for (int k = 1; k < n; k += 2)
             every.append(mesh->vertices[k]);
+        const GrowArray<Edge*> edgesBefore = mesh->edges;
+        const GrowArray<Face*> facesBefore = mesh->faces;
         state.ResumeTiming();
         mesh->dissolveSimpleVertices(every);
         state.PauseTiming();
         sound = sound && face->corners.count == n - every.count && checkMeshInvariants(*mesh).empty();
+        recycleDropped(*mesh, edgesBefore, facesBefore);
         mesh->recycle();
         for (Vertex* v : every)
             v->recycle();

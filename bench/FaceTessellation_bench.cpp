@@ -1,5 +1,6 @@
 // Triangulating faces, as the exporters, the picking code and the map baking do for every
 // face of a mesh. Reported as faces per second.
+#include "BenchHeld.h"
 #include "Base/Face.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int faceCount = 100000;
+const int faceCount = caseSize(100000, 10000);
 
 // faceCount faces of the given corner count laid out on a grid, each a slightly irregular
 // ring (pentagons with one reflex corner, so the tessellator does real work), their

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int smallObjects = 10000;
+const int smallObjects = caseSize(10000, 500);
 
-// 10k cubes and a 1000 x 1000 grid, all in the scene, in object mode.
+// 10k cubes and a 1000 x 1000 grid, all in the scene, in object mode (smaller in a smoke run).
 struct BigScene {
     SceneFixture scene;
     Shape* grid = nullptr;
@@ -35,7 +35,7 @@ struct BigScene {
         GrowArray<Shape*> shapes;
         for (int i = 0; i < smallObjects; i++)
             shapes.append(makeCubeShape(Point3D(float(i % 100), float(i / 100), 0.0f)));
-        grid = makeGridShape(1000, 1000);
+        grid = makeGridShape(caseSize(1000, 100), caseSize(1000, 100));
         shapes.append(grid);
         // All at once: one by one, each addition walks the scene again.
         scene.objects.addShapes(shapes);

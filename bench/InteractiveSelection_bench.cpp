@@ -8,6 +8,7 @@
 //   projection, rows and spans for every candidate (target: under 50 ms), beside
 //   Boost.Geometry's within on the same points, and the whole release with its add and
 //   announcement (target: under 500 ms; here without the GL pick re-render).
+#include "BenchHeld.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -64,7 +65,7 @@ BENCHMARK(paintDragEvent)->Unit(benchmark::kMillisecond);
 void selectPathOnGrid(benchmark::State& state)
 {
     const bool edges = state.range(0) != 0;
-    const int n = 707;
+    const int n = caseSize(707, 100);
     SceneFixture scene;
     Shape* shape = new Shape;
     buildGrid(*shape, n, n);
@@ -103,7 +104,7 @@ BENCHMARK(selectPathOnGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void boostBreadthFirstOnGrid(benchmark::State& state)
 {
-    const int n = 707;
+    const int n = caseSize(707, 100);
     Shape* shape = new Shape;
     buildGrid(*shape, n, n);
     shape->numberVertexMarks();
@@ -140,7 +141,8 @@ void lassoTestOnGrid(benchmark::State& state)
     const int operation = int(state.range(0));
     SceneFixture scene;
     Shape* shape = new Shape;
-    buildGrid(*shape, 999, 999);
+    const int n = caseSize(999, 150);
+    buildGrid(*shape, n, n);
     scene.objects.addShape(shape);
     scene.selection.setSelectionMode(0);
     ScriptedPicker picker;

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 namespace {
 
@@ -27,6 +28,18 @@ void buildGridWithDuplicatedRows(InnerShape& mesh, int64_t n)
             mesh.vertices[j * (cols + 1) + i]->y = float(j / 2);
 }
 
+// The elements mergePoints took out of the mesh: out of it now, nothing else holds them, so
+// they go back to their pools here (left alone, every round would keep its pool memory for
+// the rest of the run).
+template <class T>
+void recycleDropped(const GrowArray<T*>& now, const GrowArray<T*>& before)
+{
+    const std::unordered_set<const T*> kept(now.data, now.data + now.count);
+    for (T* x : before)
+        if (!kept.count(x))
+            x->recycle();
+}
+
 void BM_MergePointsPairwise(benchmark::State& state)
 {
     int points = 0;
@@ -36,11 +49,16 @@ void BM_MergePointsPairwise(benchmark::State& state)
         InnerShape* mesh = new InnerShape();
         buildGridWithDuplicatedRows(*mesh, state.range(0));
         GrowArray<Vertex*> all = mesh->vertices;
+        const GrowArray<Edge*> edgesBefore = mesh->edges;
+        const GrowArray<Face*> facesBefore = mesh->faces;
         points = all.count;
         state.ResumeTiming();
         mesh->mergePoints(all, 0.01f);
         state.PauseTiming();
         sound = sound && mesh->vertices.count < points && checkMeshInvariants(*mesh).empty();
+        recycleDropped(mesh->vertices, all);
+        recycleDropped(mesh->edges, edgesBefore);
+        recycleDropped(mesh->faces, facesBefore);
         mesh->recycle();
         state.ResumeTiming();
     }

@@ -276,7 +276,7 @@ void BM_OpenTnaAgainstObj(benchmark::State& state)
 // be a case that can only report an error.
 const bool peakOpenChildRegistered =
     std::getenv(peakOpenVariable) && benchmark::RegisterBenchmark("BM_PeakOpenChild", BM_PeakOpenChild)->Iterations(1);
-BENCHMARK(BM_ImportObjPeakMemory)->Arg(1000000)->Iterations(caseIterations(3))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenTnaAgainstObj)->Arg(1000000)->Iterations(caseIterations(3))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportObj)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportObj)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportObjPeakMemory)->Arg(caseSize(1000000, 20000))->Iterations(caseIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTnaAgainstObj)->Arg(caseSize(1000000, 20000))->Iterations(caseIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportObj)->Arg(caseSize(100000, 10000))->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportObj)->Arg(caseSize(100000, 10000))->Arg(1000000)->Unit(benchmark::kMillisecond);

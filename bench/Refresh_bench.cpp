@@ -27,7 +27,7 @@ InnerShape* makeGrid(int n, float spacing)
 // a stencil of the size subdivision gives it (4 entries for a face point, 6 for an edge
 // point, 9 for a vertex point), weighted by the tensor-product masks.
 struct LevelScene {
-    static constexpr int coarseQuads = 388; // 776² ≈ 602,000 fine quads
+    const int coarseQuads = caseSize(388, 40); // 776² ≈ 602,000 fine quads (smoke: 6,400)
     InnerShape* coarse = nullptr;
     InnerShape* fine = nullptr;
     std::vector<Face*> scattered; // 100 faces anywhere on the level
@@ -83,6 +83,12 @@ struct LevelScene {
             for (int i = 0; i < 10; i++)
                 block.push_back(fine->faces.data[(n / 2 + j) * n + n / 2 + i]);
         fine->refresh(true, true, -1);
+    }
+    // Released when the case ends: the level first, its stencils name the cage's vertices.
+    ~LevelScene()
+    {
+        fine->recycle();
+        coarse->recycle();
     }
 };
 

@@ -63,6 +63,8 @@ struct DrawnScene {
         scene.selection.selectedObjects.append(shape);
         display.resize(windowW, windowH);
     }
+    // The fixture's managers leave the scene as it is: its shapes go back to their pools here.
+    ~DrawnScene() { scene.objects.clearScene(); }
 };
 
 DrawnScene& drawnScene(int faces)

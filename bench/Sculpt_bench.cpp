@@ -26,8 +26,9 @@
 
 namespace {
 
-constexpr int cageSide = 256;
-constexpr int cells = cageSide * 8;
+// The smoke run's cage is smaller: the brush then covers about 800 level vertices.
+const int cageSide = caseSize(256, 32);
+const int cells = cageSide * 8;
 
 // The level face whose centre lies in the pixel's cell of the z = 0 plane.
 class CellPicker : public SelectionPicker {

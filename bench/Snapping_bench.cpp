@@ -61,7 +61,7 @@ struct SnapScene {
 SnapScene& snapScene()
 {
     static SnapScene* made = nullptr;
-    return heldForCase(made, [] { return new SnapScene(1000); });
+    return heldForCase(made, [] { return new SnapScene(caseSize(1000, 150)); });
 }
 
 bool ready(benchmark::State& state)

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int side = 1000;
+const int side = caseSize(1000, 120);
 
 // The grid and its seed blocks, made once a case.
 struct GridScene {

@@ -96,8 +96,8 @@ void BM_SubdivideCageThreeLevels(benchmark::State& state) { subdivideCage(state,
 void BM_SubdivideWarm(benchmark::State& state) { subdivideCage(state, true); }
 // 400 rows is the case the target is set for; 40 rows gives a quicker, smaller reading. Run
 // first in a process, the first round pays for first touching all its memory.
-BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3))->Arg(400)->Arg(40);
-BENCHMARK(BM_SubdivideWarm)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3))->Arg(400)->Arg(40);
+BENCHMARK(BM_SubdivideCageThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3))->Arg(400)->Arg(caseSize(40, 4));
+BENCHMARK(BM_SubdivideWarm)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3))->Arg(400)->Arg(caseSize(40, 4));
 
 // Element sizes that set the heap per level face, for the report.
 void BM_LevelElementSizes(benchmark::State& state)

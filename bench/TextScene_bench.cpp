@@ -4,6 +4,7 @@
 // each load case gives the peak resident size of the process so far. Loads are timed
 // after one untimed load, with the pools warm. The cost of 1M quads should stay within 12
 // times that of 100k.
+#include "BenchHeld.h"
 #include "SceneFileBench.h"
 
 #include "Shapes/Shape.h"
@@ -54,5 +55,5 @@ void BM_LoadTextScene(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SaveTextScene)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTextScene)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTextScene)->Arg(caseSize(100000, 10000))->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTextScene)->Arg(caseSize(100000, 10000))->Arg(1000000)->Unit(benchmark::kMillisecond);

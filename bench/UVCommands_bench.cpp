@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int side = 316;
+const int side = caseSize(316, 60);
 
 // A grid with coordinates from its positions, in the scene with its layout (one island).
 struct LayoutScene {

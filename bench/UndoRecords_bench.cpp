@@ -81,7 +81,7 @@ void BM_ChangeGeometryAroundSpin(benchmark::State& state)
     state.SetComplexityN(shape->faces.count);
     shape->recycle();
 }
-BENCHMARK(BM_ChangeGeometryAroundSpin)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
+BENCHMARK(BM_ChangeGeometryAroundSpin)->Arg(caseSize(100000, 10000))->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 
 // Points: every tenth vertex of a grid mirrored across its middle column, with partners.
 // Numbered, as every topology rebuild leaves a shape, the record finds each point's place by

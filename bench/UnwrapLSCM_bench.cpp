@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int hemisphereSegments = 256;
-constexpr int hemisphereBands = 198; // 256 + 197 * 512 = 101,120 triangles
+const int hemisphereSegments = caseSize(256, 32);
+const int hemisphereBands = caseSize(198, 24); // 256 + 197 * 512 = 101,120 triangles (smoke: 1,504)
 
 // The upper half of the unit sphere: a pole and bands rings of segments vertices down to the
 // equator; triangles counter-clockwise from outside, texture coordinates (x, z).

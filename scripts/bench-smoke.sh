@@ -3,7 +3,9 @@
 # process as `make bench` runs them, so a case that breaks the cases after it shows. The
 # cases that take minutes even at their smallest in the sanitized build (million-element
 # meshes, level-3 cages, the reference libraries' Booleans, the scene editor's scene of 10k
-# objects) are left to `make bench`.
+# objects) are left to `make bench`. TARN_BENCH_SMOKE also makes the large fixtures of the
+# cases kept small (caseSize in bench/BenchHeld.h): a hemisphere, a sculpted level or a scene
+# of thousands of objects whatever the case's arguments.
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 path/to/tarnbench [benchmark options...]" >&2

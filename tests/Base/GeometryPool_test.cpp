@@ -1,4 +1,7 @@
 #include "Base/GeometryPool.h"
+#include "Base/SpareMemory.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -36,6 +39,15 @@ struct LinkedThing : Geometry {
 };
 GeometryPool<LinkedThing> LinkedThing::pool;
 TARN_POOLED_NEW_IMPL(LinkedThing, LinkedThing::pool)
+
+struct ReleasedThing : Geometry {
+    TARN_POOLED_CLASS(ReleasedThing)
+    static GeometryPool<ReleasedThing> pool;
+    int payload = 7;
+    void recycle() override { pool.giveBack(this); }
+};
+GeometryPool<ReleasedThing> ReleasedThing::pool;
+TARN_POOLED_NEW_IMPL(ReleasedThing, ReleasedThing::pool)
 
 LinkedThing* failingArgument()
 {
@@ -156,4 +168,52 @@ TEST(GeometryPool, BatchTakenObjectsArePooledAndGoBackOneByOne)
     for (LinkedThing* t : made)
         t->recycle();
     EXPECT_EQ(freeAfterTake + n, LinkedThing::pool.freeCount());
+}
+
+// Three chunks: the first wholly free, the second with one object still in use, the third
+// the one being cut, its cut objects all free. Only the first and the third go back; the
+// object in use and the free ones beside it are untouched, and taking again is sound.
+TEST(GeometryPool, OnlyChunksWhoseObjectsAreAllFreeGoBack)
+{
+    ASSERT_EQ(ReleasedThing::pool.blocksAllocated(), 0);
+    const size_t perChunk = MemoryChunks::chunkBytes / sizeof(ReleasedThing);
+    std::vector<ReleasedThing*> taken;
+    for (size_t i = 0; i < 2 * perChunk + 10; i++)
+        taken.push_back(new ReleasedThing);
+    ASSERT_EQ(ReleasedThing::pool.blocksAllocated(), 3);
+    ReleasedThing* inUse = taken[perChunk + 5];
+    inUse->payload = 42;
+    for (ReleasedThing* t : taken)
+        if (t != inUse)
+            t->recycle();
+    EXPECT_EQ(ReleasedThing::pool.releaseFreeChunks(), 2 * MemoryChunks::chunkBytes);
+    EXPECT_EQ(ReleasedThing::pool.blocksAllocated(), 1);
+    EXPECT_EQ(size_t(ReleasedThing::pool.freeCount()), perChunk - 1);
+    EXPECT_EQ(ReleasedThing::pool.inUseCount(), 1u);
+    EXPECT_EQ(inUse->payload, 42);
+    EXPECT_EQ(ReleasedThing::pool.releaseFreeChunks(), 0u) << "nothing more is wholly free";
+
+    // The free objects left are all in the kept chunk; after them a new chunk is cut.
+    std::vector<ReleasedThing*> again;
+    for (size_t i = 0; i < perChunk + 10; i++)
+        again.push_back(new ReleasedThing);
+    for (size_t i = 0; i < perChunk - 1; i++)
+        EXPECT_EQ(MemoryChunks::chunkOf(again[i]), MemoryChunks::chunkOf(inUse));
+    EXPECT_EQ(ReleasedThing::pool.blocksAllocated(), 2);
+    EXPECT_EQ(std::count(again.begin(), again.end(), inUse), 0);
+    EXPECT_EQ(inUse->payload, 42);
+    for (ReleasedThing* t : again)
+        t->recycle();
+    inUse->recycle();
+
+    // Everything free: the whole pool goes back, and the spare chunks to the system.
+    EXPECT_EQ(ReleasedThing::pool.releaseFreeChunks(), 2 * MemoryChunks::chunkBytes);
+    EXPECT_EQ(ReleasedThing::pool.blocksAllocated(), 0);
+    EXPECT_EQ(ReleasedThing::pool.freeCount(), 0);
+    EXPECT_GE(releaseSpareMemory(), 2 * MemoryChunks::chunkBytes);
+    ReleasedThing* fresh = new ReleasedThing;
+    EXPECT_TRUE(fresh->isPooled());
+    EXPECT_EQ(fresh->payload, 7);
+    EXPECT_EQ(ReleasedThing::pool.blocksAllocated(), 1);
+    fresh->recycle();
 }

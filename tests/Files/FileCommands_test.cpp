@@ -2,13 +2,16 @@
 // before giving a modified scene up, open and save with the file name, the modified mark
 // and the recent files, export, Load Into Scene, the recent entries, damaged and broken
 // files, Revert To Autosaved, saves that fail, and Render External.
+#include "Base/Face.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
 #include "Base/SafeFileWrite.h"
+#include "Base/SpareMemory.h"
 #include "Files/SceneFileDispatch.h"
 #include "Managers/UndoManager.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
+#include "support/MeshFixtures.h"
 #include "support/TextSceneFixture.h"
 
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -135,6 +139,29 @@ TEST_F(FileCommands, NewSceneAsksOnlyForAModifiedSceneAndHonoursTheAnswer)
     DispatchScene reread;
     ASSERT_FALSE(loadSceneFile(cubeText.c_str(), reread.record).failed());
     EXPECT_EQ(reread.objects.objects.count, 2);
+}
+
+// A closed large scene does not keep its memory: the face chunks it needed go back.
+TEST_F(FileCommands, NewSceneGivesTheClosedScenesPoolMemoryBack)
+{
+    // Earlier tests' free faces first: the grid then outgrows those that are left.
+    releaseSpareMemory();
+    const int before = Face::facePool.blocksAllocated();
+    const size_t perChunk = MemoryChunks::chunkBytes / sizeof(Face);
+    const int side = int(std::ceil(std::sqrt(double(size_t(Face::facePool.freeCount()) + 3 * perChunk))));
+    Shape* grid = new Shape;
+    buildGrid(*grid, side, side);
+    scene.objects.addShape(grid);
+    const int withGrid = Face::facePool.blocksAllocated();
+    ASSERT_GT(withGrid, before + 1) << "the grid needs chunks of its own";
+    scene.window.answer = 0;
+    run(95);
+    EXPECT_EQ(objectCount(), 0);
+    EXPECT_LE(Face::facePool.blocksAllocated(), before);
+    Shape* again = new Shape;
+    buildGrid(*again, 10, 10);
+    scene.objects.addShape(again);
+    EXPECT_EQ(checkSceneMeshes(scene), "");
 }
 
 // ---- Saving and opening

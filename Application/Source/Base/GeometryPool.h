@@ -1,9 +1,11 @@
 #pragma once
 // Per-class object pools. A class's operator new takes memory from its pool and marks
 // the object pooled; Geometry::recycle gives it back. A pool reuses given-back objects
-// first, then cuts new ones in address order from 2 MiB chunks (MemoryChunks), which are
-// never returned to the system. Under AddressSanitizer a free object is poisoned until taken
-// again, so a use after recycle is caught.
+// first, then cuts new ones in address order from 2 MiB chunks (MemoryChunks). A chunk goes
+// back only when asked (releaseFreeChunks, through releaseSpareMemory) and every object cut
+// from it is free: between edits the pool keeps what the last large mesh needed. Under
+// AddressSanitizer a free object is poisoned until taken again, so a use after recycle is
+// caught.
 
 #include "Base/Geometry.h"
 #include "Base/GrowArray.h"
@@ -12,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,10 +41,23 @@ void notePooled(void* p);
 // Frees memory that operator new allocated outside a pool (pooled objects are never deleted).
 // Pool memory whose constructor never ran (a constructor argument threw) is kept instead.
 void releaseUnpooled(void* p);
+
+// Every pool that lives, so that releaseSpareMemory can reach them all.
+class ChunkedPool {
+public:
+    ChunkedPool();
+    ~ChunkedPool();
+    ChunkedPool(const ChunkedPool&) = delete;
+    ChunkedPool& operator=(const ChunkedPool&) = delete;
+    // Gives back every chunk all of whose objects are free; the bytes given back.
+    virtual size_t releaseFreeChunks() = 0;
+};
+// Calls releaseFreeChunks of every pool; the bytes given back in all.
+size_t releaseFreeChunksOfEveryPool();
 } // namespace PoolDetail
 
 template <class T>
-class GeometryPool {
+class GeometryPool : public PoolDetail::ChunkedPool {
 public:
     GeometryPool() = default;
     GeometryPool(const GeometryPool&) = delete;
@@ -91,6 +107,46 @@ public:
         }
         return taken;
     }
+    // A chunk is free when every object cut from it is in the free list; those objects leave
+    // the list and the chunk goes back to MemoryChunks. The list is rebuilt to its new size.
+    size_t releaseFreeChunks() override
+    {
+        QMutexLocker lock(&mutex);
+        if (freeList.count == 0)
+            return 0;
+        std::unordered_map<void*, size_t> freeIn;
+        for (int i = 0; i < freeList.count; i++)
+            freeIn[MemoryChunks::chunkOf(freeList.data[i])]++;
+        size_t released = 0;
+        size_t objectsReleased = 0;
+        for (auto it = freeIn.begin(); it != freeIn.end();) {
+            const size_t cutHere = it->first == cuttingChunk ? perChunk - uncut : perChunk;
+            if (it->second != cutHere) {
+                it = freeIn.erase(it);
+                continue;
+            }
+            if (it->first == cuttingChunk) {
+                cuttingChunk = nextUncut = nullptr;
+                uncut = 0;
+            }
+            MemoryChunks::giveBack(it->first);
+            blocks--;
+            released += MemoryChunks::chunkBytes;
+            objectsReleased += it->second;
+            ++it;
+        }
+        if (objectsReleased == 0)
+            return 0;
+        GrowArray<T*> kept;
+        kept.reserveExactly(freeList.count - int(objectsReleased));
+        for (int i = 0; i < freeList.count; i++)
+            if (!freeIn.count(MemoryChunks::chunkOf(freeList.data[i])))
+                kept.append(freeList.data[i]);
+        freeList = std::move(kept);
+        cut -= objectsReleased;
+        return released;
+    }
+
     template <class... Args>
     static T* constructTaken(void* p, Args&&... args)
     {
@@ -127,7 +183,7 @@ private:
         if (!chunk)
             return false;
         blocks++;
-        nextUncut = chunk;
+        cuttingChunk = nextUncut = chunk;
         uncut = perChunk;
         TARN_POISON(chunk, perChunk * sizeof(T));
         return true;
@@ -136,6 +192,7 @@ private:
     GrowArray<T*> freeList;
     QMutex mutex;
     int blocks = 0;
+    char* cuttingChunk = nullptr; // the chunk nextUncut lies in
     char* nextUncut = nullptr;
     size_t uncut = 0; // objects left to cut in the current chunk
     size_t cut = 0;   // objects ever cut

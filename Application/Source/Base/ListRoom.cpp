@@ -127,6 +127,7 @@ void giveBackLarge(BlockHeader* header)
         }
         spareLarge.removeAt(smallest);
         spareBytes -= dropped->bytes;
+        TARN_UNPOISON(reinterpret_cast<char*>(dropped) + headerBytes, dropped->bytes - headerBytes);
         MemoryChunks::unmapLarge(dropped, dropped->bytes);
     }
     // Under AddressSanitizer a spare block is poisoned, as spare chunks are.
@@ -187,6 +188,14 @@ KeepSpare::~KeepSpare()
 }
 
 void resetPeak() { mostBytesHeld = bytesHeld(); }
+
+void releaseSpare()
+{
+    if (keepingDepth > 0)
+        return;
+    stopCutting();
+    trimSpare(0);
+}
 
 } // namespace ListRoom
 

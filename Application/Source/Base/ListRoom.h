@@ -54,6 +54,10 @@ void resetPeak();
 // Bytes of large blocks handed back and kept for reuse (not in bytesHeld).
 size_t spareBytesHeld();
 
+// Stops cutting the current chunk (it goes back once its lists let go) and returns every
+// spare large block to the system. Not while a KeepSpare lives.
+void releaseSpare();
+
 // While one of these lives, large blocks handed back are all kept for the next taker (the
 // levels of a rebuild take again what the old levels let go); otherwise, and when the last
 // one ends, at most a few MB of them stay spare and the rest goes back to the system.

@@ -95,6 +95,21 @@ void giveBack(void* chunk)
     spareChunks().append(chunk);
 }
 
+size_t releaseSpare()
+{
+    QMutexLocker lock(&chunkMutex());
+    GrowArray<void*>& spare = spareChunks();
+    const size_t bytes = size_t(spare.count) * chunkBytes;
+    for (int i = 0; i < spare.count; i++) {
+        // The shadow of an unmapped chunk must not stay poisoned: a later mapping may reuse
+        // the addresses for memory the pools do not own.
+        TARN_UNPOISON(spare.data[i], chunkBytes);
+        munmap(spare.data[i], chunkBytes);
+    }
+    spare.clear();
+    return bytes;
+}
+
 void* mapLarge(size_t bytes)
 {
     void* block = bytes == 0 ? nullptr : mapAligned(wholePages(bytes));

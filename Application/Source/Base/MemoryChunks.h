@@ -2,7 +2,7 @@
 // Large pieces of memory for the element pools and the lists of subdivision levels: 2 MiB
 // each, aligned to their size (so that a pointer inside finds its chunk) and advised for
 // huge pages, which the kernel then maps with one fault instead of 512. A chunk given back
-// is kept for the next taker, as pool blocks are; none is returned to the system.
+// is kept for the next taker until releaseSpare returns the spare ones to the system.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,8 @@ constexpr size_t chunkBytes = size_t(2) << 20;
 void* take();
 // Hands a chunk back for reuse.
 void giveBack(void* chunk);
+// Returns every spare chunk to the system; the bytes returned.
+size_t releaseSpare();
 
 // bytes rounded up to whole pages.
 inline size_t wholePages(size_t bytes) { return (bytes + 4095) & ~size_t(4095); }

@@ -2,6 +2,7 @@
 // Revert To Autosaved) or add to it (Load Into Scene), and the question that comes before
 // giving up a modified scene.
 #include "Base/FormatString.h"
+#include "Base/SpareMemory.h"
 #include "Files/SceneFileDispatch.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
@@ -39,6 +40,9 @@ void clearWholeScene(SceneManagers* managers)
         managers->toolManager->endActiveTools();
     if (managers->objectManager)
         managers->objectManager->clearScene();
+    // The pools kept the old scene's elements for reuse; a closed large scene must not
+    // hold its memory while a small one is edited.
+    releaseSpareMemory();
 }
 
 } // namespace

@@ -159,9 +159,14 @@ SceneDisplayManager::SceneDisplayManager()
     viewManipulationMode = false;
 }
 
-// The GL select buffer is the manager's own, grown by box picks through the names: it goes
-// with the manager.
-SceneDisplayManager::~SceneDisplayManager() { delete[] glSelectBuffer; }
+// The GL select buffer (grown by box picks through the names), the pick buffer and the
+// button hit map are the manager's own: they go with the manager, a megabyte or more each.
+SceneDisplayManager::~SceneDisplayManager()
+{
+    delete[] glSelectBuffer;
+    delete pickBuffer;
+    delete buttonHitMap;
+}
 
 void SceneDisplayManager::startUp()
 {

@@ -120,6 +120,7 @@ SceneToolManager::~SceneToolManager()
 {
     // It holds what its strokes and brushes allocated since.
     delete displacementTool;
+    delete snapBuffer;
     delete appendPolygonTool;
     delete appendEdgesTool;
     delete splitTool;
