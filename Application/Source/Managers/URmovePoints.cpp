@@ -194,6 +194,14 @@ bool URmovePoints::savePointsAndPartnersByIndex()
         const int index = v->index;
         return index >= 0 && index < vertices.count && vertices.data[index] == v ? index : -1;
     };
+    auto save = [shape](SavedPoint& saved, Vertex* v, int index) {
+        saved.shape = shape;
+        saved.vertex = v;
+        saved.index = index;
+        saved.x = v->x;
+        saved.y = v->y;
+        saved.z = v->z;
+    };
     const int stamp = getUniqueLargeInt();
     GrowArray<Vertex*> partnerOf;
     partnerOf.reserveExactly(points.count);
@@ -219,13 +227,7 @@ bool URmovePoints::savePointsAndPartnersByIndex()
         if (index < 0)
             return false;
         p->mark = stamp;
-        SavedPoint& saved = block[size_t(used++)];
-        saved.shape = shape;
-        saved.vertex = p;
-        saved.index = index;
-        saved.x = p->x;
-        saved.y = p->y;
-        saved.z = p->z;
+        save(block[size_t(used++)], p, index);
         partnerOf.data[i] = p->partner;
         partnerCount += p->partner != nullptr;
     }
@@ -242,13 +244,9 @@ bool URmovePoints::savePointsAndPartnersByIndex()
         const int index = indexOf(q);
         if (index < 0)
             return false;
-        SavedPoint& saved = partnerBlock[size_t(partnersUsed++)];
-        saved.shape = shape;
-        saved.vertex = q;
-        saved.index = index;
-        saved.x = q->x;
-        saved.y = q->y;
-        saved.z = q->z;
+        // Stamped too, so that a partner two points name is saved once.
+        q->mark = stamp;
+        save(partnerBlock[size_t(partnersUsed++)], q, index);
     }
     savedPoints.reserveExactly(used + partnersUsed);
     for (int i = 0; i < used; i++)
