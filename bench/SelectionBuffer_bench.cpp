@@ -39,7 +39,7 @@ GLWindow& glWindow()
 
 // An n × n grid of unit quads seen from the front, filling the view.
 struct GridScene {
-    InnerShape mesh;
+    InnerShape& mesh = *new InnerShape; // pooled: goes back through recycle
     std::unique_ptr<Camera> camera;
     std::unique_ptr<Viewport> viewport;
     GrowArray<InnerShape*> shapes;
@@ -54,11 +54,14 @@ struct GridScene {
         viewport->resize(windowW, windowH);
         shapes.append(&mesh);
     }
+    ~GridScene() { mesh.recycle(); }
 };
 
 GridScene& scene(int n)
 {
     static std::map<int, std::unique_ptr<GridScene>> scenes;
+    if (scenes.empty())
+        releaseWhenCaseEnds([] { scenes.clear(); });
     auto& s = scenes[n];
     if (!s)
         s.reset(new GridScene(n));
