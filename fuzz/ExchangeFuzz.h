@@ -6,6 +6,8 @@
 #include "ShapeChecks.h"
 
 #include "Base/Face.h"
+#include "Base/Image.h"
+#include "Base/QtImageLoader.h"
 #include "Files/SceneAdditions.h"
 #include "Managers/SceneManager.h"
 #include "Shapes/Shape.h"
@@ -20,6 +22,18 @@
 #include <unistd.h>
 
 namespace exchangefuzz {
+
+// The program's image reader, installed once, so that the pictures a file names go through
+// it; its budget is small, so that a named picture stays cheap.
+inline void installImageReader()
+{
+    static const bool installed = [] {
+        Image::setImageLoader(new qtImageLoader);
+        qtImageLoader::imageBudget = int64_t(4) << 20;
+        return true;
+    }();
+    (void)installed;
+}
 
 // The inputs' folder, removed with its files when the process ends (a plain array: it
 // must outlive the static destructors that run before the removal).

@@ -5,19 +5,12 @@
 // materials than the cap.
 #include "ExchangeFuzz.h"
 
-#include "Base/Image.h"
 #include "Base/Material.h"
-#include "Base/QtImageLoader.h"
 #include "Files/ObjFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool installed = [] {
-        Image::setImageLoader(new qtImageLoader);
-        qtImageLoader::imageBudget = int64_t(4) << 20;
-        return true;
-    }();
-    (void)installed;
+    exchangefuzz::installImageReader();
     exchangefuzz::writeInput("t.png", data, size);
     const std::string path = exchangefuzz::writeInput("m.mtl", data, size);
     GrowArray<Material*> list;

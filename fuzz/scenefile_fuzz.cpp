@@ -6,18 +6,11 @@
 // and says why, and every shape made is sound.
 #include "ExchangeFuzz.h"
 
-#include "Base/Image.h"
-#include "Base/QtImageLoader.h"
 #include "Files/SceneFileDispatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool installed = [] {
-        Image::setImageLoader(new qtImageLoader);
-        qtImageLoader::imageBudget = int64_t(4) << 20;
-        return true;
-    }();
-    (void)installed;
+    exchangefuzz::installImageReader();
     Shape::levelFaceLimit = 20000;
     if (size == 0)
         return 0;

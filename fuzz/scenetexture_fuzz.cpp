@@ -8,7 +8,6 @@
 
 #include "Base/Image.h"
 #include "Base/Material.h"
-#include "Base/QtImageLoader.h"
 #include "Files/SceneFileDispatch.h"
 
 namespace {
@@ -40,9 +39,8 @@ void readScene(const std::string& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    exchangefuzz::installImageReader();
     static const bool installed = [] {
-        Image::setImageLoader(new qtImageLoader);
-        qtImageLoader::imageBudget = int64_t(4) << 20;
         // Textures resampled to the smallest square: the resampling is not what is tested,
         // and at 512 x 512 it left the campaign at one input a second.
         Material::textureResolution = 0;
