@@ -6,10 +6,12 @@
 #include "Base/Image.h"
 #include "Base/InnerShape.h"
 #include "Mesh/BoxTree.h"
+#include "Mesh/IntersectData.h"
 #include "support/SphereFixture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,7 @@ void BM_BoxTreeNearestHit(benchmark::State& state)
     const size_t batch = size_t(state.range(0));
     size_t next = 0;
     int64_t cast = 0, hits = 0;
+    const int testsBefore = IntersectData::totalIntersections.load();
     for (auto _ : state) {
         for (size_t k = 0; k < batch; k++) {
             BakeRay& r = rays[next];
@@ -99,6 +102,10 @@ void BM_BoxTreeNearestHit(benchmark::State& state)
     }
     state.SetItemsProcessed(cast);
     state.counters["hit fraction"] = cast ? double(hits) / double(cast) : 0.0;
+    // Where the time goes: ray/triangle tests per ray (the count is a 32-bit total, so it is
+    // read as a difference).
+    state.counters["tests per ray"] =
+        cast ? double(uint32_t(IntersectData::totalIntersections.load()) - uint32_t(testsBefore)) / double(cast) : 0.0;
 }
 
 // A 512 x 512 normal map of a 100k-triangle sphere onto a 1k-face sphere (quads and pole

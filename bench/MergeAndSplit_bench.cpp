@@ -5,6 +5,7 @@
 #include "BenchHeld.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/VertexPairTable.h"
 #include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
 
@@ -94,6 +95,8 @@ void BM_RebuildEdgesMillionFaces(benchmark::State& state)
     InnerShape* mesh = buildMillionFaceTube();
     for (auto _ : state)
         mesh->rebuildEdges(false);
+    // The pair table's entries kept for the next rebuild (a million faces' are not).
+    state.counters["spareTableMB"] = double(VertexPairTable::spareBytes()) / 1048576.0;
     mesh->recycle();
 }
 BENCHMARK(BM_RebuildEdgesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));

@@ -3,6 +3,7 @@
 // (temporary file, flush to disk and rename included), reporting megabytes a second of
 // file, the heap a loaded scene holds per quad and the peak resident size so far. Loads
 // are timed after one untimed load, with the pools warm.
+#include "Base/ListRoom.h"
 #include "Files/SceneFileDispatch.h"
 #include "Managers/SceneManager.h"
 #include "support/DispatchScene.h"
@@ -78,5 +79,7 @@ inline void runSceneLoad(benchmark::State& state, const std::string& path)
     setFileCounters(state, path);
     state.counters["heapBytesPerQuad"] = held / double(state.range(0));
     state.counters["peakResidentMB"] = maxResidentMB();
+    // Lent room kept after the last load (the body's room goes back beyond a few MB).
+    state.counters["spareMBAfter"] = double(ListRoom::spareBytesHeld()) / 1048576.0;
     std::remove(path.c_str());
 }

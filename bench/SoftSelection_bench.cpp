@@ -88,7 +88,8 @@ void BM_SoftSelection(benchmark::State& state)
         g.scene->tools.shapeAdjuster->setVertexSelection(sel.selectedVertices, sel.editableShapes, false);
         state.ResumeTiming();
         sel.computeSoftSelection();
-        weighted = sel.selectedVertices.count;
+        // The seeds and the vertices the run weighed beside them.
+        weighted = sel.selectedVertices.count + sel.softSelectedVertices.count;
     }
     state.counters["seeds"] = seeds;
     state.counters["weighted"] = weighted;

@@ -160,3 +160,34 @@ TEST(ListRoom, PiecesFollowOneAnotherAcrossChunks)
     for (char* p : pieces)
         releaseLentListRoom(p);
 }
+
+// Large blocks handed back stay for the next taker only while a rebuild of every level runs
+// (KeepSpare); otherwise, and once it ends, at most a few MB of them are kept, so neither a
+// level's working arrays nor a loaded file's body is held between runs.
+TEST(ListRoom, LargeRoomHandedBackIsCutToAFewMBOnceNoRebuildRuns)
+{
+    ListRoom::releaseSpare();
+    const size_t block = size_t(6) << 20;
+    const size_t fewMB = size_t(4) << 20;
+    auto takeThree = [&] {
+        std::vector<void*> taken;
+        for (int i = 0; i < 3; i++) {
+            taken.push_back(ListRoom::take(block + size_t(i) * 4096));
+            EXPECT_NE(taken.back(), nullptr);
+        }
+        return taken;
+    };
+    for (void* p : takeThree())
+        releaseLentListRoom(p);
+    EXPECT_LE(ListRoom::spareBytesHeld(), fewMB);
+
+    {
+        ListRoom::KeepSpare rebuild;
+        for (void* p : takeThree())
+            releaseLentListRoom(p);
+        EXPECT_GE(ListRoom::spareBytesHeld(), 3 * block) << "kept for the levels taken next";
+    }
+    EXPECT_LE(ListRoom::spareBytesHeld(), fewMB);
+    ListRoom::releaseSpare();
+    EXPECT_EQ(ListRoom::spareBytesHeld(), size_t(0));
+}

@@ -95,3 +95,21 @@ TEST(VertexPairTable, FindsEveryPairFromEitherEndPastItsExpectedSize)
         EXPECT_EQ(table.find(rim[4], rim[5]), rimOther);
     }
 }
+
+// The entry room of a large table is kept for the next one only up to 8 MB: a
+// million-face mesh's table (tens of MB) is not held between its rebuilds.
+TEST(VertexPairTable, OnlyAModestTablesRoomIsKeptForTheNext)
+{
+    PointerArray<Vertex> none;
+    const size_t keptBefore = VertexPairTable::spareBytes();
+    { VertexPairTable small(none, 100000); }
+    const size_t keptSmall = VertexPairTable::spareBytes();
+    EXPECT_GE(keptSmall, size_t(100000) * 16) << "a 100k-pair table's room waits for the next";
+    { VertexPairTable large(none, 2000000); }
+    EXPECT_EQ(VertexPairTable::spareBytes(), keptSmall) << "a 2M-pair table's room goes back";
+    EXPECT_LE(VertexPairTable::spareBytes(), size_t(8) << 20);
+    // The next modest table takes the kept room.
+    { VertexPairTable again(none, 90000); }
+    EXPECT_EQ(VertexPairTable::spareBytes(), keptSmall);
+    (void)keptBefore;
+}

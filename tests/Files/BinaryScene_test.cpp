@@ -5,6 +5,7 @@
 
 #include "Base/Face.h"
 #include "Base/Group.h"
+#include "Base/ListRoom.h"
 #include "Base/Material.h"
 #include "Managers/Camera.h"
 #include "Shapes/BoxGrid.h"
@@ -625,3 +626,19 @@ TEST(BinaryScene, theDispatcherTakesTheExtension)
 }
 
 } // namespace
+
+// The body of a large mesh is read into lent room; handed back, it is not held between
+// loads beyond the few MB of spare room (a million-face body is some 88 MB).
+TEST(BinaryScene, aLargeBodysRoomIsNotHeldAfterTheLoad)
+{
+    DispatchScene scene;
+    scene.objects.addShape(makeGridShape(300, 260));
+    const std::string bytes = binarySceneBytes(scene);
+    ASSERT_GT(bytes.size(), size_t(5) << 20);
+    ListRoom::releaseSpare();
+    DispatchScene loaded;
+    ASSERT_EQ(loadBinary(loaded, bytes).status, SceneReadStatus::Complete);
+    ASSERT_EQ(loaded.objects.allShapes.count, 1);
+    EXPECT_LE(ListRoom::spareBytesHeld(), size_t(4) << 20);
+    EXPECT_EQ(checkMeshInvariants(*loaded.objects.allShapes[0]), "");
+}

@@ -4,6 +4,7 @@
 #include "Base/Face.h"
 #include "Base/Group.h"
 #include "Base/Vertex.h"
+#include "Managers/SoftSelectionDistance.h"
 #include "Shapes/Shape.h"
 #include "Tools/ShapeAdjuster.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -475,4 +477,136 @@ TEST_F(SoftSelection, UndoSelectionRestoresTheHardSelectionAndItsWeights)
         again[v] = v->weight;
     EXPECT_EQ(again, weighed);
     EXPECT_EQ(checkMeshInvariants(*g), "");
+}
+
+// The surface type keeps its tables from run to run and resets only the weights its last
+// run wrote. Two scenes go through the same steps, one with its tables dropped before every
+// announcement (so each run reads the whole shape, as a first run does): every weight and
+// the soft list agree bit for bit after each step.
+TEST(SoftSelectionKeptTables, WeighAsTablesMadeAfreshDoAfterEachStep)
+{
+    struct Side {
+        DispatchScene scene;
+        Shape* g = nullptr;
+        bool fresh;
+        explicit Side(bool makeAfresh) : fresh(makeAfresh)
+        {
+            scene.application.buildPreferences();
+            scene.window.onSend = [this](int id, const char* text) { scene.commands.commandDispatch(id, text, 0, 0, 0); };
+            g = makeGridShape(14, 11);
+            // Not flat: the front crosses triangles of every shape.
+            for (int i = 0; i < g->vertices.count; i++)
+                g->vertices[i]->z = 0.15f * float((i * 7919) % 13) / 13.0f;
+            scene.objects.addShape(g);
+            scene.selection.setSelectionMode(0);
+            *scene.application.getIntOptionPointer(161, "Type") = 1;
+            *scene.application.getFloatOptionPointer(161, "Radius") = 3.0f;
+            *scene.application.getFloatOptionPointer(161, "Falloff") = 0.6f;
+            scene.commands.commandDispatch(160, "", 0, 0, 0);
+        }
+        ~Side()
+        {
+            scene.window.onSend = nullptr;
+            scene.reset();
+            freePreferenceTree(scene.application);
+        }
+        void announce()
+        {
+            if (fresh)
+                SoftSurfaceTables::drop(&scene.selection);
+            scene.selection.notifySelectionChanged(true);
+        }
+    };
+    Side kept(false), afresh(true);
+    ASSERT_TRUE(kept.scene.selection.softSelectionEnabled);
+    using Step = std::function<void(Side&)>;
+    const int cols = 15;
+    auto selectOnly = [](std::vector<int> at) {
+        return [at](Side& s) {
+            if (s.scene.selection.selectionMode != 0)
+                s.scene.selection.setSelectionMode(0);
+            for (Vertex* v : s.g->vertices)
+                v->setSelected(false);
+            for (int i : at)
+                s.g->vertices[i]->setSelected(true);
+            s.announce();
+        };
+    };
+    // Face mode reaches the weights through computeSoftSelection alone (vertex mode zeroes
+    // them all first), so the weights the last run wrote are put back by the run itself.
+    auto selectFaceOnly = [](int at) {
+        return [at](Side& s) {
+            if (s.scene.selection.selectionMode != 2)
+                s.scene.selection.setSelectionMode(2);
+            for (Face* f : s.g->faces)
+                f->setSelected(false);
+            s.g->faces[at]->setSelected(true);
+            s.announce();
+        };
+    };
+    const std::vector<std::pair<const char*, Step>> steps = {
+        {"a face", selectFaceOnly(5 * 14 + 5)},
+        {"another face far off", selectFaceOnly(2 * 14 + 11)},
+        {"a face beside the first", selectFaceOnly(5 * 14 + 6)},
+        {"one seed", selectOnly({5 * cols + 5})},
+        {"another seed far off", selectOnly({2 * cols + 12})},
+        {"two seeds", selectOnly({1 * cols + 1, 9 * cols + 9})},
+        {"a larger radius",
+         [](Side& s) {
+             *s.scene.application.getFloatOptionPointer(161, "Radius") = 6.5f;
+             s.announce();
+         }},
+        {"through space once",
+         [](Side& s) {
+             *s.scene.application.getIntOptionPointer(161, "Type") = 0;
+             s.announce();
+             *s.scene.application.getIntOptionPointer(161, "Type") = 1;
+         }},
+        {"along the surface again", selectOnly({6 * cols + 3})},
+        {"indices numbered otherwise",
+         [](Side& s) {
+             for (Vertex* v : s.g->vertices)
+                 v->index = 3;
+             s.announce();
+         }},
+        {"a face deleted",
+         [](Side& s) {
+             GrowArray<Face*> one;
+             one.append(s.g->faces[6 * 14 + 4]);
+             s.g->deleteFaces(one);
+             s.announce();
+         }},
+        {"a seed beside the hole", selectOnly({7 * cols + 6})},
+        {"a face beside the hole", selectFaceOnly(7 * 14 + 6)},
+        {"a face in the far corner", selectFaceOnly(0)},
+        {"moved",
+         [](Side& s) {
+             for (Vertex* v : s.g->vertices)
+                 v->x *= 1.25f;
+             s.announce();
+         }},
+        {"a smaller radius",
+         [](Side& s) {
+             *s.scene.application.getFloatOptionPointer(161, "Radius") = 1.5f;
+             s.announce();
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step(kept);
+        step(afresh);
+        ASSERT_EQ(kept.g->vertices.count, afresh.g->vertices.count);
+        int fractional = 0;
+        for (int i = 0; i < kept.g->vertices.count; i++) {
+            const float a = kept.g->vertices[i]->weight, b = afresh.g->vertices[i]->weight;
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << ": " << a << " against " << b;
+            fractional += a > 0.0f && a < 1.0f;
+        }
+        EXPECT_GT(fractional, 0);
+        ASSERT_EQ(kept.scene.selection.softSelectedVertices.count, afresh.scene.selection.softSelectedVertices.count);
+        for (int i = 0; i < kept.scene.selection.softSelectedVertices.count; i++)
+            EXPECT_EQ(kept.scene.selection.softSelectedVertices[i]->index,
+                      afresh.scene.selection.softSelectedVertices[i]->index);
+        EXPECT_EQ(checkMeshInvariants(*kept.g), "");
+    }
 }

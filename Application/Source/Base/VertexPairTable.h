@@ -84,6 +84,9 @@ public:
             e->edge = edge;
     }
 
+    // Bytes of entry room kept on this thread for the next large table.
+    static size_t spareBytes() { return size_t(spareEntries().room) * sizeof(Entry); }
+
 private:
     // Chains this long are hashed as well.
     static constexpr int LongChain = 32;

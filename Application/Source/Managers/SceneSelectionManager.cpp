@@ -8,6 +8,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
+#include "Managers/SoftSelectionDistance.h"
 #include "Shapes/Shape.h"
 #include "Tools/SceneToolManager.h"
 
@@ -122,7 +123,11 @@ void appendRing(const GrowArray<FaceCorner>& ring, GrowArray<Vertex*>& out)
 
 } // namespace
 
-SceneSelectionManager::~SceneSelectionManager() { ProxySelectionShadow::drop(this); }
+SceneSelectionManager::~SceneSelectionManager()
+{
+    ProxySelectionShadow::drop(this);
+    SoftSurfaceTables::drop(this);
+}
 
 bool SceneSelectionManager::isSelectable(const Geometry* g)
 {

@@ -64,6 +64,145 @@ bool tableIsFinite(const FalloffCurve& curve)
     return true;
 }
 
+// Through space, or nothing to weigh: every vertex of each shape is looked at.
+void weighEveryVertex(SceneSelectionManager& sel, bool weighs, float r, GrowArray<Vertex*>& weighted)
+{
+    GrowArray<Vertex*>& selectedVertices = sel.selectedVertices;
+    // The seeds: the selection as it stands, before anything is appended.
+    const int seedCount = selectedVertices.count;
+    std::vector<float>& D = sel.softDistances;
+    std::unique_ptr<SeedPointTree> tree;
+    if (weighs)
+        tree.reset(new SeedPointTree(selectedVertices));
+    // Weights land outside what the surface tables remember.
+    for (const std::shared_ptr<SurfaceDistances>& kept : SoftSurfaceTables::of(&sel))
+        kept->weighedKnown = false;
+
+    for (Shape* shape : sel.editableShapes) {
+        for (int i = 0; i < seedCount; i++)
+            selectedVertices[i]->mark = -1;
+        const int n = shape->vertices.count;
+        D.assign(size_t(n), -1.0f);
+        // Marks and indices both become list positions: the vertices are all D is indexed
+        // by, so their numbering is done here rather than renumbering every element.
+        for (int j = 0; j < n; j++) {
+            Vertex* v = shape->vertices.data[j];
+            v->mark = j;
+            v->index = j;
+            // What is left of an earlier soft selection.
+            if (v->weight != 1.0f)
+                v->weight = 0.0f;
+        }
+        // Only this shape's seeds were numbered.
+        for (int i = 0; i < seedCount; i++)
+            if (selectedVertices[i]->mark != -1)
+                D[size_t(selectedVertices[i]->mark)] = 0.0f;
+        if (!sel.softWeightedShapes.contains(shape))
+            sel.softWeightedShapes.append(shape);
+        if (!weighs)
+            continue;
+        sphericalSoftDistances(*shape, *tree, r, D);
+        for (int j = 0; j < n; j++) {
+            const float d = D[size_t(j)];
+            Vertex* v = shape->vertices.data[j];
+            if (d >= 0.0f && d < r && SceneSelectionManager::isSelectable(v)) {
+                v->weight = sel.softSelectionCurve.value(d / r);
+                weighted.append(v);
+            }
+        }
+    }
+}
+
+// Along the surface: each shape's kept tables, so a run touches only the vertices the front
+// reaches (and those the last run weighed).
+void weighAlongSurface(SceneSelectionManager& sel, float r, GrowArray<Vertex*>& weighted)
+{
+    GrowArray<Vertex*>& selectedVertices = sel.selectedVertices;
+    std::vector<std::shared_ptr<SurfaceDistances>>& surfaceFronts = SoftSurfaceTables::of(&sel);
+    const int seedCount = selectedVertices.count;
+    // One table per shape being edited, kept from the last run where it was made for it; the
+    // tables of shapes no longer edited are given back.
+    std::vector<std::shared_ptr<SurfaceDistances>> tables;
+    for (Shape* shape : sel.editableShapes) {
+        std::shared_ptr<SurfaceDistances> found;
+        for (std::shared_ptr<SurfaceDistances>& kept : surfaceFronts)
+            if (kept && kept->preparedShape() == shape) {
+                found = std::move(kept);
+                break;
+            }
+        tables.push_back(found ? std::move(found) : std::make_shared<SurfaceDistances>());
+    }
+    surfaceFronts = tables;
+
+    // Each shape's seeds, found by their indices. A seed found in none has had its index
+    // numbered otherwise since the tables were made: they are made afresh, which numbers
+    // every vertex, and the seeds are looked for once more.
+    std::vector<std::vector<int>> seeds(tables.size());
+    for (int attempt = 0; attempt < 2; attempt++) {
+        bool anyKept = false;
+        for (size_t k = 0; k < tables.size(); k++)
+            anyKept = tables[k]->prepare(*sel.editableShapes[int(k)]) || anyKept;
+        int found = 0;
+        for (std::vector<int>& list : seeds)
+            list.clear();
+        for (int i = 0; i < seedCount; i++)
+            for (size_t k = 0; k < tables.size(); k++) {
+                const int p = tables[k]->positionOf(selectedVertices[i]);
+                if (p >= 0) {
+                    seeds[k].push_back(p);
+                    found++;
+                    break;
+                }
+            }
+        if (found == seedCount || !anyKept)
+            break;
+        for (const std::shared_ptr<SurfaceDistances>& t : tables)
+            t->release();
+    }
+
+    GrowArray<int> inRange;
+    for (size_t k = 0; k < tables.size(); k++) {
+        Shape* shape = sel.editableShapes[int(k)];
+        SurfaceDistances& t = *tables[k];
+        // What is left of an earlier soft selection: every other weight is 0 or 1 already.
+        if (t.weighedKnown) {
+            for (int p : t.weighedLast) {
+                Vertex* v = shape->vertices.data[p];
+                if (v->weight != 1.0f)
+                    v->weight = 0.0f;
+            }
+        } else {
+            for (Vertex* v : shape->vertices)
+                if (v->weight != 1.0f)
+                    v->weight = 0.0f;
+        }
+        if (!sel.softWeightedShapes.contains(shape))
+            sel.softWeightedShapes.append(shape);
+        t.beginRun();
+        for (int p : seeds[k])
+            t.seed(p);
+        t.spread(r);
+        // In list order, as a walk over every vertex would list them.
+        inRange.clear();
+        for (int p : t.reached()) {
+            const float d = t.distance(p);
+            if (d >= 0.0f && d < r)
+                inRange.append(p);
+        }
+        std::sort(inRange.begin(), inRange.end());
+        t.weighedLast.clear();
+        for (int p : inRange) {
+            Vertex* v = shape->vertices.data[p];
+            if (SceneSelectionManager::isSelectable(v)) {
+                v->weight = sel.softSelectionCurve.value(t.distance(p) / r);
+                weighted.append(v);
+                t.weighedLast.append(p);
+            }
+        }
+        t.weighedKnown = true;
+    }
+}
+
 } // namespace
 
 // ---- The curve and the weights
@@ -105,50 +244,11 @@ void SceneSelectionManager::computeSoftSelection()
     // A radius that is negative, 0 or not finite weighs nothing.
     const bool weighs = r > 0.0f && std::isfinite(r);
     const bool spherical = settings.type == 0;
-    // The seeds: the selection as it stands, before anything is appended.
-    const int seedCount = selectedVertices.count;
     GrowArray<Vertex*> weighted;
-    std::vector<float>& D = softDistances;
-    std::unique_ptr<SeedPointTree> tree;
-    if (weighs && spherical)
-        tree.reset(new SeedPointTree(selectedVertices));
-
-    for (Shape* shape : editableShapes) {
-        for (int i = 0; i < seedCount; i++)
-            selectedVertices[i]->mark = -1;
-        const int n = shape->vertices.count;
-        D.assign(size_t(n), -1.0f);
-        // Marks and indices both become list positions: the vertices are all D is indexed
-        // by, so their numbering is done here rather than renumbering every element.
-        for (int j = 0; j < n; j++) {
-            Vertex* v = shape->vertices.data[j];
-            v->mark = j;
-            v->index = j;
-            // What is left of an earlier soft selection.
-            if (v->weight != 1.0f)
-                v->weight = 0.0f;
-        }
-        // Only this shape's seeds were numbered.
-        for (int i = 0; i < seedCount; i++)
-            if (selectedVertices[i]->mark != -1)
-                D[size_t(selectedVertices[i]->mark)] = 0.0f;
-        if (!softWeightedShapes.contains(shape))
-            softWeightedShapes.append(shape);
-        if (!weighs)
-            continue;
-        if (spherical)
-            sphericalSoftDistances(*shape, *tree, r, D);
-        else
-            surfaceSoftDistances(*shape, r, D);
-        for (int j = 0; j < n; j++) {
-            const float d = D[size_t(j)];
-            Vertex* v = shape->vertices.data[j];
-            if (d >= 0.0f && d < r && isSelectable(v)) {
-                v->weight = softSelectionCurve.value(d / r);
-                weighted.append(v);
-            }
-        }
-    }
+    if (weighs && !spherical)
+        weighAlongSurface(*this, r, weighted);
+    else
+        weighEveryVertex(*this, weighs, r, weighted);
     appendSoftSelection(weighted);
     redrawRequested = true;
 }
@@ -196,6 +296,8 @@ void SceneSelectionManager::zeroSoftSelectionWeights()
 
 void SceneSelectionManager::restoreSoftSelectionWeights()
 {
+    // Soft selection is off: the surface tables are not needed until it comes back.
+    SoftSurfaceTables::drop(this);
     for (Shape* shape : softWeightedShapesInScene())
         for (Vertex* v : shape->vertices)
             v->weight = 1.0f;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 // ---- The two distances
@@ -204,126 +205,165 @@ void sphericalSoftDistances(const InnerShape& shape, const SeedPointTree& seeds,
 
 // ---- Distance along the surface
 
-namespace {
+SurfaceDistances::SurfaceDistances() : stampKey(getUniqueLargeInt()) {}
 
-// The front's tables, kept from one call to the next: a large mesh would otherwise fault in
-// tens of megabytes of fresh pages at every selection change.
-struct SurfaceTables {
-    // Each face's triangles, made when the front first reaches it: first is -1 until then.
-    std::vector<int> first, count;
-    GrowArray<int> triangles;
-    std::vector<std::pair<float, int>> heap;
-    // Each vertex's faces: faceAt[start[v]] up to faceAt[start[v + 1]], outer and hole rings.
-    std::vector<int> start, next, faceAt;
-    GrowArray<int> reached;
-};
-
-struct SurfaceFront {
-    InnerShape& shape;
-    std::vector<float>& D;
-    float limit = 0.0f;
-    SurfaceTables& tables;
-    std::vector<int>& first;
-    std::vector<int>& count;
-    GrowArray<int>& triangles;
-    std::vector<std::pair<float, int>>& heap;
-    std::vector<int>& start;
-    std::vector<int>& faceAt;
-    GrowArray<int>& reached;
-    // The longest side of any face ring, found while the face lists are made.
-    float longestSide = 0.0f;
-
-    SurfaceFront(InnerShape& s, std::vector<float>& d, SurfaceTables& t)
-        : shape(s), D(d), tables(t), first(t.first), count(t.count), triangles(t.triangles), heap(t.heap),
-          start(t.start), faceAt(t.faceAt), reached(t.reached)
-    {
-        // Every entry is -1 between calls (reached faces are put back at the end), so only
-        // new room is filled.
-        if (first.size() < size_t(s.faces.count)) {
-            first.resize(size_t(s.faces.count), -1);
-            count.resize(size_t(s.faces.count), 0);
-        }
-        triangles.count = 0;
-        heap.clear();
+bool SurfaceDistances::prepare(InnerShape& mesh)
+{
+    if (shape == &mesh && !mesh.hasChangedSinceStamp(stampKey) && vertexCount == mesh.vertices.count &&
+        faceCount == mesh.faces.count)
+        return true;
+    shape = &mesh;
+    vertexCount = mesh.vertices.count;
+    faceCount = mesh.faces.count;
+    mesh.stampChangeCount(stampKey);
+    weighedKnown = false;
+    weighedLast.clear();
+    const int n = vertexCount;
+    // Indices become list positions: a seed finds its place by its index.
+    for (int j = 0; j < n; j++) {
+        mesh.vertices.data[j]->index = j;
+        mesh.vertices.data[j]->mark = j;
     }
-    ~SurfaceFront()
-    {
-        for (int i = 0; i < reached.count; i++)
-            first[size_t(reached[i])] = -1;
-        reached.clear();
-    }
-
-    // The mesh keeps no face list per vertex, so one is made: a count per vertex, then the
-    // faces filled in behind running starts. Corners whose vertex is not this shape's own
-    // (by its numbered mark) are passed over.
-    void listFacesOfVertices()
-    {
-        const int n = shape.vertices.count;
-        start.assign(size_t(n) + 1, 0);
-        auto eachCorner = [&](auto&& visit) {
-            for (int fi = 0; fi < shape.faces.count; fi++) {
-                const Face* f = shape.faces.data[fi];
-                auto ring = [&](const GrowArray<FaceCorner>& corners) {
-                    for (const FaceCorner& c : corners) {
-                        const int m = c.vertex ? c.vertex->mark : -1;
-                        if (m >= 0 && m < n && shape.vertices.data[m] == c.vertex)
-                            visit(m, fi);
-                    }
-                };
-                ring(f->corners);
-                for (const Face& hole : f->holes)
-                    ring(hole.corners);
+    // Each face's corners by position (outer ring, then holes), -1 for a corner whose vertex
+    // is not this shape's own; and the longest side of any ring.
+    longestSide = 0.0f;
+    faceStart.assign(size_t(faceCount) + 1, 0);
+    faceCorners.clear();
+    for (int fi = 0; fi < faceCount; fi++) {
+        const Face* f = mesh.faces.data[fi];
+        auto ring = [&](const GrowArray<FaceCorner>& corners) {
+            for (int i = 0; i < corners.count; i++) {
+                const Vertex* v = corners.data[i].vertex;
+                const Vertex* after = corners.data[(i + 1) % corners.count].vertex;
+                const int m = v ? v->mark : -1;
+                const bool own = m >= 0 && m < n && mesh.vertices.data[m] == v;
+                faceCorners.push_back(own ? m : -1);
+                if (own && after)
+                    longestSide = std::max(longestSide, SceneSelectionManager::pointDistance(*v, *after));
             }
         };
-        for (const Face* f : shape.faces) {
-            auto ring = [&](const GrowArray<FaceCorner>& corners) {
-                for (int i = 0; i < corners.count; i++) {
-                    const Vertex* v = corners.data[i].vertex;
-                    const Vertex* after = corners.data[(i + 1) % corners.count].vertex;
-                    const int m = v ? v->mark : -1;
-                    if (m >= 0 && m < n && shape.vertices.data[m] == v) {
-                        start[size_t(m) + 1]++;
-                        if (after)
-                            longestSide = std::max(longestSide, SceneSelectionManager::pointDistance(*v, *after));
-                    }
-                }
-            };
-            ring(f->corners);
-            for (const Face& hole : f->holes)
-                ring(hole.corners);
-        }
-        for (int i = 0; i < n; i++)
-            start[size_t(i) + 1] += start[size_t(i)];
-        faceAt.resize(size_t(start[size_t(n)]));
-        std::vector<int>& next = tables.next;
-        next.assign(start.begin(), start.end() - 1);
-        eachCorner([&](int m, int fi) { faceAt[size_t(next[size_t(m)]++)] = fi; });
+        ring(f->corners);
+        for (const Face& hole : f->holes)
+            ring(hole.corners);
+        faceStart[size_t(fi) + 1] = int(faceCorners.size());
+    }
+    // Each vertex's faces: a count per vertex, then the faces filled in behind running starts.
+    vertexStart.assign(size_t(n) + 1, 0);
+    for (int m : faceCorners)
+        if (m >= 0)
+            vertexStart[size_t(m) + 1]++;
+    for (int i = 0; i < n; i++)
+        vertexStart[size_t(i) + 1] += vertexStart[size_t(i)];
+    vertexFaces.resize(size_t(vertexStart[size_t(n)]));
+    std::vector<int> next(vertexStart.begin(), vertexStart.end() - 1);
+    for (int fi = 0; fi < faceCount; fi++)
+        for (int k = faceStart[size_t(fi)]; k < faceStart[size_t(fi) + 1]; k++)
+            if (faceCorners[size_t(k)] >= 0)
+                vertexFaces[size_t(next[size_t(faceCorners[size_t(k)])]++)] = fi;
+    distances.assign(size_t(n), 0.0f);
+    stamps.assign(size_t(n), 0u);
+    run = 0;
+    firstTriangle.assign(size_t(faceCount), -1);
+    triangleCount.assign(size_t(faceCount), 0);
+    return false;
+}
+
+int SurfaceDistances::positionOf(const Vertex* v) const
+{
+    const int i = v->index;
+    return shape && i >= 0 && i < vertexCount && shape->vertices.data[i] == v ? i : -1;
+}
+
+void SurfaceDistances::beginRun()
+{
+    if (++run == 0) {
+        // The stamps went round: none may look current.
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        run = 1;
+    }
+    reachedVertices.clear();
+    heap.clear();
+}
+
+void SurfaceDistances::seed(int i)
+{
+    if (stamps[size_t(i)] != run)
+        reachedVertices.append(i);
+    stamps[size_t(i)] = run;
+    distances[size_t(i)] = 0.0f;
+}
+
+void SurfaceDistances::release()
+{
+    shape = nullptr;
+    vertexCount = faceCount = 0;
+    weighedKnown = false;
+    weighedLast = GrowArray<int>();
+    reachedVertices = GrowArray<int>();
+    triangles = GrowArray<int>();
+    for (std::vector<int>* table :
+         {&faceStart, &faceCorners, &vertexStart, &vertexFaces, &firstTriangle, &triangleCount})
+        std::vector<int>().swap(*table);
+    std::vector<float>().swap(distances);
+    std::vector<uint32_t>().swap(stamps);
+    std::vector<std::pair<float, int>>().swap(heap);
+}
+
+// One run of the front over a shape's kept tables.
+struct SurfaceDistances::Front {
+    SurfaceDistances& t;
+    InnerShape& shape;
+    float radius;
+    // A corner at or beyond this distance cannot bring a neighbour below the radius: an
+    // unfolded distance is at least the corner's own less the side between them.
+    float limit;
+    // The longest side of the faces reached, beside the one the tables were made with: the
+    // two are the same unless the shape has been moved since.
+    float longest;
+    GrowArray<int> reachedFaces;
+
+    Front(SurfaceDistances& tables, InnerShape& s, float r)
+        : t(tables), shape(s), radius(r), limit(r + tables.longestSide), longest(tables.longestSide)
+    {
+        t.triangles.count = 0;
+    }
+    ~Front()
+    {
+        // Every entry is -1 between runs, so the next run clears nothing.
+        for (int fi : reachedFaces)
+            t.firstTriangle[size_t(fi)] = -1;
     }
 
+    float D(int i) const { return t.stamps[size_t(i)] == t.run ? t.distances[size_t(i)] : -1.0f; }
     Vertex* vertex(int i) const { return shape.vertices.data[i]; }
 
     void set(int i, float d)
     {
-        D[size_t(i)] = d;
+        if (t.stamps[size_t(i)] != t.run) {
+            t.stamps[size_t(i)] = t.run;
+            t.reachedVertices.append(i);
+        }
+        t.distances[size_t(i)] = d;
         if (d < limit) {
-            heap.emplace_back(d, i);
-            std::push_heap(heap.begin(), heap.end(), std::greater<>());
+            t.heap.emplace_back(d, i);
+            std::push_heap(t.heap.begin(), t.heap.end(), std::greater<>());
         }
     }
 
     // A triangle's corners as the passes apply them: straight distances from the seeds in
     // it, else, with two corners known, each corner from the next two in turn.
-    void relax(const int t[3])
+    void relax(const int c[3])
     {
-        const float d0 = D[size_t(t[0])], d1 = D[size_t(t[1])], d2 = D[size_t(t[2])];
+        const float d0 = D(c[0]), d1 = D(c[1]), d2 = D(c[2]);
         if (d0 == 0.0f || d1 == 0.0f || d2 == 0.0f) {
             for (int k = 0; k < 3; k++) {
-                if (D[size_t(t[k])] != 0.0f)
+                if (D(c[k]) != 0.0f)
                     continue;
                 for (int m = 1; m < 3; m++) {
-                    const int h = t[(k + m) % 3];
-                    const float o = SceneSelectionManager::pointDistance(*vertex(t[k]), *vertex(h));
-                    if (D[size_t(h)] < 0.0f || D[size_t(h)] > o)
+                    const int h = c[(k + m) % 3];
+                    const float o = SceneSelectionManager::pointDistance(*vertex(c[k]), *vertex(h));
+                    const float dh = D(h);
+                    if (dh < 0.0f || dh > o)
                         set(h, o);
                 }
             }
@@ -331,86 +371,137 @@ struct SurfaceFront {
         }
         if ((d0 > 0.0f) + (d1 > 0.0f) + (d2 > 0.0f) < 2)
             return;
+        // The three sides once: the distance is the same whichever way it is measured.
+        const Vertex* v[3] = {vertex(c[0]), vertex(c[1]), vertex(c[2])};
+        float side[3];
+        bool measured[3] = {false, false, false};
+        auto sideBetween = [&](int k) {
+            // Side k joins corner k and corner k + 1.
+            if (!measured[k]) {
+                side[k] = SceneSelectionManager::pointDistance(*v[k], *v[(k + 1) % 3]);
+                measured[k] = true;
+            }
+            return side[k];
+        };
         for (int k = 0; k < 3; k++) {
-            const int s = t[k], g = t[(k + 1) % 3], w = t[(k + 2) % 3];
-            const float ds = D[size_t(s)], dg = D[size_t(g)];
+            const int s = c[k], g = c[(k + 1) % 3], w = c[(k + 2) % 3];
+            const float ds = D(s), dg = D(g);
             if (!(ds >= 0.0f && dg >= 0.0f))
                 continue;
-            const Vertex* vs = vertex(s);
-            const Vertex* vg = vertex(g);
-            const Vertex* vw = vertex(w);
-            const float F = SceneSelectionManager::unfoldedDistance(SceneSelectionManager::pointDistance(*vs, *vg),
-                                                                    SceneSelectionManager::pointDistance(*vs, *vw), ds,
-                                                                    SceneSelectionManager::pointDistance(*vg, *vw), dg);
-            if (D[size_t(w)] < 0.0f || D[size_t(w)] > F)
+            // s-g is side k, s-w side k + 2 (from w to s), g-w side k + 1.
+            const float F = SceneSelectionManager::unfoldedDistance(sideBetween(k), sideBetween((k + 2) % 3), ds,
+                                                                    sideBetween((k + 1) % 3), dg);
+            const float dw = D(w);
+            if (dw < 0.0f || dw > F)
                 set(w, F);
         }
     }
 
-    void trianglesOf(Face* f, int fi)
+    void trianglesOf(int fi)
     {
-        const int start = triangles.count;
-        f->triangleIndices(triangles);
+        Face* f = shape.faces.data[fi];
+        const int n = shape.vertices.count;
+        // The corners' marks become their list positions, which triangleIndices hands back;
+        // the sides of the face count towards the cut-off.
+        int k = t.faceStart[size_t(fi)];
+        auto ring = [&](const GrowArray<FaceCorner>& corners) {
+            for (int i = 0; i < corners.count; i++, k++) {
+                const int m = t.faceCorners[size_t(k)];
+                if (m < 0)
+                    continue;
+                Vertex* v = corners.data[i].vertex;
+                v->mark = m;
+                if (const Vertex* after = corners.data[(i + 1) % corners.count].vertex)
+                    longest = std::max(longest, SceneSelectionManager::pointDistance(*v, *after));
+            }
+        };
+        ring(f->corners);
+        for (const Face& hole : f->holes)
+            ring(hole.corners);
+        limit = radius + longest;
+        const int start = t.triangles.count;
+        f->triangleIndices(t.triangles);
         // Whole triples only, each corner a vertex of this shape.
-        int n = (triangles.count - start) / 3 * 3;
-        for (int i = start; i < start + n; i++)
-            if (triangles.data[i] < 0 || triangles.data[i] >= shape.vertices.count)
-                n = 0;
-        triangles.count = start + n;
-        first[size_t(fi)] = start;
-        count[size_t(fi)] = n / 3;
-        reached.append(fi);
+        int count = (t.triangles.count - start) / 3 * 3;
+        for (int i = start; i < start + count; i++)
+            if (t.triangles.data[i] < 0 || t.triangles.data[i] >= n)
+                count = 0;
+        t.triangles.count = start + count;
+        t.firstTriangle[size_t(fi)] = start;
+        t.triangleCount[size_t(fi)] = count / 3;
+        reachedFaces.append(fi);
     }
 
     void expand(int u)
     {
-        for (int k = start[size_t(u)]; k < start[size_t(u) + 1]; k++) {
-            const int fi = faceAt[size_t(k)];
-            Face* f = shape.faces.data[fi];
-            if (first[size_t(fi)] < 0)
-                trianglesOf(f, fi);
-            for (int k = 0; k < count[size_t(fi)]; k++) {
-                int t[3];
-                for (int c = 0; c < 3; c++)
-                    t[c] = triangles.data[first[size_t(fi)] + 3 * k + c];
-                if (t[0] == u || t[1] == u || t[2] == u)
-                    relax(t);
+        for (int k = t.vertexStart[size_t(u)]; k < t.vertexStart[size_t(u) + 1]; k++) {
+            const int fi = t.vertexFaces[size_t(k)];
+            if (t.firstTriangle[size_t(fi)] < 0)
+                trianglesOf(fi);
+            const int first = t.firstTriangle[size_t(fi)];
+            for (int j = 0; j < t.triangleCount[size_t(fi)]; j++) {
+                int c[3];
+                for (int m = 0; m < 3; m++)
+                    c[m] = t.triangles.data[first + 3 * j + m];
+                if (c[0] == u || c[1] == u || c[2] == u)
+                    relax(c);
             }
         }
     }
 
-    void run(float radius)
+    void go()
     {
-        listFacesOfVertices();
-        // A corner at or beyond this distance cannot bring a neighbour below the radius: an
-        // unfolded distance is at least the corner's own less the side between them. (The
-        // sides of the faces are the shape's edges that the front can cross.)
-        limit = radius + longestSide;
-        for (int i = 0; i < shape.vertices.count; i++)
-            if (D[size_t(i)] == 0.0f)
-                heap.emplace_back(0.0f, i);
-        std::make_heap(heap.begin(), heap.end(), std::greater<>());
-        while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-            const std::pair<float, int> top = heap.back();
-            heap.pop_back();
+        // The seeds in list order; the heap settles equal distances by position anyway.
+        for (int i : t.reachedVertices)
+            t.heap.emplace_back(0.0f, i);
+        std::make_heap(t.heap.begin(), t.heap.end(), std::greater<>());
+        while (!t.heap.empty()) {
+            std::pop_heap(t.heap.begin(), t.heap.end(), std::greater<>());
+            const std::pair<float, int> top = t.heap.back();
+            t.heap.pop_back();
             // An entry left behind when the vertex's distance dropped since.
-            if (top.first != D[size_t(top.second)])
+            if (top.first != D(top.second))
                 continue;
             expand(top.second);
         }
     }
 };
 
-} // namespace
+void SurfaceDistances::spread(float radius)
+{
+    if (!(radius > 0.0f) || !shape || vertexCount == 0)
+        return;
+    Front front(*this, *shape, radius);
+    front.go();
+}
 
 void surfaceSoftDistances(InnerShape& shape, float radius, std::vector<float>& D)
 {
     if (!(radius > 0.0f) || shape.vertices.count == 0)
         return;
-    // The corners' marks become their list positions, which triangleIndices hands back.
-    shape.numberVertexMarks();
-    static SurfaceTables tables;
-    SurfaceFront front(shape, D, tables);
-    front.run(radius);
+    SurfaceDistances tables;
+    tables.prepare(shape);
+    tables.beginRun();
+    for (int i = 0; i < shape.vertices.count; i++)
+        if (D[size_t(i)] == 0.0f)
+            tables.seed(i);
+    tables.spread(radius);
+    for (int i : tables.reached())
+        D[size_t(i)] = tables.distance(i);
 }
+
+namespace SoftSurfaceTables {
+
+namespace {
+std::unordered_map<const SceneSelectionManager*, std::vector<std::shared_ptr<SurfaceDistances>>>& all()
+{
+    static std::unordered_map<const SceneSelectionManager*, std::vector<std::shared_ptr<SurfaceDistances>>> tables;
+    return tables;
+}
+} // namespace
+
+std::vector<std::shared_ptr<SurfaceDistances>>& of(const SceneSelectionManager* owner) { return all()[owner]; }
+
+void drop(const SceneSelectionManager* owner) { all().erase(owner); }
+
+} // namespace SoftSurfaceTables

@@ -9,9 +9,13 @@
 
 #include "Base/GrowArray.h"
 
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class InnerShape;
+class SceneSelectionManager;
 class Point3D;
 class Vertex;
 
@@ -45,10 +49,76 @@ private:
 // Type 0 ("Spherical"): D of every vertex of shape whose nearest seed lies below radius.
 void sphericalSoftDistances(const InnerShape& shape, const SeedPointTree& seeds, float radius, std::vector<float>& D);
 
-// Type 1 ("Surface"): D over the triangles of the faces (InnerShape::triangleIndices, one
-// face at a time as the front reaches it). A triangle holding a seed (D exactly 0) takes
-// straight distances from its seeds; any other with two known corners the unfolded
-// distance across it. Vertices are expanded in order of D and again whenever their D
-// drops; none at or beyond radius plus the shape's longest edge. Numbers the vertex marks
-// and lists each vertex's faces (one pass over the corners; the mesh keeps no such list).
+// Type 1 ("Surface"): the distance along the triangles of the faces (InnerShape::
+// triangleIndices, one face at a time as the front reaches it). A triangle holding a seed
+// (distance exactly 0) takes straight distances from its seeds; any other with two known
+// corners the unfolded distance across it. Vertices are expanded in order of distance and
+// again whenever their distance drops; none at or beyond radius plus the longest side of
+// the shape's face rings (as found when the tables were made, or longer on the faces
+// reached if the shape has been moved since).
+//
+// The tables are kept from one run to the next while the shape's elements stay as they
+// are (its change count, vertex and face counts): each vertex's faces, each face's corners
+// by list position, and the distances, which carry the run's stamp so that a run reads and
+// writes only the vertices it reaches. A run then costs what the front reaches, not what
+// the shape holds.
+class SurfaceDistances {
+public:
+    SurfaceDistances();
+
+    // Makes the tables for mesh unless they were made for it and it has not changed since;
+    // true when they were kept. Making them numbers every vertex's index and mark by its
+    // list position.
+    bool prepare(InnerShape& mesh);
+    // The list position of one of the shape's vertices by its index; -1 when the index does
+    // not lead back to it (not this shape's, or numbered otherwise since).
+    int positionOf(const Vertex* v) const;
+    // A new run: every distance unknown.
+    void beginRun();
+    // Vertex i (a list position) is a seed: distance 0.
+    void seed(int i);
+    // The front from the seeds, over the prepared shape.
+    void spread(float radius);
+    // The vertices given a distance this run (seeds first), in no set order.
+    const GrowArray<int>& reached() const { return reachedVertices; }
+    // Vertex i's distance this run; -1 when it has none.
+    float distance(int i) const { return stamps[size_t(i)] == run ? distances[size_t(i)] : -1.0f; }
+    // Gives back the tables' memory.
+    void release();
+    InnerShape* preparedShape() const { return shape; }
+
+    // The vertices soft selection weighed at its last run on this shape (list positions),
+    // while weighedKnown: outside them every weight is 0 or 1.
+    GrowArray<int> weighedLast;
+    bool weighedKnown = false;
+
+private:
+    struct Front;
+    int stampKey;
+    InnerShape* shape = nullptr;
+    int vertexCount = 0;
+    int faceCount = 0;
+    float longestSide = 0.0f;
+    std::vector<int> faceStart, faceCorners;
+    std::vector<int> vertexStart, vertexFaces;
+    std::vector<float> distances;
+    std::vector<uint32_t> stamps;
+    uint32_t run = 0;
+    GrowArray<int> reachedVertices;
+    // Each face's triangles, made when the front first reaches it: firstTriangle is -1
+    // until then (and again after the run).
+    std::vector<int> firstTriangle, triangleCount;
+    GrowArray<int> triangles;
+    std::vector<std::pair<float, int>> heap;
+};
+
+// The same over D, one float per vertex in list order filled as for the spherical type
+// (tables made for this call only).
 void surfaceSoftDistances(InnerShape& shape, float radius, std::vector<float>& D);
+
+// The surface tables of one selection manager, one per shape it weighs, made on first use;
+// dropped with the manager and when soft selection is switched off.
+namespace SoftSurfaceTables {
+std::vector<std::shared_ptr<SurfaceDistances>>& of(const SceneSelectionManager* owner);
+void drop(const SceneSelectionManager* owner);
+} // namespace SoftSurfaceTables
