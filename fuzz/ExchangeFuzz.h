@@ -2,7 +2,7 @@
 // The exchange readers read files: each fuzz input is written to a file in a folder of the
 // process's own, read from there, and the result checked. Whatever the bytes, a read ends
 // with a result, a failed read holds nothing and says why, and every shape made keeps its
-// corners and edges on its own elements with no non-finite position.
+// corners and edges on its own elements with no non-finite position or texture coordinate.
 #include "ShapeChecks.h"
 
 #include "Base/Face.h"
@@ -72,7 +72,7 @@ inline std::string writeInput(const char* name, const uint8_t* data, size_t size
 
 inline bool shapeIsSound(Shape* shape)
 {
-    return positionsAreFinite(shape) && cornersStayInTheirShape(shape);
+    return positionsAreFinite(shape) && cornerCoordinatesAreFinite(shape) && cornersStayInTheirShape(shape);
 }
 
 inline void check(const SceneReadResult& result, SceneAdditions& additions)
