@@ -36,13 +36,18 @@ inline void installImageReader()
 }
 
 // The inputs' folder, removed with its files when the process ends (a plain array: it
-// must outlive the static destructors that run before the removal).
+// must outlive the static destructors that run before the removal). It lies in memory
+// (/dev/shm) where there is one: on a disk file system every input's truncation and
+// rewrite waited for the disk, which held campaigns to a hundred runs a second.
 inline const char* folder()
 {
-    static char made[] = "/tmp/tarn-exchange-fuzz-XXXXXX";
+    static char made[] = "/dev/shm/tarn-exchange-fuzz-XXXXXX";
     static const bool once = [] {
-        if (!mkdtemp(made))
-            std::abort();
+        if (!mkdtemp(made)) {
+            std::memcpy(made, "/tmp/tarn-exchange-fuzz-XXXXXX", sizeof "/tmp/tarn-exchange-fuzz-XXXXXX");
+            if (!mkdtemp(made))
+                std::abort();
+        }
         std::atexit([] {
             // Whatever the entries wrote there.
             if (DIR* dir = opendir(made)) {
