@@ -2,7 +2,7 @@
 // The exchange readers read files: each fuzz input is written to a file in a folder of the
 // process's own, read from there, and the result checked. Whatever the bytes, a read ends
 // with a result, a failed read holds nothing and says why, and every shape made keeps its
-// corners and edges on its own elements with no non-finite position.
+// corners and edges on its own elements with no non-finite position or texture coordinate.
 #include "ShapeChecks.h"
 
 #include "Base/Face.h"
@@ -36,13 +36,18 @@ inline void installImageReader()
 }
 
 // The inputs' folder, removed with its files when the process ends (a plain array: it
-// must outlive the static destructors that run before the removal).
+// must outlive the static destructors that run before the removal). It lies in memory
+// (/dev/shm) where there is one: on a disk file system every input's truncation and
+// rewrite waited for the disk, which held campaigns to a hundred runs a second.
 inline const char* folder()
 {
-    static char made[] = "/tmp/tarn-exchange-fuzz-XXXXXX";
+    static char made[] = "/dev/shm/tarn-exchange-fuzz-XXXXXX";
     static const bool once = [] {
-        if (!mkdtemp(made))
-            std::abort();
+        if (!mkdtemp(made)) {
+            std::memcpy(made, "/tmp/tarn-exchange-fuzz-XXXXXX", sizeof "/tmp/tarn-exchange-fuzz-XXXXXX");
+            if (!mkdtemp(made))
+                std::abort();
+        }
         std::atexit([] {
             // Whatever the entries wrote there.
             if (DIR* dir = opendir(made)) {
@@ -72,7 +77,7 @@ inline std::string writeInput(const char* name, const uint8_t* data, size_t size
 
 inline bool shapeIsSound(Shape* shape)
 {
-    return positionsAreFinite(shape) && cornersStayInTheirShape(shape);
+    return positionsAreFinite(shape) && cornerCoordinatesAreFinite(shape) && cornersStayInTheirShape(shape);
 }
 
 inline void check(const SceneReadResult& result, SceneAdditions& additions)

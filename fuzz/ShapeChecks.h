@@ -1,7 +1,7 @@
 #pragma once
 // What every reader's fuzz entry point asks of the shapes it made: each face has three
 // corners or more, every corner, corner edge and edge end lies in the shape itself, and
-// every position read is finite.
+// every position and texture coordinate read is finite.
 #include "Base/Face.h"
 #include "Shapes/Shape.h"
 
@@ -14,6 +14,25 @@ inline bool positionsAreFinite(const Shape* shape)
     for (const Vertex* v : shape->vertices)
         if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
             return false;
+    return true;
+}
+
+// Every corner's texture coordinates, outer rings and holes.
+inline bool cornerCoordinatesAreFinite(const Shape* shape)
+{
+    auto ringIsFinite = [](const GrowArray<FaceCorner>& ring) {
+        for (const FaceCorner& c : ring)
+            if (!std::isfinite(c.u) || !std::isfinite(c.v))
+                return false;
+        return true;
+    };
+    for (const Face* face : shape->faces) {
+        if (!ringIsFinite(face->corners))
+            return false;
+        for (const Face& hole : face->holes)
+            if (!ringIsFinite(hole.corners))
+                return false;
+    }
     return true;
 }
 

@@ -153,6 +153,55 @@ TEST(DxfFile, aCoordinateBeyondTheFloatRangeReadsAsZero)
     EXPECT_EQ(checkMeshInvariants(*shape), "");
 }
 
+// Every coordinate that is NaN, infinite, too large for a double or beyond the float range
+// once scaled reads as 0 and is counted in the message; a number too small for a double
+// is 0 rightly, and values that are no coordinate are not counted.
+TEST(DxfFile, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    using Corner = std::array<const char*, 3>;
+    // The corners (0, 0, 0), (1, 0, 0) and (0, 0, 1) in DXF's frame, some written otherwise.
+    auto face = [](Corner a, Corner b, Corner c, const char* flags = "0") {
+        Pairs p = {{0, "3DFACE"}, {8, "A"}};
+        const Corner corners[3] = {a, b, c};
+        for (int k = 0; k < 3; k++)
+            for (int axis = 0; axis < 3; axis++)
+                p.push_back({10 * (axis + 1) + k, corners[k][axis]});
+        p.push_back({70, flags});
+        return dxfText(join({p}));
+    };
+    struct Case {
+        const char* what;
+        float scale;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nan and infinities", 1, face({"nan", "0", "0"}, {"1", "inf", "0"}, {"0", "-Infinity", "1"}),
+         "Numbers that were not finite were read as 0 (3)"},
+        {"too large for a double or a float", 1, face({"1e999", "0", "0"}, {"1", "0", "-1E400"}, {"0", "1e39", "1"}),
+         "Numbers that were not finite were read as 0 (3)"},
+        {"beyond the float range once scaled", 2, face({"0", "0", "0"}, {"0.5", "2e38", "0"}, {"1e300", "0", "0.5"}),
+         "Numbers that were not finite were read as 0 (2)"},
+        {"too small for a double", 1, face({"1e-999", "0", "0"}, {"1", "-1e-400", "0"}, {"0", "0", "1"}), ""},
+        {"a value that is no coordinate", 1, face({"0", "0", "0"}, {"1", "0", "0"}, {"0", "0", "1"}, "nan"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        scene.application.getOption(dxfOptionsGroup, "Import Scale Factor")->setFloat(c.scale);
+        const SceneReadResult result = loadBytes(scene, folder, "d.dxf", c.text);
+        ASSERT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        ASSERT_EQ(scene.objects.objects.count, 2);
+        Shape* shape = scene.objects.objects[1];
+        ASSERT_EQ(shape->faces.count, 1);
+        EXPECT_EQ(positionsOf(*shape),
+                  (std::set<Position>{roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}));
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+    }
+}
+
 Pairs polyfacePentagon(int extraIndices, bool wrongIndices)
 {
     Pairs p = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {8, "Pent"}, {66, "1"}, {70, "64"}};

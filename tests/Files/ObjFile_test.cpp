@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <sys/stat.h>
 #include <string>
@@ -173,6 +174,61 @@ TEST(ObjFile, theScaleAppliesAndNonFiniteValuesReadAsZero)
     ASSERT_EQ(shape->vertices.count, 4);
     EXPECT_EQ(positionsOf(*shape), (std::set<Position>{roundedPosition(2, 4, 6), roundedPosition(0, 0, 0),
                                                        roundedPosition(0, -1, 0.5f), roundedPosition(0, 0, 4)}));
+}
+
+// Every number of a position or texture coordinate that is NaN, infinite, too large for a
+// double or beyond the float range reads as 0 and is counted in the message; a number too
+// small for a double is 0 rightly, and normals, never used, are not counted.
+TEST(ObjFile, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    struct Case {
+        const char* what;
+        float scale;
+        std::string text;
+        const char* message;
+        std::set<Position> positions;
+    };
+    const std::string triangle = "vt 0.5 0.5\nf 1/1 2/1 3/1\n";
+    const Case cases[] = {
+        {"nan and infinities", 1, "v 0 0 0\nv 1 0 nan\nv inf 1 -Infinity\n" + triangle,
+         "Numbers that were not finite were read as 0 (3)",
+         {roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}},
+        {"too large for a double", 1, "v 0 0 0\nv 1 0 -1E+400\nv 123456789e999 1 0\n" + triangle,
+         "Numbers that were not finite were read as 0 (2)",
+         {roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}},
+        {"beyond the float range, once scaled", 2, "v 0 0 0\nv 0.5 0 2e38\nv 1e300 0.5 0\n" + triangle,
+         "Numbers that were not finite were read as 0 (2)",
+         {roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}},
+        {"too small for a double is 0 and no note", 1, "v 0 0 1e-999\nv 1 0 0.0000e-400\nv 0 1 -1e-330\n" + triangle,
+         "", {roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}},
+        {"texture coordinates", 1, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt nan 1e39\nf 1/1 2/1 3/1\n",
+         "Numbers that were not finite were read as 0 (2)",
+         {roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}},
+        {"normals are not used", 1, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn nan inf 1e999\n" + triangle, "",
+         {roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}},
+        {"a partial read says both", 1, "v 0 0 0\nv 1 0 0\nv 0 1 nan\n" + triangle + "v 1 x 2\n",
+         "Line 6 holds a vertex that is no number; only what came before it was read; Numbers that were not "
+         "finite were read as 0 (1)",
+         {roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        scene.application.getOption(objOptionsGroup, "Import Scale Factor")->setFloat(c.scale);
+        const SceneReadResult result = loadBytes(scene, folder, "t.obj", c.text);
+        ASSERT_FALSE(result.failed()) << result.message.cStr();
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        Shape* shape = onlyShape(scene);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->faces.count, 1);
+        EXPECT_EQ(positionsOf(*shape), c.positions);
+        for (const FaceCorner& corner : shape->faces[0]->corners) {
+            EXPECT_TRUE(std::isfinite(corner.u) && std::isfinite(corner.v));
+            EXPECT_TRUE(corner.u == 0.5f || corner.u == 0.0f);
+        }
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+    }
 }
 
 TEST(ObjFile, aNumberThatDoesNotParseEndsTheFileAsPartial)

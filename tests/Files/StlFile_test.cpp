@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -316,6 +317,53 @@ TEST(StlFile, aBinaryCountThatTheLengthDeniesGivesWayToTheLengthAndIsReported)
             EXPECT_EQ(scene.objects.objects[0]->faces.count, c.facets);
             EXPECT_EQ(checkMeshInvariants(*scene.objects.objects[0]), "");
         }
+    }
+}
+
+// Every corner coordinate that is NaN, infinite, too large for a double or beyond the float
+// range once scaled reads as 0 and is counted in the message; facet normals, which the
+// refresh replaces, and numbers too small for a double are not counted.
+TEST(StlFile, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto ascii = [](const char* normal, const char* a, const char* b, const char* c) {
+        return std::string("solid s\nfacet normal ") + normal + "\n outer loop\n  vertex " + a + "\n  vertex " + b +
+               "\n  vertex " + c + "\n endloop\nendfacet\nendsolid s\n";
+    };
+    struct Case {
+        const char* what;
+        float scale;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ascii nan and infinities", 1, ascii("0 0 1", "nan 0 0", "1 inf 0", "0 1 -inf"),
+         "Numbers that were not finite were read as 0 (3)"},
+        {"ascii too large for a double or a float", 1, ascii("0 0 1", "0 0 1e999", "1 0 -4e38", "0 1 1e39"),
+         "Numbers that were not finite were read as 0 (3)"},
+        {"ascii too small for a double", 1, ascii("0 0 1", "0 0 1e-999", "1 0 0", "0 1 -2e-400"), ""},
+        {"ascii normal only", 1, ascii("nan inf 1e999", "0 0 0", "1 0 0", "0 1 0"), ""},
+        {"binary nan and infinities", 1, binaryStl({{{0, 0, 1}, {nan, 0, 0, 1, -inf, 0, 0, 1, inf}, 0}}, 1),
+         "Numbers that were not finite were read as 0 (3)"},
+        {"binary normal only", 1, binaryStl({{{nan, inf, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 0}}, 1), ""},
+        {"binary beyond the float range once scaled", 4, binaryStl({{{0, 0, 1}, {0, 0, 3e38f, 0.25f, 0, 0, 0, 0.25f, 0}, 0}}, 1),
+         "Numbers that were not finite were read as 0 (1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        ExchangeScene scene;
+        scene.application.getOption(stlOptionsGroup, "Import Scale Factor")->setFloat(c.scale);
+        const SceneReadResult result = loadBytes(scene, folder, "s.stl", c.bytes);
+        ASSERT_EQ(result.status, SceneReadStatus::Complete) << result.message.cStr();
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        ASSERT_EQ(scene.objects.objects.count, 1);
+        Shape* shape = scene.objects.objects[0];
+        ASSERT_EQ(shape->faces.count, 1);
+        EXPECT_EQ(positionsOf(*shape),
+                  (std::set<Position>{roundedPosition(0, 0, 0), roundedPosition(1, 0, 0), roundedPosition(0, 1, 0)}));
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
     }
 }
 

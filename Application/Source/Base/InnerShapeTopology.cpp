@@ -45,8 +45,12 @@ Edge* edgeForPair(VertexPairTable& table, PointerArray<Edge>& edges, Vertex* a, 
 
 // New edges made in bulk (a mesh assembled or read): from the pool a batch at a time, each
 // with lent room for the two faces most will hold, so no lock and no heap block per edge.
+// A corner makes at most one edge, so a small mesh takes no more than its corners from the
+// pool (a full batch taken and handed back cost more than the small mesh itself).
 class BatchedEdges {
 public:
+    explicit BatchedEdges(int corners) : batch(Edge::edgePool, corners) {}
+
     Edge* operator()(Vertex* a, Vertex* b)
     {
         Edge* e = batch.make(a, b);
@@ -55,7 +59,7 @@ public:
     }
 
 private:
-    PoolBatch<Edge> batch{Edge::edgePool};
+    PoolBatch<Edge> batch;
 };
 
 // An edge list about to be filled from nothing, sized once for the edges of that many
@@ -158,7 +162,7 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     // each the edge of its pair, made when missing, and fills the face lists. The two
     // passes below come to the same edges, in the same order, with the same face lists.
     if (noCornerHoldsAnEdge(faces)) {
-        BatchedEdges make;
+        BatchedEdges make(corners);
         roomForEdgesOf(edges, corners);
         forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
             for (int k = 0; k < ring.count; k++) {
@@ -249,7 +253,7 @@ void InnerShape::finishTopology()
             table.add(e);
     }
 
-    BatchedEdges make;
+    BatchedEdges make(corners);
     forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
         for (int k = 0; k < ring.count; k++) {
             FaceCorner& c = ring.data[k];

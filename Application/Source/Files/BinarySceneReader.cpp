@@ -162,8 +162,7 @@ SceneReadResult Reader::read()
         out.discard();
         return SceneReadResult::failure(GrowString("The file holds no Tarn scene"));
     }
-    if (damage.nonFinite > 0)
-        result.addNote(formatString("Numbers that were not finite were read as 0 (%i)", damage.nonFinite));
+    result.noteNonFinite(damage.nonFinite);
     if (damage.found) {
         result.markPartial(damage.endsEarly
                                ? formatString("The file is damaged: it ends early at byte %lld; what came before was read",

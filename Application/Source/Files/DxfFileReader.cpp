@@ -52,6 +52,9 @@ struct DxfReader {
     std::vector<Vertex*> made;
     double x = 0.0, y = 0.0;
     bool sawDxf = false;
+    // Coordinates that were NaN, infinite or beyond the float range (once scaled), read as
+    // 0; the message says how many.
+    int nonFinite = 0;
 
     DxfReader(std::istream& in, double scale) : lines(in), scale(scale) { newShape(nullptr); }
 
@@ -214,9 +217,10 @@ struct DxfReader {
         newShape(&layerName);
     }
 
-    bool number(const char* value, std::size_t length, double& out)
+    // coordinate: the value is a position's, so one that is not finite is counted.
+    bool number(const char* value, std::size_t length, double& out, bool coordinate = false)
     {
-        if (parseFileDouble(value, length, out))
+        if (parseFileDouble(value, length, out, coordinate ? &nonFinite : nullptr))
             return true;
         result.status = SceneReadStatus::Partial;
         result.addNote(formatString("Line %li holds a value that is no number; only what came before it was read",
@@ -253,26 +257,31 @@ struct DxfReader {
             if (indices.size() < 4096)
                 indices.push_back(v);
         } else if (code >= 10 && code <= 18) {
-            if (!number(value, length, d))
+            if (!number(value, length, d, true))
                 return false;
-            x = d * scale;
+            x = stored(d * scale);
         } else if (code >= 20 && code <= 28) {
-            if (!number(value, length, d))
+            if (!number(value, length, d, true))
                 return false;
-            y = d * scale;
+            y = stored(d * scale);
         } else if (code >= 30 && code <= 37) {
-            if (!number(value, length, d))
+            if (!number(value, length, d, true))
                 return false;
-            // A value that fits a double but not a float reads as 0, as the OBJ reader has it.
-            auto stored = [](double value) {
-                const float f = float(value);
-                return std::isfinite(f) ? f : 0.0f;
-            };
-            Vertex* v = new Vertex(stored(x), stored(d * scale), stored(-y));
+            Vertex* v = new Vertex(float(x), stored(d * scale), float(-y));
             made.push_back(v);
             points.append(v);
         }
         return true;
+    }
+
+    // A coordinate as the float it is stored as: one that fits a double but not a float
+    // reads as 0, as a non-finite number does, and is counted with them.
+    double stored(double value)
+    {
+        if (std::isfinite(float(value)))
+            return value;
+        nonFinite++;
+        return 0.0;
     }
 
     void trim(const char*& text, std::size_t& length)
@@ -343,6 +352,7 @@ struct DxfReader {
         }
         if (!sawDxf)
             return SceneReadResult::failure(GrowString("The file holds no DXF data"));
+        result.noteNonFinite(nonFinite);
         // The entity the file ends in has no code 0 after it and is not completed.
         points.count = 0;
         recycleUntaken();

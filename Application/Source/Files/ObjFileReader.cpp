@@ -46,6 +46,9 @@ struct ObjReader {
     int materialsIndexed = 0;
     bool sawStatement = false;
     bool sawText = false;
+    // Numbers of positions and texture coordinates that were NaN, infinite or beyond the
+    // float range, read as 0; the message says how many.
+    int nonFinite = 0;
 
     ObjReader(std::istream& in, const GrowString& folder, SceneManagers& managers, SceneAdditions& out)
         : lines(in), folder(folder), out(out)
@@ -76,15 +79,27 @@ struct ObjReader {
         result.addNote(formatString("Line %li %s; only what came before it was read", lines.lineNumber(), what));
     }
 
-    bool readNumbers(LineWords& words, double* values, int n)
+    // counted: the numbers go into the scene, so one that is not finite is counted.
+    bool readNumbers(LineWords& words, double* values, int n, bool counted)
     {
         for (int i = 0; i < n; i++) {
             const char* w;
             std::size_t len;
-            if (!words.next(w, len) || !parseFileDouble(w, len, values[i]))
+            if (!words.next(w, len) || !parseFileDouble(w, len, values[i], counted ? &nonFinite : nullptr))
                 return false;
         }
         return true;
+    }
+
+    // A value stored as a float: one beyond the float range reads as 0, as a non-finite
+    // number does, and is counted with them.
+    float stored(double d)
+    {
+        const float f = float(d);
+        if (std::isfinite(f))
+            return f;
+        nonFinite++;
+        return 0.0f;
     }
 
     // An index of a list of count entries: n > 0 counts from the start, n < 0 back from
@@ -241,16 +256,11 @@ struct ObjReader {
             sawStatement = true;
         } else if (wordEquals(key, keyLength, "v")) {
             sawStatement = true;
-            if (!readNumbers(words, values, 3)) {
+            if (!readNumbers(words, values, 3, true)) {
                 stopAt("holds a vertex that is no number");
                 return false;
             }
-            // The product in double, stored as float; one beyond the float range reads as
-            // 0, as a non-finite number does.
-            auto stored = [](double d) {
-                const float f = float(d);
-                return std::isfinite(f) ? f : 0.0f;
-            };
+            // The product in double, stored as float.
             vertices.append(new Vertex(stored(values[0] * scale), stored(values[1] * scale), stored(values[2] * scale)));
         } else if (wordEquals(key, keyLength, "f")) {
             sawStatement = true;
@@ -258,16 +268,17 @@ struct ObjReader {
         } else if (wordEquals(key, keyLength, "vt")) {
             sawStatement = true;
             if (importUVs) {
-                if (!readNumbers(words, values, 2)) {
+                if (!readNumbers(words, values, 2, true)) {
                     stopAt("holds a texture coordinate that is no number");
                     return false;
                 }
-                uvs.append(float(values[0]));
-                uvs.append(float(values[1]));
+                uvs.append(stored(values[0]));
+                uvs.append(stored(values[1]));
             }
         } else if (wordEquals(key, keyLength, "vn")) {
             sawStatement = true;
-            if (!readNumbers(words, values, 3)) {
+            // Normals are read and not used: nothing of them reaches the scene.
+            if (!readNumbers(words, values, 3, false)) {
                 stopAt("holds a normal that is no number");
                 return false;
             }
@@ -373,6 +384,7 @@ struct ObjReader {
             // Not one OBJ statement: some other kind of file.
             return SceneReadResult::failure(GrowString("The file holds no OBJ data"));
         }
+        result.noteNonFinite(nonFinite);
         shareOutVertices();
         for (Shape* shape : shapes) {
             shape->finishTopology();

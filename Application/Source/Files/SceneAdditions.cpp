@@ -1,5 +1,6 @@
 #include "Files/SceneAdditions.h"
 
+#include "Base/FormatString.h"
 #include "Base/Group.h"
 #include "Base/Material.h"
 #include "Managers/SceneDisplayManager.h"
@@ -18,6 +19,12 @@ void SceneReadResult::addNote(const GrowString& note)
     if (message.length() > 0)
         message += "; ";
     message += note;
+}
+
+void SceneReadResult::noteNonFinite(int count)
+{
+    if (count > 0)
+        addNote(formatString("Numbers that were not finite were read as 0 (%i)", count));
 }
 
 void SceneReadResult::markPartial(const GrowString& why)

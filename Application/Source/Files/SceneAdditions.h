@@ -27,6 +27,9 @@ struct SceneReadResult {
     bool failed() const { return status == SceneReadStatus::Failed; }
     // A reader's notes are joined with "; ".
     void addNote(const GrowString& note);
+    // The one note for numbers read as 0 because they were NaN, infinite or beyond the
+    // float range; nothing for a count of 0.
+    void noteNonFinite(int count);
     // Partial, the reason first and the notes so far after it in parentheses.
     void markPartial(const GrowString& why);
     static SceneReadResult failure(const GrowString& why);

@@ -121,6 +121,9 @@ struct StlReader {
     GrowString countNote;
     bool cutShort = false;
     bool endMissing = false; // an ASCII file ended after a facet, without "endsolid"
+    // Corner coordinates that were NaN, infinite or beyond the float range (once scaled),
+    // read as 0; the message says how many.
+    int nonFinite = 0;
 
     StlReader(SceneInputFile& file, double scale, double tolerance) : file(file), scale(scale), merge(tolerance) {}
 
@@ -136,12 +139,22 @@ struct StlReader {
 
     void beginFacet() { face = new Face(); }
 
+    float finite(float value)
+    {
+        if (std::isfinite(value))
+            return value;
+        nonFinite++;
+        return 0.0f;
+    }
+
     void corner(float x, float y, float z, const float* normal)
     {
-        const float p[3] = {std::isfinite(x) ? x : 0.0f, std::isfinite(y) ? y : 0.0f, std::isfinite(z) ? z : 0.0f};
+        const float p[3] = {finite(x), finite(y), finite(z)};
         int i = merge.find(p);
         if (i < 0) {
-            Vertex* v = new Vertex(float(p[0] * scale), float(p[1] * scale), float(p[2] * scale));
+            Vertex* v = new Vertex(finite(float(p[0] * scale)), finite(float(p[1] * scale)), finite(float(p[2] * scale)));
+            // The facet normal is a hint the refresh replaces: one that is no number is 0,
+            // and not counted, since nothing of it is kept.
             v->normal.x = std::isfinite(normal[0]) ? normal[0] : 0.0f;
             v->normal.y = std::isfinite(normal[1]) ? normal[1] : 0.0f;
             v->normal.z = std::isfinite(normal[2]) ? normal[2] : 0.0f;
@@ -205,9 +218,11 @@ struct StlReader {
         auto expect = [&](const char* keyword) {
             return words.next(w, n) && wordEquals(w, n, keyword);
         };
-        auto number = [&](float& value) {
+        // A corner's number that is not finite is counted here; one beyond the float
+        // range comes out infinite and is counted with the corner.
+        auto number = [&](float& value, int* counted) {
             double d = 0.0;
-            if (!words.next(w, n) || !parseFileDouble(w, n, d))
+            if (!words.next(w, n) || !parseFileDouble(w, n, d, counted))
                 return false;
             value = float(d);
             return true;
@@ -256,7 +271,8 @@ struct StlReader {
                 return false;
             }
             // A number that cannot be read leaves the next keyword missing.
-            if (!number(normal[0]) || !number(normal[1]) || !number(normal[2]) || !expect("outer")) {
+            if (!number(normal[0], nullptr) || !number(normal[1], nullptr) || !number(normal[2], nullptr) ||
+                !expect("outer")) {
                 missing("outer");
                 return false;
             }
@@ -273,7 +289,7 @@ struct StlReader {
                     cornerFailed = true;
                     break;
                 }
-                if (!number(p[0]) || !number(p[1]) || !number(p[2])) {
+                if (!number(p[0], &nonFinite) || !number(p[1], &nonFinite) || !number(p[2], &nonFinite)) {
                     missing("endloop");
                     return false;
                 }
@@ -443,6 +459,7 @@ struct StlReader {
         if (droppedFacets > 0)
             result.addNote(formatString("%i facets with fewer than three distinct corners were left out",
                                         droppedFacets));
+        result.noteNonFinite(nonFinite);
         if (cutShort)
             result.markPartial(countNote);
         else

@@ -122,7 +122,44 @@ bool LineWords::wordIs(const char* word, std::size_t length, const char* keyword
     return wordEquals(word, length, keyword);
 }
 
-bool parseFileDouble(const char* text, std::size_t length, double& value)
+namespace {
+// For a number too large or too small for a double: true when it is too large (its first
+// significant digit stands at or above the units), false when it only underflows to 0.
+bool overflows(const char* text, const char* end)
+{
+    if (text < end && (*text == '-' || *text == '+'))
+        text++;
+    long long lead = 0; // the decimal exponent of the first significant digit
+    bool found = false, point = false;
+    for (; text < end && ((*text >= '0' && *text <= '9') || *text == '.'); text++) {
+        if (*text == '.') {
+            point = true;
+        } else if (!found && *text != '0') {
+            found = true;
+            lead = point ? lead - 1 : 0;
+        } else if (found && !point) {
+            lead++;
+        } else if (!found && point) {
+            lead--;
+        }
+    }
+    long long exponent = 0;
+    if (text < end && (*text == 'e' || *text == 'E')) {
+        text++;
+        const bool negative = text < end && *text == '-';
+        if (text < end && (*text == '-' || *text == '+'))
+            text++;
+        for (; text < end && *text >= '0' && *text <= '9'; text++)
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (*text - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return found && lead + exponent >= 0;
+}
+} // namespace
+
+bool parseFileDouble(const char* text, std::size_t length, double& value, int* nonFinite)
 {
     const char* end = text + length;
     // from_chars takes no "+" sign; files from the wild sometimes write one.
@@ -131,13 +168,24 @@ bool parseFileDouble(const char* text, std::size_t length, double& value)
     double parsed = 0.0;
     const std::from_chars_result r = std::from_chars(text, end, parsed);
     if (r.ec == std::errc::result_out_of_range) {
+        if (r.ptr != end)
+            return false;
+        // The text was a number, only too large or too small to hold: too small is 0
+        // rightly, too large is counted with the other values that are not finite.
         value = 0.0;
-        // The text was a number, only too large or too small to hold.
-        return r.ptr == end;
+        if (nonFinite && overflows(text, end))
+            ++*nonFinite;
+        return true;
     }
     if (r.ec != std::errc() || r.ptr != end || length == 0)
         return false;
-    value = std::isfinite(parsed) ? parsed : 0.0;
+    if (std::isfinite(parsed)) {
+        value = parsed;
+    } else {
+        value = 0.0;
+        if (nonFinite)
+            ++*nonFinite;
+    }
     return true;
 }
 

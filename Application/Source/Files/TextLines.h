@@ -68,8 +68,9 @@ inline bool wordEquals(const char* word, std::size_t length, const char* keyword
 
 // Numbers in the "C" locale whatever the user's: true only when the whole text is one
 // number. A non-finite value ("nan", "inf", an overflow) reads as 0: such a value in a
-// file is unreadable elsewhere and would poison the scene.
-bool parseFileDouble(const char* text, std::size_t length, double& value);
+// file is unreadable elsewhere and would poison the scene. It is counted in nonFinite when
+// that is given, so that the reader can say so; an underflow is 0 rightly and not counted.
+bool parseFileDouble(const char* text, std::size_t length, double& value, int* nonFinite = nullptr);
 // An integer; a number with a fraction is truncated. False for no number and for a value
 // outside the int range.
 bool parseFileInt(const char* text, std::size_t length, long long& value);

@@ -255,8 +255,7 @@ SceneReadResult read3dsBytesInPlace(unsigned char* bytes, std::size_t size, cons
         else
             additions.objects.append(layout);
     }
-    if (notes.nonFinite > 0)
-        result.addNote(formatString("Numbers that were not finite were read as 0 (%i)", notes.nonFinite));
+    result.noteNonFinite(notes.nonFinite);
     if (notes.untrustedMeshes > 0)
         result.addNote(formatString("Meshes that mark every edge hidden kept their triangles (%i)", notes.untrustedMeshes));
     if (notes.keptHiddenEdges > 0)
