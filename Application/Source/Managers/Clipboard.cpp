@@ -8,9 +8,13 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/TextureProxyUpkeep.h"
 #include "Managers/URaddShapes.h"
 #include "Shapes/Light.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/TextureProxy.h"
+#include "Shapes/TextureProxyCopy.h"
 
 namespace {
 
@@ -173,6 +177,29 @@ Shape* copyOfObject(Shape* object)
     }
 }
 
+// Layouts for the pasted copies of plain objects whose own layout is up to date with them:
+// copied from that layout, which the upkeep would rebuild the same from the copy's equal
+// coordinates and seams. A copy whose object has none (or a stale one) is left to the
+// upkeep.
+GrowArray<Shape*> copiedLayouts(const GrowArray<Shape*>& proxies, const GrowArray<Shape*>& objects,
+                                const GrowArray<Shape*>& copies)
+{
+    GrowArray<Shape*> made;
+    for (int i = 0; i < objects.count; i++) {
+        if (objects[i]->shapeKind() != 1)
+            continue;
+        for (Shape* shape : proxies) {
+            TextureProxy* layout = static_cast<TextureProxy*>(shape);
+            if (layout->source != objects[i] || layoutMayBeStale(*layout))
+                continue;
+            if (TextureProxy* copy = copyLayoutForCopy(*layout, copies[i]))
+                made.append(copy);
+            break;
+        }
+    }
+    return made;
+}
+
 } // namespace
 
 void SceneCommandManager::clearClipboard()
@@ -240,6 +267,7 @@ void SceneCommandManager::paste()
     c.selection->setSelectionMode(4);
     c.selection->deselectAll();
     URaddShapes* record = new URaddShapes(c.objects, true);
+    GrowArray<Shape*> copiedFrom, copies;
     if (clipboardElements) {
         Shape* shape = pastedCopy(clipboardElements);
         shape->resetAxes();
@@ -252,19 +280,33 @@ void SceneCommandManager::paste()
             if (Shape* copy = copyOfObject(object)) {
                 c.objects->addShape(copy);
                 made.append(copy);
+                copiedFrom.append(object);
             }
         for (Shape* object : clipboardObjects)
             object->setSelected(false);
         c.selection->deselectAll();
         for (Shape* copy : made)
             SceneSelectionManager::selectIfFree(copy);
+        copies.assign(made);
     }
     // One announcement of the pasted selection: in object mode it lists every vertex of the
     // selected objects, which on a dense copy is a pass worth not making twice.
     c.announce();
     addUndo(record);
-    // The pasted shapes get their layouts at once, UV view or not.
+    // The pasted shapes get their layouts at once, UV view or not; those copied are taken as
+    // built by the upkeep, which then makes the others.
+    const GrowArray<Shape*> layouts = copiedLayouts(c.objects->textureProxies, copiedFrom, copies);
+    if (layouts.count > 0) {
+        c.objects->addShapes(layouts);
+        adoptTextureProxies(layouts);
+    }
     updateTextureProxies(true);
+    if (layouts.count > 0) {
+        // What the upkeep does for the layouts it makes.
+        c.selection->copySelectionToProxies();
+        if (managers->displayManager)
+            managers->displayManager->syncSceneTextureProxies();
+    }
     if (clipboardObjectsLost > 0)
         c.say("Copied objects that are no longer in the scene were skipped");
     redrawRequested = true;
