@@ -16,6 +16,8 @@
 #include "Shapes/TextureProxy.h"
 #include "Shapes/TextureProxyCopy.h"
 
+#include <unordered_map>
+
 namespace {
 
 // A fresh shape that will hold copies; nothing of the scene's is shared.
@@ -180,22 +182,27 @@ Shape* copyOfObject(Shape* object)
 // Layouts for the pasted copies of plain objects whose own layout is up to date with them:
 // copied from that layout, which the upkeep would rebuild the same from the copy's equal
 // coordinates and seams. A copy whose object has none (or a stale one) is left to the
-// upkeep.
+// upkeep. An object's first layout in the list is the one taken, found in one pass however
+// many objects are pasted.
 GrowArray<Shape*> copiedLayouts(const GrowArray<Shape*>& proxies, const GrowArray<Shape*>& objects,
                                 const GrowArray<Shape*>& copies)
 {
+    std::unordered_map<const Shape*, TextureProxy*> layoutOf;
+    layoutOf.reserve(size_t(proxies.count));
+    for (Shape* shape : proxies) {
+        TextureProxy* layout = static_cast<TextureProxy*>(shape);
+        if (layout->source)
+            layoutOf.emplace(layout->source, layout);
+    }
     GrowArray<Shape*> made;
     for (int i = 0; i < objects.count; i++) {
         if (objects[i]->shapeKind() != 1)
             continue;
-        for (Shape* shape : proxies) {
-            TextureProxy* layout = static_cast<TextureProxy*>(shape);
-            if (layout->source != objects[i] || layoutMayBeStale(*layout))
-                continue;
-            if (TextureProxy* copy = copyLayoutForCopy(*layout, copies[i]))
-                made.append(copy);
-            break;
-        }
+        const auto found = layoutOf.find(objects[i]);
+        if (found == layoutOf.end() || layoutMayBeStale(*found->second))
+            continue;
+        if (TextureProxy* copy = copyLayoutForCopy(*found->second, copies[i]))
+            made.append(copy);
     }
     return made;
 }
