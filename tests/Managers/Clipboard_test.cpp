@@ -6,10 +6,14 @@
 
 #include "support/EditCommandScene.h"
 #include "support/LevelSculpt.h"
+#include "support/MeshFixtures.h"
+#include "support/UVCommandScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -268,3 +272,148 @@ TEST_F(Clipboard, AnObjectDeletedAfterCopyIsSkippedWithAStatusLine)
 }
 
 } // namespace
+
+// ---- The layout a pasted object gets
+
+namespace {
+
+class ClipboardLayouts : public ::testing::Test, public UVCommandScene {};
+
+// A layout written out element by element: positions (as bits), the source elements and
+// layout elements each names by position, and the border, seam and pin bits.
+std::vector<long long> describeLayout(const TextureProxy& layout)
+{
+    const Shape& source = *layout.source;
+    std::vector<long long> out;
+    auto bits = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return (long long)b;
+    };
+    auto place = [](const auto& list, const auto* element) -> long long {
+        for (int i = 0; i < list.count; i++)
+            if (list.data[i] == element)
+                return i;
+        return -1;
+    };
+    for (const Vertex* v : layout.vertices) {
+        out.insert(out.end(), {bits(v->x), bits(v->y), bits(v->z), (long long)(v->flags2 & VertexPinned)});
+        out.push_back(place(source.vertices, static_cast<const ProxyVertex*>(v)->sourceVertex));
+    }
+    out.push_back(-2);
+    for (const Edge* e : layout.edges) {
+        out.insert(out.end(), {place(layout.vertices, e->end1), place(layout.vertices, e->end2),
+                               (long long)e->isBoundary(), (long long)e->isSeam()});
+        for (const Face* f : e->faces)
+            out.push_back(place(layout.faces, f));
+        out.push_back(-3);
+    }
+    for (const FacePair& pair : layout.facePairs) {
+        out.push_back(place(layout.faces, pair.proxyFace));
+        out.push_back(place(source.faces, pair.sourceFace));
+        for (int r = -1; r < pair.proxyFace->holes.count; r++) {
+            const GrowArray<FaceCorner>& ring = r < 0 ? pair.proxyFace->corners : pair.proxyFace->holes[r].corners;
+            for (const FaceCorner& c : ring)
+                out.insert(out.end(), {place(layout.vertices, c.vertex), place(layout.edges, c.edge), bits(c.u),
+                                       bits(c.v), bits(c.w)});
+            out.push_back(-4);
+        }
+    }
+    return out;
+}
+
+std::vector<bool> seamsOf(const Shape* shape)
+{
+    std::vector<bool> out;
+    for (const Edge* e : shape->edges)
+        out.push_back(e->isSeam());
+    out.push_back(shape->flags2 & EdgeSeam);
+    return out;
+}
+
+// A 4 x 3 grid whose right half is drawn apart in UV (a jump with no seam) and cut from the
+// left along x = 2 by a seam that stops a row short of the border (a slit).
+Shape* cutGrid()
+{
+    Shape* grid = makeGridShape(4, 3);
+    for (Face* f : grid->faces) {
+        float cx = 0.0f;
+        for (const FaceCorner& c : f->corners)
+            cx += c.vertex->x / float(f->corners.count);
+        for (FaceCorner& c : f->corners) {
+            c.u = c.vertex->x / 4.0f + (cx > 2.0f ? 0.5f : 0.0f);
+            c.v = c.vertex->y / 3.0f;
+        }
+    }
+    for (Edge* e : grid->edges)
+        if (e->end1->x == 2.0f && e->end2->x == 2.0f && std::max(e->end1->y, e->end2->y) <= 2.0f)
+            e->setSeam(true);
+    grid->setFlag2(EdgeSeam, true);
+    return grid;
+}
+
+Shape* makeCubeShapeAtOrigin() { return makeCubeShape(); }
+
+Shape* quadWithHole()
+{
+    Shape* shape = new Shape();
+    buildQuadWithHole(*shape);
+    return shape;
+}
+
+struct PastedLayoutCase {
+    const char* name;
+    Shape* (*make)();
+    int command; // 62 Duplicate, else Copy then Paste
+    bool stale;  // the object's texture coordinates changed after its layout was built
+};
+
+class PastedLayout : public ClipboardLayouts, public ::testing::WithParamInterface<PastedLayoutCase> {};
+
+} // namespace
+
+// The pasted object's layout is the one the upkeep would build from the copy: element for
+// element, with no pin, and the copy's seams as they were copied.
+TEST_P(PastedLayout, IsTheLayoutTheCopyWouldBeBuilt)
+{
+    const PastedLayoutCase& c = GetParam();
+    Shape* object = add(c.make(), "Object");
+    scene.commands.updateTextureProxies(true);
+    ASSERT_EQ(proxiesOf(object).size(), 1u);
+    proxiesOf(object)[0]->vertices[1]->setFlag2(VertexPinned, true);
+    if (c.stale) {
+        object->faces[0]->corners[0].u += 0.25f;
+        object->bumpChangeCount();
+    }
+    const std::vector<bool> seams = seamsOf(object);
+    selectObjects({object});
+    if (c.command == 62) {
+        ASSERT_EQ(run(62), "");
+    } else {
+        ASSERT_EQ(run(0), "");
+        ASSERT_EQ(run(1), "");
+    }
+    ASSERT_EQ(objectCount(), 2);
+    Shape* copy = scene.objects.objects[1];
+    ASSERT_EQ(proxiesOf(copy).size(), 1u);
+    EXPECT_EQ(checkAll(), "");
+    EXPECT_EQ(seamsOf(copy), seams);
+    EXPECT_TRUE(proxiesOf(copy)[0]->isSelected());
+    const std::vector<long long> pasted = describeLayout(*proxiesOf(copy)[0]);
+    TextureProxy* built = new TextureProxy(copy, ProxyFromSourceUVs, nullptr);
+    EXPECT_EQ(pasted, describeLayout(*built));
+    built->recycle();
+    // Undo takes the copy and its layout away.
+    scene.commands.undo();
+    scene.commands.updateTextureProxies(true);
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(scene.objects.textureProxies.count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PastedLayout,
+                         ::testing::Values(PastedLayoutCase{"CutGridPasted", cutGrid, 1, false},
+                                           PastedLayoutCase{"CutGridDuplicated", cutGrid, 62, false},
+                                           PastedLayoutCase{"CubeDuplicated", makeCubeShapeAtOrigin, 62, false},
+                                           PastedLayoutCase{"HoleDuplicated", quadWithHole, 62, false},
+                                           PastedLayoutCase{"StaleLayoutPasted", cutGrid, 1, true}),
+                         [](const ::testing::TestParamInfo<PastedLayoutCase>& info) { return info.param.name; });

@@ -118,6 +118,48 @@ TEST(RegionTextureCoordinates, InnerCornersAreExtrapolatedPassAfterPass)
         expectMapped(f[k]);
 }
 
+TEST(RegionTextureCoordinates, AFanWithoutOutsideFacesLeavesTheOtherFanOfItsVertexToCopy)
+{
+    // Two fans meet only at the centre c: A (x > 0, two triangles) is all new; B (x < 0)
+    // holds the mapped quad O, whose corner at c (its last, outside its frame) is off the
+    // mapping at (7, 7), and the new triangle N. A is walked first and meets no outside
+    // face; N must still walk its own fan and copy O's corner, which O's frame would not
+    // give.
+    //                (0,1)  (1,1)
+    //                  | A2 / |
+    //        (-1,0)    |  / A1|
+    //          /  O    c ---(1,0)
+    //   (-2,-1) ----(-1,-1)  N |
+    //                     (0,-1)
+    InnerShape mesh;
+    const float at[][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 0}, {-1, -1}, {0, -1}, {-2, -1}};
+    for (const auto& p : at)
+        mesh.vertices.append(new Vertex(p[0], p[1], 0.0f));
+    Vertex** v = mesh.vertices.data;
+    auto face = [&](std::initializer_list<int> corners) {
+        GrowArray<Vertex*> ring;
+        for (int i : corners)
+            ring.append(v[i]);
+        mesh.faces.append(new Face(ring));
+        return mesh.faces.last();
+    };
+    Face* a1 = face({0, 1, 2});
+    Face* a2 = face({0, 2, 3});
+    Face* o = face({4, 7, 5, 0});
+    Face* n = face({0, 5, 6});
+    mesh.finishTopology();
+    mapFace(o);
+    o->corners.data[3].u = o->corners.data[3].v = 7.0f;
+    for (Face* f : {a1, a2, n})
+        fillFace(f, 9.0f);
+    mesh.fillRegionTextureCoordinates(listOf({a1, a2, n}));
+    ASSERT_EQ(n->corners.data[0].vertex, v[0]);
+    EXPECT_EQ(n->corners.data[0].u, 7.0f);
+    EXPECT_EQ(n->corners.data[0].v, 7.0f);
+    EXPECT_NEAR(n->corners.data[1].u, mapU(*v[5]), 1e-5f);
+    EXPECT_MESH_VALID(mesh);
+}
+
 TEST(RegionTextureCoordinates, SeparateIslandIsMappedInTheFrameOfTheFirstOutsideFace)
 {
     InnerShape mesh;

@@ -152,6 +152,8 @@ InnerShape::InnerShape(const InnerShape& source) : Geometry()
     ElementMap map(source, *this);
     map.copyVertices();
     map.copyEdges();
+    // With the seams goes the bit that says there are some (the drawing of seams reads it).
+    setFlag2(EdgeSeam, source.flags2 & EdgeSeam);
     lendRoomKeeping(faces, source.faces.count);
     PoolBatch<Face> batch(Face::facePool, source.faces.count);
     for (Face* f : source.faces)

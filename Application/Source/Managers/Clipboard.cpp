@@ -8,9 +8,15 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/SceneDisplayManager.h"
+#include "Managers/TextureProxyUpkeep.h"
 #include "Managers/URaddShapes.h"
 #include "Shapes/Light.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/TextureProxy.h"
+#include "Shapes/TextureProxyCopy.h"
+
+#include <unordered_map>
 
 namespace {
 
@@ -173,6 +179,34 @@ Shape* copyOfObject(Shape* object)
     }
 }
 
+// Layouts for the pasted copies of plain objects whose own layout is up to date with them:
+// copied from that layout, which the upkeep would rebuild the same from the copy's equal
+// coordinates and seams. A copy whose object has none (or a stale one) is left to the
+// upkeep. An object's first layout in the list is the one taken, found in one pass however
+// many objects are pasted.
+GrowArray<Shape*> copiedLayouts(const GrowArray<Shape*>& proxies, const GrowArray<Shape*>& objects,
+                                const GrowArray<Shape*>& copies)
+{
+    std::unordered_map<const Shape*, TextureProxy*> layoutOf;
+    layoutOf.reserve(size_t(proxies.count));
+    for (Shape* shape : proxies) {
+        TextureProxy* layout = static_cast<TextureProxy*>(shape);
+        if (layout->source)
+            layoutOf.emplace(layout->source, layout);
+    }
+    GrowArray<Shape*> made;
+    for (int i = 0; i < objects.count; i++) {
+        if (objects[i]->shapeKind() != 1)
+            continue;
+        const auto found = layoutOf.find(objects[i]);
+        if (found == layoutOf.end() || layoutMayBeStale(*found->second))
+            continue;
+        if (TextureProxy* copy = copyLayoutForCopy(*found->second, copies[i]))
+            made.append(copy);
+    }
+    return made;
+}
+
 } // namespace
 
 void SceneCommandManager::clearClipboard()
@@ -240,6 +274,7 @@ void SceneCommandManager::paste()
     c.selection->setSelectionMode(4);
     c.selection->deselectAll();
     URaddShapes* record = new URaddShapes(c.objects, true);
+    GrowArray<Shape*> copiedFrom, copies;
     if (clipboardElements) {
         Shape* shape = pastedCopy(clipboardElements);
         shape->resetAxes();
@@ -252,19 +287,33 @@ void SceneCommandManager::paste()
             if (Shape* copy = copyOfObject(object)) {
                 c.objects->addShape(copy);
                 made.append(copy);
+                copiedFrom.append(object);
             }
         for (Shape* object : clipboardObjects)
             object->setSelected(false);
         c.selection->deselectAll();
         for (Shape* copy : made)
             SceneSelectionManager::selectIfFree(copy);
+        copies.assign(made);
     }
     // One announcement of the pasted selection: in object mode it lists every vertex of the
     // selected objects, which on a dense copy is a pass worth not making twice.
     c.announce();
     addUndo(record);
-    // The pasted shapes get their layouts at once, UV view or not.
+    // The pasted shapes get their layouts at once, UV view or not; those copied are taken as
+    // built by the upkeep, which then makes the others.
+    const GrowArray<Shape*> layouts = copiedLayouts(c.objects->textureProxies, copiedFrom, copies);
+    if (layouts.count > 0) {
+        c.objects->addShapes(layouts);
+        adoptTextureProxies(layouts);
+    }
     updateTextureProxies(true);
+    if (layouts.count > 0) {
+        // What the upkeep does for the layouts it makes.
+        c.selection->copySelectionToProxies();
+        if (managers->displayManager)
+            managers->displayManager->syncSceneTextureProxies();
+    }
     if (clipboardObjectsLost > 0)
         c.say("Copied objects that are no longer in the scene were skipped");
     redrawRequested = true;

@@ -2,7 +2,8 @@
 //
 // Marks while it runs (S a fresh stamp): a region face carries S, any other face is outside;
 // a vertex carrying S is pending (its region corners still need coordinates), -1 is done,
-// anything else is known. Only outer rings take part.
+// anything else is known. Only outer rings take part. Face tags list the faces of a walk
+// round a vertex; a pending vertex's tag names its last fan that met no outside face.
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -33,10 +34,47 @@ double lengthOf(const Point3D& p)
     return std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
 }
 
+// The fans of copySharedTextureCoordinates that met no outside face: fan k holds
+// faces[starts[k] .. starts[k + 1]). The room is kept between calls.
+struct UnsharedFans {
+    GrowArray<Face*> faces;
+    GrowArray<int> starts;
+
+    void clear()
+    {
+        faces.count = 0;
+        starts.count = 0;
+        starts.append(0);
+    }
+    int add(const GrowArray<Face*>& fan)
+    {
+        for (Face* f : fan)
+            faces.append(f);
+        starts.append(faces.count);
+        return starts.count - 2;
+    }
+    bool holds(int k, const Face* f) const
+    {
+        if (k < 0 || k + 1 >= starts.count)
+            return false;
+        for (int j = starts.data[k]; j < starts.data[k + 1]; j++)
+            if (faces.data[j] == f)
+                return true;
+        return false;
+    }
+};
+
+UnsharedFans& unsharedFans()
+{
+    static thread_local UnsharedFans fans;
+    return fans;
+}
+
 struct FaceAroundFrame {
     Face* face;
-    int side; // 0: the edge leaving the vertex's corner, 1: the edge entering it
-    int next; // position in that edge's face list
+    int corner; // the face's first corner at the vertex
+    int side;   // 0: the edge leaving that corner, 1: the edge entering it
+    int next;   // position in that edge's face list
 };
 
 } // namespace
@@ -49,13 +87,23 @@ void InnerShape::collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<
     const int listed = getUniqueLargeInt();
     for (Face* f : around)
         f->tag = listed;
-    GrowArray<FaceAroundFrame> stack;
-    stack.append(FaceAroundFrame{face, 0, 0});
+    // The stack's room is kept from one walk to the next: a region walks round every vertex
+    // of its faces, and a heap block per walk cost as much as the walk.
+    static thread_local GrowArray<FaceAroundFrame> stack;
+    stack.count = 0;
+    // A face's corner at the vertex is found once, as it is pushed; one without the vertex
+    // is listed and goes no further.
+    auto push = [vertex](Face* f) {
+        const int i = f->vertexIndex(vertex);
+        if (i >= 0)
+            stack.append(FaceAroundFrame{f, i, 0, 0});
+    };
+    push(face);
     while (stack.count > 0) {
         FaceAroundFrame& top = stack.last();
         Face* f = top.face;
-        const int i = f->vertexIndex(vertex);
-        if (i < 0 || top.side > 1) {
+        const int i = top.corner;
+        if (top.side > 1) {
             stack.count--;
             continue;
         }
@@ -71,7 +119,7 @@ void InnerShape::collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<
             continue;
         g->tag = listed;
         around.append(g);
-        stack.append(FaceAroundFrame{g, 0, 0}); // top is not used after this
+        push(g); // top is not used after this
     }
 }
 
@@ -80,6 +128,16 @@ void InnerShape::copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp,
     GrowArray<char> stays;
     stays.reserve(work.count);
     GrowArray<Face*> around;
+    // Without zeros, a walk that meets no outside face settles nothing and would be made
+    // again from every other face of its fan. Such a fan is kept instead, its number in the
+    // vertex's tag: the fan holds every face reachable from any of its faces, so a walk from
+    // one of them would meet no outside face either. Pending vertices start with none (-1).
+    UnsharedFans& fans = unsharedFans();
+    fans.clear();
+    if (!zeroWhenUnshared)
+        for (Face* f : work)
+            for (const FaceCorner& c : f->corners)
+                c.vertex->tag = -1;
     for (Face* f : work) {
         int settled = 0;
         for (int ci = 0; ci < f->corners.count; ci++) {
@@ -88,6 +146,8 @@ void InnerShape::copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp,
                 settled++;
                 continue;
             }
+            if (!zeroWhenUnshared && fans.holds(v->tag, f))
+                continue;
             around.count = 0;
             around.append(f);
             collectFacesAroundVertex(v, f, around);
@@ -102,10 +162,12 @@ void InnerShape::copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp,
                 }
             }
             Point3D t(0.0f, 0.0f, 0.0f);
-            if (source)
+            if (source) {
                 t = cornerTexture(*source);
-            else if (!zeroWhenUnshared)
+            } else if (!zeroWhenUnshared) {
+                v->tag = fans.add(around);
                 continue;
+            }
             for (Face* g : around)
                 if (g->mark == stamp)
                     setTextureAtVertex(g, v, t);
