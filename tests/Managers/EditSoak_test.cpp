@@ -173,6 +173,14 @@ const FoundCase foundCases[] = {
       {SoakUndo, 3, 0},            {SoakUndo, 3, 0},            {SoakSelect, 2, 4238919231},
       {SoakCommand, 243, 0}}},
     {"Sphere, undo", 0, {{SoakCommand, 105, 0}, {SoakUndo, 1, 0}}},
+    // With live unwrapping a value tool dragged on layout points moves other points of their
+    // islands; the value tools' records left those out.
+    {"Live UV Unwrapping, Local Scale on layout faces, undo", 0,
+     {{SoakCommand, 104, 0}, {SoakCommand, 262, 0}, {SoakSelect, 2, 840486581}, {SoakCommand, 260, 0},
+      {SoakValueTool, 216, 2483761892}, {SoakUndo, 1, 0}}},
+    {"Live UV Unwrapping, Local Move on layout faces in the UV 3D view, undo", 4,
+     {{SoakCommand, 262, 0}, {SoakSelect, 2, 1720724835}, {SoakCommand, 261, 0}, {SoakValueTool, 205, 3801095500},
+      {SoakUndo, 1, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
