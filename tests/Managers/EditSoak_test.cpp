@@ -181,6 +181,28 @@ const FoundCase foundCases[] = {
     {"Live UV Unwrapping, Local Move on layout faces in the UV 3D view, undo", 4,
      {{SoakCommand, 262, 0}, {SoakSelect, 2, 1720724835}, {SoakCommand, 261, 0}, {SoakValueTool, 205, 3801095500},
       {SoakUndo, 1, 0}}},
+    // A UV command's undo puts the source's coordinates back and leaves the layout to the
+    // upkeep, idle while no UV view is shown; a move record of the layout's points then
+    // swapped the stale points' values and wrote them all back into the source.
+    {"Move a layout, Rotate UVs, select, undo both, redo the move", 0,
+     {{SoakCommand, 105, 0}, {SoakCommand, 260, 0}, {SoakMoveDrag, 0, 370117427}, {SoakSelect, 0, 3768183831},
+      {SoakCommand, 292, 0}, {SoakSelect, 2, 3276165838}}},
+    {"Nudge UVs, undo, a drag of layout edges, undo", 4,
+     {{SoakSelect, 1, 2862718734}, {SoakCommand, 287, 0}, {SoakUndo, 1, 0}, {SoakUVSelect, 1, 616780916},
+      {SoakMoveDrag, 0, 4121117661}, {SoakUndo, 1, 0}}},
+    // A move record named layout points by their place in the layout's list, which a
+    // rebuild of the layout reorders.
+    {"LSCM, a drag of a layout in UV space, later UV commands, undo all, redo all", 2,
+     {{SoakCommand, 278, 0}, {SoakCommand, 103, 0}, {SoakUVSelect, 3, 3444945855}, {SoakMoveDrag, 2, 1088112040},
+      {SoakSelect, 3, 528536954}, {SoakCommand, 105, 0}, {SoakSelect, 2, 1193753467}, {SoakCommand, 281, 0},
+      {SoakSelect, 2, 1317061833}}},
+    {"Orient Selection To World on a new cone's layout, Rotate UVs, undo all, redo all", 1,
+     {{SoakCommand, 103, 0}, {SoakCommand, 260, 0}, {SoakCommand, 78, 0}, {SoakSelect, 4, 2513629548},
+      {SoakCommand, 291, 0}, {SoakCommand, 104, 0}}},
+    // A selection carried into UV space read a layout built before an undo of its shape.
+    {"Shell, Unwrap UVs, undo, Create, select vertices", 4,
+     {{SoakValueTool, 66, 1549786431}, {SoakCommand, 249, 0}, {SoakUndo, 1, 0}, {SoakCommand, 107, 0},
+      {SoakSelect, 0, 3823435528}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
