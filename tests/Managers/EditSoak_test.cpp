@@ -12,8 +12,9 @@
 
 namespace {
 
-// The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand, and
-// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set).
+// The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand,
+// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set), and
+// TARN_SOAK_SHRINK_SECONDS gives a failing seed's shrinking more time (90 unless set).
 constexpr int soakSeeds = 20;
 constexpr int soakSteps = 150;
 
@@ -40,9 +41,9 @@ SoakMenu soakMenu()
     };
     left(menu.commands);
     left(menu.valueTools);
-    // Selections in UV space are left out: a move of layout points, undone and redone
-    // across a rebuild of the layout, can give other texture coordinates (see the note).
-    menu.uvSelections = false;
+    // Selections in UV space are left out unless TARN_SOAK_UV=1 (by hand).
+    const char* uv = std::getenv("TARN_SOAK_UV");
+    menu.uvSelections = uv && std::atoi(uv) == 1;
     return menu;
 }
 
@@ -70,7 +71,9 @@ TEST_P(EditSoak, RandomEditsUndosAndRedosKeepEveryMeshSoundAndEveryDepthRestorab
     const SoakFault fault = runSoakIsolated(primitive, steps, false);
     if (!fault.found())
         return;
-    const std::vector<SoakStep> shortest = shrinkSoak(primitive, steps, 90.0);
+    const char* shrinkText = std::getenv("TARN_SOAK_SHRINK_SECONDS");
+    const double shrinkSeconds = shrinkText && std::atof(shrinkText) > 0 ? std::atof(shrinkText) : 90.0;
+    const std::vector<SoakStep> shortest = shrinkSoak(primitive, steps, shrinkSeconds);
     const SoakFault again = runSoakIsolated(primitive, shortest, true);
     FAIL() << "seed " << seed << ": after step " << fault.step << ": " << fault.what << "\nshrunk ("
            << again.what << ") " << describeSoak(primitive, shortest);
