@@ -202,6 +202,30 @@ const FoundCase foundCases[] = {
     {"Orient Selection To World on a new cone's layout, Rotate UVs, undo all, redo all", 1,
      {{SoakCommand, 103, 0}, {SoakCommand, 260, 0}, {SoakCommand, 78, 0}, {SoakSelect, 4, 2513629548},
       {SoakCommand, 291, 0}, {SoakCommand, 104, 0}}},
+    // Move and Sew with border edges of two layouts selected: sewing the first rebuilt its
+    // layout, and the second read the first's recycled edges from the shared list (full
+    // set, seed 11).
+    {"Move and Sew across two layouts", 1,
+     {{SoakUVSelect, 2, 56376764}, {SoakUndo, 4, 0}, {SoakCommand, 105, 0}, {SoakCommand, 188, 0},
+      {SoakSelect, 0, 1945653912}, {SoakSelect, 4, 2793898464}, {SoakSelect, 2, 626111783},
+      {SoakMoveDrag, 1, 1960846609}, {SoakCommand, 100, 0}, {SoakCommand, 63, 0}, {SoakCommand, 143, 0},
+      {SoakCommand, 261, 0}, {SoakCommand, 19, 0}, {SoakCommand, 279, 0}, {SoakSelect, 3, 1305026308},
+      {SoakCommand, 33, 0}, {SoakSelect, 2, 2484728547}, {SoakCommand, 46, 0}, {SoakSelect, 2, 1391349018},
+      {SoakCommand, 235, 0}, {SoakSelect, 0, 2260012012}, {SoakCommand, 104, 0}, {SoakCommand, 63, 0},
+      {SoakCommand, 33, 0}, {SoakCommand, 288, 0}, {SoakSelect, 0, 519189689},
+      {SoakValueTool, 130, 3481351698}, {SoakSelect, 0, 936555591}, {SoakRedo, 3, 0}, {SoakRedo, 4, 0},
+      {SoakCommand, 35, 0}, {SoakSelect, 0, 2084524994}, {SoakCommand, 258, 0}, {SoakSelect, 0, 1740966857},
+      {SoakSelect, 3, 2087902221}, {SoakMoveDrag, 2, 2096364669}, {SoakCommand, 269, 0}, {SoakCommand, 11, 0},
+      {SoakCommand, 105, 0}, {SoakCommand, 280, 0}, {SoakCommand, 187, 0}, {SoakRedo, 3, 0},
+      {SoakCommand, 266, 0}, {SoakCommand, 64, 0}, {SoakUndo, 2, 0}, {SoakCommand, 260, 0},
+      {SoakSelect, 2, 1048999756}, {SoakCommand, 33, 0}, {SoakCommand, 14, 0}, {SoakCommand, 282, 0},
+      {SoakCommand, 243, 0}, {SoakCommand, 269, 0}, {SoakCommand, 285, 0}, {SoakCommand, 188, 0},
+      {SoakUndo, 4, 0}}},
+    // Flatten of layout points with live unwrapping: the solve moved other points of the
+    // islands, which the record left out (seed 22 with selections in UV space).
+    {"Live UV Unwrapping, Flatten of layout faces, undo", 2,
+     {{SoakCommand, 262, 0}, {SoakCommand, 109, 0}, {SoakCommand, 104, 0}, {SoakUVSelect, 2, 4245244492},
+      {SoakCommand, 187, 0}}},
     // A selection carried into UV space read a layout built before an undo of its shape.
     {"Shell, Unwrap UVs, undo, Create, select vertices", 4,
      {{SoakValueTool, 66, 1549786431}, {SoakCommand, 249, 0}, {SoakUndo, 1, 0}, {SoakCommand, 107, 0},

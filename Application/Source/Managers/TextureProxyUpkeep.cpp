@@ -79,7 +79,9 @@ bool rebuildStaleLayouts(SceneManagers& managers)
     bool rebuilt = false;
     for (Shape* shape : managers.objectManager->textureProxies) {
         TextureProxy* proxy = static_cast<TextureProxy*>(shape);
-        if (!layoutMayBeStale(*proxy))
+        // The shown ones are the upkeep's: it ran after the last command while a UV view is
+        // on screen, and is forced before a command from model space without one.
+        if (!proxy->isHidden() || !layoutMayBeStale(*proxy))
             continue;
         if (selection && selection->highlightShape == proxy)
             selection->clearHighlight();

@@ -22,8 +22,7 @@ void markLayoutBordersAsSeams(TextureProxy& proxy);
 // shown layout up to date after the next command while a UV view is on screen, a hidden one
 // only once it is shown again.
 bool layoutMayBeStale(const TextureProxy& proxy);
-// Before a command reads the layouts: every layout whose shape changed since it was built
-// (hidden ones, which the upkeep leaves alone, and any the upkeep has not reached, as while
-// no UV view is shown) is rebuilt (leaving the shapes' seams as they were) and the selection
-// copied onto the layouts again. True when any was rebuilt.
+// Before a command reads the layouts: every hidden layout whose shape changed since it was
+// built (the upkeep leaves those alone) is rebuilt (leaving the shapes' seams as they were)
+// and the selection copied onto the layouts again. True when any was rebuilt.
 bool rebuildStaleLayouts(SceneManagers& managers);
