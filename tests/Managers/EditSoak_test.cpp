@@ -226,6 +226,12 @@ const FoundCase foundCases[] = {
     {"Live UV Unwrapping, Flatten of layout faces, undo", 2,
      {{SoakCommand, 262, 0}, {SoakCommand, 109, 0}, {SoakCommand, 104, 0}, {SoakUVSelect, 2, 4245244492},
       {SoakCommand, 187, 0}}},
+    // Reverse Normals turned a layout's faces over: their corners no longer matched their
+    // source faces', and every later write-back of the layout scrambled the UVs (seed 52
+    // with selections in UV space).
+    {"Reverse Normals on a layout between two drags of it, undo", 2,
+     {{SoakUVSelect, 1, 1391103335}, {SoakMoveDrag, 2, 1742844562}, {SoakCommand, 76, 0},
+      {SoakMoveDrag, 2, 2263430799}}},
     // A selection carried into UV space read a layout built before an undo of its shape.
     {"Shell, Unwrap UVs, undo, Create, select vertices", 4,
      {{SoakValueTool, 66, 1549786431}, {SoakCommand, 249, 0}, {SoakUndo, 1, 0}, {SoakCommand, 107, 0},
