@@ -21,7 +21,6 @@ constexpr int soakSteps = 150;
 // What the soak does not draw yet, because it still breaks a scene or its history (each is a
 // known fault, listed with its shortest sequence in the closing note of the soak's issue):
 // - Shell and Slide;
-// - selections in UV space (below);
 // - the subdivision commands and Break: recycled vertices read by the level upkeep and by
 //   the move record's undo after Refine Control Mesh;
 // - the symmetry commands: recycled faces read while copying symmetry partners to the levels.
@@ -41,9 +40,9 @@ SoakMenu soakMenu()
     };
     left(menu.commands);
     left(menu.valueTools);
-    // Selections in UV space are left out unless TARN_SOAK_UV=1 (by hand).
+    // Selections in UV space are drawn; TARN_SOAK_UV=0 (by hand) leaves them out.
     const char* uv = std::getenv("TARN_SOAK_UV");
-    menu.uvSelections = uv && std::atoi(uv) == 1;
+    menu.uvSelections = !(uv && std::atoi(uv) == 0);
     return menu;
 }
 
