@@ -12,15 +12,15 @@
 
 namespace {
 
-// The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand, and
-// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set).
+// The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand,
+// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set), and
+// TARN_SOAK_SHRINK_SECONDS gives a failing seed's shrinking more time (90 unless set).
 constexpr int soakSeeds = 20;
 constexpr int soakSteps = 150;
 
 // What the soak does not draw yet, because it still breaks a scene or its history (each is a
 // known fault, listed with its shortest sequence in the closing note of the soak's issue):
 // - Shell and Slide;
-// - selections in UV space (below);
 // - the subdivision commands and Break: recycled vertices read by the level upkeep and by
 //   the move record's undo after Refine Control Mesh;
 // - the symmetry commands: recycled faces read while copying symmetry partners to the levels.
@@ -40,9 +40,9 @@ SoakMenu soakMenu()
     };
     left(menu.commands);
     left(menu.valueTools);
-    // Selections in UV space are left out: a move of layout points, undone and redone
-    // across a rebuild of the layout, can give other texture coordinates (see the note).
-    menu.uvSelections = false;
+    // Selections in UV space are drawn; TARN_SOAK_UV=0 (by hand) leaves them out.
+    const char* uv = std::getenv("TARN_SOAK_UV");
+    menu.uvSelections = !(uv && std::atoi(uv) == 0);
     return menu;
 }
 
@@ -70,7 +70,9 @@ TEST_P(EditSoak, RandomEditsUndosAndRedosKeepEveryMeshSoundAndEveryDepthRestorab
     const SoakFault fault = runSoakIsolated(primitive, steps, false);
     if (!fault.found())
         return;
-    const std::vector<SoakStep> shortest = shrinkSoak(primitive, steps, 90.0);
+    const char* shrinkText = std::getenv("TARN_SOAK_SHRINK_SECONDS");
+    const double shrinkSeconds = shrinkText && std::atof(shrinkText) > 0 ? std::atof(shrinkText) : 90.0;
+    const std::vector<SoakStep> shortest = shrinkSoak(primitive, steps, shrinkSeconds);
     const SoakFault again = runSoakIsolated(primitive, shortest, true);
     FAIL() << "seed " << seed << ": after step " << fault.step << ": " << fault.what << "\nshrunk ("
            << again.what << ") " << describeSoak(primitive, shortest);
@@ -173,6 +175,66 @@ const FoundCase foundCases[] = {
       {SoakUndo, 3, 0},            {SoakUndo, 3, 0},            {SoakSelect, 2, 4238919231},
       {SoakCommand, 243, 0}}},
     {"Sphere, undo", 0, {{SoakCommand, 105, 0}, {SoakUndo, 1, 0}}},
+    // With live unwrapping a value tool dragged on layout points moves other points of their
+    // islands; the value tools' records left those out.
+    {"Live UV Unwrapping, Local Scale on layout faces, undo", 0,
+     {{SoakCommand, 104, 0}, {SoakCommand, 262, 0}, {SoakSelect, 2, 840486581}, {SoakCommand, 260, 0},
+      {SoakValueTool, 216, 2483761892}, {SoakUndo, 1, 0}}},
+    {"Live UV Unwrapping, Local Move on layout faces in the UV 3D view, undo", 4,
+     {{SoakCommand, 262, 0}, {SoakSelect, 2, 1720724835}, {SoakCommand, 261, 0}, {SoakValueTool, 205, 3801095500},
+      {SoakUndo, 1, 0}}},
+    // A UV command's undo puts the source's coordinates back and leaves the layout to the
+    // upkeep, idle while no UV view is shown; a move record of the layout's points then
+    // swapped the stale points' values and wrote them all back into the source.
+    {"Move a layout, Rotate UVs, select, undo both, redo the move", 0,
+     {{SoakCommand, 105, 0}, {SoakCommand, 260, 0}, {SoakMoveDrag, 0, 370117427}, {SoakSelect, 0, 3768183831},
+      {SoakCommand, 292, 0}, {SoakSelect, 2, 3276165838}}},
+    {"Nudge UVs, undo, a drag of layout edges, undo", 4,
+     {{SoakSelect, 1, 2862718734}, {SoakCommand, 287, 0}, {SoakUndo, 1, 0}, {SoakUVSelect, 1, 616780916},
+      {SoakMoveDrag, 0, 4121117661}, {SoakUndo, 1, 0}}},
+    // A move record named layout points by their place in the layout's list, which a
+    // rebuild of the layout reorders.
+    {"LSCM, a drag of a layout in UV space, later UV commands, undo all, redo all", 2,
+     {{SoakCommand, 278, 0}, {SoakCommand, 103, 0}, {SoakUVSelect, 3, 3444945855}, {SoakMoveDrag, 2, 1088112040},
+      {SoakSelect, 3, 528536954}, {SoakCommand, 105, 0}, {SoakSelect, 2, 1193753467}, {SoakCommand, 281, 0},
+      {SoakSelect, 2, 1317061833}}},
+    {"Orient Selection To World on a new cone's layout, Rotate UVs, undo all, redo all", 1,
+     {{SoakCommand, 103, 0}, {SoakCommand, 260, 0}, {SoakCommand, 78, 0}, {SoakSelect, 4, 2513629548},
+      {SoakCommand, 291, 0}, {SoakCommand, 104, 0}}},
+    // Move and Sew with border edges of two layouts selected: sewing the first rebuilt its
+    // layout, and the second read the first's recycled edges from the shared list (full
+    // set, seed 11).
+    {"Move and Sew across two layouts", 1,
+     {{SoakUVSelect, 2, 56376764}, {SoakUndo, 4, 0}, {SoakCommand, 105, 0}, {SoakCommand, 188, 0},
+      {SoakSelect, 0, 1945653912}, {SoakSelect, 4, 2793898464}, {SoakSelect, 2, 626111783},
+      {SoakMoveDrag, 1, 1960846609}, {SoakCommand, 100, 0}, {SoakCommand, 63, 0}, {SoakCommand, 143, 0},
+      {SoakCommand, 261, 0}, {SoakCommand, 19, 0}, {SoakCommand, 279, 0}, {SoakSelect, 3, 1305026308},
+      {SoakCommand, 33, 0}, {SoakSelect, 2, 2484728547}, {SoakCommand, 46, 0}, {SoakSelect, 2, 1391349018},
+      {SoakCommand, 235, 0}, {SoakSelect, 0, 2260012012}, {SoakCommand, 104, 0}, {SoakCommand, 63, 0},
+      {SoakCommand, 33, 0}, {SoakCommand, 288, 0}, {SoakSelect, 0, 519189689},
+      {SoakValueTool, 130, 3481351698}, {SoakSelect, 0, 936555591}, {SoakRedo, 3, 0}, {SoakRedo, 4, 0},
+      {SoakCommand, 35, 0}, {SoakSelect, 0, 2084524994}, {SoakCommand, 258, 0}, {SoakSelect, 0, 1740966857},
+      {SoakSelect, 3, 2087902221}, {SoakMoveDrag, 2, 2096364669}, {SoakCommand, 269, 0}, {SoakCommand, 11, 0},
+      {SoakCommand, 105, 0}, {SoakCommand, 280, 0}, {SoakCommand, 187, 0}, {SoakRedo, 3, 0},
+      {SoakCommand, 266, 0}, {SoakCommand, 64, 0}, {SoakUndo, 2, 0}, {SoakCommand, 260, 0},
+      {SoakSelect, 2, 1048999756}, {SoakCommand, 33, 0}, {SoakCommand, 14, 0}, {SoakCommand, 282, 0},
+      {SoakCommand, 243, 0}, {SoakCommand, 269, 0}, {SoakCommand, 285, 0}, {SoakCommand, 188, 0},
+      {SoakUndo, 4, 0}}},
+    // Flatten of layout points with live unwrapping: the solve moved other points of the
+    // islands, which the record left out (seed 22 with selections in UV space).
+    {"Live UV Unwrapping, Flatten of layout faces, undo", 2,
+     {{SoakCommand, 262, 0}, {SoakCommand, 109, 0}, {SoakCommand, 104, 0}, {SoakUVSelect, 2, 4245244492},
+      {SoakCommand, 187, 0}}},
+    // Reverse Normals turned a layout's faces over: their corners no longer matched their
+    // source faces', and every later write-back of the layout scrambled the UVs (seed 52
+    // with selections in UV space).
+    {"Reverse Normals on a layout between two drags of it, undo", 2,
+     {{SoakUVSelect, 1, 1391103335}, {SoakMoveDrag, 2, 1742844562}, {SoakCommand, 76, 0},
+      {SoakMoveDrag, 2, 2263430799}}},
+    // A selection carried into UV space read a layout built before an undo of its shape.
+    {"Shell, Unwrap UVs, undo, Create, select vertices", 4,
+     {{SoakValueTool, 66, 1549786431}, {SoakCommand, 249, 0}, {SoakUndo, 1, 0}, {SoakCommand, 107, 0},
+      {SoakSelect, 0, 3823435528}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

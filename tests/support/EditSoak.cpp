@@ -3,6 +3,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/Camera.h"
 #include "Managers/UndoManager.h"
 #include "Managers/Viewport.h"
 #include "Shapes/Shape.h"
@@ -397,6 +398,13 @@ int SoakRun::visibleFaces()
 void SoakRun::select(int mode, uint32_t raw, bool uv)
 {
     SceneSelectionManager& s = scene.selection;
+    // UV space follows the current view: a user picks layout elements in a UV view, where
+    // the upkeep has brought the layouts up to date after the last command.
+    if (uv) {
+        const Viewport* view = scene.display->currentViewport();
+        if (!view || !view->camera || view->camera->space != 1)
+            doCommand(260);
+    }
     scene.objects.setSpace(uv ? 1 : 0);
     const GrowArray<Shape*>& pool = uv ? scene.objects.textureProxies : scene.objects.objects;
     s.setSelectionMode(4);
@@ -612,6 +620,8 @@ SoakFault SoakRun::run(const std::vector<SoakStep>& steps)
         if (trace)
             std::fprintf(stderr, "step %zu: %s\n", i, describeSoakStep(steps[i]).c_str());
         const std::string what = apply(steps[i]);
+        if (trace)
+            std::fprintf(stderr, "  depth %d, redo %d\n", depth(), history().redoStack.count);
         scene.window.log.clear();
         if (!what.empty()) {
             fault.step = int(i);

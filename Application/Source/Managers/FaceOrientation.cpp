@@ -5,6 +5,18 @@
 #include "Managers/URchangeFaceNormals.h"
 
 namespace {
+// The plain shapes among the targets. A texture layout's faces keep their source faces'
+// corner order (the write-back of its points pairs corners by position), so a layout is
+// never turned over: its faces would then write each point into another corner.
+GrowArray<Shape*> orientableShapes(const GrowArray<Shape*>& targets)
+{
+    GrowArray<Shape*> out;
+    for (Shape* shape : meshShapes(targets))
+        if (shape->shapeKind() == 1)
+            out.append(shape);
+    return out;
+}
+
 // One face-normal record a shape, of the target faces on it, around change(shape).
 template <class Change>
 void recordFacesOfEachShape(SceneCommandManager& m, const GrowArray<Face*>& faces, const GrowArray<Shape*>& shapes,
@@ -37,8 +49,8 @@ void SceneCommandManager::unifyNormals()
         return;
     redrawRequested = true;
     const GrowArray<Face*> faces = c.selection->targetFaces();
-    const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
-    if (faces.count == 0 && shapes.count == 0) {
+    const GrowArray<Shape*> shapes = orientableShapes(c.selection->targetShapes());
+    if (shapes.count == 0) {
         c.say("You must select faces or objects to unify normals");
         return;
     }
@@ -69,7 +81,7 @@ void SceneCommandManager::reverseNormals()
         return;
     redrawRequested = true;
     const GrowArray<Face*> faces = c.selection->targetFaces();
-    const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
+    const GrowArray<Shape*> shapes = orientableShapes(c.selection->targetShapes());
     if (faces.count > 0 && shapes.count > 0) {
         UndoStep step(*this);
         recordFacesOfEachShape(*this, faces, shapes, [&](Shape* shape) { shape->reverseNormals(faces); });

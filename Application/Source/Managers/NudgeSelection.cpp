@@ -28,7 +28,7 @@ void SceneCommandManager::nudgeSelection(int dx, int dy)
     const Point3D target =
         viewport->screenToWorld(centre, saturatingInt(double(dx) + window.x), saturatingInt(double(dy) + window.y));
 
-    addMovePointsUndo(adjuster->movingPoints, adjuster->editedObjects(), true, false);
+    addMovePointsUndo(adjuster->pointsToRecord(), adjuster->editedObjects(), true, false);
     adjuster->translate(target - centre);
     redrawRequested = true;
 }

@@ -83,7 +83,8 @@ void ProxySelectionShadow::remember(const GrowArray<Shape*>& copied, const GrowA
         for (const Record& old : records)
             if (old.unusable && sameSignature(old, record))
                 record.unusable = true;
-        if (!record.source)
+        // A layout not rebuilt since its source changed may name recycled source faces.
+        if (!record.source || !static_cast<TextureProxy*>(shape)->isCurrent())
             record.unusable = true;
         fresh.push_back(std::move(record));
     }

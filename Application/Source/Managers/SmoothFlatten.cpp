@@ -71,7 +71,6 @@ void SceneCommandManager::flattenSelection()
         c.say("You must select vertices, edges, faces, or objects to use flatten");
         return;
     }
-    addMovePointsUndo(points, shapes, true, false);
     const Point3D centre = centroidOfVertices(points);
     Point3D axis(1.0f, 0.0f, 0.0f);
     switch (flattenAxis) {
@@ -105,6 +104,12 @@ void SceneCommandManager::flattenSelection()
     {
         ShapeAdjuster adjuster;
         adjuster.setVertexSelection(points, shapes, true);
+        // With live unwrapping the flattening of layout points solves their islands again:
+        // the record takes every point that may move, as the tools' records do.
+        GrowArray<Vertex*> recorded(points);
+        for (Vertex* v : adjuster.pointsToRecord())
+            recorded.append(v);
+        addMovePointsUndo(recorded, shapes, true, false);
         adjuster.scale(centre, axis, false, 0.0f);
     }
     ShapeAdjuster::editMode = frameEditing;

@@ -172,21 +172,25 @@ void carryBitsToOtherSpace(SceneSelectionManager& sel, const GrowArray<Shape*>& 
         if (shape->shapeKind() != 4)
             continue;
         TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+        // A layout whose shape changed since it was built may name recycled elements of the
+        // shape: it carries no component selection until it is rebuilt (the upkeep then
+        // copies the selection onto it), only its object's.
+        const bool componentsCarried = !layoutMayBeStale(*proxy);
         if (space == 1) {
-            if (mode == FaceMode)
+            if (mode == FaceMode && componentsCarried)
                 proxy->copyFaceSelectionToSource();
-            else if (mode == VertexMode)
+            else if (mode == VertexMode && componentsCarried)
                 proxy->copyVertexSelectionToSource();
-            else if (mode == EdgeMode)
+            else if (mode == EdgeMode && componentsCarried)
                 proxy->copyEdgeSelectionToSource();
             else
                 proxy->copyObjectSelectionToSource();
         } else {
-            if (mode == FaceMode)
+            if (mode == FaceMode && componentsCarried)
                 proxy->copyFaceSelectionFromSource();
-            else if (mode == VertexMode)
+            else if (mode == VertexMode && componentsCarried)
                 proxy->copyVertexSelectionFromSource();
-            else if (mode == EdgeMode)
+            else if (mode == EdgeMode && componentsCarried)
                 proxy->copyEdgeSelectionFromSource();
             else
                 proxy->copyObjectSelectionFromSource();
@@ -251,9 +255,9 @@ void SceneSelectionManager::copySelectionToProxies()
     for (Shape* shape : managers->objectManager->textureProxies) {
         TextureProxy* proxy = static_cast<TextureProxy*>(shape);
         proxy->copyObjectSelectionFromSource();
-        // A hidden layout is not rebuilt while hidden: after an edit of its shape its face
-        // pairs may name recycled faces. It takes the selection once it is shown again.
-        if (proxy->isHidden() && layoutMayBeStale(*proxy))
+        // A layout not rebuilt since an edit of its shape (hidden, or no UV view shown) may
+        // name recycled faces: it takes the selection once it is rebuilt.
+        if (layoutMayBeStale(*proxy))
             continue;
         if (selectionMode == FaceMode)
             proxy->copyFaceSelectionFromSource();

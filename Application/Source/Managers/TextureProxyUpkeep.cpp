@@ -63,8 +63,10 @@ void SceneCommandManager::adoptTextureProxies(const GrowArray<Shape*>& objects)
 {
     for (Shape* object : objects)
         if (object && object->shapeKind() == 4)
-            if (Shape* source = static_cast<TextureProxy*>(object)->source)
+            if (Shape* source = static_cast<TextureProxy*>(object)->source) {
                 source->stampChangeCount(proxyStampKey);
+                static_cast<TextureProxy*>(object)->noteBuiltFromSource();
+            }
 }
 
 void SceneCommandManager::updateTextureProxies(bool force) { upkeepTextureProxies(managers, force, true); }
@@ -77,8 +79,8 @@ bool rebuildStaleLayouts(SceneManagers& managers)
     bool rebuilt = false;
     for (Shape* shape : managers.objectManager->textureProxies) {
         TextureProxy* proxy = static_cast<TextureProxy*>(shape);
-        // The shown ones are the upkeep's (a layout a command made and showed may carry no
-        // stamp of the upkeep and is current all the same).
+        // The shown ones are the upkeep's: it ran after the last command while a UV view is
+        // on screen, and is forced before a command from model space without one.
         if (!proxy->isHidden() || !layoutMayBeStale(*proxy))
             continue;
         if (selection && selection->highlightShape == proxy)
@@ -94,10 +96,7 @@ bool rebuildStaleLayouts(SceneManagers& managers)
     return rebuilt;
 }
 
-bool layoutMayBeStale(const TextureProxy& proxy)
-{
-    return proxy.source && proxy.source->hasChangedSinceStamp(proxyStampKey);
-}
+bool layoutMayBeStale(const TextureProxy& proxy) { return proxy.source && !proxy.isCurrent(); }
 
 void markLayoutBordersAsSeams(TextureProxy& proxy)
 {

@@ -16,9 +16,11 @@ void refreshTextureLayouts(SceneManagers& managers);
 // layout is brought up to date with its shape, and its borders become the shape's seams,
 // so that UV discontinuities the upkeep split stay split.
 void markLayoutBordersAsSeams(TextureProxy& proxy);
-// Whether the layout's shape changed since the upkeep last built the layout: its face
-// pairs may then name faces an edit has recycled (a hidden layout is brought up to date
-// only once it is shown again).
+// Whether the layout's shape changed since the layout was last built, by whoever built it
+// (the upkeep, a UV command, a file): its face pairs may then name faces an edit has
+// recycled, and its points may show coordinates an undo has replaced. The upkeep brings a
+// shown layout up to date after the next command while a UV view is on screen, a hidden one
+// only once it is shown again.
 bool layoutMayBeStale(const TextureProxy& proxy);
 // Before a command reads the layouts: every hidden layout whose shape changed since it was
 // built (the upkeep leaves those alone) is rebuilt (leaving the shapes' seams as they were)

@@ -1,12 +1,16 @@
 #include "Managers/URmovePoints.h"
 
+#include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
 
+#include <climits>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -122,10 +126,13 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
     }
     if (!withPartners) {
         saveVertices(points, nullptr);
+        nameLayoutPointsByCorners();
         return;
     }
-    if (savePointsAndPartnersByIndex())
+    if (savePointsAndPartnersByIndex()) {
+        nameLayoutPointsByCorners();
         return;
+    }
     // The partners that are not points themselves (a point on the mirror plane is its own
     // partner), told apart by a stamp on the points; their entries follow the points'.
     const int stamp = getUniqueLargeInt();
@@ -143,6 +150,7 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
     for (Vertex* p : partners)
         all.append(p);
     saveVertices(all, nullptr);
+    nameLayoutPointsByCorners();
 }
 
 URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Point3D>& overwritten,
@@ -301,6 +309,145 @@ void URmovePoints::saveVertices(const GrowArray<Vertex*>& given, const GrowArray
     }
 }
 
+void URmovePoints::nameLayoutPointsByCorners()
+{
+    GrowArray<const TextureProxy*> layouts;
+    for (const Shape* shape : shapes)
+        if (shape->shapeKind() == 4 && !layouts.contains(static_cast<const TextureProxy*>(shape)))
+            layouts.append(static_cast<const TextureProxy*>(shape));
+    if (layouts.count == 0)
+        return;
+    // The saved layout points carry a stamp and their entry's position; one walk over the
+    // layouts' corners counts each point's corners, a second lists them, grouped by entry.
+    const int stamp = getUniqueLargeInt();
+    for (int i = 0; i < savedPoints.count; i++) {
+        SavedPoint* saved = savedPoints.data[i];
+        if (saved->shape && saved->shape->shapeKind() == 4 && saved->level == -1) {
+            saved->vertex->mark = stamp;
+            saved->vertex->tag = i;
+        }
+    }
+    std::vector<int> start(size_t(savedPoints.count) + 1, 0);
+    // Only pointers of the source faces are kept: a layout not rebuilt since an edit of its
+    // source may name recycled ones, which undo passes over unread.
+    auto walk = [&](auto visit) {
+        for (const TextureProxy* layout : layouts)
+            for (const FacePair& pair : layout->facePairs) {
+                const Face* f = pair.proxyFace;
+                if (!f)
+                    continue;
+                for (int r = -1; r < f->holes.count; r++) {
+                    const GrowArray<FaceCorner>& ring = r < 0 ? f->corners : f->holes.data[r].corners;
+                    for (int k = 0; k < ring.count; k++) {
+                        const Vertex* v = ring.data[k].vertex;
+                        if (v && v->mark == stamp && savedPoints.data[v->tag]->shape == layout)
+                            visit(v->tag, LayoutCorner{pair.sourceFace, r, k});
+                    }
+                }
+            }
+    };
+    walk([&](int entry, const LayoutCorner&) { start[size_t(entry) + 1]++; });
+    for (size_t i = 1; i < start.size(); i++)
+        start[i] += start[i - 1];
+    if (start.back() == 0)
+        return;
+    layoutCorners.reserveExactly(start.back());
+    layoutCorners.count = start.back();
+    std::vector<int> next(start.begin(), start.end() - 1);
+    walk([&](int entry, const LayoutCorner& c) { layoutCorners.data[next[size_t(entry)]++] = c; });
+    for (int i = 0; i < savedPoints.count; i++) {
+        const int n = start[size_t(i) + 1] - start[size_t(i)];
+        // A point no face of its layout holds keeps its place by index.
+        if (n == 0 || n > SHRT_MAX)
+            continue;
+        SavedPoint* saved = savedPoints.data[i];
+        saved->level = layoutCornerLevel;
+        saved->place = start[size_t(i)];
+        saved->member = short(n);
+    }
+}
+
+void URmovePoints::swapLayoutCorners()
+{
+    if (layoutCorners.count == 0)
+        return;
+    // Per layout: its source's faces, by address, so that a corner naming a face the
+    // source no longer holds is passed over unread; and while the layout is built from
+    // the source as it is, the layout face of each source face.
+    struct Lookup {
+        std::unordered_set<const Face*> sourceFaces;
+        std::unordered_map<const Face*, Face*> layoutFaceOf;
+        bool current = false;
+    };
+    std::unordered_map<const Shape*, Lookup> lookups;
+    auto ringOf = [](Face* f, int r) -> GrowArray<FaceCorner>* {
+        if (r < 0)
+            return &f->corners;
+        return r < f->holes.count ? &f->holes.data[r].corners : nullptr;
+    };
+    for (SavedPoint* saved : savedPoints) {
+        if (saved->level != layoutCornerLevel)
+            continue;
+        TextureProxy* proxy = static_cast<TextureProxy*>(saved->shape);
+        if (!proxy->source)
+            continue;
+        auto it = lookups.find(proxy);
+        if (it == lookups.end()) {
+            Lookup lookup;
+            lookup.sourceFaces.reserve(size_t(proxy->source->faces.count));
+            for (const Face* f : proxy->source->faces)
+                lookup.sourceFaces.insert(f);
+            lookup.current = proxy->isCurrent();
+            if (lookup.current)
+                for (const FacePair& pair : proxy->facePairs)
+                    if (pair.sourceFace && pair.proxyFace)
+                        lookup.layoutFaceOf[pair.sourceFace] = pair.proxyFace;
+            it = lookups.emplace(proxy, std::move(lookup)).first;
+        }
+        Lookup& lookup = it->second;
+        bool found = false;
+        float u = 0.0f, v = 0.0f, w = 0.0f;
+        for (int i = saved->place; i < saved->place + saved->member && i < layoutCorners.count; i++) {
+            const LayoutCorner& c = layoutCorners.data[i];
+            if (!lookup.sourceFaces.count(c.sourceFace))
+                continue;
+            GrowArray<FaceCorner>* ring = ringOf(c.sourceFace, c.ring);
+            if (!ring || c.corner < 0 || c.corner >= ring->count)
+                continue;
+            FaceCorner& corner = ring->data[c.corner];
+            if (!found) {
+                u = corner.u;
+                v = corner.v;
+                w = corner.w;
+                found = true;
+            }
+            corner.u = saved->x;
+            corner.v = saved->y;
+            corner.w = saved->z;
+            if (!lookup.current)
+                continue;
+            auto layoutFace = lookup.layoutFaceOf.find(c.sourceFace);
+            if (layoutFace == lookup.layoutFaceOf.end())
+                continue;
+            GrowArray<FaceCorner>* layoutRing = ringOf(layoutFace->second, c.ring);
+            if (!layoutRing || c.corner >= layoutRing->count)
+                continue;
+            FaceCorner& point = layoutRing->data[c.corner];
+            point.u = saved->x;
+            point.v = saved->y;
+            point.w = saved->z;
+            point.vertex->x = saved->x;
+            point.vertex->y = saved->y;
+            point.vertex->z = saved->z;
+        }
+        if (found) {
+            saved->x = u;
+            saved->y = v;
+            saved->z = w;
+        }
+    }
+}
+
 URmovePoints::~URmovePoints()
 {
     for (DisplacementSnapshot* snapshot : displacementSnapshots) {
@@ -331,6 +478,8 @@ bool URmovePoints::undo()
     LevelVertexFinder finder;
     for (SavedPoint* saved : savedPoints) {
         Vertex* v = saved->vertex;
+        if (saved->level == layoutCornerLevel)
+            continue;
         if (saved->place >= 0 && saved->place < levelPlaces.count) {
             v = finder.find(levelPlaces.data[saved->place]);
             if (v && v->stencil.count > 0)
@@ -358,11 +507,20 @@ bool URmovePoints::undo()
             swapValue(v->z, saved->z);
         }
     }
+    swapLayoutCorners();
     swapDisplacement();
-    // A layout's moved points are texture coordinates of its source: written back.
+    // A layout's moved points are texture coordinates of its source: written back, unless
+    // the source changed since the layout was built (an undone UV command's record put the
+    // source's coordinates back without the layout): the layout's points are then not the
+    // source's, and only the corners above changed.
     for (Shape* shape : shapes) {
-        if (shape->shapeKind() == 4)
-            static_cast<TextureProxy*>(shape)->applyUVsToSource();
+        if (shape->shapeKind() == 4) {
+            TextureProxy* proxy = static_cast<TextureProxy*>(shape);
+            if (proxy->isCurrent())
+                proxy->applyUVsToSource();
+            else if (proxy->source && proxy->source->hasMode(ModeShowTextures) && proxy->source->shapeKind() == 1)
+                proxy->source->propagateUVsToLevels();
+        }
         shape->refresh(true, true, -1);
     }
     return true;

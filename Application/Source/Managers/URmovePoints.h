@@ -14,6 +14,7 @@
 #include <vector>
 
 class DisplacementSnapshot;
+class Face;
 class Shape;
 class Vertex;
 
@@ -27,20 +28,33 @@ struct SavedPoint {
     int index = 0;
     // A subdivision-level vertex of a listed shape (sculpting records only): the position
     // of its place in the record's levelPlaces, by which undo finds it after the levels
-    // were rebuilt; -1 otherwise. Kept apart, so that a move's entries stay small.
+    // were rebuilt; a point of a UV layout (level layoutCornerLevel): the first of its
+    // source corners in the record's layoutCorners; -1 otherwise. Kept apart, so that a
+    // move's entries stay small.
     int place = -1;
     // A point a subdivision level mesh of shape holds in itself (its pivot, axis ends or
     // mirror plane, which an object move carries along): its level and which point (see
     // URmovePoints.cpp), or level -1. The level's mesh is replaced whenever the levels are
     // rebuilt or refined away, so undo looks the point up again and skips it when the
     // level is gone. Two shorts keep the entry at 40 bytes.
+    // A layout point's entry has level layoutCornerLevel and its corner count in member.
     short level = -1;
     short member = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// One corner of a source face that a UV layout point stands for (ring -1: the outer ring).
+struct LayoutCorner {
+    Face* sourceFace = nullptr;
+    int ring = -1;
+    int corner = 0;
+};
+
 class URmovePoints : public UndoCommand {
 public:
+    // The level of a SavedPoint that names a layout point by its source corners.
+    static constexpr short layoutCornerLevel = -2;
+
     // Copies of the caller's lists; not owned.
     GrowArray<Vertex*> points;
     GrowArray<Shape*> shapes;
@@ -51,6 +65,11 @@ public:
     GrowArray<SavedPoint*> savedPoints;
     // The level places of a sculpting record's entries (empty for other records).
     GrowArray<LevelVertexPlace> levelPlaces;
+    // The source corners of the layout points saved (empty without layouts). A layout is
+    // rebuilt from its source whenever the source changes (and by Undo of UV commands), with
+    // new points in another order, while the source's faces stay: the points' values are
+    // saved and put back as the coordinates of these corners.
+    GrowArray<LayoutCorner> layoutCorners;
 
     // Before the move, for tools and commands: saves the current positions of the points
     // (control-mesh or layout vertices), then, with withPartners, of the symmetry partners
@@ -81,6 +100,11 @@ private:
     bool savePointsAndPartnersByIndex();
     // Exchanges each stored snapshot with the shape's current displacement.
     void swapDisplacement();
+    // Names every saved point of a listed layout by the source corners it stands for.
+    void nameLayoutPointsByCorners();
+    // Swaps the saved values of the layout points with their source corners' coordinates,
+    // and a layout built from the source as it is takes them too.
+    void swapLayoutCorners();
 
     // The saved entries, one block per saveVertices call: a large move saves its points
     // without an allocation each.

@@ -14,6 +14,9 @@
 #include "Managers/URchangeTextures.h"
 #include "Shapes/TextureProxy.h"
 
+#include <unordered_map>
+#include <vector>
+
 // The context of a command that reads the layouts. Unforced, the upkeep stays idle while no
 // UV view is on screen, so a layout may lag its shape by any number of commands (an edit or
 // an Undo since it was built) and may even name elements its shape no longer has: from
@@ -78,5 +81,25 @@ inline GrowArray<Vertex*> pointsOfProxy(const TextureProxy* proxy, const GrowArr
             v->mark = taken;
             out.append(v);
         }
+    return out;
+}
+
+// The listed elements of each proxy (repeats kept, list order), split before any proxy
+// changes: a command that rebuilds one layout recycles its elements, which the list still
+// names, so the later proxies must not read them. Only pointers are compared here.
+template <class T, class ElementsOf>
+std::vector<GrowArray<T*>> splitByProxy(const GrowArray<TextureProxy*>& proxies, const GrowArray<T*>& list,
+                                        ElementsOf elementsOf)
+{
+    std::unordered_map<const T*, size_t> owner;
+    for (int i = 0; i < proxies.count; i++)
+        for (T* element : elementsOf(*proxies.data[i]))
+            owner.emplace(element, size_t(i));
+    std::vector<GrowArray<T*>> out(size_t(proxies.count));
+    for (T* element : list) {
+        const auto it = owner.find(element);
+        if (it != owner.end())
+            out[it->second].append(element);
+    }
     return out;
 }

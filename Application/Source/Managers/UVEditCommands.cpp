@@ -23,8 +23,12 @@ void SceneCommandManager::mergeUVs()
         tolerance = 0.0f;
     {
         UndoStep step(*this);
-        recordSourcesAround(*this, proxiesWithSource(c.selection->targetShapes()),
-                            [&](TextureProxy* proxy) { proxy->mergeWithinDistance(points, tolerance); });
+        const GrowArray<TextureProxy*> proxies = proxiesWithSource(c.selection->targetShapes());
+        const std::vector<GrowArray<Vertex*>> own =
+            splitByProxy(proxies, points, [](TextureProxy& p) -> const PointerArray<Vertex>& { return p.vertices; });
+        recordSourcesAround(*this, proxies, [&](TextureProxy* proxy) {
+            proxy->mergeWithinDistance(own[size_t(proxies.indexOf(proxy))], tolerance);
+        });
     }
     c.announce();
     redrawRequested = true;
@@ -44,8 +48,11 @@ void SceneCommandManager::moveAndSewUVs()
     }
     {
         UndoStep step(*this);
-        recordSourcesAround(*this, proxiesWithSource(shapes),
-                            [&](TextureProxy* proxy) { proxy->moveAndSewEdges(edges); });
+        const GrowArray<TextureProxy*> proxies = proxiesWithSource(shapes);
+        const std::vector<GrowArray<Edge*>> own =
+            splitByProxy(proxies, edges, [](TextureProxy& p) -> const PointerArray<Edge>& { return p.edges; });
+        recordSourcesAround(*this, proxies,
+                            [&](TextureProxy* proxy) { proxy->moveAndSewEdges(own[size_t(proxies.indexOf(proxy))]); });
         c.announce();
     }
 }

@@ -54,7 +54,11 @@ void selectShapeWith(InnerShape* to, const InnerShape* from)
 
 } // namespace
 
-void TextureProxy::initProxyMembers() { source = nullptr; }
+void TextureProxy::initProxyMembers()
+{
+    source = nullptr;
+    builtAtChange = -1;
+}
 
 TextureProxy::TextureProxy() : Shape() { initProxyMembers(); }
 
@@ -74,6 +78,7 @@ TextureProxy::TextureProxy(Shape* shape, int mode, const GrowArray<Face*>* faces
     (this->*create)(faces);
     if (source)
         source->bumpChangeCount();
+    noteBuiltFromSource();
 }
 
 TextureProxy::~TextureProxy()

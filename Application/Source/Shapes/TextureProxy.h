@@ -74,6 +74,10 @@ public:
     GrowArray<FacePair> facePairs;
     // The shape whose texture coordinates this layout holds; not owned, null until linked.
     Shape* source;
+    // The source's change count when this layout was last built from it (-1: never). A
+    // layout whose source changed since may name faces an edit has recycled, and its
+    // points may no longer show the source's coordinates.
+    int builtAtChange;
 
     // An empty proxy without source (the scene readers fill it and call setSource).
     TextureProxy();
@@ -108,6 +112,12 @@ public:
     void clear();
 
     // ---- Links between proxy and source ----
+
+    // Built from the source as the source now is: its face pairs name the source's faces
+    // and its points show their coordinates.
+    bool isCurrent() const { return source && builtAtChange >= 0 && source->changeCount() == builtAtChange; }
+    // A layout read from a file with its source: taken as built from the source as it is.
+    void noteBuiltFromSource() { builtAtChange = source ? source->changeCount() : -1; }
 
     // The source face of the pair at index; null out of range.
     Face* sourceFaceOf(int index) const;

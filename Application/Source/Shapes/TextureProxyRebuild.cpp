@@ -440,8 +440,10 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
         f->recycle();
     for (Edge* e : oldEdges)
         e->recycle();
+    builtAtChange = -1;
     if (!source)
         return;
+    noteBuiltFromSource();
     Shape& src = *source;
     RebuildRoom& room = rebuildRoom();
     Rebuild r(*this, src, room);

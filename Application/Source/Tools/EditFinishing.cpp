@@ -202,6 +202,19 @@ void ShapeAdjuster::finishEdit()
     }
 }
 
+GrowArray<Vertex*> ShapeAdjuster::pointsToRecord() const
+{
+    GrowArray<Vertex*> points(movingPoints);
+    // The finish step's own condition for unwrapping.
+    if (!TextureProxy::liveUnwrapping || selectedObjects.count > 0)
+        return points;
+    for (InnerShape* shape : editedShapes)
+        if (shape->shapeKind() == 4)
+            for (Vertex* v : shape->vertices)
+                points.append(v);
+    return points;
+}
+
 void ShapeAdjuster::unwrapAroundDraggedPoints(TextureProxy* proxy)
 {
     // The fully dragged points hold still while their islands are solved again; only the

@@ -246,15 +246,7 @@ void SceneToolManager::pushMovePointsUndo(bool recordLinked, bool keepDisplaceme
         const GrowArray<Shape*> shapes = shapeAdjuster->editedObjects();
         history->beginGroup();
         commands->addMovePointsUndo(shapeAdjuster->directionVertices, shapes, false, false);
-        // Live unwrapping solves the dragged points' islands again after every step of a
-        // drag of layout points: any point of the layout may move, so all are recorded.
-        GrowArray<Vertex*> points(shapeAdjuster->movingPoints);
-        if (TextureProxy::liveUnwrapping)
-            for (Shape* shape : shapes)
-                if (shape->shapeKind() == 4)
-                    for (Vertex* v : shape->vertices)
-                        points.append(v);
-        commands->addMovePointsUndo(points, shapes, recordLinked, keep);
+        commands->addMovePointsUndo(shapeAdjuster->pointsToRecord(), shapes, recordLinked, keep);
         history->endGroup();
         if (starter)
             history->stepName = GrowString();

@@ -138,8 +138,8 @@ bool OrientManipulator::mouseDrag(int x, int y, Viewport* viewport)
         return false;
     if (needsUndo) {
         if (managers && managers->commandManager)
-            managers->commandManager->addMovePointsUndo(shapeAdjuster->movingPoints, shapeAdjuster->editedObjects(),
-                                                        true, false);
+            managers->commandManager->addMovePointsUndo(shapeAdjuster->pointsToRecord(),
+                                                        shapeAdjuster->editedObjects(), true, false);
         needsUndo = false;
     }
     if (needsSetup) {

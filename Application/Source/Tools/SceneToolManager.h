@@ -374,7 +374,8 @@ private:
     // whether such an entry is on the stack.
     static bool isSlot(const Tool* tool, const void* slot);
     bool slotOnStack(const void* slot) const;
-    // The frame's moving points recorded for undo (linked elements, no displacement).
+    // The frame's points recorded for undo (ShapeAdjuster::pointsToRecord: with every point
+    // live unwrapping may move; linked elements, no displacement).
     void recordMoveUndo();
     // The default applied after its move undo, unless it is 0 or not a number.
     void applyDefaultWithUndo(float amount);

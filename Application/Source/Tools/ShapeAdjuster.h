@@ -194,6 +194,10 @@ public:
     // faces, refresh of the edited shapes, and for a texture layout live unwrapping and
     // the write-back into its source.
     void finishEdit();
+    // What an undo record of the coming change must save: the moving points, and while
+    // live unwrapping is on every point of each edited layout, since the finish step solves
+    // the dragged points' islands again and may move any of them.
+    GrowArray<Vertex*> pointsToRecord() const;
 
     // ---- Frame transforms (FrameTransforms.cpp) ----
 

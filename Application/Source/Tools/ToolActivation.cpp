@@ -204,8 +204,8 @@ void SceneToolManager::resetToDefaultManipulator()
 void SceneToolManager::recordMoveUndo()
 {
     if (managers && managers->commandManager)
-        managers->commandManager->addMovePointsUndo(shapeAdjuster->movingPoints, shapeAdjuster->editedObjects(), true,
-                                                    false);
+        managers->commandManager->addMovePointsUndo(shapeAdjuster->pointsToRecord(), shapeAdjuster->editedObjects(),
+                                                    true, false);
 }
 
 void SceneToolManager::applyDefaultWithUndo(float amount)

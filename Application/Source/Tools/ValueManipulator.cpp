@@ -109,8 +109,8 @@ bool ValueManipulator::mouseDrag(int x, int, Viewport* viewport)
         // The move undo without recapturing the frame's start: the amount already applied
         // (a default) is measured from that start and would count twice.
         if (managers && managers->commandManager)
-            managers->commandManager->addMovePointsUndo(shapeAdjuster->movingPoints, shapeAdjuster->editedObjects(),
-                                                        true, false);
+            managers->commandManager->addMovePointsUndo(shapeAdjuster->pointsToRecord(),
+                                                        shapeAdjuster->editedObjects(), true, false);
         startPending = false;
     }
     const float v = shapeAdjuster->value;
