@@ -82,6 +82,12 @@ const LevelCase levelCases[] = {
      {{SoakSelect, 0, 2382856770}, {SoakMoveDrag, 0, 1654373808}, {SoakCommand, 100, 0}, {SoakValueTool, 66, 1213838181},
       {SoakCommand, 67, 0}}},
     {"Restore Symmetry on a sphere never set up, then undo", Sphere, {{SoakSelect, 0, 759309877}, {SoakCommand, 163, 0}}},
+    {"Break on a mirrored, refined cube, then Triangulate and Break into pieces", Cube,
+     {{SoakCommand, 259, 0}, {SoakCommand, 47, 0}, {SoakCommand, 48, 0}, {SoakSelect, 0, 2153038259},
+      {SoakCommand, 20, 0}, {SoakCommand, 223, 0}, {SoakSelect, 3, 3589736710}, {SoakCommand, 46, 0},
+      {SoakCommand, 223, 0}}},
+    {"Merge vertices of a subdivided holed quad", HoledQuad,
+     {{SoakCommand, 47, 0}, {SoakSelect, 0, 3428989595}, {SoakCommand, 73, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
