@@ -88,6 +88,8 @@ const LevelCase levelCases[] = {
       {SoakCommand, 223, 0}}},
     {"Merge vertices of a subdivided holed quad", HoledQuad,
      {{SoakCommand, 47, 0}, {SoakSelect, 0, 3428989595}, {SoakCommand, 73, 0}}},
+    {"Delete vertices of a subdivided cube down to a ring with no outer corners, undo and redo", Cube,
+     {{SoakCommand, 47, 0}, {SoakSelect, 0, 1013904226}, {SoakCommand, 10, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

@@ -368,3 +368,27 @@ TEST(DissolveEdges, StaleStampsOnOtherEdgesNeverMarkThemRemoved)
     EXPECT_EQ(before - 1, mesh.edges.count);
     EXPECT_EQ(3, mesh.faces.count);
 }
+
+// Every set of a cube's corners dissolved (Delete in vertex mode): the faces that are left
+// each keep an outer ring of at least three corners. Merging faces round a closed surface
+// can split a ring into an outer part and a hole, and the outer part can then come down to
+// nothing but spikes; the face is then bounded by what was its hole (or goes, when nothing
+// is left of it).
+TEST(DissolveVertices, EverySetOfACubesCornersLeavesFacesWithAnOuterRing)
+{
+    for (int set = 1; set < 256; set++) {
+        InnerShape mesh;
+        buildCube(mesh);
+        GrowArray<Vertex*> chosen;
+        for (int k = 0; k < 8; k++)
+            if (set & (1 << k))
+                chosen.append(mesh.vertices.data[k]);
+        mesh.dissolveVertices(chosen);
+        ASSERT_MESH_VALID(mesh) << "set " << set;
+        for (const Face* f : mesh.faces) {
+            EXPECT_GE(f->corners.count, 3) << "set " << set;
+            for (const Face& hole : f->holes)
+                EXPECT_GE(hole.corners.count, 3) << "set " << set;
+        }
+    }
+}

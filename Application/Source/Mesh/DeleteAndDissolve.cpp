@@ -178,6 +178,8 @@ void InnerShape::dissolveEdges(const GrowArray<Edge*>& list)
     //   a -e- b  merged ring ... a, b, a ...  ->  ... a ...
     for (Face* f : faces)
         removeDanglingCorners(f);
+    // A face that was nothing but spikes has no surface left; no edge names it any more.
+    faces.compact([](Face* f) { return f->corners.count > 0; });
     reapplySymmetry();
 }
 
