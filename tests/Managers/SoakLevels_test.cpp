@@ -90,6 +90,10 @@ const LevelCase levelCases[] = {
      {{SoakCommand, 47, 0}, {SoakSelect, 0, 3428989595}, {SoakCommand, 73, 0}}},
     {"Delete vertices of a subdivided cube down to a ring with no outer corners, undo and redo", Cube,
      {{SoakCommand, 47, 0}, {SoakSelect, 0, 1013904226}, {SoakCommand, 10, 0}}},
+    {"Break, drags, Calculate Symmetry, Shell and Deletes on the subdivided symmetric grid", SymmetricGrid,
+     {{SoakSelect, 1, 3059816479}, {SoakCommand, 47, 0}, {SoakCommand, 223, 0}, {SoakValueTool, 205, 227596732},
+      {SoakSelect, 1, 3203066841}, {SoakCommand, 40, 0}, {SoakValueTool, 66, 3309005468}, {SoakSelect, 1, 2353239862},
+      {SoakCommand, 10, 0}, {SoakSelect, 0, 920522718}, {SoakCommand, 10, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

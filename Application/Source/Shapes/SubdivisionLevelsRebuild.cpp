@@ -995,6 +995,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             f->mark = 0; // removed
             continue;
         }
+        // A face whose rings parted or joined (a dissolve that left one face on both sides
+        // of an edge parts its ring into an outer ring and a hole, or makes a hole its outer
+        // ring): the level vertices of the rings that moved follow no patch, so every level
+        // is built again.
+        if (f->holes.count != r.copy.holes.count) {
+            rebuildAll();
+            return;
+        }
         if (f->hasSameCorners(r.copy)) {
             f->mark = 3;
             continue;
