@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "Base/Material.h"
 #include "support/MeshAssertions.h"
+#include "support/ListHelpers.h"
 #include "support/MeshFixtures.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,45 @@ TEST(TriangulateFaces, LiveSymmetryTakesThePartnerAlong)
     EXPECT_MESH_VALID(s.mesh);
     for (Face* f : {s.left, s.middle, s.right})
         f->recycle();
+}
+
+// The left quad no longer holds the partner of one of the right quad's corners (a Break gave
+// it a copy there, which has no partner): mirror images of the right quad's triangles would
+// join vertices the left quad does not use and leave its own sides without faces. The left
+// quad is split on its own corners instead.
+TEST(TriangulateFaces, APartnerThatLetGoOfAMirrorCornerIsSplitOnItsOwnCorners)
+{
+    MirroredStrip s;
+    Vertex* old = s.left->corners.data[0].vertex;
+    Vertex* copy = addVertex(s.mesh, old->x, old->y, old->z);
+    s.left->corners.data[0].vertex = copy;
+    Vertex* elsewhere[2] = {addVertex(s.mesh, -3, 0, 0), addVertex(s.mesh, -3, 1, 0)};
+    addFace(s.mesh, {elsewhere[0], old, elsewhere[1]});
+    s.mesh.finishTopology();
+    ASSERT_MESH_VALID(s.mesh);
+    std::vector<Vertex*> leftRing;
+    for (const FaceCorner& c : s.left->corners)
+        leftRing.push_back(c.vertex);
+    std::vector<Face*> before = facesOf(s.mesh);
+
+    s.mesh.triangulateFaces(listOf({s.right}));
+
+    EXPECT_MESH_VALID(s.mesh);
+    for (const Edge* e : s.mesh.edges)
+        EXPECT_GT(e->faces.count, 0) << "an edge of the old quads was left without faces";
+    int onTheLeft = 0;
+    for (const Face* f : s.mesh.faces) {
+        bool leftSide = true;
+        for (const FaceCorner& c : f->corners)
+            leftSide = leftSide && c.vertex->x > -2.5f && c.vertex->x < -0.5f;
+        if (!leftSide)
+            continue;
+        onTheLeft++;
+        for (const FaceCorner& c : f->corners)
+            EXPECT_NE(std::find(leftRing.begin(), leftRing.end(), c.vertex), leftRing.end());
+    }
+    EXPECT_EQ(onTheLeft, 2);
+    recycleRemoved(before, s.mesh);
 }
 
 namespace {

@@ -82,6 +82,18 @@ const LevelCase levelCases[] = {
      {{SoakSelect, 0, 2382856770}, {SoakMoveDrag, 0, 1654373808}, {SoakCommand, 100, 0}, {SoakValueTool, 66, 1213838181},
       {SoakCommand, 67, 0}}},
     {"Restore Symmetry on a sphere never set up, then undo", Sphere, {{SoakSelect, 0, 759309877}, {SoakCommand, 163, 0}}},
+    {"Break on a mirrored, refined cube, then Triangulate and Break into pieces", Cube,
+     {{SoakCommand, 259, 0}, {SoakCommand, 47, 0}, {SoakCommand, 48, 0}, {SoakSelect, 0, 2153038259},
+      {SoakCommand, 20, 0}, {SoakCommand, 223, 0}, {SoakSelect, 3, 3589736710}, {SoakCommand, 46, 0},
+      {SoakCommand, 223, 0}}},
+    {"Merge vertices of a subdivided holed quad", HoledQuad,
+     {{SoakCommand, 47, 0}, {SoakSelect, 0, 3428989595}, {SoakCommand, 73, 0}}},
+    {"Delete vertices of a subdivided cube down to a ring with no outer corners, undo and redo", Cube,
+     {{SoakCommand, 47, 0}, {SoakSelect, 0, 1013904226}, {SoakCommand, 10, 0}}},
+    {"Break, drags, Calculate Symmetry, Shell and Deletes on the subdivided symmetric grid", SymmetricGrid,
+     {{SoakSelect, 1, 3059816479}, {SoakCommand, 47, 0}, {SoakCommand, 223, 0}, {SoakValueTool, 205, 227596732},
+      {SoakSelect, 1, 3203066841}, {SoakCommand, 40, 0}, {SoakValueTool, 66, 3309005468}, {SoakSelect, 1, 2353239862},
+      {SoakCommand, 10, 0}, {SoakSelect, 0, 920522718}, {SoakCommand, 10, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

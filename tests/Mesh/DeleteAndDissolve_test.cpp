@@ -368,3 +368,65 @@ TEST(DissolveEdges, StaleStampsOnOtherEdgesNeverMarkThemRemoved)
     EXPECT_EQ(before - 1, mesh.edges.count);
     EXPECT_EQ(3, mesh.faces.count);
 }
+
+// Every set of a cube's corners dissolved (Delete in vertex mode): the faces that are left
+// each keep an outer ring of at least three corners. Merging faces round a closed surface
+// can split a ring into an outer part and a hole, and the outer part can then come down to
+// nothing but spikes; the face is then bounded by what was its hole (or goes, when nothing
+// is left of it).
+TEST(DissolveVertices, EverySetOfACubesCornersLeavesFacesWithAnOuterRing)
+{
+    for (int set = 1; set < 256; set++) {
+        InnerShape mesh;
+        buildCube(mesh);
+        GrowArray<Vertex*> chosen;
+        for (int k = 0; k < 8; k++)
+            if (set & (1 << k))
+                chosen.append(mesh.vertices.data[k]);
+        mesh.dissolveVertices(chosen);
+        ASSERT_MESH_VALID(mesh) << "set " << set;
+        for (const Face* f : mesh.faces) {
+            EXPECT_GE(f->corners.count, 3) << "set " << set;
+            for (const Face& hole : f->holes)
+                EXPECT_GE(hole.corners.count, 3) << "set " << set;
+        }
+    }
+}
+
+// Two faces that share two separate edges (a square ring made of a strip and a U round it):
+// dissolving one shared edge leaves one face on both sides of the other, which no level can
+// subdivide; that edge goes too, and the face becomes the square ring, an outer ring with a
+// hole.
+TEST(DissolveEdges, AFaceLeftOnBothSidesOfAnEdgeLosesThatEdge)
+{
+    InnerShape mesh;
+    Vertex* o[4] = {addVertex(mesh, -2, -2, 0), addVertex(mesh, 2, -2, 0), addVertex(mesh, 2, 2, 0),
+                    addVertex(mesh, -2, 2, 0)};
+    Vertex* p[4] = {addVertex(mesh, -1, -1, 0), addVertex(mesh, 1, -1, 0), addVertex(mesh, 1, 1, 0),
+                    addVertex(mesh, -1, 1, 0)};
+    addFace(mesh, {o[0], o[1], p[1], p[0]});
+    addFace(mesh, {o[1], o[2], o[3], o[0], p[0], p[3], p[2], p[1]});
+    mesh.finishTopology();
+    ASSERT_MESH_VALID(mesh);
+    Edge* right = edgeJoining(mesh, o[1], p[1]);
+    Edge* left = edgeJoining(mesh, o[0], p[0]);
+    ASSERT_TRUE(right && left);
+
+    mesh.dissolveEdges(listOf({right}));
+
+    EXPECT_MESH_VALID(mesh);
+    ASSERT_EQ(1, mesh.faces.count);
+    EXPECT_FALSE(listed(mesh, left));
+    const Face* f = mesh.faces.data[0];
+    std::set<const Edge*> seen;
+    auto once = [&](const GrowArray<FaceCorner>& ring) {
+        for (const FaceCorner& k : ring)
+            EXPECT_TRUE(seen.insert(k.edge).second) << "the face runs along an edge twice";
+    };
+    once(f->corners);
+    for (const Face& hole : f->holes)
+        once(hole.corners);
+    EXPECT_EQ(4, f->corners.count);
+    ASSERT_EQ(1, f->holes.count);
+    EXPECT_EQ(4, f->holes.data[0].corners.count);
+}

@@ -156,6 +156,37 @@ TEST(ShapeBreakFaces, FacelessEdgeStaysWhateverItsStaleMark)
     broken->recycle();
 }
 
+// A wire edge drawn from corners that only the broken-off faces use: the edge stays, so its
+// ends stay too and the faces take copies, as at any border with a kept face.
+TEST(ShapeBreakFaces, AWireEdgeKeepsTheCornersItStartsFrom)
+{
+    Shape s;
+    buildGrid(s, 2, 1);
+    Face* right = s.faces.data[1];
+    Vertex* corners[2] = {};
+    int found = 0;
+    for (const FaceCorner& c : right->corners) {
+        bool shared = false;
+        for (const FaceCorner& d : s.faces.data[0]->corners)
+            shared = shared || d.vertex == c.vertex;
+        if (!shared && found < 2)
+            corners[found++] = c.vertex;
+    }
+    ASSERT_EQ(2, found);
+    Vertex* far = addVertex(s, 9, 9, 0);
+    Edge* first = addEdge(s, corners[0], far);
+    Edge* second = addEdge(s, far, corners[1]);
+    Shape* broken = s.breakFaces(listOf({right}));
+    ASSERT_TRUE(broken);
+    EXPECT_MESH_VALID(s);
+    EXPECT_MESH_VALID(*broken);
+    EXPECT_TRUE(s.edges.contains(first) && s.edges.contains(second));
+    EXPECT_TRUE(s.vertices.contains(corners[0]) && s.vertices.contains(corners[1]));
+    EXPECT_FALSE(sharesAnything(s, *broken));
+    EXPECT_EQ(4, broken->vertices.count);
+    broken->recycle();
+}
+
 TEST(ShapeBreakFaces, ForeignFacesGiveNull)
 {
     Shape s;

@@ -143,3 +143,31 @@ TEST(SubdivisionLevelsSymmetry, AShapeWithoutLevelsIsLeftAlone)
     for (Vertex* v : s.vertices)
         EXPECT_EQ(nullptr, v->partner);
 }
+
+// A level's partner links are made again from the cage's pairs: a link left from before
+// (to a level vertex an update has since taken out, here one outside the level) must not
+// survive on the children of a face that has lost its partner. Restore Symmetry read such a
+// link after the vertex had gone back to its pool.
+TEST(SubdivisionLevelsSymmetry, PairingAgainLeavesNoLinkFromBefore)
+{
+    Shape s;
+    buildGrid(s, 2, 1);
+    for (Vertex* v : s.vertices)
+        v->x -= 1.0f;
+    s.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+    s.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+    s.setSymmetryMode(true);
+    s.setDisplayLevel(2);
+    Vertex outside;
+    for (int level = 1; level <= 2; level++)
+        for (Vertex* v : s.levelMesh(level)->vertices)
+            v->partner = &outside;
+    for (Face* f : s.faces)
+        f->partner = nullptr;
+    s.syncSymmetryToLevels();
+    for (int level = 1; level <= 2; level++) {
+        InnerShape* mesh = s.levelMesh(level);
+        for (Vertex* v : mesh->vertices)
+            EXPECT_NE(&outside, v->partner) << "level " << level;
+    }
+}

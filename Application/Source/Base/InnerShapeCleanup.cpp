@@ -13,6 +13,32 @@ void forEachRing(Face* face, Visit visit)
         visit(hole.corners);
 }
 
+// Takes the spikes off a ring, innermost first: a corner whose edge is also the next
+// corner's goes out to the next corner's vertex (the tip) and straight back. The edges and
+// tips taken are appended to the lists.
+void takeSpikesOff(GrowArray<FaceCorner>& ring, PointerArray<Edge>& droppedEdges, PointerArray<Vertex>& droppedVertices)
+{
+    while (ring.count > 0) {
+        // Corners without edges (not rebuilt yet) make no spike, except that a lone corner
+        // is always its own spike.
+        int i = 0;
+        while (i < ring.count) {
+            Edge* e = ring.data[i].edge;
+            if (e == ring.data[(i + 1) % ring.count].edge && (e || ring.count == 1))
+                break;
+            i++;
+        }
+        if (i == ring.count)
+            break;
+        int j = (i + 1) % ring.count;
+        droppedEdges.append(ring.data[i].edge);
+        droppedVertices.append(ring.data[j].vertex);
+        ring.removeAt(i > j ? i : j);
+        if (i != j)
+            ring.removeAt(i < j ? i : j);
+    }
+}
+
 } // namespace
 
 void InnerShape::replaceVertex(Vertex* oldVertex, Vertex* newVertex)
@@ -34,29 +60,18 @@ void InnerShape::removeDanglingCorners(Face* face)
     if (!face)
         return;
 
-    // Take the spikes off the ring, innermost first: a corner whose edge is also the next
-    // corner's goes out to the next corner's vertex (the tip) and straight back.
     PointerArray<Edge> droppedEdges;
     PointerArray<Vertex> droppedVertices;
     GrowArray<FaceCorner>& ring = face->corners;
-    while (ring.count > 0) {
-        // Corners without edges (not rebuilt yet) make no spike, except that a lone corner
-        // is always its own spike.
-        int i = 0;
-        while (i < ring.count) {
-            Edge* e = ring.data[i].edge;
-            if (e == ring.data[(i + 1) % ring.count].edge && (e || ring.count == 1))
-                break;
-            i++;
-        }
-        if (i == ring.count)
-            break;
-        int j = (i + 1) % ring.count;
-        droppedEdges.append(ring.data[i].edge);
-        droppedVertices.append(ring.data[j].vertex);
-        ring.removeAt(i > j ? i : j);
-        if (i != j)
-            ring.removeAt(i < j ? i : j);
+    takeSpikesOff(ring, droppedEdges, droppedVertices);
+    // A ring that was all spikes is gone. On a closed surface a keyhole split may have
+    // called the other part of the face's border a hole: that part bounds the face now,
+    // kept as it runs (the face lies on the same side of it), and loses its spikes too.
+    //   outer a b c b (all spike) + hole p q r   ->   outer p q r
+    while (ring.count == 0 && face->holes.count > 0) {
+        ring = std::move(face->holes.data[0].corners);
+        face->holes.removeAt(0);
+        takeSpikesOff(ring, droppedEdges, droppedVertices);
     }
     if (droppedEdges.isEmpty())
         return;

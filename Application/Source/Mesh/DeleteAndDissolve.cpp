@@ -58,6 +58,28 @@ void markWireEdges(InnerShape& mesh)
         e->mark = e->faces.count == 0 ? 1 : -1;
 }
 
+// Two faces that shared more than one run of edges merge into one face on both sides of
+// the other runs: its outer ring then runs along such an edge twice. The edge bounds
+// nothing, and no subdivision level can hold a face that uses an edge twice, so it goes as
+// a listed edge would: the ring parts there into an outer ring and a hole (or, where the
+// two runs meet, loses a spike). Each round takes every such edge there is; one that
+// parts a ring can leave another, so the rounds go on until none is left.
+//   a tube of two quads, g = a b c d and q = b a d c, sharing a-b and c-d; a-b dissolved:
+//   merged ring  b c d a d c  runs along c-d twice  ->  outer  d a,  hole  c b  (c-d goes)
+void takeOutInnerEdges(InnerShape& mesh, GrowArray<Edge*>& removedEdges, GrowArray<Face*>& removedFaces)
+{
+    for (int round = 0; round < mesh.edges.count; round++) {
+        GrowArray<Edge*> inner;
+        for (Edge* e : mesh.edges)
+            if (e->faces.count == 2 && e->faces.data[0] == e->faces.data[1] && e->faces.data[0]->nthEdgeIndex(e, 2) >= 0)
+                inner.append(e);
+        if (inner.count == 0)
+            return;
+        GrowArray<Edge*> none;
+        mesh.mergeFacesAcrossEdges(inner, none, removedEdges, removedFaces);
+    }
+}
+
 } // namespace
 
 void InnerShape::deleteFaces(const GrowArray<Face*>& list)
@@ -153,6 +175,7 @@ void InnerShape::dissolveEdges(const GrowArray<Edge*>& list)
     GrowArray<Face*> removedFaces;
     mergeFacesAcrossEdges(picked, border, removedEdges, removedFaces);
     dissolveHoleAndBorderEdges(border, removedEdges, removedFaces);
+    takeOutInnerEdges(*this, removedEdges, removedFaces);
 
     // One pass per list, whatever the number removed; the reports may repeat an element.
     const int gone = getUniqueLargeInt();
@@ -178,6 +201,8 @@ void InnerShape::dissolveEdges(const GrowArray<Edge*>& list)
     //   a -e- b  merged ring ... a, b, a ...  ->  ... a ...
     for (Face* f : faces)
         removeDanglingCorners(f);
+    // A face that was nothing but spikes has no surface left; no edge names it any more.
+    faces.compact([](Face* f) { return f->corners.count > 0; });
     reapplySymmetry();
 }
 

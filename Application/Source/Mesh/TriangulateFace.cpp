@@ -12,6 +12,17 @@
 
 namespace {
 
+// Whether the vertex is a corner of the face's outer ring or of one of its holes.
+bool ringsHold(const Face* face, const Vertex* v)
+{
+    if (face->vertexIndex(v) >= 0)
+        return true;
+    for (const Face& hole : face->holes)
+        if (hole.vertexIndex(v) >= 0)
+            return true;
+    return false;
+}
+
 // The corners a triangle may name: the outer ring as it is, then every hole ring's vertices
 // with no edge and zero texture coordinates. Corner numbers are positions in this list.
 void collectNumberedCorners(const Face* face, GrowArray<FaceCorner>& corners)
@@ -179,10 +190,14 @@ bool InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<
 
     // The partner is replaced by mirror images only when every triangle has one; otherwise
     // it is triangulated on its own, so the mirror half never loses surface.
-    bool mirrorable = made.count > 0;
+    // The images must also sit on the partner's own corners: a partner link left over from
+    // an edit (a Break gives the partner face a copy, which has no link) would join vertices
+    // of another face and leave the partner's sides with no face.
+    bool mirrorable = made.count > 0 && partner->corners.count == face->corners.count &&
+                      partner->holes.count == face->holes.count;
     for (Face* tri : made)
         for (const FaceCorner& c : tri->corners)
-            if (!c.vertex->partner)
+            if (!c.vertex->partner || !ringsHold(partner, c.vertex->partner))
                 mirrorable = false;
     if (!mirrorable) {
         appendFaceTriangles(partner, nullptr, batch, normalFromRing);

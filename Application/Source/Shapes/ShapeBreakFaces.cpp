@@ -64,6 +64,11 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
             if (c.edge)
                 c.edge->mark = KeepFace;
         });
+    // A wire edge stays, so the corners it starts from stay with it: the faces that leave
+    // take copies of them, as at a border with a kept face.
+    for (Edge* e : edges)
+        if (e->faces.count == 0)
+            e->end1->mark = e->end2->mark = KeepFace;
 
     // The tables: what stands for each old vertex and edge position in the new shape. The
     // moving elements stand for themselves and leave their slot empty.

@@ -753,7 +753,8 @@ void dropRemovedChild(GrowArray<Entry>& map, const PointerArray<T>& base, const 
 // the few children the update may have removed. False when a map does not follow (see
 // followMap); the maps already brought up are in order, and a re-sort finishes the rest.
 bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCounts,
-                           const GrowArray<Face*>& changedAndNew, const GrowArray<Face*>& removed, int stamp)
+                           const GrowArray<Face*>& changedAndNew, const GrowArray<Face*>& removed,
+                           const GrowArray<Edge*>& facelessAdded, int stamp)
 {
     InnerShape* base = stack.baseMesh;
     SubdivisionLevel* zero = stack.levels.data[0];
@@ -797,6 +798,12 @@ bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCo
                         dropRemovedChild(r->edgeMap, base->edges, below->edgeMap, c.edge, stamp);
                 }
             }
+        // An edge without faces that is new here may end at a vertex whose faces the edit
+        // took (a merge that collapsed them): its vertex point went with them, and the
+        // string made for the edge must not take it from the map.
+        for (Edge* e : facelessAdded)
+            for (Vertex* v : {e->end1, e->end2})
+                dropRemovedChild(r->vertexMap, base->vertices, below->vertexMap, v, stamp);
         below = r;
     }
     return true;
@@ -987,6 +994,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         if (f->mark != present) {
             f->mark = 0; // removed
             continue;
+        }
+        // A face whose rings parted or joined (a dissolve that left one face on both sides
+        // of an edge parts its ring into an outer ring and a hole, or makes a hole its outer
+        // ring): the level vertices of the rings that moved follow no patch, so every level
+        // is built again.
+        if (f->holes.count != r.copy.holes.count) {
+            rebuildAll();
+            return;
         }
         if (f->hasSameCorners(r.copy)) {
             f->mark = 3;
@@ -1355,7 +1370,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 
     // 16. Every level was numbered as it was merged; the base alone is left.
     shape->InnerShape::renumberElements();
-    if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, dropped.stamp))
+    if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, faceless.added, dropped.stamp))
         reindexMaps();
     dropped.recycle();
 

@@ -13,6 +13,7 @@
 #include "Shapes/SubdivisionLevels.h"
 
 #include "Base/Face.h"
+#include "Base/InnerShape.h"
 #include "Base/Vertex.h"
 
 #include <cmath>
@@ -113,6 +114,17 @@ void SubdivisionLevels::propagateSymmetryPartners(const GrowArray<Face*>& baseFa
 {
     if (levels.count < 2)
         return;
+    // Every link is made again from the cage's pairs: one left from before may name a level
+    // vertex or face that an update has since taken out and given back to its pool.
+    for (int level = 1; level < levels.count; level++) {
+        InnerShape* mesh = levels.data[level] ? levels.data[level]->mesh : nullptr;
+        if (!mesh || mesh == baseMesh)
+            continue;
+        for (Vertex* v : mesh->vertices)
+            v->partner = nullptr;
+        for (Face* f : mesh->faces)
+            f->partner = nullptr;
+    }
     ChildIndexMapper mapper;
     for (Face* q : baseFaces) {
         Face* r = q ? q->partner : nullptr;
