@@ -5,6 +5,7 @@
 // them. Scene thread only.
 
 #include "Base/GrowArray.h"
+#include "Shapes/LevelMovedPoints.h"
 
 class Edge;
 class Face;
@@ -27,6 +28,9 @@ struct LevelUpdateState {
     // as it was; cleared by the full rebuild.
     bool onlyRegion = false;
     GrowArray<FacelessEdgeRecord> facelessEdges;
+    // The cage points' positions when the levels last took them (LevelMovedPoints.h).
+    GrowArray<BasePointRecord> basePoints;
+    GrowArray<BasePointRecord> spareBasePoints;
 };
 
 // The stack's state, empty on first use.

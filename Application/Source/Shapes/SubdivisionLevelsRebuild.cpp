@@ -24,6 +24,7 @@
 #include "Shapes/FaceBudget.h"
 #include "Shapes/LevelEntryFinder.h"
 #include "Shapes/LevelFacelessStrings.h"
+#include "Shapes/LevelMovedPoints.h"
 #include "Shapes/LevelUpdateState.h"
 #include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
@@ -926,6 +927,27 @@ void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArra
     }
 }
 
+// Strings of level edges stand for base edges without faces; no face refresh reaches them.
+// A string that stays, with an end among the moved points or the corners of the refreshed
+// faces (whose level points its own follow), asks for the whole refresh. Added strings are
+// placed when they are made.
+bool reachesKeptString(const FacelessChange& faceless, const GrowArray<Vertex*>& moved,
+                       const GrowArray<Face*>& refreshed)
+{
+    if (faceless.kept.count == 0 || (moved.count == 0 && refreshed.count == 0))
+        return false;
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* v : moved)
+        v->mark = stamp;
+    for (const Face* f : refreshed)
+        for (const FaceCorner& c : f->corners)
+            c.vertex->mark = stamp;
+    for (const FacelessEdgeRecord& r : faceless.kept)
+        if (r.edge->end1->mark == stamp || r.edge->end2->mark == stamp)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
@@ -1364,11 +1386,26 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     refreshLevelBoundaryBitsOver(*this, region, fixedCorners);
 
     // 17 - 19. The display level's lists are renumbered: the fast arrays' quad numbers are
-    // stale even where the counts came out the same, so the refresh refills them.
-    dropFastDrawArrays(*shape);
+    // stale even where the counts came out the same, so the refresh refills them. An edit
+    // that changed no face and no edge without faces left the lists as they were.
+    const bool listsChanged =
+        region.count > 0 || removed.count > 0 || faceless.added.count > 0 || faceless.gone.count > 0;
+    if (listsChanged)
+        dropFastDrawArrays(*shape);
     refreshRegionBoundaryBits(region, fixedCorners);
     rebuildRegionStencilsKeeping(*this, region, fixedCorners);
-    shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
+    // Points the edit moved outside the faces it changed (or a move alone: an empty region)
+    // take their reach at every level along; the rest of every level stands as it was.
+    GrowArray<Face*> refreshed;
+    refreshed.assign(region);
+    GrowArray<Vertex*> moved;
+    const bool known = followBasePoints(*this, moved);
+    if (known)
+        addFacesReachedByPoints(*base, moved, refreshed);
+    if (!known || reachesKeptString(faceless, moved, refreshed))
+        shape->refresh(true, true, shape->shadingMode());
+    else if (refreshed.count > 0)
+        shape->refreshFacesAndLevels(refreshed, true, true, shape->shadingMode());
     addNewStrings(*this, faceless);
     regionRefreshedAt = shape->changeCount();
     followEditInRecords(*this, removedRecords, changedAndNew);
