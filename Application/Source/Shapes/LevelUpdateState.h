@@ -6,6 +6,7 @@
 
 #include "Base/GrowArray.h"
 #include "Shapes/LevelMovedPoints.h"
+#include "Shapes/SubdivisionLevels.h"
 
 class Edge;
 class Face;
@@ -31,6 +32,10 @@ struct LevelUpdateState {
     // The cage points' positions when the levels last took them (LevelMovedPoints.h).
     GrowArray<BasePointRecord> basePoints;
     GrowArray<BasePointRecord> spareBasePoints;
+    // Storage the maps an update replaced left behind, taken by the next update's maps.
+    GrowArray<FaceMapEntry> spareFaceMap;
+    GrowArray<EdgeMapEntry> spareEdgeMap;
+    GrowArray<VertexMapEntry> spareVertexMap;
 };
 
 // The stack's state, empty on first use.

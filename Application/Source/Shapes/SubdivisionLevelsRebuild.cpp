@@ -688,6 +688,28 @@ void SubdivisionLevels::reindexMaps()
 
 namespace {
 
+// What a level's map falls back on for an element without a child there: the entry of the
+// level below, or at level 1 the base element itself.
+template <class Entry>
+struct MapBelow {
+    const GrowArray<Entry>& map;
+    bool covers(int n) const { return map.count == n; }
+    Entry at(int i) const { return map.data[i]; }
+};
+
+template <class Entry, class T>
+struct BaseSelf {
+    const PointerArray<T>& list;
+    bool covers(int n) const { return list.count == n; }
+    Entry at(int i) const { return Entry{list.data[i], list.data[i]}; }
+};
+
+template <>
+inline FaceMapEntry BaseSelf<FaceMapEntry, Face>::at(int i) const
+{
+    return FaceMapEntry{list.data[i], list.data[i], list.data[i]->corners.count};
+}
+
 // One map of a level brought to the base order after an update, in the order the edit left
 // the base: the entries known before (old, in the base order of the last update) are met
 // in the same order with those of removed elements left out; elements known before with
@@ -696,11 +718,10 @@ namespace {
 // nothing changed, when that reading does not hold (the edit reordered the base, or an
 // element is neither known nor made by the patch): the caller re-sorts instead. No child or
 // removed base element is read.
-template <class Entry, class T>
-bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const GrowArray<Entry>& below,
-               GrowArray<Entry>& out)
+template <class Entry, class T, class Below>
+bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const Below& below, GrowArray<Entry>& out)
 {
-    if (below.count != base.count || old > map.count)
+    if (!below.covers(base.count) || old > map.count)
         return false;
     // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
@@ -708,12 +729,12 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
     int i = 0;
     for (int j = 0; j < old && i < base.count; j++)
         if (map.data[j].base == base.data[i]) {
-            out.data[i] = map.data[j].child ? map.data[j] : below.data[i];
+            out.data[i] = map.data[j].child ? map.data[j] : below.at(i);
             i++;
         }
     const int known = i;
     for (; i < base.count; i++)
-        out.data[i] = below.data[i];
+        out.data[i] = below.at(i);
     out.count = base.count;
     std::vector<char> made(size_t(base.count - known), 0);
     int madeCount = 0;
@@ -739,15 +760,14 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
 // An entry whose child the update removed (the stamp its mark carries) takes the level
 // below's instead. Only the entries of the changed and removed faces and of their corners
 // can name such a child.
-template <class Entry, class T>
-void dropRemovedChild(GrowArray<Entry>& map, const PointerArray<T>& base, const GrowArray<Entry>& below, T* element,
-                      int stamp)
+template <class Entry, class T, class Below>
+void dropRemovedChild(GrowArray<Entry>& map, const PointerArray<T>& base, const Below& below, T* element, int stamp)
 {
     const int at = element->index;
     if (at < 0 || at >= base.count || base.data[at] != element || at >= map.count)
         return;
     if (map.data[at].child && map.data[at].child->mark == stamp)
-        map.data[at] = below.data[at];
+        map.data[at] = below.at(at);
 }
 
 // reindexMaps for the usual edit, in passes over the maps that read no level element but
@@ -760,44 +780,50 @@ bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCo
     SubdivisionLevel* zero = stack.levels.data[0];
     if (!zero || oldCounts.count != 3 * stack.highestLevel())
         return false;
-    // Level 0 maps each base element to itself, in the room its maps already have.
-    auto startMap = [](auto& map, int n) {
-        if (map.room() >= n)
-            map.count = 0;
-        else
-            map.reserveExactly(n);
-    };
-    startMap(zero->faceMap, base->faces.count);
-    for (Face* f : base->faces)
-        zero->faceMap.data[zero->faceMap.count++] = FaceMapEntry{f, f, f->corners.count};
-    startMap(zero->edgeMap, base->edges.count);
-    for (Edge* e : base->edges)
-        zero->edgeMap.data[zero->edgeMap.count++] = EdgeMapEntry{e, e};
-    startMap(zero->vertexMap, base->vertices.count);
-    for (Vertex* v : base->vertices)
-        zero->vertexMap.data[zero->vertexMap.count++] = VertexMapEntry{v, v};
-    GrowArray<FaceMapEntry> faceOut;
-    GrowArray<EdgeMapEntry> edgeOut;
-    GrowArray<VertexMapEntry> vertexOut;
-    const SubdivisionLevel* below = zero;
+    // Level 0's maps are left empty, as the full rebuild leaves them: every base element is
+    // its own child there, which level 1 reads without a table written per edit.
+    zero->faceMap.count = 0;
+    zero->edgeMap.count = 0;
+    zero->vertexMap.count = 0;
+    // The maps replaced at one level give their storage to the next; the spare arrays keep
+    // it between updates, so no edit takes fresh memory for them.
+    LevelUpdateState& state = levelUpdateState(stack);
+    GrowArray<FaceMapEntry>& faceOut = state.spareFaceMap;
+    GrowArray<EdgeMapEntry>& edgeOut = state.spareEdgeMap;
+    GrowArray<VertexMapEntry>& vertexOut = state.spareVertexMap;
+    const BaseSelf<FaceMapEntry, Face> faceSelf{base->faces};
+    const BaseSelf<EdgeMapEntry, Edge> edgeSelf{base->edges};
+    const BaseSelf<VertexMapEntry, Vertex> vertexSelf{base->vertices};
+    const SubdivisionLevel* below = nullptr;
     for (int L = 1; L <= stack.highestLevel(); L++) {
         SubdivisionLevel* r = stack.levels.data[L];
         if (!r || !r->mesh)
             return false;
         const int* old = oldCounts.data + 3 * (L - 1);
-        if (!followMap(r->faceMap, old[0], base->faces, below->faceMap, faceOut) ||
-            !followMap(r->edgeMap, old[1], base->edges, below->edgeMap, edgeOut) ||
-            !followMap(r->vertexMap, old[2], base->vertices, below->vertexMap, vertexOut))
+        const bool followed = below ? followMap(r->faceMap, old[0], base->faces, MapBelow<FaceMapEntry>{below->faceMap}, faceOut) &&
+                                          followMap(r->edgeMap, old[1], base->edges, MapBelow<EdgeMapEntry>{below->edgeMap}, edgeOut) &&
+                                          followMap(r->vertexMap, old[2], base->vertices, MapBelow<VertexMapEntry>{below->vertexMap}, vertexOut)
+                                    : followMap(r->faceMap, old[0], base->faces, faceSelf, faceOut) &&
+                                          followMap(r->edgeMap, old[1], base->edges, edgeSelf, edgeOut) &&
+                                          followMap(r->vertexMap, old[2], base->vertices, vertexSelf, vertexOut);
+        if (!followed)
             return false;
-        for (const GrowArray<Face*>* list : {&changedAndNew, &removed})
-            for (Face* f : *list) {
-                dropRemovedChild(r->faceMap, base->faces, below->faceMap, f, stamp);
-                for (const FaceCorner& c : f->corners) {
-                    dropRemovedChild(r->vertexMap, base->vertices, below->vertexMap, c.vertex, stamp);
-                    if (c.edge)
-                        dropRemovedChild(r->edgeMap, base->edges, below->edgeMap, c.edge, stamp);
+        auto dropAll = [&](const auto& faceBelow, const auto& edgeBelow, const auto& vertexBelow) {
+            for (const GrowArray<Face*>* list : {&changedAndNew, &removed})
+                for (Face* f : *list) {
+                    dropRemovedChild(r->faceMap, base->faces, faceBelow, f, stamp);
+                    for (const FaceCorner& c : f->corners) {
+                        dropRemovedChild(r->vertexMap, base->vertices, vertexBelow, c.vertex, stamp);
+                        if (c.edge)
+                            dropRemovedChild(r->edgeMap, base->edges, edgeBelow, c.edge, stamp);
+                    }
                 }
-            }
+        };
+        if (below)
+            dropAll(MapBelow<FaceMapEntry>{below->faceMap}, MapBelow<EdgeMapEntry>{below->edgeMap},
+                    MapBelow<VertexMapEntry>{below->vertexMap});
+        else
+            dropAll(faceSelf, edgeSelf, vertexSelf);
         below = r;
     }
     return true;
@@ -996,6 +1022,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     base->fillFaceMarks(present);
     base->fillVertexMarks(3);
     GrowArray<Face*> changedAndNew;
+    GrowArray<Face*> removed;
+    GrowArray<int> removedRecords;
     constexpr int ahead = 8;
     for (int i = 0; i < baseFaceRecords.count; i++) {
         if (i + ahead < baseFaceRecords.count) {
@@ -1007,7 +1035,18 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         Face* f = r.face;
         f->tag = i;
         if (f->mark != present) {
-            f->mark = 0; // removed
+            // 6. Removed faces, in record order.
+            f->mark = 0;
+            removed.append(f);
+            removedRecords.append(i);
+            for (const FaceCorner& c : f->corners) {
+                c.vertex->mark = 2;
+                if (c.edge && c.edge->faces.count < 2) {
+                    c.edge->setBoundary(true);
+                    c.edge->end1->setBoundary(true);
+                    c.edge->end2->setBoundary(true);
+                }
+            }
             continue;
         }
         if (f->hasSameCorners(r.copy)) {
@@ -1032,24 +1071,6 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     for (Face* f : changedAndNew)
         region.append(f);
 
-    // 6. Removed faces.
-    GrowArray<Face*> removed;
-    GrowArray<int> removedRecords;
-    for (int i = 0; i < baseFaceRecords.count; i++) {
-        Face* f = baseFaceRecords.data[i].face;
-        if (f->mark != 0)
-            continue;
-        removed.append(f);
-        removedRecords.append(i);
-        for (const FaceCorner& c : f->corners) {
-            c.vertex->mark = 2;
-            if (c.edge && c.edge->faces.count < 2) {
-                c.edge->setBoundary(true);
-                c.edge->end1->setBoundary(true);
-                c.edge->end2->setBoundary(true);
-            }
-        }
-    }
     if (touched)
         for (Vertex* v : *touched)
             v->mark = 2;
