@@ -59,12 +59,14 @@ void retakeBasePoints(SubdivisionLevels& stack)
         points.data[points.count++] = recordOf(v);
 }
 
-bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved)
+bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark)
 {
     GrowArray<BasePointRecord>& points = levelUpdateState(stack).basePoints;
     const PointerArray<Vertex>& vertices = stack.baseMesh->vertices;
     if (points.count == 0 && vertices.count > 0) {
         retakeBasePoints(stack);
+        for (Vertex* v : vertices)
+            v->mark = mark;
         return false;
     }
     // The edits keep the order of the points they leave and add new ones after them: the
@@ -83,6 +85,7 @@ bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved)
     int64_t budget = 4 * int64_t(points.count) + 1024;
     int j = 0;
     for (Vertex* v : vertices) {
+        v->mark = mark;
         fresh.data[fresh.count++] = recordOf(v);
         int k = j;
         while (k < points.count && points.data[k].vertex != v && budget > 0) {

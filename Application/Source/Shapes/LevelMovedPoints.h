@@ -21,11 +21,11 @@ struct BasePointRecord {
 void retakeBasePoints(SubdivisionLevels& stack);
 
 // Appends to moved the cage points whose position is not the one taken last, and takes the
-// positions again. Points the records do not know are new and not listed: only new or
-// changed faces use them. False when nothing
-// was taken before: the caller cannot tell what moved. Records name points by pointer only;
-// a point removed since is never read.
-bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved);
+// positions again; every cage point's mark becomes mark on the way (the pass the caller's
+// own marking would make). Points the records do not know are new and not listed: only new
+// or changed faces use them. False when nothing was taken before: the caller cannot tell
+// what moved. Records name points by pointer only; a point removed since is never read.
+bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark);
 
 // Appends to list the faces whose level positions follow the moved points: the faces
 // touching a moved point and one ring around them, as a drag refreshes. Faces already in

@@ -719,7 +719,8 @@ inline FaceMapEntry BaseSelf<FaceMapEntry, Face>::at(int i) const
 // element is neither known nor made by the patch): the caller re-sorts instead. No child or
 // removed base element is read.
 template <class Entry, class T, class Below>
-bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const Below& below, GrowArray<Entry>& out)
+bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const Below& below, GrowArray<Entry>& out,
+               int excused)
 {
     if (!below.covers(base.count) || old > map.count)
         return false;
@@ -751,6 +752,13 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
             madeCount++;
         }
     }
+    // New elements the patch did not make: an edge without faces and its ends (marked
+    // excused), whose strings are made after the maps follow.
+    for (int k = known; madeCount != base.count - known && k < base.count; k++)
+        if (!made[size_t(k - known)] && base.data[k]->mark == excused) {
+            made[size_t(k - known)] = 1;
+            madeCount++;
+        }
     if (madeCount != base.count - known)
         return false;
     std::swap(map, out);
@@ -774,7 +782,8 @@ void dropRemovedChild(GrowArray<Entry>& map, const PointerArray<T>& base, const 
 // the few children the update may have removed. False when a map does not follow (see
 // followMap); the maps already brought up are in order, and a re-sort finishes the rest.
 bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCounts,
-                           const GrowArray<Face*>& changedAndNew, const GrowArray<Face*>& removed, int stamp)
+                           const GrowArray<Face*>& changedAndNew, const GrowArray<Face*>& removed, int stamp,
+                           const GrowArray<Edge*>& addedFaceless)
 {
     InnerShape* base = stack.baseMesh;
     SubdivisionLevel* zero = stack.levels.data[0];
@@ -794,18 +803,30 @@ bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCo
     const BaseSelf<FaceMapEntry, Face> faceSelf{base->faces};
     const BaseSelf<EdgeMapEntry, Edge> edgeSelf{base->edges};
     const BaseSelf<VertexMapEntry, Vertex> vertexSelf{base->vertices};
+    // Edges without faces new to the levels, and their ends, have no patch entries.
+    const int excused = getUniqueLargeInt();
+    for (Edge* e : addedFaceless) {
+        e->mark = excused;
+        e->end1->mark = excused;
+        e->end2->mark = excused;
+    }
     const SubdivisionLevel* below = nullptr;
     for (int L = 1; L <= stack.highestLevel(); L++) {
         SubdivisionLevel* r = stack.levels.data[L];
         if (!r || !r->mesh)
             return false;
         const int* old = oldCounts.data + 3 * (L - 1);
-        const bool followed = below ? followMap(r->faceMap, old[0], base->faces, MapBelow<FaceMapEntry>{below->faceMap}, faceOut) &&
-                                          followMap(r->edgeMap, old[1], base->edges, MapBelow<EdgeMapEntry>{below->edgeMap}, edgeOut) &&
-                                          followMap(r->vertexMap, old[2], base->vertices, MapBelow<VertexMapEntry>{below->vertexMap}, vertexOut)
-                                    : followMap(r->faceMap, old[0], base->faces, faceSelf, faceOut) &&
-                                          followMap(r->edgeMap, old[1], base->edges, edgeSelf, edgeOut) &&
-                                          followMap(r->vertexMap, old[2], base->vertices, vertexSelf, vertexOut);
+        bool followed;
+        if (below)
+            followed =
+                followMap(r->faceMap, old[0], base->faces, MapBelow<FaceMapEntry>{below->faceMap}, faceOut, excused) &&
+                followMap(r->edgeMap, old[1], base->edges, MapBelow<EdgeMapEntry>{below->edgeMap}, edgeOut, excused) &&
+                followMap(r->vertexMap, old[2], base->vertices, MapBelow<VertexMapEntry>{below->vertexMap}, vertexOut,
+                          excused);
+        else
+            followed = followMap(r->faceMap, old[0], base->faces, faceSelf, faceOut, excused) &&
+                       followMap(r->edgeMap, old[1], base->edges, edgeSelf, edgeOut, excused) &&
+                       followMap(r->vertexMap, old[2], base->vertices, vertexSelf, vertexOut, excused);
         if (!followed)
             return false;
         auto dropAll = [&](const auto& faceBelow, const auto& edgeBelow, const auto& vertexBelow) {
@@ -1020,7 +1041,10 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // all over the heap, so those of the records a few places ahead are asked for early.
     const int present = getUniqueLargeInt();
     base->fillFaceMarks(present);
-    base->fillVertexMarks(3);
+    // Every base vertex is marked 3 in the pass that finds the points the edit moved (no
+    // vertex moves during the update: what they reach is refreshed at the end).
+    GrowArray<Vertex*> moved;
+    const bool pointsKnown = followBasePoints(*this, moved, 3);
     GrowArray<Face*> changedAndNew;
     GrowArray<Face*> removed;
     GrowArray<int> removedRecords;
@@ -1398,7 +1422,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 
     // 16. Every level was numbered as it was merged; the base alone is left.
     shape->InnerShape::renumberElements();
-    if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, dropped.stamp))
+    if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, dropped.stamp, faceless.added))
         reindexMaps();
     dropped.recycle();
 
@@ -1419,11 +1443,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // take their reach at every level along; the rest of every level stands as it was.
     GrowArray<Face*> refreshed;
     refreshed.assign(region);
-    GrowArray<Vertex*> moved;
-    const bool known = followBasePoints(*this, moved);
-    if (known)
+    if (pointsKnown)
         addFacesReachedByPoints(*base, moved, refreshed);
-    if (!known || reachesKeptString(faceless, moved, refreshed))
+    if (!pointsKnown || reachesKeptString(faceless, moved, refreshed))
         shape->refresh(true, true, shape->shadingMode());
     else if (refreshed.count > 0)
         shape->refreshFacesAndLevels(refreshed, true, true, shape->shadingMode());
