@@ -551,6 +551,73 @@ TEST(LevelRebuild, MovingOnlyChangesNoTopology)
     s->recycle();
 }
 
+// Points moved with or without a change of faces: the update refreshes only what they reach
+// at every level, which must be all that a full rebuild moves. A 10 x 10 grid, so that the
+// reach of one point is a small part of it.
+namespace {
+
+struct MoveCase {
+    const char* name;
+    bool (*apply)(Shape& s);
+};
+
+Vertex* gridPoint(Shape& s, int column, int row) { return s.vertices.data[row * 11 + column]; }
+
+void nudge(Vertex* v) { v->set(v->x + 0.13f, v->y - 0.07f, v->z + 0.21f); }
+
+const MoveCase moveCases[] = {
+    {"an inner point", [](Shape& s) { nudge(gridPoint(s, 5, 5)); return true; }},
+    {"a border point", [](Shape& s) { nudge(gridPoint(s, 0, 4)); return true; }},
+    {"two points far apart", [](Shape& s) { nudge(gridPoint(s, 2, 2)); nudge(gridPoint(s, 8, 7)); return true; }},
+    {"a point, and a face far from it reversed",
+     [](Shape& s) {
+         nudge(gridPoint(s, 2, 2));
+         s.faces.data[88]->reverseWinding();
+         return true;
+     }},
+    {"a corner of a reversed face",
+     [](Shape& s) {
+         s.faces.data[44]->reverseWinding();
+         nudge(s.faces.data[44]->corners.data[1].vertex);
+         return true;
+     }},
+    {"a point, and a face removed beside it",
+     [](Shape& s) {
+         nudge(gridPoint(s, 3, 6));
+         removeFace(s, 6 * 10 + 4);
+         return true;
+     }},
+};
+
+} // namespace
+
+TEST(LevelRebuild, MovedPointsRefreshWhatTheyReach)
+{
+    for (const MoveCase& c : moveCases)
+        for (int levels = 1; levels <= 3; levels++) {
+            const std::string what = std::string(c.name) + ", " + std::to_string(levels) + " levels";
+            Shape* a = new Shape;
+            Shape* b = new Shape;
+            for (Shape* s : {a, b}) {
+                buildGrid(*s, 10, 10);
+                for (Vertex* v : s->vertices)
+                    v->z = 0.02f * v->x * v->y;
+                subdivideTo(*s, levels);
+            }
+            ASSERT_TRUE(c.apply(*a)) << what;
+            ASSERT_TRUE(c.apply(*b)) << what;
+            a->rebuildLevels();
+            b->levels.rebuildAll();
+            b->refresh(true, false, -1);
+            EXPECT_MESH_VALID(*a);
+            expectLevelsSound(*a, what);
+            expectSameLevels(*a, *b, what, true);
+            expectSameChildCorners(*a, *b, what + ", normals", true);
+            a->recycle();
+            b->recycle();
+        }
+}
+
 TEST(LevelRebuild, DeletedFaceLosesItsDescendantsAndOpensAHole)
 {
     Shape* s = new Shape;

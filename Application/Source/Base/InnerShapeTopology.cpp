@@ -266,5 +266,6 @@ void InnerShape::finishTopology()
     });
 
     setBoundaryBits(edges);
-    renumberElements();
+    // This mesh's own numbering: a shape's level meshes did not change here.
+    InnerShape::renumberElements();
 }

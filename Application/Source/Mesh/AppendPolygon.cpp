@@ -145,9 +145,11 @@ void InnerShape::appendPolygon(const GrowArray<Vertex*>& list)
 
     fillRegionTextureCoordinates(created);
     // The numbering and the normals as after any edit (the normals, as unifyNormals left
-    // them, only once there is more than one face): both passes only write.
-    renumberElements();
+    // them, only once there is more than one face): both passes only write. This mesh's
+    // own: a shape's levels no longer match it until its level update, which numbers and
+    // refreshes what it changes there.
+    InnerShape::renumberElements();
     if (faces.count >= 2)
-        refresh(true, false, -1);
+        InnerShape::refresh(true, false, -1);
     reapplySymmetry();
 }

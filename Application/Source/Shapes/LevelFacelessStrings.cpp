@@ -198,7 +198,12 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
     InnerShape* base = stack.baseMesh;
     const int top = stack.highestLevel();
     if (change.added.count == 0 || top < 1) {
-        retakeFacelessEdges(stack);
+        // The edges without faces are those found before the update, which changed no base
+        // edge: their records are retaken from that list, numbered as the base now is.
+        GrowArray<FacelessEdgeRecord>& records = levelUpdateState(stack).facelessEdges;
+        records.count = 0;
+        for (Edge* e : change.now)
+            records.append(FacelessEdgeRecord{e, e->end1, e->end2, e->index});
         return;
     }
     // Base vertices with faces keep the vertex points their faces have.

@@ -13,3 +13,7 @@ class Shape;
 void propagateHiddenOverRegion(Shape& shape, const GrowArray<Face*>& region);
 // Texture coordinates and materials of the region's descendants at every shown level.
 void propagateUVsOverRegion(Shape& shape, const GrowArray<Face*>& region);
+// After the shape's levels were brought in step (by the incremental update, or by the full
+// rebuild it may fall back on): the attributes to the region's descendants when the update
+// left the rest of every level as it was, otherwise to every level.
+void carryAttributesAfterUpdate(Shape& shape);

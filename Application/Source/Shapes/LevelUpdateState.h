@@ -5,6 +5,8 @@
 // them. Scene thread only.
 
 #include "Base/GrowArray.h"
+#include "Shapes/LevelMovedPoints.h"
+#include "Shapes/SubdivisionLevels.h"
 
 class Edge;
 class Face;
@@ -27,6 +29,13 @@ struct LevelUpdateState {
     // as it was; cleared by the full rebuild.
     bool onlyRegion = false;
     GrowArray<FacelessEdgeRecord> facelessEdges;
+    // The cage points' positions when the levels last took them (LevelMovedPoints.h).
+    GrowArray<BasePointRecord> basePoints;
+    GrowArray<BasePointRecord> spareBasePoints;
+    // Storage the maps an update replaced left behind, taken by the next update's maps.
+    GrowArray<FaceMapEntry> spareFaceMap;
+    GrowArray<EdgeMapEntry> spareEdgeMap;
+    GrowArray<VertexMapEntry> spareVertexMap;
 };
 
 // The stack's state, empty on first use.

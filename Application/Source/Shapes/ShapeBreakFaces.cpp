@@ -3,6 +3,8 @@
 // copied, so both shapes are closed off along the cut.
 #include "Shapes/Shape.h"
 
+#include "Shapes/LevelRegionAttributes.h"
+
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/FaceRings.h"
@@ -168,11 +170,13 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
     // Displaced levels are built again whole, keeping their displacement; otherwise only
     // the region around the faces that left is, as after a delete.
     const bool rebuiltWhole = snapshot.shape != nullptr;
-    if (rebuiltWhole)
+    if (rebuiltWhole) {
         levels.rebuildAll();
-    else
+        carryAttributesToLevels();
+    } else {
         levels.updateAfterEdit(&borderVertices);
-    carryAttributesToLevels();
+        carryAttributesAfterUpdate(*this);
+    }
 
     // Shading mode (bits 5-9) and wire bit first, so the levels are built with them.
     const uint16_t carried = uint16_t(ModeShowWire | (0x1f << 5));

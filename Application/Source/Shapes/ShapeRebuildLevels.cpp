@@ -9,18 +9,23 @@ void Shape::rebuildLevels()
 {
     LevelUpkeepClock upkeep;
     levels.updateAfterEdit();
-    const LevelUpdateState& state = levelUpdateState(levels);
+    carryAttributesAfterUpdate(*this);
+}
+
+void carryAttributesAfterUpdate(Shape& shape)
+{
+    const LevelUpdateState& state = levelUpdateState(shape.levels);
     if (!state.onlyRegion) {
-        carryAttributesToLevels();
+        shape.carryAttributesToLevels();
         return;
     }
     // Only the region's descendants are new or moved: the rest of every level holds what it
     // was given before.
-    propagateHiddenOverRegion(*this, state.region);
-    rebuildFastDrawArrays();
-    propagateUVsOverRegion(*this, state.region);
-    if (isSymmetryOn())
-        syncSymmetryToLevels();
+    propagateHiddenOverRegion(shape, state.region);
+    shape.rebuildFastDrawArrays();
+    propagateUVsOverRegion(shape, state.region);
+    if (shape.isSymmetryOn())
+        shape.syncSymmetryToLevels();
 }
 
 // What the levels take from the cage once their meshes have changed: hidden bits, fast

@@ -27,6 +27,7 @@
 #include "Base/MemoryChunks.h"
 #include "Base/Vertex.h"
 #include "Shapes/LevelFacelessStrings.h"
+#include "Shapes/LevelMovedPoints.h"
 #include "Shapes/LevelUpkeepClock.h"
 
 #include <algorithm>
@@ -698,6 +699,7 @@ void SubdivisionLevels::addLevel()
     tagParentForBuild(parent);
     retakeBaseFaceRecords();
     retakeFacelessEdges(*this);
+    retakeBasePoints(*this);
 
     // Each map with a sixteenth to spare: an edit appends the entries of what it made.
     auto withSlack = [](int n) { return n + n / 16 + 16; };

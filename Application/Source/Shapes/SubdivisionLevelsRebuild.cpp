@@ -24,6 +24,7 @@
 #include "Shapes/FaceBudget.h"
 #include "Shapes/LevelEntryFinder.h"
 #include "Shapes/LevelFacelessStrings.h"
+#include "Shapes/LevelMovedPoints.h"
 #include "Shapes/LevelUpdateState.h"
 #include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
@@ -687,6 +688,28 @@ void SubdivisionLevels::reindexMaps()
 
 namespace {
 
+// What a level's map falls back on for an element without a child there: the entry of the
+// level below, or at level 1 the base element itself.
+template <class Entry>
+struct MapBelow {
+    const GrowArray<Entry>& map;
+    bool covers(int n) const { return map.count == n; }
+    Entry at(int i) const { return map.data[i]; }
+};
+
+template <class Entry, class T>
+struct BaseSelf {
+    const PointerArray<T>& list;
+    bool covers(int n) const { return list.count == n; }
+    Entry at(int i) const { return Entry{list.data[i], list.data[i]}; }
+};
+
+template <>
+inline FaceMapEntry BaseSelf<FaceMapEntry, Face>::at(int i) const
+{
+    return FaceMapEntry{list.data[i], list.data[i], list.data[i]->corners.count};
+}
+
 // One map of a level brought to the base order after an update, in the order the edit left
 // the base: the entries known before (old, in the base order of the last update) are met
 // in the same order with those of removed elements left out; elements known before with
@@ -695,11 +718,11 @@ namespace {
 // nothing changed, when that reading does not hold (the edit reordered the base, or an
 // element is neither known nor made by the patch): the caller re-sorts instead. No child or
 // removed base element is read.
-template <class Entry, class T>
-bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const GrowArray<Entry>& below,
-               GrowArray<Entry>& out)
+template <class Entry, class T, class Below>
+bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const Below& below, GrowArray<Entry>& out,
+               int excused)
 {
-    if (below.count != base.count || old > map.count)
+    if (!below.covers(base.count) || old > map.count)
         return false;
     // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
@@ -707,12 +730,12 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
     int i = 0;
     for (int j = 0; j < old && i < base.count; j++)
         if (map.data[j].base == base.data[i]) {
-            out.data[i] = map.data[j].child ? map.data[j] : below.data[i];
+            out.data[i] = map.data[j].child ? map.data[j] : below.at(i);
             i++;
         }
     const int known = i;
     for (; i < base.count; i++)
-        out.data[i] = below.data[i];
+        out.data[i] = below.at(i);
     out.count = base.count;
     std::vector<char> made(size_t(base.count - known), 0);
     int madeCount = 0;
@@ -729,6 +752,13 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
             madeCount++;
         }
     }
+    // New elements the patch did not make: an edge without faces and its ends (marked
+    // excused), whose strings are made after the maps follow.
+    for (int k = known; madeCount != base.count - known && k < base.count; k++)
+        if (!made[size_t(k - known)] && base.data[k]->mark == excused) {
+            made[size_t(k - known)] = 1;
+            madeCount++;
+        }
     if (madeCount != base.count - known)
         return false;
     std::swap(map, out);
@@ -738,72 +768,89 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
 // An entry whose child the update removed (the stamp its mark carries) takes the level
 // below's instead. Only the entries of the changed and removed faces and of their corners
 // can name such a child.
-template <class Entry, class T>
-void dropRemovedChild(GrowArray<Entry>& map, const PointerArray<T>& base, const GrowArray<Entry>& below, T* element,
-                      int stamp)
+template <class Entry, class T, class Below>
+void dropRemovedChild(GrowArray<Entry>& map, const PointerArray<T>& base, const Below& below, T* element, int stamp)
 {
     const int at = element->index;
     if (at < 0 || at >= base.count || base.data[at] != element || at >= map.count)
         return;
     if (map.data[at].child && map.data[at].child->mark == stamp)
-        map.data[at] = below.data[at];
+        map.data[at] = below.at(at);
 }
 
 // reindexMaps for the usual edit, in passes over the maps that read no level element but
 // the few children the update may have removed. False when a map does not follow (see
 // followMap); the maps already brought up are in order, and a re-sort finishes the rest.
 bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCounts,
-                           const GrowArray<Face*>& changedAndNew, const GrowArray<Face*>& removed,
-                           const GrowArray<Edge*>& facelessAdded, int stamp)
+                           const GrowArray<Face*>& changedAndNew, const GrowArray<Face*>& removed, int stamp,
+                           const GrowArray<Edge*>& addedFaceless)
 {
     InnerShape* base = stack.baseMesh;
     SubdivisionLevel* zero = stack.levels.data[0];
     if (!zero || oldCounts.count != 3 * stack.highestLevel())
         return false;
-    // Level 0 maps each base element to itself, in the room its maps already have.
-    auto startMap = [](auto& map, int n) {
-        if (map.room() >= n)
-            map.count = 0;
-        else
-            map.reserveExactly(n);
-    };
-    startMap(zero->faceMap, base->faces.count);
-    for (Face* f : base->faces)
-        zero->faceMap.data[zero->faceMap.count++] = FaceMapEntry{f, f, f->corners.count};
-    startMap(zero->edgeMap, base->edges.count);
-    for (Edge* e : base->edges)
-        zero->edgeMap.data[zero->edgeMap.count++] = EdgeMapEntry{e, e};
-    startMap(zero->vertexMap, base->vertices.count);
-    for (Vertex* v : base->vertices)
-        zero->vertexMap.data[zero->vertexMap.count++] = VertexMapEntry{v, v};
-    GrowArray<FaceMapEntry> faceOut;
-    GrowArray<EdgeMapEntry> edgeOut;
-    GrowArray<VertexMapEntry> vertexOut;
-    const SubdivisionLevel* below = zero;
+    // Level 0's maps are left empty, as the full rebuild leaves them: every base element is
+    // its own child there, which level 1 reads without a table written per edit.
+    zero->faceMap.count = 0;
+    zero->edgeMap.count = 0;
+    zero->vertexMap.count = 0;
+    // The maps replaced at one level give their storage to the next; the spare arrays keep
+    // it between updates, so no edit takes fresh memory for them.
+    LevelUpdateState& state = levelUpdateState(stack);
+    GrowArray<FaceMapEntry>& faceOut = state.spareFaceMap;
+    GrowArray<EdgeMapEntry>& edgeOut = state.spareEdgeMap;
+    GrowArray<VertexMapEntry>& vertexOut = state.spareVertexMap;
+    const BaseSelf<FaceMapEntry, Face> faceSelf{base->faces};
+    const BaseSelf<EdgeMapEntry, Edge> edgeSelf{base->edges};
+    const BaseSelf<VertexMapEntry, Vertex> vertexSelf{base->vertices};
+    // Edges without faces new to the levels, and their ends, have no patch entries.
+    const int excused = getUniqueLargeInt();
+    for (Edge* e : addedFaceless) {
+        e->mark = excused;
+        e->end1->mark = excused;
+        e->end2->mark = excused;
+    }
+    const SubdivisionLevel* below = nullptr;
     for (int L = 1; L <= stack.highestLevel(); L++) {
         SubdivisionLevel* r = stack.levels.data[L];
         if (!r || !r->mesh)
             return false;
         const int* old = oldCounts.data + 3 * (L - 1);
-        if (!followMap(r->faceMap, old[0], base->faces, below->faceMap, faceOut) ||
-            !followMap(r->edgeMap, old[1], base->edges, below->edgeMap, edgeOut) ||
-            !followMap(r->vertexMap, old[2], base->vertices, below->vertexMap, vertexOut))
+        bool followed;
+        if (below)
+            followed =
+                followMap(r->faceMap, old[0], base->faces, MapBelow<FaceMapEntry>{below->faceMap}, faceOut, excused) &&
+                followMap(r->edgeMap, old[1], base->edges, MapBelow<EdgeMapEntry>{below->edgeMap}, edgeOut, excused) &&
+                followMap(r->vertexMap, old[2], base->vertices, MapBelow<VertexMapEntry>{below->vertexMap}, vertexOut,
+                          excused);
+        else
+            followed = followMap(r->faceMap, old[0], base->faces, faceSelf, faceOut, excused) &&
+                       followMap(r->edgeMap, old[1], base->edges, edgeSelf, edgeOut, excused) &&
+                       followMap(r->vertexMap, old[2], base->vertices, vertexSelf, vertexOut, excused);
+        if (!followed)
             return false;
-        for (const GrowArray<Face*>* list : {&changedAndNew, &removed})
-            for (Face* f : *list) {
-                dropRemovedChild(r->faceMap, base->faces, below->faceMap, f, stamp);
-                for (const FaceCorner& c : f->corners) {
-                    dropRemovedChild(r->vertexMap, base->vertices, below->vertexMap, c.vertex, stamp);
-                    if (c.edge)
-                        dropRemovedChild(r->edgeMap, base->edges, below->edgeMap, c.edge, stamp);
+        auto dropAll = [&](const auto& faceBelow, const auto& edgeBelow, const auto& vertexBelow) {
+            for (const GrowArray<Face*>* list : {&changedAndNew, &removed})
+                for (Face* f : *list) {
+                    dropRemovedChild(r->faceMap, base->faces, faceBelow, f, stamp);
+                    for (const FaceCorner& c : f->corners) {
+                        dropRemovedChild(r->vertexMap, base->vertices, vertexBelow, c.vertex, stamp);
+                        if (c.edge)
+                            dropRemovedChild(r->edgeMap, base->edges, edgeBelow, c.edge, stamp);
+                    }
                 }
-            }
-        // An edge without faces that is new here may end at a vertex whose faces the edit
-        // took (a merge that collapsed them): its vertex point went with them, and the
-        // string made for the edge must not take it from the map.
-        for (Edge* e : facelessAdded)
-            for (Vertex* v : {e->end1, e->end2})
-                dropRemovedChild(r->vertexMap, base->vertices, below->vertexMap, v, stamp);
+            // An edge without faces that is new here may end at a vertex whose faces the edit
+            // took (a merge that collapsed them): its vertex point went with them, and the
+            // string made for the edge must not take it from the map.
+            for (Edge* e : addedFaceless)
+                for (Vertex* v : {e->end1, e->end2})
+                    dropRemovedChild(r->vertexMap, base->vertices, vertexBelow, v, stamp);
+        };
+        if (below)
+            dropAll(MapBelow<FaceMapEntry>{below->faceMap}, MapBelow<EdgeMapEntry>{below->edgeMap},
+                    MapBelow<VertexMapEntry>{below->vertexMap});
+        else
+            dropAll(faceSelf, edgeSelf, vertexSelf);
         below = r;
     }
     return true;
@@ -933,6 +980,27 @@ void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArra
     }
 }
 
+// Strings of level edges stand for base edges without faces; no face refresh reaches them.
+// A string that stays, with an end among the moved points or the corners of the refreshed
+// faces (whose level points its own follow), asks for the whole refresh. Added strings are
+// placed when they are made.
+bool reachesKeptString(const FacelessChange& faceless, const GrowArray<Vertex*>& moved,
+                       const GrowArray<Face*>& refreshed)
+{
+    if (faceless.kept.count == 0 || (moved.count == 0 && refreshed.count == 0))
+        return false;
+    const int stamp = getUniqueLargeInt();
+    for (Vertex* v : moved)
+        v->mark = stamp;
+    for (const Face* f : refreshed)
+        for (const FaceCorner& c : f->corners)
+            c.vertex->mark = stamp;
+    for (const FacelessEdgeRecord& r : faceless.kept)
+        if (r.edge->end1->mark == stamp || r.edge->end2->mark == stamp)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
@@ -979,8 +1047,13 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // all over the heap, so those of the records a few places ahead are asked for early.
     const int present = getUniqueLargeInt();
     base->fillFaceMarks(present);
-    base->fillVertexMarks(3);
+    // Every base vertex is marked 3 in the pass that finds the points the edit moved (no
+    // vertex moves during the update: what they reach is refreshed at the end).
+    GrowArray<Vertex*> moved;
+    const bool pointsKnown = followBasePoints(*this, moved, 3);
     GrowArray<Face*> changedAndNew;
+    GrowArray<Face*> removed;
+    GrowArray<int> removedRecords;
     constexpr int ahead = 8;
     for (int i = 0; i < baseFaceRecords.count; i++) {
         if (i + ahead < baseFaceRecords.count) {
@@ -992,7 +1065,18 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         Face* f = r.face;
         f->tag = i;
         if (f->mark != present) {
-            f->mark = 0; // removed
+            // 6. Removed faces, in record order.
+            f->mark = 0;
+            removed.append(f);
+            removedRecords.append(i);
+            for (const FaceCorner& c : f->corners) {
+                c.vertex->mark = 2;
+                if (c.edge && c.edge->faces.count < 2) {
+                    c.edge->setBoundary(true);
+                    c.edge->end1->setBoundary(true);
+                    c.edge->end2->setBoundary(true);
+                }
+            }
             continue;
         }
         // A face whose rings parted or joined (a dissolve that left one face on both sides
@@ -1025,24 +1109,6 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     for (Face* f : changedAndNew)
         region.append(f);
 
-    // 6. Removed faces.
-    GrowArray<Face*> removed;
-    GrowArray<int> removedRecords;
-    for (int i = 0; i < baseFaceRecords.count; i++) {
-        Face* f = baseFaceRecords.data[i].face;
-        if (f->mark != 0)
-            continue;
-        removed.append(f);
-        removedRecords.append(i);
-        for (const FaceCorner& c : f->corners) {
-            c.vertex->mark = 2;
-            if (c.edge && c.edge->faces.count < 2) {
-                c.edge->setBoundary(true);
-                c.edge->end1->setBoundary(true);
-                c.edge->end2->setBoundary(true);
-            }
-        }
-    }
     if (touched)
         for (Vertex* v : *touched)
             v->mark = 2;
@@ -1370,7 +1436,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 
     // 16. Every level was numbered as it was merged; the base alone is left.
     shape->InnerShape::renumberElements();
-    if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, faceless.added, dropped.stamp))
+    if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, dropped.stamp, faceless.added))
         reindexMaps();
     dropped.recycle();
 
@@ -1379,11 +1445,24 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     refreshLevelBoundaryBitsOver(*this, region, fixedCorners);
 
     // 17 - 19. The display level's lists are renumbered: the fast arrays' quad numbers are
-    // stale even where the counts came out the same, so the refresh refills them.
-    dropFastDrawArrays(*shape);
+    // stale even where the counts came out the same, so the refresh refills them. An edit
+    // that changed no face and no edge without faces left the lists as they were.
+    const bool listsChanged =
+        region.count > 0 || removed.count > 0 || faceless.added.count > 0 || faceless.gone.count > 0;
+    if (listsChanged)
+        dropFastDrawArrays(*shape);
     refreshRegionBoundaryBits(region, fixedCorners);
     rebuildRegionStencilsKeeping(*this, region, fixedCorners);
-    shape->refreshFacesAndLevels(region, true, true, shape->shadingMode());
+    // Points the edit moved outside the faces it changed (or a move alone: an empty region)
+    // take their reach at every level along; the rest of every level stands as it was.
+    GrowArray<Face*> refreshed;
+    refreshed.assign(region);
+    if (pointsKnown)
+        addFacesReachedByPoints(*base, moved, refreshed);
+    if (!pointsKnown || reachesKeptString(faceless, moved, refreshed))
+        shape->refresh(true, true, shape->shadingMode());
+    else if (refreshed.count > 0)
+        shape->refreshFacesAndLevels(refreshed, true, true, shape->shadingMode());
     addNewStrings(*this, faceless);
     regionRefreshedAt = shape->changeCount();
     followEditInRecords(*this, removedRecords, changedAndNew);

@@ -1,0 +1,33 @@
+#pragma once
+// Which cage points moved since the levels last took their positions. An edit that moves
+// points and changes no face (or moves points outside the faces it changed) leaves the level
+// positions those points reach behind; the level update refreshes only what they reach
+// instead of every level.
+
+#include "Base/GrowArray.h"
+
+class Face;
+class InnerShape;
+class SubdivisionLevels;
+class Vertex;
+
+// A cage point as the levels last took it.
+struct BasePointRecord {
+    Vertex* vertex = nullptr;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// Takes every cage point's position as the levels now stand for it.
+void retakeBasePoints(SubdivisionLevels& stack);
+
+// Appends to moved the cage points whose position is not the one taken last, and takes the
+// positions again; every cage point's mark becomes mark on the way (the pass the caller's
+// own marking would make). Points the records do not know are new and not listed: only new
+// or changed faces use them. False when nothing was taken before: the caller cannot tell
+// what moved. Records name points by pointer only; a point removed since is never read.
+bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark);
+
+// Appends to list the faces whose level positions follow the moved points: the faces
+// touching a moved point and one ring around them, as a drag refreshes. Faces already in
+// list are not added again. Uses the face and vertex marks.
+void addFacesReachedByPoints(InnerShape& base, const GrowArray<Vertex*>& moved, GrowArray<Face*>& list);
