@@ -94,6 +94,9 @@ const LevelCase levelCases[] = {
      {{SoakSelect, 1, 3059816479}, {SoakCommand, 47, 0}, {SoakCommand, 223, 0}, {SoakValueTool, 205, 227596732},
       {SoakSelect, 1, 3203066841}, {SoakCommand, 40, 0}, {SoakValueTool, 66, 3309005468}, {SoakSelect, 1, 2353239862},
       {SoakCommand, 10, 0}, {SoakSelect, 0, 920522718}, {SoakCommand, 10, 0}}},
+    {"Toggle Current Subdivision, Unsubdivide, select the cube, Clear Higher Subdivision, then a move drag", Cube,
+     {{SoakCommand, 100, 0}, {SoakCommand, 50, 0}, {SoakSelect, 3, 1008559389}, {SoakCommand, 88, 0},
+      {SoakMoveDrag, 2, 55382294}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

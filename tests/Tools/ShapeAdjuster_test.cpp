@@ -90,6 +90,36 @@ TEST_F(ShapeAdjusterLists, ASubdividedObjectListsEveryLevelsPlanePointAndNormalO
     EXPECT_TRUE(listedOnce(frame.auxiliaryPoints, &level->mirror.point));
 }
 
+TEST_F(ShapeAdjusterLists, AnObjectsLevelPointsAreGatheredAgainWhenItsLevelMeshesWereReplaced)
+{
+    Shape cube;
+    buildCube(cube);
+    cube.setDisplayLevel(2);
+    ShapeAdjuster frame;
+    frame.setObjectSelection(listOf<Shape>({&cube}), allVertices(cube), false);
+    ASSERT_EQ(frame.auxiliaryPoints.count, 6);
+
+    // Released levels: their pivots and mirror points leave the lists before the capture
+    // reads them.
+    cube.setDisplayLevel(0);
+    cube.clearHigherSubdivision();
+    ASSERT_EQ(cube.highestLevel(), 0);
+    frame.captureStart();
+    EXPECT_EQ(toVector(frame.auxiliaryPoints), (std::vector<Vertex*>{&cube.pivot(), &cube.mirror.point}));
+    EXPECT_EQ(frame.movingPoints.count, 8 + 2);
+    EXPECT_EQ(frame.startPositions.count, frame.movingPoints.count);
+    EXPECT_EQ(frame.directionVertices.count, 4);
+
+    // A level made after the hand-over: its pivot moves with the object too.
+    cube.setDisplayLevel(1);
+    InnerShape* level = cube.levelMesh(1);
+    frame.translate(Point3D(1, 0, 0));
+    EXPECT_TRUE(listedOnce(frame.auxiliaryPoints, &level->pivot()));
+    EXPECT_TRUE(listedOnce(frame.directionVertices, &level->mirror.normal));
+    EXPECT_EQ(frame.startPositions.count, frame.movingPoints.count);
+    expectPoint(frame.origin(), 1, 0, 0);
+}
+
 TEST_F(ShapeAdjusterLists, ALightBringsItsMirrorPointButNoPivot)
 {
     Light light;

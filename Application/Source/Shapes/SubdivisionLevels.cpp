@@ -108,6 +108,7 @@ void SubdivisionLevels::releaseLevelsAbove(int level)
             top->release();
             delete top;
         }
+        ++meshStamp;
     }
 }
 

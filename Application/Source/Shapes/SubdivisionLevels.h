@@ -84,6 +84,10 @@ public:
     // The base's change count when the incremental update last refreshed the changed region
     // on the cage and at every shown level itself; -1 when the last update did not.
     int regionRefreshedAt = -1;
+    // Bumped whenever a level mesh is made or released, so whoever holds points inside the
+    // level meshes (the manipulation frame's pivots and mirror points) knows to gather them
+    // again before using them.
+    unsigned meshStamp = 0;
     // For child k of a quad, the child of its mirror partner that mirrors it.
     int childQuadOrder[4] = {2, 1, 0, 3};
     // For corner k of a mirrored level-1 child face, the corner that mirrors it.

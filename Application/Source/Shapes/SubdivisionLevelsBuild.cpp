@@ -717,5 +717,6 @@ void SubdivisionLevels::addLevel()
     InnerShape* mesh = buildLevel(parent->mesh, made);
     mesh->mirror.set(baseMesh->mirror.point, baseMesh->mirror.normal);
     levels.append(made);
+    ++meshStamp;
     displayLevel = levels.count - 1;
 }

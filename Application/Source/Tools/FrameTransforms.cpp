@@ -90,6 +90,8 @@ void ShapeAdjuster::restoreStartPositions()
 
 void ShapeAdjuster::recaptureIfCountsDiffer()
 {
+    // Gathering again empties the start positions, so the capture below follows.
+    regatherIfLevelsReplaced();
     if (startPositions.count != movingPoints.count)
         captureStart();
 }

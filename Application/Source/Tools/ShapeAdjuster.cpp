@@ -137,6 +137,7 @@ void ShapeAdjuster::setObjectSelection(const GrowArray<Shape*>& objects, const G
 {
     reset();
     copyList(movingPoints, points);
+    copyList(objectPoints, points);
     copyList(editedShapes, objects);
     copyList(selectedObjects, objects);
     GrowArray<InnerShape*> levelMeshes;
@@ -146,6 +147,7 @@ void ShapeAdjuster::setObjectSelection(const GrowArray<Shape*>& objects, const G
         directionVertices.append(&object->axisZ());
         levelMeshes.count = 0;
         object->collectLevelMeshes(levelMeshes);
+        objectLevelStamps.append(object->levels.meshStamp);
         const bool displaced = object->hasDisplacement();
         for (InnerShape* mesh : levelMeshes) {
             if (displaced)
@@ -240,6 +242,8 @@ void ShapeAdjuster::reset()
     selectedEdges.clear();
     selectedFaces.clear();
     selectedObjects.clear();
+    objectPoints.clear();
+    objectLevelStamps.clear();
     directionVertices.clear();
     displacedVertices.clear();
     startPositions.clear();
@@ -262,6 +266,8 @@ void ShapeAdjuster::reset()
 
 void ShapeAdjuster::clearMovingPoints()
 {
+    // The points an operation registers next are its own: nothing to gather again.
+    objectLevelStamps.clear();
     movingPoints.clear();
     auxiliaryPoints.clear();
     startPositions.clear();
@@ -272,8 +278,26 @@ void ShapeAdjuster::clearMovingPoints()
     sliding = false;
 }
 
+void ShapeAdjuster::regatherIfLevelsReplaced()
+{
+    if (objectLevelStamps.count == 0 || objectLevelStamps.count != selectedObjects.count)
+        return;
+    bool replaced = false;
+    for (int i = 0; i < selectedObjects.count && !replaced; i++)
+        replaced = selectedObjects.data[i]->levels.meshStamp != objectLevelStamps.data[i];
+    if (!replaced)
+        return;
+    // Copies: the hand-over empties the lists it is given.
+    GrowArray<Shape*> objects;
+    GrowArray<Vertex*> points;
+    copyList(objects, selectedObjects);
+    copyList(points, objectPoints);
+    setObjectSelection(objects, points, false);
+}
+
 void ShapeAdjuster::captureStart()
 {
+    regatherIfLevelsReplaced();
     levelCarry.clear();
     startPositions.clear();
     startPositions.reserve(movingPoints.count);
@@ -327,6 +351,7 @@ void ShapeAdjuster::addEditedShapes(const GrowArray<InnerShape*>& shapes)
 
 void ShapeAdjuster::addMovingPoint(Vertex* point, const Point3D& direction)
 {
+    objectLevelStamps.clear();
     fitDirections(directions, movingPoints.count);
     movingPoints.append(point);
     directions.append(direction);
@@ -335,6 +360,7 @@ void ShapeAdjuster::addMovingPoint(Vertex* point, const Point3D& direction)
 
 void ShapeAdjuster::addSlidingPoint(Vertex* point, const Point3D& positive, const Point3D& negative)
 {
+    objectLevelStamps.clear();
     fitDirections(directions, movingPoints.count);
     fitDirections(secondDirections, movingPoints.count);
     movingPoints.append(point);

@@ -53,6 +53,11 @@ public:
     GrowArray<Edge*> selectedEdges;
     GrowArray<Face*> selectedFaces;
     GrowArray<Shape*> selectedObjects;
+    // Object selection: the points handed over with it, and per selected object its levels'
+    // mesh stamp when the level points were gathered. Empty once an operation registers its
+    // own points.
+    GrowArray<Vertex*> objectPoints;
+    GrowArray<unsigned> objectLevelStamps;
     // Vertices that only carry a direction and turn with an object selection: local axes
     // and mirror-plane normals.
     GrowArray<Vertex*> directionVertices;
@@ -148,8 +153,12 @@ public:
     // Empties the moving points and their per-point data (before an operation registers
     // its points afresh).
     void clearMovingPoints();
-    // Records the state the absolute transforms start from.
+    // Records the state the absolute transforms start from (after regatherIfLevelsReplaced).
     void captureStart();
+    // Object selection: when a command made or released level meshes of a selected object
+    // since the selection was handed over, its pivots, mirror points and level vertices are
+    // gathered again from the levels as they are now (the frame stays where it is).
+    void regatherIfLevelsReplaced();
     // Appended without any check.
     void appendMovingPoint(Vertex* point);
     void appendMovingPoints(const GrowArray<Vertex*>& points);
