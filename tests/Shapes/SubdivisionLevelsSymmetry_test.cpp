@@ -110,15 +110,20 @@ TEST(SubdivisionLevelsSymmetry, PairedLevelVerticesReflectOntoEachOther)
     }
 }
 
-TEST(SubdivisionLevelsSymmetry, LevelTwoChildrenOfAPairFollowTheMapper)
+// The 2 x 1 grid mirrored at its middle column: faces 0 and 1 are partners.
+static void mirroredTwoByOneGrid(Shape& s)
 {
-    // The 2 x 1 grid mirrored at its middle column: faces 0 and 1 are partners.
-    Shape s;
     buildGrid(s, 2, 1);
     for (Vertex* v : s.vertices)
         v->x -= 1.0f;
     s.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
     s.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+}
+
+TEST(SubdivisionLevelsSymmetry, LevelTwoChildrenOfAPairFollowTheMapper)
+{
+    Shape s;
+    mirroredTwoByOneGrid(s);
     s.setDisplayLevel(2);
     s.syncSymmetryToLevels();
     Face* q = s.faces.data[0];
@@ -151,11 +156,7 @@ TEST(SubdivisionLevelsSymmetry, AShapeWithoutLevelsIsLeftAlone)
 TEST(SubdivisionLevelsSymmetry, PairingAgainLeavesNoLinkFromBefore)
 {
     Shape s;
-    buildGrid(s, 2, 1);
-    for (Vertex* v : s.vertices)
-        v->x -= 1.0f;
-    s.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
-    s.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+    mirroredTwoByOneGrid(s);
     s.setSymmetryMode(true);
     s.setDisplayLevel(2);
     Vertex outside;
