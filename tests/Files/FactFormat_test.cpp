@@ -329,6 +329,100 @@ TEST_F(FactFormat, texturesFromTheListOnlyWhenItMatchesAndOddChunksAreSkipped)
     }
 }
 
+// Big-endian bytes of a value as it stands, NaN included (the writers put 0 for a NaN).
+template <class T>
+std::string rawBigEndian(T value)
+{
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    return std::string(std::rbegin(bytes), std::rend(bytes));
+}
+
+TEST_F(FactFormat, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    // Three points (0,0,0), (1,0,0), (0,1,0) with the damage named in each case.
+    auto floats = [](std::initializer_list<float> values) {
+        std::string out;
+        for (float v : values)
+            out += rawBigEndian(v);
+        return out;
+    };
+    auto doubles = [](std::initializer_list<double> values) {
+        std::string out;
+        for (double v : values)
+            out += rawBigEndian(v);
+        return out;
+    };
+    const std::string triangle = typeZeroRecord(3);
+    struct Case {
+        const char* what;
+        float scale;
+        const char* coordinateTag;
+        std::string coordinates, textureCoordinates;
+        bool cutShort;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nan and infinities", 1, "CORD", floats({0, 0, 0, 1, 0, nan, inf, 1, -inf}), "", false,
+         "Numbers that were not finite were read as 0 (3)"},
+        {"beyond the float range, once scaled", 2, "CORD", floats({0, 0, 0, 0.5f, 0, 2e38f, 3e38f, 0.5f, 0}), "",
+         false, "Numbers that were not finite were read as 0 (2)"},
+        {"doubles beyond the float range", 1, "DCOR", doubles({0, 0, 1e300, 1, 0, 0, 0, 1, -HUGE_VAL}), "", false,
+         "Numbers that were not finite were read as 0 (2)"},
+        {"texture coordinates", 1, "CORD", floats({0, 0, 0, 1, 0, 0, 0, 1, 0}),
+         floats({nan, 0.5f, 0, 0.5f, inf, 0, 0.5f, 0.5f, -inf}), false,
+         "Numbers that were not finite were read as 0 (3)"},
+        {"a damaged file says both", 1, "CORD", floats({0, 0, 0, 1, 0, 0, 0, 1, nan}), "", true,
+         "The Fact file is damaged or cut short; what came before the damage was read; Numbers that were not "
+         "finite were read as 0 (1)"},
+    };
+    auto chunk = [](const char* tag, const std::string& body) {
+        std::ostringstream out;
+        out.write(tag, 4);
+        writeBigEndianUInt32(out, uint32_t(body.size()));
+        return out.str() + body;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DispatchScene loaded;
+        loaded.application.buildPreferences();
+        *loaded.application.getFloatOptionPointer(100003, "Import Scale Factor") = c.scale;
+        std::string group = "GRUP" + chunk(c.coordinateTag, c.coordinates);
+        if (!c.textureCoordinates.empty())
+            group += chunk("TVRT", c.textureCoordinates);
+        group += chunk("ELEM", triangle);
+        std::string bytes = chunk("FORM", "3DFL" + chunk("FORM", group));
+        if (c.cutShort)
+            bytes += "ELEM";
+        const SceneReadResult result = readInto(loaded, bytes);
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        ASSERT_EQ(loaded.objects.objects.count, 1);
+        const Shape* shape = loaded.objects.objects[0];
+        ASSERT_EQ(shape->vertices.count, 3);
+        const float expected[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        for (int i = 0; i < 3; i++) {
+            const Vertex* v = shape->vertices[i];
+            EXPECT_EQ(v->x, expected[i][0]) << i;
+            EXPECT_EQ(v->y, expected[i][1]) << i;
+            EXPECT_EQ(v->z, expected[i][2]) << i;
+        }
+        // The texture case's points take (0, 0.5), (0.5, 0) and (0.5, 0.5); without texture
+        // coordinates a corner takes its point's position.
+        const float uv[3][2] = {{0, 0.5f}, {0.5f, 0}, {0.5f, 0.5f}};
+        ASSERT_EQ(shape->faces.count, 1);
+        for (const FaceCorner& corner : shape->faces[0]->corners) {
+            const int i = shape->vertices.indexOf(corner.vertex);
+            ASSERT_GE(i, 0);
+            EXPECT_EQ(corner.u, c.textureCoordinates.empty() ? corner.vertex->x : uv[i][0]);
+            EXPECT_EQ(corner.v, c.textureCoordinates.empty() ? corner.vertex->y : uv[i][1]);
+            EXPECT_EQ(corner.w, 0.0f);
+        }
+        EXPECT_EQ(checkSceneMeshes(loaded), "");
+        freePreferenceTree(loaded.application);
+    }
+}
+
 TEST_F(FactFormat, damagedFilesNeverCrashAndAFailedReadLeavesTheSceneAlone)
 {
     addShape(makeCubeShape());

@@ -356,6 +356,65 @@ TEST(ObjFile, aColourOfOneValueStandsForRedGreenAndBlue)
     }
 }
 
+TEST(ObjFile, materialNumbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    struct Case {
+        const char* what;
+        const char* mtl;
+        const char* vertexZ; // the third vertex's z in the OBJ file
+        const char* message;
+        int mtlCount; // what the material file alone counts
+        float diffuse[3], specular[3], shininess;
+    };
+    const Case cases[] = {
+        {"nan and infinities", "newmtl A\nKd nan 0.5 inf\nKs -Infinity\nNs inf\n", "0",
+         "Numbers that were not finite were read as 0 (4)", 4, {0, 0.5f, 0}, {0, 0, 0}, 0},
+        {"beyond the float or double range", "newmtl A\nKd 0.25 1e39 0.25\nKs 1e999\nNs 1e39\n", "0",
+         "Numbers that were not finite were read as 0 (2)", 2, {0.25f, 0, 0.25f}, {0, 0, 0}, 128},
+        {"too small is 0 and no note", "newmtl A\nKd 1e-999 0.5 0.5\nKs 0 0 1e-50\nNs 1e-400\n", "0", "", 0,
+         {0, 0.5f, 0.5f}, {0, 0, 0}, 0},
+        {"one count for the OBJ and its material file", "newmtl A\nKd nan 0.5 0\nKs 0\nNs 20\n", "nan",
+         "Numbers that were not finite were read as 0 (2)", 1, {0, 0.5f, 0}, {0, 0, 0}, 20},
+        {"a material file that stops says both", "newmtl A\nKd 0 0.5 0\nKs inf\nNs x\n", "0",
+         "The material file stops early: line 4 of m.mtl holds a shininess that is no number; Numbers that were "
+         "not finite were read as 0 (1)",
+         1, {0, 0.5f, 0}, {0, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        writeFileBytes(folder.file("m.mtl"), c.mtl);
+        ExchangeScene scene;
+        const std::string obj =
+            std::string("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 ") + c.vertexZ + "\nusemtl A\nf 1 2 3\n";
+        const SceneReadResult result = loadBytes(scene, folder, "t.obj", obj);
+        ASSERT_FALSE(result.failed()) << result.message.cStr();
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        ASSERT_EQ(scene.objects.materials.count, 1);
+        const Material* m = scene.objects.materials[0];
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(m->diffuse[i], c.diffuse[i]) << i;
+            EXPECT_EQ(m->specular[i], c.specular[i]) << i;
+        }
+        if (c.shininess >= 0) {
+            EXPECT_EQ(m->shininess, c.shininess);
+        }
+        Shape* shape = onlyShape(scene);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->faces[0]->material, m);
+        EXPECT_EQ(checkMeshInvariants(*shape), "");
+
+        // Read on its own, the material file notes its count itself.
+        GrowArray<Material*> list;
+        GrowString note;
+        ASSERT_TRUE(loadMtlFile(GrowString(folder.file("m.mtl").c_str()), list, &note));
+        const std::string counted = "Numbers that were not finite were read as 0 (" + std::to_string(c.mtlCount) + ")";
+        EXPECT_EQ(std::string(note.cStr()).find(counted) != std::string::npos, c.mtlCount > 0) << note.cStr();
+        for (Material* material : list)
+            delete material;
+    }
+}
+
 TEST(ObjFile, aLineEndingInABackslashGoesOnInTheNext)
 {
     const char* cases[] = {

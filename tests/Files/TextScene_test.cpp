@@ -336,6 +336,83 @@ TEST(TextScene, cornerCasesOfTheFormat)
     }
 }
 
+TEST(TextScene, numbersThatAreNotFiniteReadAsZeroAndTheMessageSaysSo)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+        std::function<void(DispatchScene&)> check;
+    };
+    const std::string tri = triangle;
+    const std::string edges = "-edge 0 1 -edge 1 2 -edge 2 0 ";
+    auto positions = [](DispatchScene& s) {
+        const float expected[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        ASSERT_EQ(s.objects.allShapes.count, 1);
+        const Shape* shape = s.objects.allShapes[0];
+        ASSERT_EQ(shape->vertices.count, 3);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(shape->vertices[i]->x, expected[i][0]) << i;
+            EXPECT_EQ(shape->vertices[i]->y, expected[i][1]) << i;
+            EXPECT_EQ(shape->vertices[i]->z, expected[i][2]) << i;
+        }
+    };
+    const Case cases[] = {
+        {"nan, infinities and numbers beyond the float range",
+         "-Shape -vert nan inf -inf -vert 1 0 1e39 -vert -1e999 1 0 " + edges + "-endShape",
+         "Numbers that were not finite were read as 0 (5)", positions},
+        {"too small for a float is 0 and no note", "-Shape -vert 0 0 1e-999 -vert 1 0 1e-50 -vert 0 1 0 " + edges +
+                                                       "-endShape -Version inf",
+         "", positions},
+        {"texture coordinates of corners",
+         "-Shape -vert 0 0 0 -vert 1 0 0 -vert 0 1 0 " + edges + "-face 3 0 0 nan 0.5 1 1 0.5 1e40 2 2 0.5 0.5 -endShape",
+         "Numbers that were not finite were read as 0 (2)",
+         [](DispatchScene& s) {
+             ASSERT_EQ(s.objects.allShapes[0]->faces.count, 1);
+             const float uv[3][2] = {{0, 0.5f}, {0.5f, 0}, {0.5f, 0.5f}};
+             int i = 0;
+             for (const FaceCorner& c : s.objects.allShapes[0]->faces[0]->corners) {
+                 EXPECT_EQ(c.u, uv[i][0]) << i;
+                 EXPECT_EQ(c.v, uv[i][1]) << i;
+                 i++;
+             }
+         }},
+        {"material colours", "-Mat -name \"A\" -dif 0.5 inf 0.5 1 -shin nan -endMat",
+         "Numbers that were not finite were read as 0 (2)",
+         [](DispatchScene& s) {
+             ASSERT_EQ(s.objects.materials.count, 1);
+             EXPECT_EQ(s.objects.materials[0]->diffuse[0], 0.5f);
+             EXPECT_EQ(s.objects.materials[0]->diffuse[1], 0.0f);
+             EXPECT_EQ(s.objects.materials[0]->shininess, 0.0f);
+         }},
+        {"an infinite matrix entry is 0, a NaN matrix the identity",
+         tri + "-endShape -Inst -snum 0 -mtx 2 0 0 0 0 2 0 0 0 0 2 0 inf 0 0 1 -endInst -Inst -snum 0 -mtx 2 nan "
+               "-endInst",
+         "Numbers that were not finite were read as 0 (2)",
+         [](DispatchScene& s) {
+             ASSERT_EQ(s.objects.allShapes.count, 3);
+             const ShapeInstance* first = static_cast<ShapeInstance*>(s.objects.allShapes[1]);
+             const ShapeInstance* second = static_cast<ShapeInstance*>(s.objects.allShapes[2]);
+             EXPECT_EQ(first->scaleMatrix[0], 2.0f);
+             EXPECT_EQ(first->scaleMatrix[12], 0.0f);
+             EXPECT_EQ(second->scaleMatrix[0], 1.0f);
+         }},
+        {"a damaged file says both", "-Shape -vert 0 0 nan -vert 1 0 0 -vert 0 1 0 " + edges + "-vert 1 x 2 -endShape",
+         "The file is damaged; only what came before the damage was read (Numbers that were not finite were read as "
+         "0 (1))",
+         positions},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DispatchScene scene;
+        const SceneReadResult result = loadText(scene, c.text);
+        ASSERT_FALSE(result.failed()) << result.message.cStr();
+        EXPECT_STREQ(result.message.cStr(), c.message);
+        c.check(scene);
+        EXPECT_EQ(checkSceneMeshes(scene), "");
+    }
+}
+
 TEST(TextScene, quotedStringsSkipToTheirQuote)
 {
     struct Case {

@@ -25,6 +25,9 @@ void writeBigEndianUInt32(std::ostream& out, uint32_t value);
 uint16_t readBigEndianUInt16(std::istream& in);
 double readBigEndianDouble(std::istream& in);
 float readBigEndianFloat(std::istream& in);
+// The value as the file holds it, NaN and infinities included (0 on a failed read).
+double rawBigEndianDouble(std::istream& in);
+float rawBigEndianFloat(std::istream& in);
 // An unsigned value of width bytes (a width above 4 reads 4, below 1 reads nothing).
 uint32_t readBigEndianIndex(std::istream& in, int width);
 uint8_t readBigEndianByte(std::istream& in);

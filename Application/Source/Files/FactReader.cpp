@@ -13,6 +13,7 @@
 #include "Shapes/Shape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -42,10 +43,21 @@ struct FactReader {
     Shape* current = nullptr;
     GrowArray<Point3D> uvs;
     bool damaged = false;
+    int nonFinite = 0; // numbers read as 0: NaN, infinite, or beyond the float range once scaled
 
     FactReader(std::istream& stream, int64_t bytes, float importScale, SceneAdditions& additions)
         : in(stream), size(bytes), scale(importScale), out(additions)
     {
+    }
+
+    // The value as a float, or 0 (counted) when it is none.
+    float finite(double value)
+    {
+        const float f = float(value);
+        if (std::isfinite(f))
+            return f;
+        nonFinite++;
+        return 0.0f;
     }
 
     void startShape()
@@ -69,10 +81,10 @@ struct FactReader {
             startShape();
         current->vertices.reserve(int32_t(current->vertices.count + n));
         for (int64_t i = 0; i < n && in; i++) {
-            double p[3];
-            for (double& c : p)
-                c = doubles ? readBigEndianDouble(in) : double(readBigEndianFloat(in));
-            current->vertices.append(new Vertex(float(scale * p[0]), float(scale * p[1]), float(-scale * p[2])));
+            float p[3];
+            for (float& c : p)
+                c = finite(scale * (doubles ? rawBigEndianDouble(in) : double(rawBigEndianFloat(in))));
+            current->vertices.append(new Vertex(p[0], p[1], -p[2]));
         }
         // The rest of a chunk whose length is no multiple of the stride.
         skipTo(in, in.tellg() + std::streamoff(length - n * stride));
@@ -90,9 +102,9 @@ struct FactReader {
             startShape();
         uvs.reserve(int32_t(uvs.count + n));
         for (int64_t i = 0; i < n && in; i++) {
-            const float u = readBigEndianFloat(in);
-            const float v = readBigEndianFloat(in);
-            const float w = readBigEndianFloat(in);
+            const float u = finite(rawBigEndianFloat(in));
+            const float v = finite(rawBigEndianFloat(in));
+            const float w = finite(rawBigEndianFloat(in));
             uvs.append(Point3D(u, v, w));
         }
         skipTo(in, in.tellg() + std::streamoff(length - n * 12));
@@ -269,6 +281,7 @@ SceneReadResult readFactScene(std::istream& in, int64_t size, SceneManagers& man
     result.status = reader.damaged ? SceneReadStatus::Partial : SceneReadStatus::Complete;
     if (reader.damaged)
         result.message = "The Fact file is damaged or cut short; what came before the damage was read";
+    result.noteNonFinite(reader.nonFinite);
     return result;
 }
 

@@ -41,15 +41,18 @@ uint16_t readBigEndianUInt16(std::istream& in) { return readBigEndian<uint16_t>(
 uint8_t readBigEndianByte(std::istream& in) { return readBigEndian<uint8_t>(in); }
 uint32_t readBigEndianUInt32(std::istream& in) { return readBigEndian<uint32_t>(in); }
 
+double rawBigEndianDouble(std::istream& in) { return readBigEndian<double>(in); }
+float rawBigEndianFloat(std::istream& in) { return readBigEndian<float>(in); }
+
 double readBigEndianDouble(std::istream& in)
 {
-    const double value = readBigEndian<double>(in);
+    const double value = rawBigEndianDouble(in);
     return std::isnan(value) ? 0.0 : value;
 }
 
 float readBigEndianFloat(std::istream& in)
 {
-    const float value = readBigEndian<float>(in);
+    const float value = rawBigEndianFloat(in);
     return std::isnan(value) ? 0.0f : value;
 }
 

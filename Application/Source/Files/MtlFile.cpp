@@ -13,6 +13,7 @@
 #include "Files/SceneFileInput.h"
 #include "Files/TextLines.h"
 
+#include <cmath>
 #include <memory>
 
 GrowString objFolderOf(const GrowString& path)
@@ -56,8 +57,19 @@ GrowString mtlTextureName(const GrowString& rest)
 
 namespace {
 
+// A value as a float; one beyond the float range is counted and read as 0, as the
+// numbers that are not finite are.
+float finiteFloat(double value, int& nonFinite)
+{
+    const float f = float(value);
+    if (std::isfinite(f))
+        return f;
+    nonFinite++;
+    return 0.0f;
+}
+
 // Red, green and blue; one value alone stands for all three (as some writers put "Ks 0").
-bool readColour(LineWords& words, float* rgb)
+bool readColour(LineWords& words, float* rgb, int& nonFinite)
 {
     for (int i = 0; i < 3; i++) {
         const char* w;
@@ -69,9 +81,9 @@ bool readColour(LineWords& words, float* rgb)
             rgb[1] = rgb[2] = rgb[0];
             return true;
         }
-        if (!parseFileDouble(w, n, value))
+        if (!parseFileDouble(w, n, value, &nonFinite))
             return false;
-        rgb[i] = float(value);
+        rgb[i] = finiteFloat(value, nonFinite);
     }
     return true;
 }
@@ -178,7 +190,7 @@ bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString*
             current = m;
         } else if (wordEquals(key, keyLength, "Ka") || wordEquals(key, keyLength, "Kd") ||
                    wordEquals(key, keyLength, "Ks")) {
-            if (!readColour(words, rgb)) {
+            if (!readColour(words, rgb, state.nonFinite)) {
                 stopped = formatString("line %li of %s holds a colour that is no number", lines.lineNumber(),
                                        path.fileNamePart().cStr());
                 break;
@@ -193,7 +205,7 @@ bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString*
             const char* w;
             std::size_t n;
             double value = 0.0;
-            if (!words.next(w, n) || !parseFileDouble(w, n, value)) {
+            if (!words.next(w, n) || !parseFileDouble(w, n, value, &state.nonFinite)) {
                 stopped = formatString("line %li of %s holds a shininess that is no number", lines.lineNumber(),
                                        path.fileNamePart().cStr());
                 break;
@@ -217,6 +229,9 @@ bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString*
         if (textureNotes.length() > 0)
             *note += formatString("%sIn %s, %s", note->length() > 0 ? "; " : "", path.fileNamePart().cStr(),
                                   textureNotes.cStr());
+        // With a shared state the OBJ reader gives one count for both files.
+        if (!shared && state.nonFinite > 0)
+            *note += formatString("%s%s", note->length() > 0 ? "; " : "", nonFiniteNote(state.nonFinite).cStr());
     }
     return true;
 }

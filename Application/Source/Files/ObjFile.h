@@ -46,13 +46,15 @@ struct MtlLoadState {
     std::unordered_set<std::string> failuresNoted;     // by the name the file gave
     int materialsLeft = maxObjMaterials;
     bool capNoted = false;
+    int nonFinite = 0; // numbers read as 0 because they were not finite, in every file read
 };
 
 // Appends the materials of an MTL file to list; false (with the reason) when it cannot
 // be opened. A number that does not parse ends the file, with a note. With a load state,
 // a file it has read already adds nothing, textures come from its decoded pictures and no
 // more materials are made than it has left; the notes of a texture that does not load and
-// of the cap are added to note.
+// of the cap are added to note. Numbers that are not finite read as 0; they are counted in
+// the state, or without one noted in note.
 bool loadMtlFile(const GrowString& path, GrowArray<Material*>& list, GrowString* note,
                  MtlLoadState* state = nullptr);
 // One block per material; textures inside folder are named relative to it. False for an

@@ -384,7 +384,7 @@ struct ObjReader {
             // Not one OBJ statement: some other kind of file.
             return SceneReadResult::failure(GrowString("The file holds no OBJ data"));
         }
-        result.noteNonFinite(nonFinite);
+        result.noteNonFinite(nonFinite + materialFiles.nonFinite);
         shareOutVertices();
         for (Shape* shape : shapes) {
             shape->finishTopology();

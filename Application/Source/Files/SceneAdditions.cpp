@@ -21,11 +21,12 @@ void SceneReadResult::addNote(const GrowString& note)
     message += note;
 }
 
-void SceneReadResult::noteNonFinite(int count)
+GrowString nonFiniteNote(int count)
 {
-    if (count > 0)
-        addNote(formatString("Numbers that were not finite were read as 0 (%i)", count));
+    return count > 0 ? formatString("Numbers that were not finite were read as 0 (%i)", count) : GrowString("");
 }
+
+void SceneReadResult::noteNonFinite(int count) { addNote(nonFiniteNote(count)); }
 
 void SceneReadResult::markPartial(const GrowString& why)
 {

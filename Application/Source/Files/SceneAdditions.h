@@ -18,6 +18,10 @@ enum class SceneReadStatus {
     Complete, // read to its end
 };
 
+// The words every reader gives for numbers read as 0 because they were NaN, infinite or
+// beyond the float range; "" for a count of 0.
+GrowString nonFiniteNote(int count);
+
 struct SceneReadResult {
     SceneReadStatus status = SceneReadStatus::Failed;
     // Why the read failed or stopped early, and what it left out (a subdivision cut
@@ -27,8 +31,7 @@ struct SceneReadResult {
     bool failed() const { return status == SceneReadStatus::Failed; }
     // A reader's notes are joined with "; ".
     void addNote(const GrowString& note);
-    // The one note for numbers read as 0 because they were NaN, infinite or beyond the
-    // float range; nothing for a count of 0.
+    // nonFiniteNote as one of the notes.
     void noteNonFinite(int count);
     // Partial, the reason first and the notes so far after it in parentheses.
     void markPartial(const GrowString& why);

@@ -88,18 +88,22 @@ public:
         value = int(v);
         return true;
     }
-    // Infinities and NaN read as 0.
+    // Infinities, NaN and numbers beyond the float range read as 0 and are counted.
     bool readFloat(float& value)
     {
-        if (!next())
-            return fail();
-        char* end = nullptr;
-        const double v = strtod_l(word, &end, cLocale());
-        if (end == word || *end != 0)
-            return fail();
-        const float f = float(v);
-        value = std::isfinite(f) ? f : 0.0f;
+        double v = 0.0;
+        if (!readRawFloat(v))
+            return false;
+        value = finiteOrCounted(v);
         return true;
+    }
+    float finiteOrCounted(double v)
+    {
+        const float f = float(v);
+        if (std::isfinite(f))
+            return f;
+        nonFinite++;
+        return 0.0f;
     }
     // Reads a raw value; the caller decides what a NaN means.
     bool readRawFloat(double& value)
@@ -138,6 +142,7 @@ public:
     }
     bool good() const { return !failed && !ended; }
     bool hasFailed() const { return failed; }
+    int nonFinite = 0; // numbers read as 0 (or a NaN matrix as the identity)
 
 private:
     static bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -577,10 +582,11 @@ struct Reader {
             if (!words.readRawFloat(v))
                 return;
             if (std::isnan(v)) {
+                words.nonFinite++;
                 std::memcpy(matrix, identity, sizeof identity);
                 return;
             }
-            values[i] = std::isfinite(float(v)) ? float(v) : 0.0f;
+            values[i] = words.finiteOrCounted(v);
             allZero = allZero && values[i] == 0;
         }
         std::memcpy(matrix, allZero ? identity : values, sizeof values);
@@ -708,8 +714,10 @@ struct Reader {
 
     void readVersion()
     {
-        float version = 0;
-        if (words.readFloat(version) && version > 1.0f && managers.applicationManager)
+        // The version is no part of the scene: not counted with its numbers.
+        double version = 0;
+        if (words.readRawFloat(version) && std::isfinite(float(version)) && float(version) > 1.0f &&
+            managers.applicationManager)
             managers.applicationManager->showMessage(
                 GrowString("This file was created in a newer version of Tarn and may not load properly."), 3);
     }
@@ -750,6 +758,7 @@ struct Reader {
             SceneReadResult failed = SceneReadResult::failure(GrowString("The file holds no Tarn scene"));
             return failed;
         }
+        result.noteNonFinite(words.nonFinite);
         if (words.hasFailed() || cutShort) {
             result.markPartial(GrowString(words.hasFailed() ? "The file is damaged; only what came before the damage was read"
                                                             : "The file ends early; only what came before its end was read"));
