@@ -6,7 +6,13 @@
 #include "Shapes/Shape.h"
 
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
+
+// The level face cap of the entries that read scenes: a file may still ask for levels,
+// and the cap and its message are still met, but no input spends the run building a level
+// of tens of thousands of faces (at 20000 the scene entries spent half their time there).
+constexpr int64_t fuzzLevelFaceLimit = 2000;
 
 // A shape's own vertices (a layout's are its UV points).
 inline bool positionsAreFinite(const Shape* shape)

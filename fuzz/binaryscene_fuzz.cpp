@@ -1,7 +1,7 @@
 // Feeds bytes to the binary scene reader as an in-memory file. Whatever the bytes, the
 // read must end with a result, a failed read must hold nothing, a failed or partial read
 // must say why, and every shape it made must hold only corners on its own vertices and
-// edges, and only finite positions.
+// edges, and only finite positions and texture coordinates.
 #include "ShapeChecks.h"
 
 #include "Files/BinaryScene.h"
@@ -18,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Subdivision asked for by a file stays small here.
-    Shape::levelFaceLimit = 20000;
+    Shape::levelFaceLimit = fuzzLevelFaceLimit;
     // Reading touches no manager: the record may stay empty.
     static SceneManagers managers;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "a shape holds a corner outside itself\n");
             std::abort();
         }
-        if (!positionsAreFinite(shape)) {
-            std::fprintf(stderr, "a shape holds a non-finite position\n");
+        if (!positionsAreFinite(shape) || !cornerCoordinatesAreFinite(shape)) {
+            std::fprintf(stderr, "a shape holds a non-finite position or texture coordinate\n");
             std::abort();
         }
     }

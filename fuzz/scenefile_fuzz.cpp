@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     exchangefuzz::installImageReader();
-    Shape::levelFaceLimit = 20000;
+    Shape::levelFaceLimit = fuzzLevelFaceLimit;
     if (size == 0)
         return 0;
     static const char* const names[] = {"x.tna", "x.tnb", "x.obj", "x.3ds", "x.stl", "x.dxf", "x.fac", "x.fact"};

@@ -17,7 +17,7 @@ struct Fixture {
 
     Fixture()
     {
-        Shape::levelFaceLimit = 20000;
+        Shape::levelFaceLimit = fuzzLevelFaceLimit;
         builtGroups = scene->application.preferenceGroups.count;
     }
 

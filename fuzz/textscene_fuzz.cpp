@@ -1,6 +1,7 @@
 // Feeds bytes to the text scene reader as an in-memory file. Whatever the bytes, the read
 // must end with a result, a failed read must hold nothing, and every shape it made must
-// hold only corners on its own vertices and edges, and only finite positions.
+// hold only corners on its own vertices and edges, and only finite positions and texture
+// coordinates.
 #include "ShapeChecks.h"
 
 #include "Base/Face.h"
@@ -18,7 +19,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Subdivision asked for by a file stays small here, as in the binary scene's entry.
-    Shape::levelFaceLimit = 20000;
+    Shape::levelFaceLimit = fuzzLevelFaceLimit;
     // Reading touches no manager: the record may stay empty.
     static SceneManagers managers;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "a shape holds a corner outside itself\n");
             std::abort();
         }
-        if (!positionsAreFinite(shape)) {
-            std::fprintf(stderr, "a shape holds a non-finite position\n");
+        if (!positionsAreFinite(shape) || !cornerCoordinatesAreFinite(shape)) {
+            std::fprintf(stderr, "a shape holds a non-finite position or texture coordinate\n");
             std::abort();
         }
     }
