@@ -249,6 +249,12 @@ const FoundCase foundCases[] = {
     {"Mirror Geometry, Convert To Edges, undo, Unwrap UVs", 3,
      {{SoakSelect, 0, 4120051489}, {SoakCommand, 67, 0}, {SoakSelect, 2, 162647358}, {SoakCommand, 18, 0},
       {SoakUndo, 1, 0}, {SoakCommand, 249, 0}}},
+    // Recreate UVs with faces of two objects selected built each object's layout from every
+    // selected face: the first wrote the second's coordinates before its record was taken
+    // (full set, seed 4).
+    {"Cube, Sphere, undo, Grow Selection in face mode, Recreate UVs Using XYZ Coords", 0,
+     {{SoakCommand, 108, 0}, {SoakCommand, 105, 0}, {SoakUndo, 1, 0}, {SoakCommand, 34, 0}, {SoakCommand, 235, 0},
+      {SoakCommand, 248, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
