@@ -97,6 +97,16 @@ TEST(EditSoakReplay, StepsGivenByHand)
             steps.push_back(SoakStep{uint8_t(kind), a, b});
         at = list.find(';', at + 1);
     }
+    // TARN_SOAK_REPLAY_SHRINK=seconds shrinks a failing list further and prints it.
+    if (const char* shrink = std::getenv("TARN_SOAK_REPLAY_SHRINK")) {
+        const SoakFault fault = runSoakIsolated(primitive, steps, false);
+        if (!fault.found())
+            return;
+        const std::vector<SoakStep> shortest = shrinkSoak(primitive, steps, std::atof(shrink));
+        const SoakFault again = runSoakIsolated(primitive, shortest, true);
+        FAIL() << "after step " << fault.step << ": " << fault.what << "\nshrunk (" << again.what << ") "
+               << describeSoak(primitive, shortest);
+    }
     const SoakFault fault = runSoak(primitive, steps);
     EXPECT_FALSE(fault.found()) << "after step " << fault.step << ": " << fault.what;
 }
@@ -235,6 +245,16 @@ const FoundCase foundCases[] = {
     {"Shell, Unwrap UVs, undo, Create, select vertices", 4,
      {{SoakValueTool, 66, 1549786431}, {SoakCommand, 249, 0}, {SoakUndo, 1, 0}, {SoakCommand, 107, 0},
       {SoakSelect, 0, 3823435528}}},
+    // Undo of Mirror Geometry with edges of the mirror half selected (committed set, seed 98).
+    {"Mirror Geometry, Convert To Edges, undo, Unwrap UVs", 3,
+     {{SoakSelect, 0, 4120051489}, {SoakCommand, 67, 0}, {SoakSelect, 2, 162647358}, {SoakCommand, 18, 0},
+      {SoakUndo, 1, 0}, {SoakCommand, 249, 0}}},
+    // Recreate UVs with faces of two objects selected built each object's layout from every
+    // selected face: the first wrote the second's coordinates before its record was taken
+    // (full set, seed 4).
+    {"Cube, Sphere, undo, Grow Selection in face mode, Recreate UVs Using XYZ Coords", 0,
+     {{SoakCommand, 108, 0}, {SoakCommand, 105, 0}, {SoakUndo, 1, 0}, {SoakCommand, 34, 0}, {SoakCommand, 235, 0},
+      {SoakCommand, 248, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

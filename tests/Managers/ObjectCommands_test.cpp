@@ -451,6 +451,50 @@ TEST_F(ObjectCommands, RecreateUVsInUVSpaceActsOnTheSourcesAndUndoesAsOneStep)
             EXPECT_EQ(k.u, 7.0f);
 }
 
+// Faces of two objects selected: each object's new layout takes its own faces only, so
+// each object's undo record sees its coordinates before anything was written, and undo
+// gives every corner back.
+TEST_F(ObjectCommands, RecreateUVsOnFacesOfTwoObjectsUndoesBoth)
+{
+    auto uvs = [](const Shape* s) {
+        std::vector<float> out;
+        for (const Face* f : s->faces)
+            for (const FaceCorner& k : f->corners)
+                out.insert(out.end(), {k.u, k.v});
+        return out;
+    };
+    for (int id : {248, 276, 277, 278, 279}) {
+        SCOPED_TRACE(id);
+        scene.objects.clearScene();
+        Shape* cube = scene.addCube();
+        Shape* other = addShape(new Box(1, 1, 1, 2.0f, 2.0f, 2.0f));
+        // Coordinates no method gives: every corner its own.
+        int n = 0;
+        for (Shape* s : {cube, other})
+            for (Face* f : s->faces)
+                for (FaceCorner& k : f->corners) {
+                    k.u = 3.0f + 0.01f * float(n++);
+                    k.v = -2.0f - 0.02f * float(n);
+                }
+        const std::vector<float> before[2] = {uvs(cube), uvs(other)};
+        scene.selection.setSelectionMode(2);
+        for (Shape* s : {cube, other}) {
+            s->setSelected(true);
+            s->faces[0]->setSelected(true);
+            s->faces[1]->setSelected(true);
+        }
+        scene.selection.notifySelectionChanged(true);
+        run(id);
+        EXPECT_MESH_VALID(*cube);
+        EXPECT_MESH_VALID(*other);
+        EXPECT_NE(uvs(cube), before[0]);
+        EXPECT_NE(uvs(other), before[1]);
+        run(68);
+        EXPECT_EQ(uvs(cube), before[0]);
+        EXPECT_EQ(uvs(other), before[1]);
+    }
+}
+
 TEST_F(ObjectCommands, LSCMOnAClosedMeshRunsWhenFacesAreSelected)
 {
     Shape* cube = scene.addCube();

@@ -153,6 +153,26 @@ TEST_F(SelectionCommands, ConvertFromFacesTakesHoleRingEdges)
     EXPECT_EQ(sel.selectedEdges.count, 8) << "four outer and four hole-ring edges";
 }
 
+// Converting writes the mode itself: the lists of the mode it left must go with it, or
+// they keep naming elements a later edit or undo recycles.
+TEST_F(SelectionCommands, ConvertingLeavesOnlyTheListsOfTheNewMode)
+{
+    Shape* grid = add(makeGridShape(3, 3));
+    sel.setSelectionMode(2);
+    selectFaces(grid, {4});
+    sel.convertSelection(1);
+    EXPECT_EQ(sel.selectedEdges.count, 4);
+    EXPECT_EQ(sel.selectedFaces.count, 0);
+    sel.convertSelection(0);
+    EXPECT_EQ(sel.selectedVertices.count, 4);
+    EXPECT_EQ(sel.selectedEdges.count, 0);
+    sel.convertSelection(2);
+    EXPECT_EQ(sel.selectedFaces.count, 1);
+    sel.setSelectionMode(4);
+    EXPECT_EQ(sel.selectedFaces.count, 0);
+    EXPECT_EQ(sel.selectedEdges.count, 0);
+}
+
 TEST_F(SelectionCommands, ConvertingWithNoActiveObjectEndsInObjectMode)
 {
     Shape* cube = add(makeCubeShape());

@@ -495,9 +495,13 @@ std::string SoakRun::checkMeshes()
         }
     }
     const SceneSelectionManager& s = scene.selection;
-    if (anyRecycled(s.selectedVertices) || anyRecycled(s.selectedEdges) || anyRecycled(s.selectedFaces) ||
-        anyRecycled(s.selectedObjects) || anyRecycled(s.editableShapes))
-        return "a selection list names a recycled element";
+    const char* list = anyRecycled(s.selectedVertices) ? "vertex"
+                       : anyRecycled(s.selectedEdges)  ? "edge"
+                       : anyRecycled(s.selectedFaces)  ? "face"
+                       : anyRecycled(s.selectedObjects) || anyRecycled(s.editableShapes) ? "object"
+                                                                                           : nullptr;
+    if (list)
+        return std::string("a selection list names a recycled element (the ") + list + " list)";
     return "";
 }
 

@@ -90,11 +90,22 @@ void SceneObjectManager::recreateUVs(int commandId)
         }
     }
     const bool wasModified = commands->isModified();
+    // Each shape's layout is built from its own selected faces: given the whole list, the
+    // first layout would write the other shapes' corners before their records were taken.
+    std::unordered_map<const Face*, int> listed;
+    for (int i = 0; i < faces.count; i++)
+        listed.emplace(faces[i], i);
     commands->editHistory->beginGroup();
     for (Shape* shape : shapes) {
+        GrowArray<Face*> own;
+        for (Face* f : shape->faces)
+            if (listed.count(f))
+                own.append(f);
+        if (faces.count > 0 && own.count == 0)
+            continue;
         URchangeTextures* record = new URchangeTextures(shape);
         shape->setShowTextures(true);
-        TextureProxy* layout = new TextureProxy(shape, method, faces.count > 0 ? &faces : nullptr);
+        TextureProxy* layout = new TextureProxy(shape, method, own.count > 0 ? &own : nullptr);
         layout->recycle();
         commands->addUndo(record);
     }

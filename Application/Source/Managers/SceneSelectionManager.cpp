@@ -308,6 +308,12 @@ void SceneSelectionManager::rebuildSelectionLists()
         if (object->isSelected())
             selected.append(object);
     }
+    // The lists of the other modes go: a mode written without setSelectionMode (Convert To
+    // Edges) would leave them naming elements an edit or an undo may recycle since.
+    if (selectionMode != EdgeMode && selectionMode != MultiMode)
+        selectedEdges.clear();
+    if (selectionMode != FaceMode && selectionMode != MultiMode)
+        selectedFaces.clear();
     if (selectionMode == ObjectMode) {
         mergeInSelectionOrder(selectedObjects, selected);
         editableShapes.assign(selectedObjects);
