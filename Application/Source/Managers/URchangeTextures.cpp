@@ -27,77 +27,108 @@ void forEachCorner(Face* f, Visit visit)
             visit(corner, i++);
 }
 
-} // namespace
-
-void FaceUVSnapshot::take(Face* f)
+// Appends the face's snapshot and its corners; both lists have the room.
+void takeSnapshot(Face* f, GrowArray<FaceUVSnapshot>& snapshots, GrowArray<CornerUV>& corners)
 {
-    face = f;
-    holeCount = f->holes.count;
-    // Lent room of the rings' size: a heap block per face was most of recording a large
-    // layout, and reserve would take 2, then 4, for a quad.
-    lendExactly(cornerUVs, allCornerCount(f));
+    FaceUVSnapshot snapshot;
+    snapshot.face = f;
+    snapshot.holeCount = f->holes.count;
+    snapshot.firstCorner = corners.count;
     forEachCorner(f, [&](const FaceCorner& corner, int) {
         CornerUV saved;
         saved.u = corner.u;
         saved.v = corner.v;
         saved.w = corner.w;
         saved.seam = corner.edge && corner.edge->isSeam();
-        cornerUVs.append(saved);
+        corners.append(saved);
     });
+    snapshot.cornerCount = corners.count - snapshot.firstCorner;
+    snapshots.append(snapshot);
 }
 
-bool FaceUVSnapshot::matchesRings() const
+// True when the face has the rings (count and corners) it had when taken.
+bool matchesRings(const FaceUVSnapshot& s)
 {
-    return face->holes.count == holeCount && allCornerCount(face) == cornerUVs.count;
+    return s.face->holes.count == s.holeCount && allCornerCount(s.face) == s.cornerCount;
 }
 
-bool FaceUVSnapshot::differsFromFace() const
+// True when the face's rings have other corner counts, or a corner's u, v or w (a NaN
+// counts as different) or its edge's seam flag differs from the snapshot.
+bool differsFromFace(const FaceUVSnapshot& s, const GrowArray<CornerUV>& corners)
 {
-    if (!matchesRings())
+    if (!matchesRings(s))
         return true;
+    const CornerUV* saved = corners.data + s.firstCorner;
     bool differs = false;
-    forEachCorner(face, [&](const FaceCorner& corner, int i) {
-        const CornerUV& saved = cornerUVs.data[i];
+    forEachCorner(s.face, [&](const FaceCorner& corner, int i) {
         // Written as "not equal" so that a NaN on either side counts as a change.
-        if (!(corner.u == saved.u) || !(corner.v == saved.v) || !(corner.w == saved.w))
+        if (!(corner.u == saved[i].u) || !(corner.v == saved[i].v) || !(corner.w == saved[i].w))
             differs = true;
         const bool seam = corner.edge && corner.edge->isSeam();
-        if (seam != saved.seam)
+        if (seam != saved[i].seam)
             differs = true;
     });
     return differs;
 }
 
-void FaceUVSnapshot::restore() const
+// Writes the saved values back; a face whose rings changed is left alone.
+void restore(const FaceUVSnapshot& s, const GrowArray<CornerUV>& corners)
 {
-    if (!matchesRings())
+    if (!matchesRings(s))
         return;
-    forEachCorner(face, [&](FaceCorner& corner, int i) {
-        const CornerUV& saved = cornerUVs.data[i];
-        corner.u = saved.u;
-        corner.v = saved.v;
-        corner.w = saved.w;
+    const CornerUV* saved = corners.data + s.firstCorner;
+    forEachCorner(s.face, [&](FaceCorner& corner, int i) {
+        corner.u = saved[i].u;
+        corner.v = saved[i].v;
+        corner.w = saved[i].w;
         if (corner.edge)
-            corner.edge->setSeam(saved.seam);
+            corner.edge->setSeam(saved[i].seam);
     });
 }
+
+} // namespace
 
 URchangeTextures::URchangeTextures(InnerShape* changedShape) : shape(changedShape)
 {
     if (!shape)
         return;
     shapeHasSeams = shape->flags2 & EdgeSeam;
-    faceSnapshots.reserveExactly(shape->faces.count);
-    for (Face* face : shape->faces) {
-        FaceUVSnapshot snapshot;
-        snapshot.take(face);
-        faceSnapshots.append(std::move(snapshot));
-    }
+    // Lent room of the exact sizes: the whole shape is taken only until commit keeps the
+    // changed faces, and on a large shape fresh heap blocks of its size, cleared, were most
+    // of the record.
+    int corners = 0;
+    for (const Face* face : shape->faces)
+        corners += allCornerCount(face);
+    lendExactly(faceSnapshots, shape->faces.count);
+    lendExactly(cornerUVs, corners);
+    for (Face* face : shape->faces)
+        takeSnapshot(face, faceSnapshots, cornerUVs);
 }
 
 bool URchangeTextures::commit()
 {
-    faceSnapshots.compact([](const FaceUVSnapshot& s) { return s.differsFromFace(); });
+    // What the history keeps: the changed faces in lists of their own size.
+    GrowArray<int> changed;
+    int corners = 0;
+    for (int i = 0; i < faceSnapshots.count; i++)
+        if (differsFromFace(faceSnapshots.data[i], cornerUVs)) {
+            changed.append(i);
+            corners += faceSnapshots.data[i].cornerCount;
+        }
+    GrowArray<FaceUVSnapshot> keptSnapshots;
+    GrowArray<CornerUV> keptCorners;
+    keptSnapshots.reserveExactly(changed.count);
+    keptCorners.reserveExactly(corners);
+    for (int i : changed) {
+        FaceUVSnapshot s = faceSnapshots.data[i];
+        const int first = s.firstCorner;
+        s.firstCorner = keptCorners.count;
+        for (int k = 0; k < s.cornerCount; k++)
+            keptCorners.append(cornerUVs.data[first + k]);
+        keptSnapshots.append(s);
+    }
+    faceSnapshots = std::move(keptSnapshots);
+    cornerUVs = std::move(keptCorners);
     return true;
 }
 
@@ -105,16 +136,19 @@ bool URchangeTextures::undo()
 {
     // Fresh snapshots first: two corners of different faces share a seam edge, so every
     // saved value is read before any is written.
-    GrowArray<FaceUVSnapshot> current;
-    current.reserveExactly(faceSnapshots.count);
-    for (const FaceUVSnapshot& saved : faceSnapshots) {
-        FaceUVSnapshot now;
-        now.take(saved.face);
-        current.append(std::move(now));
-    }
+    int corners = 0;
     for (const FaceUVSnapshot& saved : faceSnapshots)
-        saved.restore();
+        corners += allCornerCount(saved.face);
+    GrowArray<FaceUVSnapshot> current;
+    GrowArray<CornerUV> currentCorners;
+    current.reserveExactly(faceSnapshots.count);
+    currentCorners.reserveExactly(corners);
+    for (const FaceUVSnapshot& saved : faceSnapshots)
+        takeSnapshot(saved.face, current, currentCorners);
+    for (const FaceUVSnapshot& saved : faceSnapshots)
+        restore(saved, cornerUVs);
     faceSnapshots = std::move(current);
+    cornerUVs = std::move(currentCorners);
     if (shape) {
         const bool hadSeams = shape->flags2 & EdgeSeam;
         shape->setFlag2(EdgeSeam, shapeHasSeams);

@@ -18,27 +18,22 @@ struct CornerUV {
     bool seam = false;
 };
 
-// A face and its corners: the outer ring's in ring order, then each hole ring's.
+// A face and where its corners are in the record's corner list: the outer ring's in ring
+// order, then each hole ring's.
 struct FaceUVSnapshot {
     Face* face = nullptr;
     int holeCount = 0;
-    GrowArray<CornerUV> cornerUVs;
-
-    // Takes the face's current corners.
-    void take(Face* f);
-    // True when the face has other rings (count or corners) than when taken.
-    bool matchesRings() const;
-    // True when the face's rings have other corner counts, or a corner's u, v or w (a NaN
-    // counts as different) or its edge's seam flag differs from the snapshot.
-    bool differsFromFace() const;
-    // Writes the saved values back; a face whose rings changed is left alone.
-    void restore() const;
+    int firstCorner = 0;
+    int cornerCount = 0;
 };
 
 class URchangeTextures : public UndoCommand {
 public:
     // Every face of the shape at construction; after commit the changed ones only.
     GrowArray<FaceUVSnapshot> faceSnapshots;
+    // The snapshots' corners, one flat list: a large shape's record is two blocks, not a
+    // block per face.
+    GrowArray<CornerUV> cornerUVs;
     // Not owned.
     InnerShape* shape = nullptr;
     // The shape's seams-present flag (the seam bit of its second flag byte) at construction,
