@@ -178,7 +178,7 @@ void BoxTree::buildFromFaces(const GrowArray<Face*>& faces)
 void BoxTree::insertFaces(const GrowArray<InnerShape*>* meshes, const GrowArray<Face*>* faces)
 {
     noteEdit();
-    std::vector<RayIndex::Triangle> fans;
+    std::vector<RayHierarchy::Triangle> fans;
     auto add = [&](Face* f) {
         ItemBox box = boxOfItem(f);
         box.firstTriangle = int32_t(fans.size());

@@ -15,6 +15,7 @@
 #include "Base/GrowArray.h"
 #include "Base/Point3D.h"
 #include "Mesh/IntersectData.h"
+#include "Mesh/RayHierarchy.h"
 
 #include <cstdint>
 #include <memory>
@@ -106,37 +107,21 @@ public:
     // (recursively), then this node's own.
     void collectFacesNear(const Point3D& point, GrowArray<Face*>& faces, float radius);
 
-    // The boxes of up to four children of one node, axis by axis (for the ray search).
-    struct alignas(16) ChildGroup {
-        float lo[3][4];
-        float hi[3][4];
-    };
-
 private:
-    // A flat copy of the built tree for nearestHit: nodes with their children side by side,
-    // and the fan triangles of every node's faces laid out in the order the tree lists them
-    // (a node's own, then its children's), so a triangle's position breaks ties as that
-    // order does.
+    // What nearestHit searches, made by the builds: the fan triangles of every node's faces in
+    // the order the tree lists them (a node's own, then its children's), copied into a
+    // hierarchy of their own. A triangle's place in that order settles equal distances as a
+    // walk of the nodes in list order would settle them.
     struct RayIndex {
-        struct Node {
-            float lo[3];
-            float hi[3];
-            int32_t firstChild, childCount;
-            int32_t firstTriangle, triangleCount;
-            int32_t firstGroup; // the children's boxes in groups of four
-        };
-        struct Triangle {
-            RayMath::Vec3 c0, e1, e2;
-        };
         struct Source {
             Face* face;
             int32_t fan; // the triangle is (corner 0, fan, fan + 1)
         };
-        std::vector<Node> nodes;
-        std::vector<Triangle> triangles;
+        RayHierarchy hierarchy;
         std::vector<Source> sources;
-        std::vector<ChildGroup> groups;
-        bool finiteBoxes = true;
+        float lo[3], hi[3]; // the root's box when the index was made
+        // False when a coordinate is not finite (a mesh gone wrong): the node walk answers.
+        bool finite = true;
         // The largest absolute coordinate of the root box: what rounding is measured against.
         float scale = 0.0f;
     };
@@ -181,8 +166,9 @@ private:
     void insertFaces(const GrowArray<InnerShape*>* meshes, const GrowArray<Face*>* faces);
     // fans: the triangles the build read, which the ray index copies instead of reading the
     // faces again in tree order.
-    void makeRayIndex(const std::vector<RayIndex::Triangle>* fans);
-    void addToRayIndex(RayIndex& index, int slot, const std::vector<RayIndex::Triangle>* fans) const;
+    void makeRayIndex(const std::vector<RayHierarchy::Triangle>* fans);
+    void addToRayIndex(RayIndex& index, std::vector<RayHierarchy::Triangle>& triangles,
+                       const std::vector<RayHierarchy::Triangle>* fans) const;
     bool nearestHitInNodes(const Edge& ray, const Point3D& origin, const Point3D& direction, Face*& face,
                            Point3D& point, Point3D& normal, float& best);
     bool nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*& face, Point3D& point,

@@ -1,12 +1,11 @@
 // The ray queries of the box tree: the ray/box test, the nearest face hit and the node and
 // face collections.
 //
-// nearestHit answers from a flat copy of the tree that the builds make (RayIndex): boxes and
-// triangle edges in arrays, children visited nearest first, and boxes that start beyond the
-// best hit so far skipped. None of that changes the answer: a box is still entered only when
-// the candidate-plane test admits it, every triangle goes through the same arithmetic, and
-// equal distances are settled by the triangles' order in the tree, as a walk of the nodes in
-// list order would settle them. A tree changed after its build is searched node by node.
+// nearestHit answers from a hierarchy over the fan triangles that the builds make
+// (RayIndex). That does not change the answer: every triangle goes through the same
+// arithmetic, no box that holds a hit is passed over, and equal distances are settled by
+// the triangles' order in the tree, as a walk of the nodes in list order would settle them.
+// A tree changed after its build is searched node by node.
 
 #include "Mesh/BoxTree.h"
 
@@ -17,8 +16,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-
-#include <emmintrin.h>
 
 using RayMath::Vec3;
 
@@ -93,112 +90,6 @@ void rayOf(const Edge& ray, Vec3& o, Vec3& d)
 
 float largestMagnitude(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
-// A quick slab test against the boxes grown by a margin, four children at a time, run
-// before the exact test: it may let through a box the exact test then turns down, never the
-// other way round, because the margin is far above the rounding of either. It also gives a
-// lower bound of the entry distance, for skipping boxes beyond the best hit.
-struct QuickRay {
-    Vec3 o;
-    float D[3];
-    bool zero[3];
-    // Axes along which the direction is too small for a slab: they constrain nothing.
-    bool tiny[3];
-    float margin;
-    bool usable;
-    __m128 origin4[3], inverse4[3], margin4;
-
-    QuickRay(const Vec3& start, const Vec3& d, float scale) : o(start)
-    {
-        D[0] = d.x;
-        D[1] = d.y;
-        D[2] = d.z;
-        const float O[3] = {o.x, o.y, o.z};
-        margin = 1e-5f * (scale + largestMagnitude(start)) + 1e-30f;
-        for (int k = 0; k < 3; k++) {
-            zero[k] = D[k] == 0.0f;
-            tiny[k] = !zero[k] && std::fabs(D[k]) < 1e-20f;
-            origin4[k] = _mm_set1_ps(O[k]);
-            inverse4[k] = _mm_set1_ps(zero[k] || tiny[k] ? 0.0f : 1.0f / D[k]);
-        }
-        margin4 = _mm_set1_ps(margin);
-        usable = std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.z) && std::isfinite(d.x) &&
-                 std::isfinite(d.y) && std::isfinite(d.z) && std::isfinite(margin);
-    }
-
-    // Bit i set when child i of the group may be entered no farther than limit; enter[i]
-    // then holds a lower bound of its entry distance (0 at least).
-    unsigned candidates(const BoxTree::ChildGroup& g, float limit, float enter[4]) const
-    {
-        __m128 in = _mm_set1_ps(-INFINITY), out = _mm_set1_ps(INFINITY);
-        __m128 ok = _mm_castsi128_ps(_mm_set1_epi32(-1));
-        for (int k = 0; k < 3; k++) {
-            const __m128 a = _mm_sub_ps(_mm_load_ps(g.lo[k]), margin4);
-            const __m128 b = _mm_add_ps(_mm_load_ps(g.hi[k]), margin4);
-            if (zero[k]) {
-                ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(origin4[k], a), _mm_cmple_ps(origin4[k], b)));
-                continue;
-            }
-            if (tiny[k])
-                continue;
-            const __m128 t1 = _mm_mul_ps(_mm_sub_ps(a, origin4[k]), inverse4[k]);
-            const __m128 t2 = _mm_mul_ps(_mm_sub_ps(b, origin4[k]), inverse4[k]);
-            in = _mm_max_ps(in, _mm_min_ps(t1, t2));
-            out = _mm_min_ps(out, _mm_max_ps(t1, t2));
-        }
-        ok = _mm_and_ps(ok, _mm_cmple_ps(in, out));
-        ok = _mm_and_ps(ok, _mm_cmpge_ps(out, _mm_setzero_ps()));
-        ok = _mm_and_ps(ok, _mm_cmple_ps(in, _mm_set1_ps(limit)));
-        _mm_storeu_ps(enter, _mm_max_ps(in, _mm_setzero_ps()));
-        return unsigned(_mm_movemask_ps(ok));
-    }
-
-    // True when the exact test surely admits the box: the start lies in it, or the ray's
-    // entry point lies inside the entry face by more than the margin, which leaves the exact
-    // test's own rounding no say.
-    bool surelyEnters(const float lo[3], const float hi[3]) const
-    {
-        const float O[3] = {o.x, o.y, o.z};
-        // The candidate plane, as the exact test picks it.
-        bool inside = true;
-        int w = -1;
-        float T = -INFINITY;
-        for (int k = 0; k < 3; k++) {
-            float plane;
-            if (O[k] < lo[k])
-                plane = lo[k];
-            else if (O[k] > hi[k])
-                plane = hi[k];
-            else
-                continue;
-            inside = false;
-            if (zero[k])
-                continue;
-            const float t = (plane - O[k]) / D[k];
-            if (t > T) {
-                T = t;
-                w = k;
-            }
-        }
-        if (inside)
-            return true;
-        if (w < 0 || !(T >= 0.0f))
-            return false;
-        for (int k = 0; k < 3; k++) {
-            if (k == w)
-                continue;
-            const float c = O[k] + D[k] * T;
-            if (!(c >= lo[k] + margin && c <= hi[k] - margin))
-                return false;
-        }
-        return true;
-    }
-};
-
-struct Pending {
-    int node;
-    float entry;
-};
-
 } // namespace
 
 bool BoxTree::rayHitsBox(const Edge& ray) const
@@ -261,57 +152,40 @@ bool BoxTree::nearestHitInNodes(const Edge& ray, const Point3D& origin, const Po
     return took;
 }
 
-void BoxTree::makeRayIndex(const std::vector<RayIndex::Triangle>* fans)
+void BoxTree::makeRayIndex(const std::vector<RayHierarchy::Triangle>* fans)
 {
     rayIndex.reset(new RayIndex);
     RayIndex& index = *rayIndex;
+    std::vector<RayHierarchy::Triangle> triangles;
     // Room for the usual case, triangles and quads, so the arrays are not copied as they grow.
     const size_t items = size_t(itemCount());
-    index.triangles.reserve(2 * items);
+    triangles.reserve(2 * items);
     index.sources.reserve(2 * items);
-    index.nodes.reserve(items / 4 + 1);
-    index.nodes.resize(1);
-    addToRayIndex(index, 0, fans);
+    addToRayIndex(index, triangles, fans);
+    cornersOf(minCorner, maxCorner, index.lo, index.hi);
     index.scale = std::max({std::fabs(minCorner.x), std::fabs(minCorner.y), std::fabs(minCorner.z),
                             std::fabs(maxCorner.x), std::fabs(maxCorner.y), std::fabs(maxCorner.z)});
-    // The children's boxes side by side, four to a group, for the quick test. A box with a
-    // coordinate that is not finite (a mesh gone wrong) leaves the decisions to the exact test.
-    index.groups.clear();
-    index.finiteBoxes = true;
-    for (RayIndex::Node& node : index.nodes) {
-        for (int k = 0; k < 3; k++)
-            index.finiteBoxes = index.finiteBoxes && std::isfinite(node.lo[k]) && std::isfinite(node.hi[k]);
-        node.firstGroup = int32_t(index.groups.size());
-        for (int g = 0; g * 4 < node.childCount; g++) {
-            ChildGroup group;
-            for (int lane = 0; lane < 4; lane++) {
-                // Lanes beyond the last child repeat it; the test masks them off.
-                const int c = node.firstChild + std::min(g * 4 + lane, node.childCount - 1);
-                for (int k = 0; k < 3; k++) {
-                    group.lo[k][lane] = index.nodes[size_t(c)].lo[k];
-                    group.hi[k][lane] = index.nodes[size_t(c)].hi[k];
-                }
-            }
-            index.groups.push_back(group);
-        }
+    index.finite = std::isfinite(index.scale);
+    for (const RayHierarchy::Triangle& t : triangles) {
+        const float s = t.c0.x + t.c0.y + t.c0.z + t.e1.x + t.e1.y + t.e1.z + t.e2.x + t.e2.y + t.e2.z;
+        // A sum of finite floats may overflow; that too is left to the node walk.
+        index.finite = index.finite && std::isfinite(s);
     }
+    if (index.finite)
+        index.hierarchy.build(triangles);
     rayIndexStamp = shared->edits;
 }
 
-void BoxTree::addToRayIndex(RayIndex& index, int slot, const std::vector<RayIndex::Triangle>* fans) const
+void BoxTree::addToRayIndex(RayIndex& index, std::vector<RayHierarchy::Triangle>& triangles,
+                            const std::vector<RayHierarchy::Triangle>* fans) const
 {
-    {
-        RayIndex::Node& node = index.nodes[size_t(slot)];
-        cornersOf(minCorner, maxCorner, node.lo, node.hi);
-        node.firstTriangle = int32_t(index.triangles.size());
-    }
     for (int k = 0; k < items.count; k++) {
         const ItemBox* box = cachedBox(k);
         if (fans && box && box->firstTriangle >= 0) {
             // A face of the build: its triangles were read then, in the same order.
             Face* f = static_cast<Face*>(items.data[k]);
             for (int j = 0; j < box->triangleCount; j++) {
-                index.triangles.push_back((*fans)[size_t(box->firstTriangle + j)]);
+                triangles.push_back((*fans)[size_t(box->firstTriangle + j)]);
                 index.sources.push_back({f, 1 + j});
             }
             continue;
@@ -322,21 +196,13 @@ void BoxTree::addToRayIndex(RayIndex& index, int slot, const std::vector<RayInde
         const FaceCorner* c = f->corners.data;
         for (int i = 1; i + 1 < f->corners.count; i++) {
             const Vec3 c0 = RayMath::vec(*c[0].vertex);
-            index.triangles.push_back({c0, RayMath::sub(RayMath::vec(*c[i].vertex), c0),
-                                       RayMath::sub(RayMath::vec(*c[i + 1].vertex), c0)});
+            triangles.push_back({c0, RayMath::sub(RayMath::vec(*c[i].vertex), c0),
+                                 RayMath::sub(RayMath::vec(*c[i + 1].vertex), c0)});
             index.sources.push_back({f, i});
         }
     }
-    const int first = int(index.nodes.size());
-    {
-        RayIndex::Node& node = index.nodes[size_t(slot)];
-        node.triangleCount = int32_t(index.triangles.size()) - node.firstTriangle;
-        node.firstChild = first;
-        node.childCount = children.count;
-    }
-    index.nodes.resize(size_t(first + children.count));
-    for (int i = 0; i < children.count; i++)
-        children.data[i]->addToRayIndex(index, first + i, fans);
+    for (const BoxTree* child : children)
+        child->addToRayIndex(index, triangles, fans);
 }
 
 bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*& face, Point3D& point,
@@ -346,97 +212,30 @@ bool BoxTree::nearestHitInIndex(const Edge& ray, const Point3D& direction, Face*
     Vec3 o, d;
     rayOf(ray, o, d);
     float entry;
-    if (!rayEntersBox(o, d, index.nodes[0].lo, index.nodes[0].hi, entry))
+    if (!rayEntersBox(o, d, index.lo, index.hi, entry))
         return false;
+    // The hierarchy's boxes follow the triangles, not the tree's nodes: it answers as the
+    // nodes would only when the triangles are tested along the direction the boxes are, and
+    // every number is finite. Otherwise the nodes answer themselves.
+    const Vec3 dir = RayMath::vec(direction);
+    const bool finiteRay = std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.z) && std::isfinite(d.x) &&
+                           std::isfinite(d.y) && std::isfinite(d.z) &&
+                           std::isfinite(index.scale + largestMagnitude(o));
+    if (!index.finite || !finiteRay || !(dir.x == d.x && dir.y == d.y && dir.z == d.z))
+        return nearestHitInNodes(ray, Point3D(*ray.end1), direction, face, point, normal, best);
     if (best == -1.0f)
         best = ray.end1->distanceTo(*ray.end2);
-    const Vec3 dir = RayMath::vec(direction);
-
-    // Box entries are distances along d, hits along direction: only when the two are the same
-    // vector may a box that starts beyond the best hit be skipped. The margin covers the
-    // rounding of the two computations, so a box is skipped only when nothing in it can win.
-    const bool skipFarBoxes = dir.x == d.x && dir.y == d.y && dir.z == d.z;
-    const float margin = 1e-4f * (index.scale + largestMagnitude(o));
-    float bestT = best;
-    float limit = bestT + margin + 1e-4f * std::fabs(bestT);
-    int bestTriangle = -1;
-    float bestU = 0.0f, bestV = 0.0f;
     int tests = 0;
-
-    const QuickRay quick(o, d, index.scale);
-    const bool quickTest = quick.usable && index.finiteBoxes;
-    thread_local std::vector<Pending> stack;
-    stack.clear();
-    stack.push_back({0, entry});
-    while (!stack.empty()) {
-        const Pending here = stack.back();
-        stack.pop_back();
-        if (skipFarBoxes && here.entry > limit)
-            continue;
-        const RayIndex::Node& node = index.nodes[size_t(here.node)];
-        const int end = node.firstTriangle + node.triangleCount;
-        for (int k = node.firstTriangle; k < end; k++) {
-            const RayIndex::Triangle& tri = index.triangles[size_t(k)];
-            float t, u, v;
-            tests++;
-            if (!RayMath::rayTriangleEdges(o, dir, tri.c0, tri.e1, tri.e2, t, u, v))
-                continue;
-            if (!(t >= 0.0f))
-                continue;
-            // Strictly nearer wins; at an equal distance the triangle earlier in the tree does.
-            if (t < bestT || (t == bestT && bestTriangle >= 0 && k < bestTriangle)) {
-                bestT = t;
-                bestTriangle = k;
-                bestU = u;
-                bestV = v;
-                limit = bestT + margin + 1e-4f * std::fabs(bestT);
-            }
-        }
-        // Children that the ray enters, pushed so that the nearest comes off the stack first.
-        const size_t base = stack.size();
-        auto consider = [&](int c, float e, bool sure) {
-            const RayIndex::Node& child = index.nodes[size_t(c)];
-            if (!sure && !rayEntersBox(o, d, child.lo, child.hi, e))
-                return;
-            if (skipFarBoxes && e > limit)
-                return;
-            // Kept in falling order of entry from base on.
-            size_t at = stack.size();
-            stack.push_back({c, e});
-            while (at > base && stack[at - 1].entry < e) {
-                stack[at] = stack[at - 1];
-                at--;
-            }
-            stack[at] = {c, e};
-        };
-        if (quickTest) {
-            const float farthest = skipFarBoxes ? limit : INFINITY;
-            for (int g = 0; g * 4 < node.childCount; g++) {
-                float enter[4];
-                unsigned mask = quick.candidates(index.groups[size_t(node.firstGroup + g)], farthest, enter);
-                const int lanes = std::min(4, node.childCount - g * 4);
-                mask &= (1u << lanes) - 1;
-                for (int lane = 0; lane < lanes; lane++) {
-                    if (!(mask & (1u << lane)))
-                        continue;
-                    const int c = node.firstChild + g * 4 + lane;
-                    const RayIndex::Node& child = index.nodes[size_t(c)];
-                    consider(c, enter[lane], quick.surelyEnters(child.lo, child.hi));
-                }
-            }
-        } else {
-            for (int i = 0; i < node.childCount; i++)
-                consider(node.firstChild + i, 0.0f, false);
-        }
-    }
+    float t = 0.0f, u = 0.0f, v = 0.0f;
+    const int hit = index.hierarchy.nearest(o, d, index.scale, best, t, u, v, tests);
     IntersectData::totalIntersections.fetch_add(tests, std::memory_order_relaxed);
-    if (bestTriangle < 0)
+    if (hit < 0)
         return false;
-    const RayIndex::Source& source = index.sources[size_t(bestTriangle)];
+    const RayIndex::Source& source = index.sources[size_t(hit)];
     face = source.face;
-    point = Point3D(*ray.end1) + direction * bestT;
-    normal = IntersectData::interpolatedNormal(*source.face, source.fan, bestU, bestV);
-    best = bestT;
+    point = Point3D(*ray.end1) + direction * t;
+    normal = IntersectData::interpolatedNormal(*source.face, source.fan, u, v);
+    best = t;
     return true;
 }
 
