@@ -83,12 +83,17 @@ void place(Vertex* v)
 
 bool classifyFacelessEdges(SubdivisionLevels& stack, FacelessChange& change)
 {
-    for (Edge* e : stack.baseMesh->edges)
+    PointerArray<Edge>& edges = stack.baseMesh->edges;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
+        e->index = i;
+        e->tag = i;
         if (e->faces.count == 0) {
             if (e->end1 == e->end2)
                 return false;
             change.now.append(e);
         }
+    }
     const LevelUpdateState& state = levelUpdateState(stack);
     if (state.facelessEdges.count == 0) {
         change.added.assign(change.now);

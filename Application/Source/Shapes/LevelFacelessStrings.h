@@ -21,6 +21,7 @@ struct FacelessChange {
 
 // Sorts the base edges without faces against the stack's records. False when the update
 // cannot follow them (an edge whose ends are one vertex): the caller rebuilds every level.
+// On the way every base edge takes its place in the list as index and tag.
 bool classifyFacelessEdges(SubdivisionLevels& stack, FacelessChange& change);
 // The end points at a level of the strings that stay (the levels' maps still in their old
 // order): removing faces must not take them.

@@ -65,8 +65,10 @@ bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int m
     const PointerArray<Vertex>& vertices = stack.baseMesh->vertices;
     if (points.count == 0 && vertices.count > 0) {
         retakeBasePoints(stack);
-        for (Vertex* v : vertices)
-            v->mark = mark;
+        for (int i = 0; i < vertices.count; i++) {
+            vertices.data[i]->mark = mark;
+            vertices.data[i]->index = i;
+        }
         return false;
     }
     // The edits keep the order of the points they leave and add new ones after them: the
@@ -84,8 +86,10 @@ bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int m
     // from costing a pass each.
     int64_t budget = 4 * int64_t(points.count) + 1024;
     int j = 0;
-    for (Vertex* v : vertices) {
+    for (int i = 0; i < vertices.count; i++) {
+        Vertex* v = vertices.data[i];
         v->mark = mark;
+        v->index = i;
         fresh.data[fresh.count++] = recordOf(v);
         int k = j;
         while (k < points.count && points.data[k].vertex != v && budget > 0) {

@@ -24,7 +24,7 @@ void retakeBasePoints(SubdivisionLevels& stack);
 // positions again; every cage point's mark becomes mark on the way (the pass the caller's
 // own marking would make). Points the records do not know are new and not listed: only new
 // or changed faces use them. False when nothing was taken before: the caller cannot tell
-// what moved. Records name points by pointer only; a point removed since is never read.
+// what moved. Every cage point also takes its place in the list as index. Records name points by pointer only; a point removed since is never read.
 bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark);
 
 // Appends to list the faces whose level positions follow the moved points: the faces

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -314,17 +315,90 @@ struct MergeRuns {
     }
 };
 
+// The runs that end a level list, so that places an edit left over can take them whole
+// instead of every later element moving down: each known run by the place one past its end,
+// and, for lists with elements that belong to no run, the test for such an element.
+template <class T>
+struct TailRuns {
+    struct Run {
+        T* first = nullptr;
+        int length = 0;
+    };
+    std::unordered_map<int, Run> endingAt;
+    bool (*single)(const T*) = nullptr;
+
+    void add(T* first, int length)
+    {
+        if (first && length > 0)
+            endingAt[first->index + length] = Run{first, length};
+    }
+    // The length of the run the list ends with; 0 when not known.
+    int atEnd(const PointerArray<T>& list) const
+    {
+        if (list.count == 0)
+            return 0;
+        if (single && single(list.data[list.count - 1]))
+            return 1;
+        const auto it = endingAt.find(list.count);
+        if (it == endingAt.end())
+            return 0;
+        const Run& r = it->second;
+        const int from = list.count - r.length;
+        return from >= 0 && list.data[from] == r.first ? r.length : 0;
+    }
+};
+
+// Fills the places left over (ascending, each holding a gone element) with the runs that end
+// the list, each moved whole into a stretch of places long enough for it; gone elements at
+// the end just leave. Stops at the first run it does not know or cannot place: the places
+// still listed then hold their gone elements.
+//
+//     before: a b [x x] c d P P        after: a b P P c d
+template <class T>
+void fillPlacesFromTail(PointerArray<T>& list, GrowArray<int>& places, const TailRuns<T>& tail)
+{
+    int64_t budget = 64 * int64_t(places.count) + 1024;
+    for (;;) {
+        while (places.count > 0 && places.data[places.count - 1] == list.count - 1) {
+            list.count--;
+            places.count--;
+        }
+        const int n = tail.atEnd(list);
+        if (places.count == 0 || n <= 0 || n > places.count)
+            return;
+        int found = -1;
+        for (int i = 0; i + n <= places.count && budget > 0; i++, budget--)
+            if (places.data[i + n - 1] - places.data[i] == n - 1) {
+                found = i;
+                break;
+            }
+        if (found < 0)
+            return;
+        const int from = list.count - n;
+        for (int k = 0; k < n; k++) {
+            T* t = list.data[from + k];
+            const int place = places.data[found + k];
+            list.data[place] = t;
+            t->index = place;
+        }
+        list.count = from;
+        std::memmove(places.data + found, places.data + found + n, size_t(places.count - found - n) * sizeof(int));
+        places.count -= n;
+    }
+}
+
 // The gone elements still hold their places in the list: the new runs take those places
 // where a stretch of them is long enough (first fit, in run order), the rest go to the end,
-// and only the places left over are closed, so that an edit that makes about what it
-// removed renumbers no element it did not touch. Where the order does not matter (anyOrder)
-// the last elements fill the places left over instead of closing them up.
+// and the places left over take the runs that end the list (tail, when known), so that an
+// edit that makes about what it removed, or removes a few elements, renumbers no element it
+// did not touch. Only places still left then are closed up. Where the order does not matter
+// (anyOrder) the last elements fill the places left over instead.
 //
 //     before: a b [x x x x] c d [y y] e      runs: P P P P, Q Q, R
 //     after:  a b  P P P P  c d  Q Q  e R
 template <class T>
 void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const MergeRuns<T>& runs, bool anyOrder,
-                   int goneMark)
+                   int goneMark, TailRuns<T>* tail = nullptr)
 {
     for (const T* t : gone)
         if (t->index < 0 || t->index >= list.count || list.data[t->index] != t) {
@@ -377,11 +451,23 @@ void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const Merge
             run[k]->index = list.count;
             list.append(run[k]);
         }
+        if (tail)
+            tail->add(run[0], n);
     }
     GrowArray<T*> left;
-    for (int b = 0; b < start.count; b++)
-        for (int k = 0; k < free.data[b]; k++)
-            left.append(list.data[start.data[b] + k]);
+    if (tail && !anyOrder) {
+        GrowArray<int> leftPlaces;
+        for (int b = 0; b < start.count; b++)
+            for (int k = 0; k < free.data[b]; k++)
+                leftPlaces.append(start.data[b] + k);
+        fillPlacesFromTail(list, leftPlaces, *tail);
+        for (int place : leftPlaces)
+            left.append(list.data[place]);
+    } else {
+        for (int b = 0; b < start.count; b++)
+            for (int k = 0; k < free.data[b]; k++)
+                left.append(list.data[start.data[b] + k]);
+    }
     if (left.count == 0)
         return;
     if (!anyOrder) {
@@ -399,6 +485,33 @@ void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const Merge
             list.data[place]->index = place;
         }
         list.count = last;
+    }
+}
+
+// A level edge with no vertex point at either end is no child of a base edge (every piece of
+// a base edge has one): it belongs to no run and may take any place.
+bool isLoneLevelEdge(const Edge* e)
+{
+    return !(e->end1->flags2 & VertexIsVertexPoint) && !(e->end2->flags2 & VertexIsVertexPoint);
+}
+
+int childRunLength(const FaceMapEntry& e, int level) { return e.sides << (2 * (level - 1)); }
+int childRunLength(const EdgeMapEntry&, int level) { return 1 << level; }
+
+// The runs of the base elements last in a level's map (about as many as the places an edit
+// left may take), whose children are still in the list.
+template <class Entry, class T>
+void addTailRuns(const GrowArray<Entry>& map, const PointerArray<T>& list, int places, int goneMark, int level,
+                 TailRuns<T>& tail)
+{
+    const int from = std::max(0, map.count - places - 256);
+    for (int i = from; i < map.count; i++) {
+        T* child = map.data[i].child;
+        if (!child || child->mark == goneMark)
+            continue;
+        const int at = child->index;
+        if (at >= 0 && at < list.count && list.data[at] == child)
+            tail.add(child, childRunLength(map.data[i], level));
     }
 }
 
@@ -425,6 +538,45 @@ void clearBaseSelfMaps(SubdivisionLevel* record)
     record->faceMap.clear();
     record->edgeMap.clear();
     record->vertexMap.clear();
+}
+
+// Pairs the records with the base faces where the edit kept the order of the faces it left:
+// the records not met are those of removed faces (removedRecords, ascending), the faces no
+// record meets are new (added, in mesh order). Reads the records' face pointers, and only
+// where the lists part a face's index and the marks of the unpaired faces. False when the
+// lists do not pair that way (a face moved within the list): the caller marks every face.
+bool pairRecordsInOrder(const GrowArray<BaseFaceRecord>& records, const PointerArray<Face>& faces,
+                        GrowArray<int>& removedRecords, GrowArray<Face*>& added)
+{
+    int j = 0;
+    for (int i = 0; i < records.count; i++) {
+        Face* f = records.data[i].face;
+        if (j < faces.count && faces.data[j] == f) {
+            j++;
+            continue;
+        }
+        const int at = f->index;
+        if (at > j && at < faces.count && faces.data[at] == f) {
+            for (; j < at; j++)
+                added.append(faces.data[j]);
+            j++;
+            continue;
+        }
+        removedRecords.append(i);
+    }
+    for (; j < faces.count; j++)
+        added.append(faces.data[j]);
+    // A record taken for removed whose face is still listed (out of order, or its index out
+    // of date) is among the faces no record met.
+    if (removedRecords.count > 0 && added.count > 0) {
+        const int stamp = getUniqueLargeInt();
+        for (Face* f : added)
+            f->mark = stamp;
+        for (int r : removedRecords)
+            if (records.data[r].face->mark == stamp)
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -724,11 +876,21 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
 {
     if (!below.covers(base.count) || old > map.count)
         return false;
+    // The entries the edit left where they were, each with its child, stay as they are: a
+    // map whose base lost and gained nothing is not written at all.
+    int same = 0;
+    const int limit = std::min(old, base.count);
+    while (same < limit && map.data[same].base == base.data[same] && map.data[same].child)
+        same++;
+    if (same == base.count && old == map.count && old == base.count)
+        return true;
     // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
         out.reserveExactly(base.count + base.count / 16 + 16);
-    int i = 0;
-    for (int j = 0; j < old && i < base.count; j++)
+    if (same > 0)
+        std::memcpy(static_cast<void*>(out.data), map.data, size_t(same) * sizeof(Entry));
+    int i = same;
+    for (int j = same; j < old && i < base.count; j++)
         if (map.data[j].base == base.data[i]) {
             out.data[i] = map.data[j].child ? map.data[j] : below.at(i);
             i++;
@@ -1042,11 +1204,10 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     levelsDirty = true;
     const int top = highestLevel();
 
-    // 5. Classify the base faces against their records: faces of the mesh carry a stamp
-    // until their record finds them; what keeps it is new. The records' corner copies lie
-    // all over the heap, so those of the records a few places ahead are asked for early.
-    const int present = getUniqueLargeInt();
-    base->fillFaceMarks(present);
+    // 5. Classify the base faces against their records. The records and the faces are
+    // paired in order where the edit kept it; otherwise faces of the mesh carry a stamp until
+    // their record finds them, and what keeps it is new. The records' corner copies lie all
+    // over the heap, so those of the records a few places ahead are asked for early.
     // Every base vertex is marked 3 in the pass that finds the points the edit moved (no
     // vertex moves during the update: what they reach is refreshed at the end).
     GrowArray<Vertex*> moved;
@@ -1054,6 +1215,15 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     GrowArray<Face*> changedAndNew;
     GrowArray<Face*> removed;
     GrowArray<int> removedRecords;
+    GrowArray<Face*> added;
+    const bool paired = pairRecordsInOrder(baseFaceRecords, base->faces, removedRecords, added);
+    const int present = getUniqueLargeInt();
+    if (!paired) {
+        removedRecords.count = 0;
+        added.count = 0;
+        base->fillFaceMarks(present);
+    }
+    int nextRemoved = 0;
     constexpr int ahead = 8;
     for (int i = 0; i < baseFaceRecords.count; i++) {
         if (i + ahead < baseFaceRecords.count) {
@@ -1064,11 +1234,16 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         BaseFaceRecord& r = baseFaceRecords.data[i];
         Face* f = r.face;
         f->tag = i;
-        if (f->mark != present) {
+        const bool gone = paired ? nextRemoved < removedRecords.count && removedRecords.data[nextRemoved] == i
+                                 : f->mark != present;
+        if (gone) {
             // 6. Removed faces, in record order.
+            if (paired)
+                nextRemoved++;
+            else
+                removedRecords.append(i);
             f->mark = 0;
             removed.append(f);
-            removedRecords.append(i);
             for (const FaceCorner& c : f->corners) {
                 c.vertex->mark = 2;
                 if (c.edge && c.edge->faces.count < 2) {
@@ -1096,13 +1271,19 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         for (const FaceCorner& c : f->corners)
             c.vertex->mark = 2;
     }
-    for (Face* f : base->faces) {
-        if (f->mark != present)
-            continue;
+    auto addNew = [&](Face* f) {
         f->mark = 1;
         changedAndNew.append(f);
         for (const FaceCorner& c : f->corners)
             c.vertex->mark = 2;
+    };
+    if (paired) {
+        for (Face* f : added)
+            addNew(f);
+    } else {
+        for (Face* f : base->faces)
+            if (f->mark == present)
+                addNew(f);
     }
     markLostCorners(*base, baseFaceRecords, changedAndNew);
     GrowArray<Face*> region;
@@ -1120,6 +1301,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         if (i + ahead < base->faces.count)
             __builtin_prefetch(base->faces.data[i + ahead]->corners.data);
         Face* f = base->faces.data[i];
+        f->index = i; // the base is numbered on the way (the update reorders none of it)
         if (f->mark == 1 || f->mark == 2 || f->corners.count == 0)
             continue;
         for (const FaceCorner& c : f->corners)
@@ -1143,8 +1325,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             }
 
     // 8. Border edges between edited and unchanged faces.
-    // Only the edited faces' edges can be; listed in base order.
-    base->numberEdgeTags();
+    // Only the edited faces' edges can be; listed in base order (the edges' tags were
+    // numbered when the edges without faces were sorted).
     GrowArray<Edge*> border;
     const int looked = getUniqueLargeInt();
     auto lookAt = [&](Edge* e) {
@@ -1387,9 +1569,16 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         } else {
             newFaces.add(T->faces.data, T->faces.count);
         }
+        // The runs that end the level's lists: the children of the base elements last in
+        // the maps (the order a build leaves), and any element no run holds.
+        TailRuns<Face> faceTail;
+        TailRuns<Edge> edgeTail;
+        edgeTail.single = isLoneLevelEdge;
+        addTailRuns(levels.data[L]->faceMap, M->faces, gaps.data[L].faces.count, dropped.stamp, L, faceTail);
+        addTailRuns(levels.data[L]->edgeMap, M->edges, gaps.data[L].edges.count, dropped.stamp, L, edgeTail);
         mergeIntoGaps(M->vertices, gaps.data[L].vertices, newVertices, true, dropped.stamp);
-        mergeIntoGaps(M->edges, gaps.data[L].edges, newEdges, false, dropped.stamp);
-        mergeIntoGaps(M->faces, gaps.data[L].faces, newFaces, false, dropped.stamp);
+        mergeIntoGaps(M->edges, gaps.data[L].edges, newEdges, false, dropped.stamp, &edgeTail);
+        mergeIntoGaps(M->faces, gaps.data[L].faces, newFaces, false, dropped.stamp, &faceTail);
         for (Edge* e : T->edges)
             if (e->mark == inRun)
                 e->mark = 0;
@@ -1434,8 +1623,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             e->recycle();
     }
 
-    // 16. Every level was numbered as it was merged; the base alone is left.
-    shape->InnerShape::renumberElements();
+    // 16. Every level was numbered as it was merged, and the base on the way through its
+    // lists (faces in the region's pass, edges and vertices as they were sorted).
     if (!followMapsAfterUpdate(*this, oldMapCounts, changedAndNew, removed, dropped.stamp, faceless.added))
         reindexMaps();
     dropped.recycle();
