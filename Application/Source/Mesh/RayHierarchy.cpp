@@ -388,9 +388,3 @@ int RayHierarchy::nearest(const Vec3& o, const Vec3& d, float scale, float best,
     vOut = bestV;
     return bestOrder;
 }
-
-size_t RayHierarchy::heldBytes() const
-{
-    return nodes.capacity() * sizeof(Node) + triangles.capacity() * sizeof(Triangle) +
-           order.capacity() * sizeof(int32_t);
-}

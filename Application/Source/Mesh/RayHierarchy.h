@@ -32,8 +32,6 @@ public:
     int nearest(const RayMath::Vec3& origin, const RayMath::Vec3& direction, float scale, float best, float& t,
                 float& u, float& v, int& tests) const;
 
-    size_t heldBytes() const;
-
     // Four child boxes, axis by axis, and what each child is.
     struct alignas(16) Node {
         float lo[3][4];
