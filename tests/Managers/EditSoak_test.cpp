@@ -255,6 +255,11 @@ const FoundCase foundCases[] = {
     {"Cube, Sphere, undo, Grow Selection in face mode, Recreate UVs Using XYZ Coords", 0,
      {{SoakCommand, 108, 0}, {SoakCommand, 105, 0}, {SoakUndo, 1, 0}, {SoakCommand, 34, 0}, {SoakCommand, 235, 0},
       {SoakCommand, 248, 0}}},
+    // Restore Symmetry on a layout moved its points without writing them into its object's
+    // texture coordinates; the next edit of the layout wrote them all, and its undo kept
+    // them (the edit soak's fuzz entry).
+    {"Restore Symmetry on layout edges in UV space, Local Rotate, undo", 4,
+     {{SoakUVSelect, 1, 3685513079}, {SoakCommand, 163, 0}, {SoakValueTool, 100118, 2168857287}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

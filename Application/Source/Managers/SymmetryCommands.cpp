@@ -9,6 +9,7 @@
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 
 #include <cmath>
 
@@ -124,6 +125,14 @@ void SceneSelectionManager::restoreSymmetry()
             if (v->mark == stamp)
                 own.append(v);
         shape->restoreSymmetry(own);
+        // A layout's points are its object's texture coordinates, written back at every
+        // move of them (the move record's undo and redo write them back too); a layout not
+        // rebuilt since its object changed is not its object's.
+        if (shape->shapeKind() == 4) {
+            TextureProxy* layout = static_cast<TextureProxy*>(shape);
+            if (layout->isCurrent())
+                layout->applyUVsToSource();
+        }
     }
     notifySelectionChanged(true);
     markSceneChanged();
