@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -207,6 +210,36 @@ TEST(FinishTopology, EdgeBetweenTwoPolesIsSharedOnce)
     EXPECT_EQ(mesh.edges.count, 4 * n - 1);
     EXPECT_EQ(mesh.findEdge(p, q), joining);
     EXPECT_EQ(joining->faces.count, 2);
+}
+
+// Every vertex meets every other (triangles i, j, j+1 over all pairs): whichever vertex a
+// pair is registered at, that vertex's edges run past the length that is hashed, and every
+// pair must still get exactly one edge, holding each face that names it.
+TEST(FinishTopology, EveryPairOfAVertexOfManyEdgesGetsOneEdge)
+{
+    const int n = 40;
+    InnerShape mesh;
+    for (int k = 0; k < n; k++)
+        addVertex(mesh, float(k), float(k * k % 7), float(k % 5));
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++)
+            if (j != i && (j + 1) % n != i)
+                addFace(mesh, {mesh.vertices.data[i], mesh.vertices.data[j], mesh.vertices.data[(j + 1) % n]});
+    mesh.finishTopology();
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_EQ(mesh.edges.count, n * (n - 1) / 2);
+    std::set<std::pair<Vertex*, Vertex*>> pairs;
+    for (Edge* e : mesh.edges)
+        EXPECT_TRUE(pairs.insert(std::minmax(e->end1, e->end2)).second);
+    std::map<Edge*, int> named;
+    for (Face* f : mesh.faces)
+        for (int k = 0; k < f->corners.count; k++) {
+            const FaceCorner& c = f->corners[k];
+            ASSERT_TRUE(joins(c.edge, c.vertex, f->corners[(k + 1) % f->corners.count].vertex));
+            named[c.edge]++;
+        }
+    for (Edge* e : mesh.edges)
+        EXPECT_EQ(e->faces.count, named[e]);
 }
 
 TEST(RebuildEdges, TwoQuadsSharingASide)

@@ -12,7 +12,10 @@
 
 // Takes objects from a pool a batch at a time. Made objects are pooled as if taken one by
 // one. With a total, no more than that is taken from the pool in all; memory taken and not
-// needed goes back through a made object's recycle.
+// needed goes back through a made object's recycle. Batches start small and double up to
+// their full size, so what is taken and not needed stays about as large as what was made:
+// a full first batch left a short shape of a file making and recycling hundreds of faces,
+// each with its corner room, which was most of reading it.
 template <class T>
 class PoolBatch {
 public:
@@ -37,11 +40,16 @@ public:
 
 private:
     static constexpr int batchSize = 512;
+    static constexpr int firstBatch = 16;
 
     void refill()
     {
         next = count = 0;
-        const int want = remaining < batchSize ? int(remaining) : batchSize;
+        int want = remaining < batchSize ? int(remaining) : batchSize;
+        if (want > nextBatch)
+            want = nextBatch;
+        if (nextBatch < batchSize)
+            nextBatch *= 2;
         if (want <= 0)
             return;
         count = pool.takeMany(slots, want);
@@ -52,6 +60,7 @@ private:
     int64_t remaining;
     int next = 0;
     int count = 0;
+    int nextBatch = firstBatch;
     void* slots[batchSize];
 };
 

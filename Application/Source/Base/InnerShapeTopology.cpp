@@ -10,6 +10,8 @@
 #include "Base/FaceRings.h"
 #include "Base/VertexPairTable.h"
 
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -61,6 +63,93 @@ public:
 private:
     PoolBatch<Edge> batch;
 };
+
+// The edges registered for vertex pairs while a mesh is finished, chained through the
+// elements themselves: a vertex's mark is the list position of the newest edge registered
+// at it (-1 for none) and an edge's mark the position of the next older one at the same
+// vertex. A pair is registered at the end with the lower address and looked up there.
+// Unlike VertexPairTable this takes no memory beside the mesh, so a large mesh read from a
+// file peaks at the size of its elements instead of 44 bytes a face above it. Only for
+// pairs of listed vertices (a mark of an unlisted vertex is not this mesh's to change); a
+// chain that grows long (a pole) is hashed, as the table's are.
+class EdgeChains {
+public:
+    EdgeChains(PointerArray<Vertex>& vertices, PointerArray<Edge>& edges) : edges(edges)
+    {
+        for (Vertex* v : vertices)
+            v->mark = -1;
+    }
+
+    Edge* find(Vertex* a, Vertex* b)
+    {
+        Vertex* at = lower(a, b);
+        Vertex* other = at == a ? b : a;
+        int steps = 0;
+        for (int i = at->mark; i >= 0; i = edges.data[i]->mark) {
+            Edge* e = edges.data[i];
+            if ((e->end1 == at && e->end2 == other) || (e->end1 == other && e->end2 == at))
+                return e;
+            if (++steps == LongChain)
+                return findHashed(at, other);
+        }
+        return nullptr;
+    }
+
+    // The caller has checked that the pair is not registered; position is the edge's
+    // place in the edge list.
+    void add(Edge* edge, int position)
+    {
+        Vertex* at = lower(edge->end1, edge->end2);
+        edge->mark = at->mark;
+        at->mark = position;
+        if (!hashes.empty()) {
+            auto hashed = hashes.find(at);
+            if (hashed != hashes.end())
+                hashed->second.emplace(at == edge->end1 ? edge->end2 : edge->end1, edge);
+        }
+    }
+
+private:
+    static constexpr int LongChain = 32;
+    using Hash = std::unordered_map<Vertex*, Edge*>;
+
+    static Vertex* lower(Vertex* a, Vertex* b) { return std::less<Vertex*>()(b, a) ? b : a; }
+
+    Edge* findHashed(Vertex* at, Vertex* other)
+    {
+        auto made = hashes.emplace(at, Hash());
+        Hash& hash = made.first->second;
+        if (made.second)
+            for (int i = at->mark; i >= 0; i = edges.data[i]->mark) {
+                Edge* e = edges.data[i];
+                hash.emplace(e->end1 == at ? e->end2 : e->end1, e);
+            }
+        auto found = hash.find(other);
+        return found != hash.end() ? found->second : nullptr;
+    }
+
+    PointerArray<Edge>& edges;
+    std::unordered_map<Vertex*, Hash> hashes;
+};
+
+// True when every corner's vertex and every end of the listed edges is one of the listed
+// vertices (numberVertexMarks has numbered them).
+bool onlyListedVertices(const PointerArray<Vertex>& vertices, const PointerArray<Edge>& edges,
+                        GrowArray<Face*>& faces)
+{
+    auto listed = [&](const Vertex* v) {
+        return v && v->mark >= 0 && v->mark < vertices.count && vertices.data[v->mark] == v;
+    };
+    for (const Edge* e : edges)
+        if (!listed(e->end1) || !listed(e->end2))
+            return false;
+    bool all = true;
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
+        for (const FaceCorner& c : ring)
+            all = all && listed(c.vertex);
+    });
+    return all;
+}
 
 // An edge list about to be filled from nothing, sized once for the edges of that many
 // corners: about half of them (each inner edge serves two), with slack for borders.
@@ -127,12 +216,65 @@ void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycl
     mesh.InnerShape::renumberElements();
 }
 
+// rebuildEdges of a mesh whose corners hold no edge yet (one just read), every vertex
+// listed: the edges' pairs chained through the elements instead of a table. The same
+// edges, in the same order, with the same face lists and marks as the table's pass.
+void rebuildCornerEdgesByChains(InnerShape& mesh, bool recycleDuplicates)
+{
+    PointerArray<Edge>& edges = mesh.edges;
+    const int corners = countCorners(mesh.faces);
+    PointerArray<Edge> duplicates;
+    // The kept edges' own marks, given back once the chains are done with them.
+    GrowArray<int32_t> keptMarks;
+    keptMarks.reserveExactly(edges.count);
+    EdgeChains chains(mesh.vertices, edges);
+    int kept = 0;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
+        Edge* registered = chains.find(e->end1, e->end2);
+        if (!registered) {
+            e->faces.count = 0; // refilled below; the buffer is reused
+            keptMarks.append(e->mark);
+            edges.data[kept] = e;
+            chains.add(e, kept++);
+        } else if (registered != e) {
+            e->faces.clear();
+            duplicates.append(e);
+        }
+    }
+    edges.count = kept;
+    BatchedEdges make(corners);
+    roomForEdgesOf(edges, corners);
+    forEachRing(mesh.faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
+        for (int k = 0; k < ring.count; k++) {
+            FaceCorner& c = ring.data[k];
+            Vertex* next = ring.data[(k + 1) % ring.count].vertex;
+            Edge* e = chains.find(c.vertex, next);
+            if (!e) {
+                e = make(c.vertex, next);
+                edges.append(e);
+                chains.add(e, edges.count - 1);
+            }
+            e->faces.append(owner);
+            c.edge = e;
+        }
+    });
+    for (int i = 0; i < edges.count; i++)
+        edges.data[i]->mark = i < kept ? keptMarks.data[i] : 0;
+    mesh.numberVertexMarks();
+    finishRebuild(mesh, duplicates, recycleDuplicates);
+}
+
 } // namespace
 
 void InnerShape::rebuildEdges(bool recycleDuplicates)
 {
     bumpChangeCount();
     numberVertexMarks();
+    if (noCornerHoldsAnEdge(faces) && onlyListedVertices(vertices, edges, faces)) {
+        rebuildCornerEdgesByChains(*this, recycleDuplicates);
+        return;
+    }
 
     // Merge pass: the first edge of each pair stays; a later edge of the same pair is a
     // duplicate; the same edge listed again is simply dropped. Every face list is refilled
@@ -245,25 +387,57 @@ void InnerShape::finishTopology()
     // The kept wire edges are registered too, so a face that joins their vertices uses
     // them instead of making a second edge for the pair. The first of a repeated pair wins.
     const int corners = countCorners(faces);
-    VertexPairTable table(vertices, edges.count + corners / 2);
-    roomForEdgesOf(edges, corners);
-    for (Edge* e : edges) {
-        e->faces.count = 0;
-        if (!table.find(e->end1, e->end2))
-            table.add(e);
-    }
-
-    BatchedEdges make(corners);
-    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
-        for (int k = 0; k < ring.count; k++) {
-            FaceCorner& c = ring.data[k];
-            Vertex* a = c.vertex;
-            Vertex* b = ring.data[(k + 1) % ring.count].vertex;
-            Edge* e = edgeForPair(table, edges, a, b, make);
-            e->faces.append(owner);
-            c.edge = e;
+    const int wireEdges = edges.count;
+    if (onlyListedVertices(vertices, edges, faces)) {
+        roomForEdgesOf(edges, corners);
+        EdgeChains chains(vertices, edges);
+        for (int i = 0; i < edges.count; i++) {
+            Edge* e = edges.data[i];
+            e->faces.count = 0;
+            if (!chains.find(e->end1, e->end2))
+                chains.add(e, i);
         }
-    });
+        BatchedEdges make(corners);
+        forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
+            for (int k = 0; k < ring.count; k++) {
+                FaceCorner& c = ring.data[k];
+                Vertex* a = c.vertex;
+                Vertex* b = ring.data[(k + 1) % ring.count].vertex;
+                Edge* e = chains.find(a, b);
+                if (!e) {
+                    e = make(a, b);
+                    edges.append(e);
+                    chains.add(e, edges.count - 1);
+                }
+                e->faces.append(owner);
+                c.edge = e;
+            }
+        });
+        // The marks as the table leaves them: wire edges 1, new edges 0, vertices numbered.
+        for (int i = 0; i < edges.count; i++)
+            edges.data[i]->mark = i < wireEdges ? 1 : 0;
+        numberVertexMarks();
+    } else {
+        VertexPairTable table(vertices, edges.count + corners / 2);
+        roomForEdgesOf(edges, corners);
+        for (Edge* e : edges) {
+            e->faces.count = 0;
+            if (!table.find(e->end1, e->end2))
+                table.add(e);
+        }
+
+        BatchedEdges make(corners);
+        forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
+            for (int k = 0; k < ring.count; k++) {
+                FaceCorner& c = ring.data[k];
+                Vertex* a = c.vertex;
+                Vertex* b = ring.data[(k + 1) % ring.count].vertex;
+                Edge* e = edgeForPair(table, edges, a, b, make);
+                e->faces.append(owner);
+                c.edge = e;
+            }
+        });
+    }
 
     setBoundaryBits(edges);
     // This mesh's own numbering: a shape's level meshes did not change here.
