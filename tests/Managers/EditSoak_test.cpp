@@ -255,6 +255,12 @@ const FoundCase foundCases[] = {
     {"Cube, Sphere, undo, Grow Selection in face mode, Recreate UVs Using XYZ Coords", 0,
      {{SoakCommand, 108, 0}, {SoakCommand, 105, 0}, {SoakUndo, 1, 0}, {SoakCommand, 34, 0}, {SoakCommand, 235, 0},
       {SoakCommand, 248, 0}}},
+    // A move of layout points named the layout, which the upkeep deleted once its object
+    // left the scene; with no UV view shown, undoing the delete made no new layout in its
+    // place, and undoing the move read the deleted one.
+    {"A drag of a layout, Delete the object, Free Perspective View, undo both", 0,
+     {{SoakUVSelect, 3, 0}, {SoakMoveDrag, 0, 0x00300030}, {SoakSelect, 3, 0}, {SoakCommand, 10, 0},
+      {SoakCommand, 30, 0}, {SoakUndo, 2, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
