@@ -260,6 +260,12 @@ const FoundCase foundCases[] = {
     // them (the edit soak's fuzz entry).
     {"Restore Symmetry on layout edges in UV space, Local Rotate, undo", 4,
      {{SoakUVSelect, 1, 3685513079}, {SoakCommand, 163, 0}, {SoakValueTool, 100118, 2168857287}}},
+    // A move of layout points named the layout, which the upkeep deleted once its object
+    // left the scene; with no UV view shown, undoing the delete made no new layout in its
+    // place, and undoing the move read the deleted one.
+    {"A drag of a layout, Delete the object, Free Perspective View, undo both", 0,
+     {{SoakUVSelect, 3, 0}, {SoakMoveDrag, 0, 0x00300030}, {SoakSelect, 3, 0}, {SoakCommand, 10, 0},
+      {SoakCommand, 30, 0}, {SoakUndo, 2, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -11,6 +11,7 @@
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 #include "support/PointAssertions.h"
+#include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -66,30 +67,88 @@ TEST(MoveRecord, UndoRedoAndUndoAgainSwapThePositions)
     EXPECT_MESH_VALID(*cube);
 }
 
+// A 1 x 1 grid in a scene, its UVs its positions, and its layout.
+struct LayoutScene {
+    SceneFixture scene;
+    Shape* grid = makeGridShape(1, 1);
+    TextureProxy* layout = nullptr;
+
+    LayoutScene()
+    {
+        for (Face* f : grid->faces)
+            for (FaceCorner& c : f->corners) {
+                c.u = c.vertex->x;
+                c.v = c.vertex->y;
+            }
+        scene.objects.addShape(grid);
+        layout = addLayout();
+    }
+    ~LayoutScene() { scene.objects.clearScene(); }
+    TextureProxy* addLayout()
+    {
+        TextureProxy* made = new TextureProxy(grid, ProxyFromSourceUVs, nullptr);
+        scene.objects.addShapes(listOf({static_cast<Shape*>(made)}));
+        return made;
+    }
+};
+
+// Every corner of the grid with the UVs (x + du, y) at the moved vertex, its position
+// elsewhere; and every point of the layout, when given, on its corners' UVs.
+void expectLayoutUVs(const LayoutScene& s, const TextureProxy* layout, const Vertex* moved, float du)
+{
+    for (const Face* f : s.grid->faces)
+        for (const FaceCorner& c : f->corners) {
+            EXPECT_EQ(c.vertex->x + (c.vertex == moved ? du : 0.0f), c.u);
+            EXPECT_EQ(c.vertex->y, c.v);
+        }
+    if (!layout)
+        return;
+    for (const FacePair& pair : layout->facePairs)
+        for (int k = 0; k < pair.proxyFace->corners.count; k++) {
+            EXPECT_EQ(pair.sourceFace->corners.data[k].u, pair.proxyFace->corners.data[k].vertex->x);
+            EXPECT_EQ(pair.sourceFace->corners.data[k].v, pair.proxyFace->corners.data[k].vertex->y);
+        }
+}
+
 TEST(MoveRecord, UndoingAMoveOfLayoutPointsWritesTheSourceBack)
 {
-    PooledShape grid;
-    buildGrid(*grid, 1, 1);
-    for (Face* f : grid->faces)
-        for (FaceCorner& c : f->corners) {
-            c.u = c.vertex->x;
-            c.v = c.vertex->y;
-        }
-    TextureProxy* layout = new TextureProxy(grid.shape, ProxyFromSourceUVs, nullptr);
+    LayoutScene s;
     UndoManager history;
-    GrowArray<Vertex*> moved = listOf({layout->vertices[2]});
-    history.add(new URmovePoints(moved, listOf({static_cast<Shape*>(layout)}), false, false));
+    GrowArray<Vertex*> moved = listOf({s.layout->vertices[2]});
+    const Vertex* source = static_cast<const ProxyVertex*>(s.layout->vertices[2])->sourceVertex;
+    history.add(new URmovePoints(moved, listOf({static_cast<Shape*>(s.layout)}), false, false, &s.scene.objects));
     movePoints(moved, 0.5f);
-    layout->applyUVsToSource();
+    s.layout->applyUVsToSource();
+    expectLayoutUVs(s, s.layout, source, 0.5f);
 
     history.undo();
-    const Vertex* back = layout->vertices[2];
-    for (const FaceCorner& c : grid->faces[0]->corners)
-        if (c.vertex == static_cast<const ProxyVertex*>(back)->sourceVertex) {
-            EXPECT_EQ(back->x, c.u);
-            EXPECT_EQ(1.0f, c.u);
-        }
-    layout->recycle();
+    expectLayoutUVs(s, s.layout, source, 0.0f);
+    history.redo();
+    expectLayoutUVs(s, s.layout, source, 0.5f);
+}
+
+// The upkeep deletes a layout whose object left the scene and makes another when a UV
+// view is shown after the object came back: the record finds the layout there is.
+TEST(MoveRecord, UndoFindsTheLayoutOfTheSourceAfterTheNamedOneWasDeleted)
+{
+    for (bool remade : {false, true}) {
+        SCOPED_TRACE(remade ? "a new layout made" : "no layout made");
+        LayoutScene s;
+        UndoManager history;
+        GrowArray<Vertex*> moved = listOf({s.layout->vertices[2]});
+        const Vertex* source = static_cast<const ProxyVertex*>(s.layout->vertices[2])->sourceVertex;
+        history.add(new URmovePoints(moved, listOf({static_cast<Shape*>(s.layout)}), false, false, &s.scene.objects));
+        movePoints(moved, 0.5f);
+        s.layout->applyUVsToSource();
+        s.scene.objects.deleteTextureProxies(listOf({static_cast<Shape*>(s.layout)}));
+        TextureProxy* again = remade ? s.addLayout() : nullptr;
+
+        history.undo();
+        expectLayoutUVs(s, again, source, 0.0f);
+        history.redo();
+        expectLayoutUVs(s, again, source, 0.5f);
+        EXPECT_MESH_VALID(*s.grid);
+    }
 }
 
 TEST(MoveRecord, PointsAreMatchedToTheLaterListedShapeAndTheirIndex)

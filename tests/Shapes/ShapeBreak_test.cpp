@@ -179,6 +179,81 @@ TEST(ShapeBreakEdges, LiveSymmetryCutsTheMirrorEdgeToo)
     EXPECT_EQ(vertexCount + 2, s.vertices.count);
 }
 
+// Cubes [0,1]^3 and [1,2] x [1,2] x [0,1], touching along the edge (1,1,0)-(1,1,1) and
+// nowhere else: that edge has four faces, every other edge two.
+void buildCubesOnOneEdge(InnerShape& s)
+{
+    auto cube = [&s](Vertex* v[8]) {
+        // v[0..3] the bottom ring, v[4..7] the top ring above them, outward faces.
+        addFace(s, {v[0], v[3], v[2], v[1]});
+        addFace(s, {v[4], v[5], v[6], v[7]});
+        addFace(s, {v[0], v[1], v[5], v[4]});
+        addFace(s, {v[1], v[2], v[6], v[5]});
+        addFace(s, {v[2], v[3], v[7], v[6]});
+        addFace(s, {v[3], v[0], v[4], v[7]});
+    };
+    Vertex* first[8];
+    const float ring[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 8; i++)
+        first[i] = addVertex(s, ring[i % 4][0], ring[i % 4][1], float(i / 4));
+    Vertex* second[8];
+    for (int i = 0; i < 8; i++)
+        second[i] = i % 4 == 0 ? first[i + 2] : addVertex(s, ring[i % 4][0] + 1, ring[i % 4][1] + 1, float(i / 4));
+    cube(first);
+    cube(second);
+    s.finishTopology();
+}
+
+TEST(ShapeBreakEdges, AnEdgeOfFourFacesGivesEachFanItsOwnEnds)
+{
+    Shape s;
+    buildCubesOnOneEdge(s);
+    ASSERT_MESH_VALID(s);
+    Edge* shared = s.findEdge(s.vertices.data[2], s.vertices.data[6]);
+    ASSERT_NE(nullptr, shared);
+    ASSERT_EQ(4, shared->faces.count);
+    ASSERT_EQ(1, connectedPieces(s));
+    s.breakEdges(listOf({shared}));
+    // The ends lie inside no one surface: each cube takes its own copies of them and keeps
+    // a slit where the edge was.
+    EXPECT_MESH_VALID_WITH_SLITS(s, 2);
+    EXPECT_EQ(16, s.vertices.count);
+    EXPECT_EQ(2, connectedPieces(s));
+}
+
+TEST(ShapeBreakEdges, AnEdgeOfThreeFacesOnTheBorderComesApart)
+{
+    // Three triangles on one edge, each with its own border: three pieces.
+    Shape s;
+    Vertex* a = addVertex(s, 0, 0, 0);
+    Vertex* b = addVertex(s, 1, 0, 0);
+    addFace(s, {a, b, addVertex(s, 0, 1, 0)});
+    addFace(s, {b, a, addVertex(s, 0, -1, 0)});
+    addFace(s, {a, b, addVertex(s, 0, 0, 1)});
+    s.finishTopology();
+    s.breakEdges(listOf({s.findEdge(a, b)}));
+    EXPECT_MESH_VALID(s);
+    EXPECT_EQ(9, s.vertices.count);
+    EXPECT_EQ(3, connectedPieces(s));
+}
+
+TEST(ShapeBreakEdges, FacesTheCutCannotPartKeepOneEdge)
+{
+    // Three quads on the same four corners: around either end of a cut edge they stay one
+    // fan, so their new edges would all join the same two copies.
+    Shape s;
+    Vertex* v[4] = {addVertex(s, 0, 0, 0), addVertex(s, 1, 0, 0), addVertex(s, 1, 1, 0), addVertex(s, 0, 1, 0)};
+    for (int i = 0; i < 3; i++)
+        addFace(s, {v[0], v[1], v[2], v[3]});
+    s.finishTopology();
+    s.breakEdges(listOf({s.findEdge(v[0], v[1])}));
+    EXPECT_MESH_VALID(s);
+    EXPECT_EQ(4, s.vertices.count);
+    EXPECT_EQ(4, s.edges.count);
+    for (const Edge* e : s.edges)
+        EXPECT_EQ(3, e->faces.count);
+}
+
 // ---- Breaking vertices
 
 TEST(ShapeBreakVertices, VertexOfFourQuadsGivesEachQuadItsOwn)

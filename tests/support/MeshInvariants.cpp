@@ -104,7 +104,8 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
             continue;
         if (slits == 0) {
             s << "edges " << inserted.first->second << " and " << i << " both join " << vertexName(e->end1)
-              << " and " << vertexName(e->end2);
+              << " and " << vertexName(e->end2) << " (with " << mesh.edges.data[inserted.first->second]->faces.count
+              << " and " << e->faces.count << " faces)";
             return s.str();
         }
         auto second = secondEdges.emplace(pair, i);

@@ -77,7 +77,7 @@ void SceneCommandManager::addUndo(UndoCommand* record)
 void SceneCommandManager::addMovePointsUndo(const GrowArray<Vertex*>& points, const GrowArray<Shape*>& shapes,
                                             bool withPartners, bool withDisplacement)
 {
-    addUndo(new URmovePoints(points, shapes, withPartners, withDisplacement));
+    addUndo(new URmovePoints(points, shapes, withPartners, withDisplacement, managers ? managers->objectManager : nullptr));
 }
 
 bool SceneCommandManager::isModified() const { return editHistory && editHistory->isModified(); }

@@ -3,6 +3,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
+#include "Managers/SceneObjectManager.h"
 #include "Shapes/DisplacementSnapshot.h"
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
@@ -113,12 +114,15 @@ void swapValue(float& a, float& b)
 } // namespace
 
 URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Shape*>& editedShapes,
-                           bool withPartners, bool withDisplacement)
-    : points(movedPoints), shapes(editedShapes)
+                           bool withPartners, bool withDisplacement, SceneObjectManager* scene)
+    : points(movedPoints), shapes(editedShapes), objects(scene)
 {
+    // One snapshot per shape that stays listed (a layout has no levels), in list order.
     if (withDisplacement) {
         displacementSnapshots.reserve(shapes.count);
         for (Shape* shape : shapes) {
+            if (shape->shapeKind() == 4)
+                continue;
             auto* snapshot = new DisplacementSnapshot;
             snapshot->capture(shape);
             displacementSnapshots.append(snapshot);
@@ -126,31 +130,27 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
     }
     if (!withPartners) {
         saveVertices(points, nullptr);
-        nameLayoutPointsByCorners();
-        return;
+    } else if (!savePointsAndPartnersByIndex()) {
+        // The partners that are not points themselves (a point on the mirror plane is its
+        // own partner), told apart by a stamp on the points; their entries follow the points'.
+        const int stamp = getUniqueLargeInt();
+        for (Vertex* p : points)
+            p->mark = stamp;
+        GrowArray<Vertex*> partners;
+        partners.reserveExactly(points.count);
+        for (Vertex* p : points)
+            if (p->partner && p->partner->mark != stamp)
+                partners.append(p->partner);
+        GrowArray<Vertex*> all;
+        all.reserveExactly(points.count + partners.count);
+        for (Vertex* p : points)
+            all.append(p);
+        for (Vertex* p : partners)
+            all.append(p);
+        saveVertices(all, nullptr);
     }
-    if (savePointsAndPartnersByIndex()) {
-        nameLayoutPointsByCorners();
-        return;
-    }
-    // The partners that are not points themselves (a point on the mirror plane is its own
-    // partner), told apart by a stamp on the points; their entries follow the points'.
-    const int stamp = getUniqueLargeInt();
-    for (Vertex* p : points)
-        p->mark = stamp;
-    GrowArray<Vertex*> partners;
-    partners.reserveExactly(points.count);
-    for (Vertex* p : points)
-        if (p->partner && p->partner->mark != stamp)
-            partners.append(p->partner);
-    GrowArray<Vertex*> all;
-    all.reserveExactly(points.count + partners.count);
-    for (Vertex* p : points)
-        all.append(p);
-    for (Vertex* p : partners)
-        all.append(p);
-    saveVertices(all, nullptr);
     nameLayoutPointsByCorners();
+    letGoOfLayouts();
 }
 
 URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Point3D>& overwritten,
@@ -357,7 +357,7 @@ void URmovePoints::nameLayoutPointsByCorners()
     walk([&](int entry, const LayoutCorner& c) { layoutCorners.data[next[size_t(entry)]++] = c; });
     for (int i = 0; i < savedPoints.count; i++) {
         const int n = start[size_t(i) + 1] - start[size_t(i)];
-        // A point no face of its layout holds keeps its place by index.
+        // A point no face of its layout holds is named by nothing (see letGoOfLayouts).
         if (n == 0 || n > SHRT_MAX)
             continue;
         SavedPoint* saved = savedPoints.data[i];
@@ -365,6 +365,55 @@ void URmovePoints::nameLayoutPointsByCorners()
         saved->place = start[size_t(i)];
         saved->member = short(n);
     }
+}
+
+void URmovePoints::letGoOfLayouts()
+{
+    GrowArray<TextureProxy*> layouts;
+    for (Shape* shape : shapes)
+        if (shape->shapeKind() == 4 && !layouts.contains(static_cast<TextureProxy*>(shape))) {
+            TextureProxy* layout = static_cast<TextureProxy*>(shape);
+            layouts.append(layout);
+            if (layout->source && !layoutSources.contains(layout->source))
+                layoutSources.append(layout->source);
+        }
+    if (layouts.count == 0)
+        return;
+    for (SavedPoint* saved : savedPoints) {
+        // The points a layout holds in itself, found by address alone.
+        if (!saved->shape && saved->level == -1 && saved->place < 0)
+            for (TextureProxy* layout : layouts)
+                for (int k = 0; k < int(std::size(meshPoints)); k++)
+                    if (&meshPoints[k](*layout) == saved->vertex) {
+                        saved->shape = layout;
+                        saved->level = layoutHeldLevel;
+                        saved->member = short(k);
+                    }
+        if (!saved->shape || saved->shape->shapeKind() != 4)
+            continue;
+        Shape* source = static_cast<TextureProxy*>(saved->shape)->source;
+        // A point named by no source corner stands for no coordinates: nothing to put back.
+        if ((saved->level != layoutCornerLevel && saved->level != layoutHeldLevel) || !source) {
+            saved->level = layoutCornerLevel;
+            saved->member = 0;
+        }
+        saved->shape = source;
+        saved->vertex = nullptr;
+    }
+    shapes.compact([](Shape* shape) { return shape->shapeKind() != 4; });
+}
+
+TextureProxy* URmovePoints::layoutOf(const Shape* source, bool current) const
+{
+    if (!objects || !source)
+        return nullptr;
+    for (Shape* shape : objects->allShapes)
+        if (shape->shapeKind() == 4) {
+            TextureProxy* layout = static_cast<TextureProxy*>(shape);
+            if (layout->source == source && (!current || layout->isCurrent()))
+                return layout;
+        }
+    return nullptr;
 }
 
 void URmovePoints::swapLayoutCorners()
@@ -386,23 +435,22 @@ void URmovePoints::swapLayoutCorners()
         return r < f->holes.count ? &f->holes.data[r].corners : nullptr;
     };
     for (SavedPoint* saved : savedPoints) {
-        if (saved->level != layoutCornerLevel)
+        if (saved->level != layoutCornerLevel || saved->member == 0 || !saved->shape)
             continue;
-        TextureProxy* proxy = static_cast<TextureProxy*>(saved->shape);
-        if (!proxy->source)
-            continue;
-        auto it = lookups.find(proxy);
+        Shape* source = saved->shape;
+        auto it = lookups.find(source);
         if (it == lookups.end()) {
             Lookup lookup;
-            lookup.sourceFaces.reserve(size_t(proxy->source->faces.count));
-            for (const Face* f : proxy->source->faces)
+            lookup.sourceFaces.reserve(size_t(source->faces.count));
+            for (const Face* f : source->faces)
                 lookup.sourceFaces.insert(f);
-            lookup.current = proxy->isCurrent();
-            if (lookup.current)
-                for (const FacePair& pair : proxy->facePairs)
+            if (TextureProxy* layout = layoutOf(source, true)) {
+                lookup.current = true;
+                for (const FacePair& pair : layout->facePairs)
                     if (pair.sourceFace && pair.proxyFace)
                         lookup.layoutFaceOf[pair.sourceFace] = pair.proxyFace;
-            it = lookups.emplace(proxy, std::move(lookup)).first;
+            }
+            it = lookups.emplace(source, std::move(lookup)).first;
         }
         Lookup& lookup = it->second;
         bool found = false;
@@ -480,7 +528,10 @@ bool URmovePoints::undo()
         Vertex* v = saved->vertex;
         if (saved->level == layoutCornerLevel)
             continue;
-        if (saved->place >= 0 && saved->place < levelPlaces.count) {
+        if (saved->level == layoutHeldLevel) {
+            TextureProxy* layout = layoutOf(saved->shape, false);
+            v = layout ? &meshPoints[saved->member](*layout) : nullptr;
+        } else if (saved->place >= 0 && saved->place < levelPlaces.count) {
             v = finder.find(levelPlaces.data[saved->place]);
             if (v && v->stencil.count > 0)
                 v->ensureDisplacement();
@@ -513,15 +564,15 @@ bool URmovePoints::undo()
     // the source changed since the layout was built (an undone UV command's record put the
     // source's coordinates back without the layout): the layout's points are then not the
     // source's, and only the corners above changed.
-    for (Shape* shape : shapes) {
-        if (shape->shapeKind() == 4) {
-            TextureProxy* proxy = static_cast<TextureProxy*>(shape);
-            if (proxy->isCurrent())
-                proxy->applyUVsToSource();
-            else if (proxy->source && proxy->source->hasMode(ModeShowTextures) && proxy->source->shapeKind() == 1)
-                proxy->source->propagateUVsToLevels();
+    for (Shape* source : layoutSources) {
+        if (TextureProxy* layout = layoutOf(source, true)) {
+            layout->applyUVsToSource();
+            layout->refresh(true, true, -1);
+        } else if (source->hasMode(ModeShowTextures) && source->shapeKind() == 1) {
+            source->propagateUVsToLevels();
         }
-        shape->refresh(true, true, -1);
     }
+    for (Shape* shape : shapes)
+        shape->refresh(true, true, -1);
     return true;
 }

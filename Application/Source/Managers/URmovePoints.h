@@ -15,13 +15,15 @@
 
 class DisplacementSnapshot;
 class Face;
+class SceneObjectManager;
 class Shape;
+class TextureProxy;
 class Vertex;
 
 // One saved value.
 struct SavedPoint {
     // The listed shape whose vertex list held the vertex (the later one when two did), or
-    // null when none did.
+    // null when none did; for a point of a UV layout, the layout's source shape.
     Shape* shape = nullptr;
     Vertex* vertex = nullptr;
     // The vertex's position in shape's vertex list at construction; unread without a shape.
@@ -29,8 +31,9 @@ struct SavedPoint {
     // A subdivision-level vertex of a listed shape (sculpting records only): the position
     // of its place in the record's levelPlaces, by which undo finds it after the levels
     // were rebuilt; a point of a UV layout (level layoutCornerLevel): the first of its
-    // source corners in the record's layoutCorners; -1 otherwise. Kept apart, so that a
-    // move's entries stay small.
+    // source corners in the record's layoutCorners (none when member is 0: a point no
+    // face of its layout held, which stands for no coordinates); -1 otherwise. Kept
+    // apart, so that a move's entries stay small.
     int place = -1;
     // A point a subdivision level mesh of shape holds in itself (its pivot, axis ends or
     // mirror plane, which an object move carries along): its level and which point (see
@@ -54,10 +57,22 @@ class URmovePoints : public UndoCommand {
 public:
     // The level of a SavedPoint that names a layout point by its source corners.
     static constexpr short layoutCornerLevel = -2;
+    // The level of a SavedPoint that names a point a UV layout holds in itself (its pivot,
+    // axis ends or mirror plane, which a move of the layout object carries along), by its
+    // source and the point's number (member).
+    static constexpr short layoutHeldLevel = -3;
 
-    // Copies of the caller's lists; not owned.
+    // The caller's points, as given (not read after construction), and the listed shapes
+    // but the UV layouts; not owned.
     GrowArray<Vertex*> points;
     GrowArray<Shape*> shapes;
+    // The source shapes of the listed UV layouts. A layout is deleted when its source
+    // leaves the scene, and another is made when it comes back, so the record keeps no
+    // layout: undo finds the source's current layout in the scene.
+    GrowArray<Shape*> layoutSources;
+    // Not owned; the scene whose layouts are looked up at undo and redo. Without one, only
+    // the sources' coordinates are put back.
+    SceneObjectManager* objects = nullptr;
     // With withDisplacement: one per shape, in the order of shapes, holding the displacement
     // of every level in the state not showing. Owned.
     GrowArray<DisplacementSnapshot*> displacementSnapshots;
@@ -74,9 +89,9 @@ public:
     // Before the move, for tools and commands: saves the current positions of the points
     // (control-mesh or layout vertices), then, with withPartners, of the symmetry partners
     // that are not points themselves. withDisplacement also keeps the displacement of every
-    // level of each shape.
+    // level of each shape. scene: where the layouts are found at undo.
     URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArray<Shape*>& editedShapes, bool withPartners,
-                 bool withDisplacement);
+                 bool withDisplacement, SceneObjectManager* scene = nullptr);
     // After a sculpting stroke, with the values the stroke overwrote, one per point in
     // point order. Counts that differ leave the record empty. Level vertices are named by
     // their place (the level's vertex-face lists must be current), so a rebuild of the
@@ -102,6 +117,11 @@ private:
     void swapDisplacement();
     // Names every saved point of a listed layout by the source corners it stands for.
     void nameLayoutPointsByCorners();
+    // Replaces every listed layout by its source, in the entries and in the shape list.
+    void letGoOfLayouts();
+    // The scene's layout of source (with current, one built from the source as it is), or
+    // null.
+    TextureProxy* layoutOf(const Shape* source, bool current) const;
     // Swaps the saved values of the layout points with their source corners' coordinates,
     // and a layout built from the source as it is takes them too.
     void swapLayoutCorners();

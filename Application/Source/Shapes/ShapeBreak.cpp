@@ -6,6 +6,10 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Marks of breakEdges.
@@ -24,6 +28,53 @@ bool edgeOnOuterRings(const Edge* e)
         if (f->edgeIndex(e) < 0)
             return false;
     return true;
+}
+
+// Faces of a cut edge that share a fan at both ends get copies of the same two vertices,
+// and so new edges on one pair: two make a slit, but three or more cannot be told apart,
+// and those faces keep one edge between them, the first made (the later ones were never
+// seen outside this cut and go back to their pool). The new edges from firstNew on.
+void joinWhatTheCutCouldNotPart(PointerArray<Edge>& edges, int firstNew)
+{
+    struct PairHash {
+        size_t operator()(const std::pair<const Vertex*, const Vertex*>& p) const
+        {
+            return std::hash<const void*>()(p.first) * 31u + std::hash<const void*>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const Vertex*, const Vertex*>, std::vector<int>, PairHash> onPair;
+    for (int i = firstNew; i < edges.count; i++) {
+        const Vertex* a = edges.data[i]->end1;
+        const Vertex* b = edges.data[i]->end2;
+        onPair[a < b ? std::make_pair(a, b) : std::make_pair(b, a)].push_back(i);
+    }
+    bool joined = false;
+    // In the order the edges were made, so that the same cut recycles the same way.
+    for (int i = firstNew; i < edges.count; i++) {
+        if (!edges.data[i])
+            continue;
+        const Vertex* a = edges.data[i]->end1;
+        const Vertex* b = edges.data[i]->end2;
+        const std::vector<int>& same = onPair[a < b ? std::make_pair(a, b) : std::make_pair(b, a)];
+        if (same.size() < 3)
+            continue;
+        Edge* kept = edges.data[same.front()];
+        for (size_t k = 1; k < same.size(); k++) {
+            Edge* other = edges.data[same[k]];
+            for (Face* f : other->faces) {
+                for (FaceCorner& c : f->corners)
+                    if (c.edge == other)
+                        c.edge = kept;
+                kept->addFace(f);
+            }
+            edges.data[same[k]] = nullptr;
+            other->recycle();
+        }
+        kept->setBoundary(false);
+        joined = true;
+    }
+    if (joined)
+        edges.compact([](Edge* e) { return e != nullptr; });
 }
 
 } // namespace
@@ -97,6 +148,15 @@ int Shape::breakEdges(const GrowArray<Edge*>& list)
         if (e->end2->mark == CutInnerEnd)
             e->end2->mark = CutSplitOrDrop;
     }
+    // A cut edge with more than two faces lies inside no one surface, so no cut ends inside
+    // one there: its ends split too, each fan taking its own copy. Kept shared, they would
+    // be joined by one new edge per face, three or more on one pair.
+    for (Edge* e : cut) {
+        if (e->faces.count <= 2)
+            continue;
+        e->end1->mark = CutSplitOrDrop;
+        e->end2->mark = CutSplitOrDrop;
+    }
 
     // Rebuild the cut: every detached corner gets a new edge of its own, and each fan of
     // faces round a vertex to split, reached through a detached corner, gets its own copy.
@@ -112,7 +172,10 @@ int Shape::breakEdges(const GrowArray<Edge*>& list)
         vertices.append(copy);
         return copy;
     };
+    const int firstNew = edges.count;
+    bool manyFaces = false;
     for (Edge* e : cut) {
+        manyFaces = manyFaces || e->faces.count > 2;
         for (Face* f : e->faces) {
             const int n = f->corners.count;
             for (int j = 0; j < n; j++) {
@@ -133,6 +196,8 @@ int Shape::breakEdges(const GrowArray<Edge*>& list)
             }
         }
     }
+    if (manyFaces)
+        joinWhatTheCutCouldNotPart(edges, firstNew);
 
     // The split originals leave the mesh, except where something the cut did not reach
     // still uses them (a wire edge, or a second fan that touches no cut edge).

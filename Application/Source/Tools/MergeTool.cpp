@@ -92,7 +92,7 @@ bool MergeTool::mouseRelease(int, int, Viewport*)
                 all.append(v);
             GrowArray<Shape*> shapes;
             shapes.append(sourceShape);
-            URmovePoints* moves = new URmovePoints(all, shapes, false, false);
+            URmovePoints* moves = new URmovePoints(all, shapes, false, false, managers->objectManager);
             GrowArray<Vertex*> pair;
             pair.append(sourceVertex);
             pair.append(targetVertex);

@@ -352,7 +352,7 @@ void SurfaceTool::dragPressed(int x, int y, bool faceMode)
     const GrowArray<Shape*>& selected = managers->selectionManager->selectedObjects;
     if (!moveRecorded) {
         moveRecorded = true;
-        addRecord(new URmovePoints(moving, selected, false, false));
+        addRecord(new URmovePoints(moving, selected, false, false, managers->objectManager));
     }
     // The element keeps the offset from the cursor it had at the press.
     const Point3D W = cursorAt(reference, x, y);

@@ -507,7 +507,7 @@ void SurfaceTool::placeVertexPoint(int x, int y)
             moveRecorded = true;
             GrowArray<Vertex*> one;
             one.append(last);
-            addRecord(new URmovePoints(one, managers->selectionManager->selectedObjects, false, false));
+            addRecord(new URmovePoints(one, managers->selectionManager->selectedObjects, false, false, managers->objectManager));
         }
         if (n == 1 || pickedExisting) {
             moveThroughFrame(last, target);
