@@ -4,7 +4,15 @@
 // row carries the peak resident memory of its case ("peak_MB").
 #include "BenchHeld.h"
 
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/InnerShape.h"
+#include "Base/ListRoom.h"
 #include "Base/SpareMemory.h"
+#include "Base/Vertex.h"
+#include "Shapes/Light.h"
+#include "Shapes/Shape.h"
+#include "Shapes/ShapeInstance.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -14,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +69,58 @@ void endCase()
     resetPeakResident();
 }
 
+// What stays resident after a case, split by holder: the heap's live blocks and its free
+// room not given back, the element pools' chunks and the objects in them still in use, and
+// lent list room. RSS well above their sum is memory held outside them (libraries, mappings).
+// TARN_BENCH_SMAPS also lists the mappings holding more than 4 MB, TARN_BENCH_POOLS each pool.
+void printHeld(const std::string& caseName)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    const double mb = 1024.0 * 1024.0;
+    const size_t chunks = size_t(Vertex::vertexPool.blocksAllocated() + ProxyVertex::proxyVertexPool.blocksAllocated() +
+                                 Point3D::point3DPool.blocksAllocated() + Edge::edgePool.blocksAllocated() +
+                                 Face::facePool.blocksAllocated() + InnerShape::innerShapePool.blocksAllocated() +
+                                 Shape::shapePool.blocksAllocated() + ShapeInstance::shapeInstancePool.blocksAllocated() +
+                                 Light::lightPool.blocksAllocated());
+    const size_t elements = Vertex::vertexPool.bytesInUse() + ProxyVertex::proxyVertexPool.bytesInUse() +
+                            Point3D::point3DPool.bytesInUse() + Edge::edgePool.bytesInUse() + Face::facePool.bytesInUse() +
+                            InnerShape::innerShapePool.bytesInUse() + Shape::shapePool.bytesInUse() +
+                            ShapeInstance::shapeInstancePool.bytesInUse() + Light::lightPool.bytesInUse();
+    if (std::getenv("TARN_BENCH_SMAPS")) {
+        if (FILE* maps = std::fopen("/proc/self/smaps", "r")) {
+            char line[512], head[512] = "";
+            while (std::fgets(line, sizeof line, maps)) {
+                if (std::strchr(line, '-') && std::strchr(line, '-') < std::strchr(line, ' ') && line[0] != 'R')
+                    std::snprintf(head, sizeof head, "%s", line);
+                long kb = 0;
+                if (std::sscanf(line, "Rss: %ld kB", &kb) == 1 && kb > 4096)
+                    std::fprintf(stderr, "  %ld MB %s", kb / 1024, head);
+            }
+            std::fclose(maps);
+        }
+    }
+    if (std::getenv("TARN_BENCH_POOLS")) {
+        auto one = [](const char* name, auto& pool) {
+            std::fprintf(stderr, "  %s: chunks %d free %d in use %zu\n", name, pool.blocksAllocated(), pool.freeCount(), pool.inUseCount());
+        };
+        one("vertex", Vertex::vertexPool);
+        one("proxy", ProxyVertex::proxyVertexPool);
+        one("point", Point3D::point3DPool);
+        one("edge", Edge::edgePool);
+        one("face", Face::facePool);
+        one("inner", InnerShape::innerShapePool);
+        one("shape", Shape::shapePool);
+        one("instance", ShapeInstance::shapeInstancePool);
+        one("light", Light::lightPool);
+    }
+    std::fprintf(stderr,
+                 "held after %s: %.0f MB (heap live %.0f, heap free %.0f, pool chunks %.0f with %.0f in use, "
+                 "list room %.0f)\n",
+                 caseName.c_str(), double(residentKb("VmRSS:")) / 1024.0, double(heap.uordblks + heap.hblkhd) / mb,
+                 double(heap.fordblks) / mb, double(chunks * MemoryChunks::chunkBytes) / mb,
+                 double(elements) / mb, double(ListRoom::bytesHeld() + ListRoom::spareBytesHeld()) / mb);
+}
+
 class PeakReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -73,7 +134,7 @@ public:
         // TARN_BENCH_HELD set: what stays resident after each case, to find a case that keeps
         // what it built.
         if (std::getenv("TARN_BENCH_HELD"))
-            std::fprintf(stderr, "held after %s: %.0f MB\n", runs.front().benchmark_name().c_str(), double(residentKb("VmRSS:")) / 1024.0);
+            printHeld(runs.front().benchmark_name());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/SpareMemory.h"
+#include "Mesh/BooleanWork.h"
 
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
@@ -351,6 +353,37 @@ TEST(BooleanOperation, AnEdgeWithThreeFacesGivesNullAndLeavesTheInputs)
     toolBefore.expectSame(tool);
     EXPECT_EQ(base.changeCount(), baseCount);
     EXPECT_EQ(tool.changeCount(), toolCount);
+}
+
+// The working lists keep their room for the next call (a second call on a large mesh
+// faults no new pages) only until the spare memory is given back: a closed scene's last
+// boolean holds nothing after it.
+TEST(BooleanOperation, TheKeptWorkingRoomGoesBackWithTheSpareMemory)
+{
+    InnerShape base, tool;
+    buildSphere(base, 100, 50, 1.0f, true);
+    buildSphere(tool, 100, 50, 1.0f, true);
+    for (Vertex* v : tool.vertices)
+        v->set(v->x + 0.3f, v->y + 0.3f, v->z + 0.3f);
+    for (InnerShape* mesh : {&base, &tool}) {
+        mesh->finishTopology();
+        for (Face* f : mesh->faces)
+            f->computeNormal();
+    }
+    InnerShape* result = tool.booleanOperation(&base, Combine);
+    ASSERT_NE(result, nullptr);
+    EXPECT_MESH_VALID(*result);
+    result->recycle();
+    EXPECT_GE(booleanSpareBytes(), size_t(tool.vertices.count) * sizeof(Vertex*)) << "kept for the next call";
+
+    releaseSpareMemory();
+    EXPECT_EQ(booleanSpareBytes(), 0u);
+    // The next call works from empty lists and keeps its room again.
+    result = tool.booleanOperation(&base, Combine);
+    ASSERT_NE(result, nullptr);
+    EXPECT_MESH_VALID(*result);
+    result->recycle();
+    EXPECT_GT(booleanSpareBytes(), 0u);
 }
 
 TEST(DissolveStraightVertices, RemovesVerticesInTheMiddleOfStraightEdgesOnly)

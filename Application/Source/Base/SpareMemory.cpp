@@ -4,6 +4,9 @@
 #include "Base/ListRoom.h"
 #include "Base/MemoryChunks.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace PoolDetail {
 
 namespace {
@@ -48,9 +51,37 @@ size_t releaseFreeChunksOfEveryPool()
 
 } // namespace PoolDetail
 
+namespace {
+// A fixed table, like the pools': registration needs no construction.
+constexpr int maxKeepers = 64;
+size_t (*keepers[maxKeepers])();
+int keeperCount = 0;
+QMutex& keepersMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+} // namespace
+
+void releaseWithSpareMemory(size_t (*release)())
+{
+    QMutexLocker lock(&keepersMutex());
+    for (int i = 0; i < keeperCount; i++)
+        if (keepers[i] == release)
+            return;
+    if (keeperCount < maxKeepers)
+        keepers[keeperCount++] = release;
+}
+
 size_t releaseSpareMemory()
 {
+    size_t released = 0;
+    {
+        QMutexLocker lock(&keepersMutex());
+        for (int i = 0; i < keeperCount; i++)
+            released += keepers[i]();
+    }
     PoolDetail::releaseFreeChunksOfEveryPool();
     ListRoom::releaseSpare();
-    return MemoryChunks::releaseSpare();
+    return released + MemoryChunks::releaseSpare();
 }

@@ -7,6 +7,7 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/SpareMemory.h"
 
 #include <algorithm>
 #include <vector>
@@ -224,11 +225,47 @@ struct SpareLists {
     SpareSideLists tool, base;
 };
 
-SpareLists& spareLists()
+template <class T>
+size_t roomOf(const std::vector<T>& list)
+{
+    return list.capacity() * sizeof(T);
+}
+
+size_t roomOf(const SpareSideLists& side)
+{
+    return roomOf(side.edgeHits) + roomOf(side.faceHits) + roomOf(side.moves) + roomOf(side.untouchedSides);
+}
+
+SpareLists& keptLists()
 {
     static SpareLists spare;
     return spare;
 }
+
+// The kept room goes back with the rest of the spare memory (a closed scene, a new one).
+size_t releaseSpareLists()
+{
+    const size_t bytes = booleanSpareBytes();
+    keptLists() = SpareLists();
+    return bytes;
+}
+
+SpareLists& spareLists()
+{
+    static const bool registered = (releaseWithSpareMemory(releaseSpareLists), true);
+    (void)registered;
+    return keptLists();
+}
+
+} // namespace
+
+size_t booleanSpareBytes()
+{
+    const SpareLists& spare = keptLists();
+    return roomOf(spare.vertices) + roomOf(spare.edges) + roomOf(spare.faces) + roomOf(spare.tool) + roomOf(spare.base);
+}
+
+namespace {
 
 void swapSideLists(BooleanSide& side, SpareSideLists& spare)
 {

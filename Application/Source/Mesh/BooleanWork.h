@@ -9,6 +9,7 @@
 #include "Base/Point3D.h"
 #include "Mesh/BooleanPredicates.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -109,3 +110,7 @@ void weldCollapsedEdges(InnerShape& result);
 // other copy (parity of the crossings of a ray from one of its vertices); the answers go
 // to side.untouchedSides. Runs before any cut, on the triangles as they were.
 void sideUntouchedGroups(BooleanSide& side, const BooleanSide& other, BooleanWork& work);
+
+// The room the last operation's working lists keep for the next call; releaseSpareMemory
+// gives it back.
+size_t booleanSpareBytes();
