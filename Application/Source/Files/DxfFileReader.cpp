@@ -6,6 +6,7 @@
 #include "Files/DxfFile.h"
 
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/FormatString.h"
 #include "Base/Vertex.h"
 #include "Files/SceneFileDispatch.h"
@@ -323,14 +324,32 @@ struct DxfReader {
                 f->recycle();
         }
         std::unordered_set<Face*> faces(shape->faces.begin(), shape->faces.end());
-        std::unordered_set<Edge*> kept(shape->edges.begin(), shape->edges.end());
         for (Face* f : facesBefore)
             if (!faces.count(f))
                 f->recycle();
+        // A corner can still name an edge the dissolve took off the list, and the rebuild
+        // takes such an edge back when it joins the corner's pair: every edge the shape held
+        // before, lists now or a corner names goes back to the pool only if the rebuild left
+        // it out, and each once.
+        std::unordered_set<Edge*> seenEdges;
+        GrowArray<Edge*> candidates;
+        auto consider = [&](Edge* e) {
+            if (e && seenEdges.insert(e).second)
+                candidates.append(e);
+        };
         for (Edge* e : edgesBefore)
+            consider(e);
+        for (Edge* e : shape->edges)
+            consider(e);
+        forEachRing(shape->faces, [&](GrowArray<FaceCorner>& ring, Face*) {
+            for (FaceCorner& c : ring)
+                consider(c.edge);
+        });
+        shape->rebuildEdges(false);
+        std::unordered_set<Edge*> kept(shape->edges.begin(), shape->edges.end());
+        for (Edge* e : candidates)
             if (!kept.count(e))
                 e->recycle();
-        shape->rebuildEdges(true);
     }
 
     SceneReadResult read(SceneAdditions& out)
