@@ -266,6 +266,10 @@ const FoundCase foundCases[] = {
     {"A drag of a layout, Delete the object, Free Perspective View, undo both", 0,
      {{SoakUVSelect, 3, 0}, {SoakMoveDrag, 0, 0x00300030}, {SoakSelect, 3, 0}, {SoakCommand, 10, 0},
       {SoakCommand, 30, 0}, {SoakUndo, 2, 0}}},
+    // Bevel walked the fan of the second of two neighbouring border vertices with the first
+    // walk's mark still on their shared edge: the face between them kept the old vertex.
+    {"Quad with a hole, select vertices, Triangulate, Bevel drag", 1,
+     {{SoakSelect, 0, 2111397098}, {SoakCommand, 46, 79812355}, {SoakValueTool, 39, 109226548}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -242,3 +242,36 @@ TEST(BevelVertices, WithoutAFrameTheBevelStaysAtZeroWidth)
     for (int i = 7; i < mesh.vertices.count; i++)
         EXPECT_EQ(distance(*mesh.vertices[i], Point3D(1, 1, 1)), 0.0f);
 }
+
+// Two border vertices side by side share a border edge. The first walk passes it last; the
+// second starts from its other border edge and must still take the shared one to reach the
+// face between them, or that face keeps its old corner and the edge rebuild joins a vertex
+// that has left the mesh.
+TEST(BevelVertices, NeighbouringBorderVerticesEachCutEveryFaceOfTheirFan)
+{
+    InnerShape mesh;
+    Vertex* p0 = addVertex(mesh, 0, 0, 0);
+    Vertex* a = addVertex(mesh, 1, 0, 0);
+    Vertex* b = addVertex(mesh, 2, 0, 0);
+    Vertex* p3 = addVertex(mesh, 3, 0, 0);
+    Vertex* t0 = addVertex(mesh, 0, 1, 0);
+    Vertex* t1 = addVertex(mesh, 1, 1, 0);
+    Vertex* t2 = addVertex(mesh, 2, 1, 0);
+    Vertex* t3 = addVertex(mesh, 3, 1, 0);
+    // The outer border edges lead their vertices' edges, the shared one comes after them.
+    mesh.edges.append(new Edge(p0, a));
+    mesh.edges.append(new Edge(b, p3));
+    addFace(mesh, {p0, a, t1, t0});
+    addFace(mesh, {a, b, t2, t1});
+    addFace(mesh, {b, p3, t3, t2});
+    mesh.rebuildEdges(false);
+    ASSERT_EQ(mesh.edges.count, 10);
+    RecordingEditFrame frame;
+    EXPECT_TRUE(mesh.bevelVertices(listOf({a, b}), &frame));
+    EXPECT_MESH_VALID(mesh);
+    expectFacesUseListedVertices(mesh);
+    EXPECT_FALSE(meshHolds(mesh, a));
+    EXPECT_FALSE(meshHolds(mesh, b));
+    EXPECT_EQ(countSides(mesh, 3), 2);
+    EXPECT_EQ(orientationFault(mesh), "");
+}

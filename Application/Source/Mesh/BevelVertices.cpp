@@ -143,8 +143,10 @@ bool InnerShape::bevelVertices(const GrowArray<Vertex*>& list, EditFrame* frame)
 
     // Phase 3: walk the fan round every bevelled vertex, cutting each face's corner off.
     PointerArray<Face> caps;
-    const int visited = getUniqueLargeInt();
     for (Vertex* v : bevelled) {
+        // A mark of this walk's own: two bevelled border vertices share a border edge, and
+        // the first walk's mark on it must not keep the second from taking it.
+        const int visited = getUniqueLargeInt();
         const PointerArray<Edge>& around = tables.data[v->mark];
         for (Edge* e : around)
             e->setSelected(false);
