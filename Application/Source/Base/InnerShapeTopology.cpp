@@ -196,6 +196,29 @@ void setBoundaryBits(GrowArray<Edge*>& edges)
         e->setBoundary(e->faces.count <= 1);
 }
 
+// The merge pass of a rebuild: the first edge of each pair stays (find gives the edge a
+// pair already has, keep(e, place) registers a kept one); a later edge of the same pair is
+// a duplicate; the same edge listed again is simply dropped. The kept edges close up in
+// place and their face lists are emptied for the refill (the buffers are reused).
+template <class Find, class Keep>
+void mergeListedEdges(PointerArray<Edge>& edges, PointerArray<Edge>& duplicates, Find find, Keep keep)
+{
+    int kept = 0;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
+        Edge* registered = find(e->end1, e->end2);
+        if (!registered) {
+            e->faces.count = 0;
+            edges.data[kept] = e;
+            keep(e, kept++);
+        } else if (registered != e) {
+            e->faces.clear();
+            duplicates.append(e);
+        }
+    }
+    edges.count = kept;
+}
+
 // The end of a rebuild: boundary bits, the dropped edges, the numbering.
 void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycleDuplicates)
 {
@@ -228,21 +251,13 @@ void rebuildCornerEdgesByChains(InnerShape& mesh, bool recycleDuplicates)
     GrowArray<int32_t> keptMarks;
     keptMarks.reserveExactly(edges.count);
     EdgeChains chains(mesh.vertices, edges);
-    int kept = 0;
-    for (int i = 0; i < edges.count; i++) {
-        Edge* e = edges.data[i];
-        Edge* registered = chains.find(e->end1, e->end2);
-        if (!registered) {
-            e->faces.count = 0; // refilled below; the buffer is reused
+    mergeListedEdges(
+        edges, duplicates, [&](Vertex* a, Vertex* b) { return chains.find(a, b); },
+        [&](Edge* e, int place) {
             keptMarks.append(e->mark);
-            edges.data[kept] = e;
-            chains.add(e, kept++);
-        } else if (registered != e) {
-            e->faces.clear();
-            duplicates.append(e);
-        }
-    }
-    edges.count = kept;
+            chains.add(e, place);
+        });
+    const int kept = edges.count;
     BatchedEdges make(corners);
     roomForEdgesOf(edges, corners);
     forEachRing(mesh.faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
@@ -285,20 +300,9 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
     PointerArray<Edge> duplicates;
     // The kept edges close up in place: a second list of a large mesh's size would be
     // fresh memory, faulted in page by page.
-    int kept = 0;
-    for (int i = 0; i < edges.count; i++) {
-        Edge* e = edges.data[i];
-        Edge* registered = table.find(e->end1, e->end2);
-        if (!registered) {
-            e->faces.count = 0; // refilled below; the buffer is reused
-            table.add(e);
-            edges.data[kept++] = e;
-        } else if (registered != e) {
-            e->faces.clear();
-            duplicates.append(e);
-        }
-    }
-    edges.count = kept;
+    mergeListedEdges(
+        edges, duplicates, [&](Vertex* a, Vertex* b) { return table.find(a, b); },
+        [&](Edge* e, int) { table.add(e); });
 
     // Corners that hold no edge at all (a mesh just read or assembled): one pass gives
     // each the edge of its pair, made when missing, and fills the face lists. The two
