@@ -219,6 +219,21 @@ void mergeListedEdges(PointerArray<Edge>& edges, PointerArray<Edge>& duplicates,
     edges.count = kept;
 }
 
+// Every corner of every ring takes the edge edgeFor(vertex, next vertex) gives, and that
+// edge lists the corner's face.
+template <class EdgeFor>
+void giveCornersEdges(GrowArray<Face*>& faces, EdgeFor edgeFor)
+{
+    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
+        for (int k = 0; k < ring.count; k++) {
+            FaceCorner& c = ring.data[k];
+            Edge* e = edgeFor(c.vertex, ring.data[(k + 1) % ring.count].vertex);
+            e->faces.append(owner);
+            c.edge = e;
+        }
+    });
+}
+
 // The end of a rebuild: boundary bits, the dropped edges, the numbering.
 void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycleDuplicates)
 {
@@ -402,20 +417,14 @@ void InnerShape::finishTopology()
                 chains.add(e, i);
         }
         BatchedEdges make(corners);
-        forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
-            for (int k = 0; k < ring.count; k++) {
-                FaceCorner& c = ring.data[k];
-                Vertex* a = c.vertex;
-                Vertex* b = ring.data[(k + 1) % ring.count].vertex;
-                Edge* e = chains.find(a, b);
-                if (!e) {
-                    e = make(a, b);
-                    edges.append(e);
-                    chains.add(e, edges.count - 1);
-                }
-                e->faces.append(owner);
-                c.edge = e;
+        giveCornersEdges(faces, [&](Vertex* a, Vertex* b) {
+            Edge* e = chains.find(a, b);
+            if (!e) {
+                e = make(a, b);
+                edges.append(e);
+                chains.add(e, edges.count - 1);
             }
+            return e;
         });
         // The marks as the table leaves them: wire edges 1, new edges 0, vertices numbered.
         for (int i = 0; i < edges.count; i++)
@@ -431,16 +440,7 @@ void InnerShape::finishTopology()
         }
 
         BatchedEdges make(corners);
-        forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
-            for (int k = 0; k < ring.count; k++) {
-                FaceCorner& c = ring.data[k];
-                Vertex* a = c.vertex;
-                Vertex* b = ring.data[(k + 1) % ring.count].vertex;
-                Edge* e = edgeForPair(table, edges, a, b, make);
-                e->faces.append(owner);
-                c.edge = e;
-            }
-        });
+        giveCornersEdges(faces, [&](Vertex* a, Vertex* b) { return edgeForPair(table, edges, a, b, make); });
     }
 
     setBoundaryBits(edges);
