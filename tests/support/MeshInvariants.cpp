@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <sstream>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,91 +33,126 @@ namespace {
 
 bool isRecycled(const void* p) { return elementIsRecycled(p); }
 
+// Element to list position, in one sorted array: the checker runs after every step of every
+// test, and a node per element costs more than the checks themselves under the sanitizers.
 template <class T>
-std::string indexElements(const PointerArray<T>& list, const char* kind,
-                          std::unordered_map<const T*, int>& index)
-{
-    for (int i = 0; i < list.count; i++) {
-        const T* p = list.data[i];
-        std::ostringstream s;
-        if (!p) {
-            s << kind << " " << i << " is null";
-            return s.str();
-        }
-        if (isRecycled(p)) {
-            s << kind << " " << i << " has been recycled";
-            return s.str();
-        }
-        auto inserted = index.emplace(p, i);
-        if (!inserted.second) {
-            s << kind << " " << i << " is also listed at " << inserted.first->second;
-            return s.str();
-        }
+class ElementIndex {
+public:
+    int find(const T* p) const
+    {
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(p, -1));
+        return it != sorted.end() && it->first == p ? it->second : -1;
     }
-    return std::string();
-}
+    bool count(const T* p) const { return find(p) >= 0; }
+
+    std::string build(const PointerArray<T>& list, const char* kind)
+    {
+        sorted.reserve(size_t(list.count));
+        for (int i = 0; i < list.count; i++) {
+            const T* p = list.data[i];
+            if (!p || isRecycled(p)) {
+                std::ostringstream s;
+                s << kind << " " << i << (p ? " has been recycled" : " is null");
+                return s.str();
+            }
+            sorted.emplace_back(p, i);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        // Listed twice: name the first repeat in list order, against where it was listed first.
+        int repeat = -1, firstAt = -1;
+        for (size_t k = 1; k < sorted.size(); k++)
+            if (sorted[k].first == sorted[k - 1].first && (repeat < 0 || sorted[k].second < repeat)) {
+                repeat = sorted[k].second;
+                firstAt = sorted[k - 1].second;
+            }
+        if (repeat >= 0) {
+            std::ostringstream s;
+            s << kind << " " << repeat << " is also listed at " << firstAt;
+            return s.str();
+        }
+        return std::string();
+    }
+
+private:
+    std::vector<std::pair<const T*, int>> sorted;
+};
 
 } // namespace
 
 std::string checkMeshInvariants(const InnerShape& mesh, int slits)
 {
-    std::unordered_map<const Vertex*, int> vertexIndex;
-    std::unordered_map<const Edge*, int> edgeIndex;
-    std::unordered_map<const Face*, int> faceIndex;
-    std::string fault = indexElements(mesh.vertices, "vertex", vertexIndex);
+    ElementIndex<Vertex> vertexIndex;
+    ElementIndex<Edge> edgeIndex;
+    ElementIndex<Face> faceIndex;
+    std::string fault = vertexIndex.build(mesh.vertices, "vertex");
     if (fault.empty())
-        fault = indexElements(mesh.edges, "edge", edgeIndex);
+        fault = edgeIndex.build(mesh.edges, "edge");
     if (fault.empty())
-        fault = indexElements(mesh.faces, "face", faceIndex);
+        fault = faceIndex.build(mesh.faces, "face");
     if (!fault.empty())
         return fault;
 
     auto vertexName = [&](const Vertex* v) {
-        std::ostringstream s;
-        auto it = vertexIndex.find(v);
-        if (it != vertexIndex.end())
-            s << "v" << it->second;
-        else
-            s << "v?";
-        return s.str();
+        const int at = vertexIndex.find(v);
+        return at >= 0 ? "v" + std::to_string(at) : std::string("v?");
     };
 
     // Edge ends, and one edge per vertex pair (two where a slit is expected).
     using VertexPair = std::pair<const Vertex*, const Vertex*>;
-    std::map<VertexPair, int> pairs;
-    std::map<VertexPair, int> secondEdges;
+    std::vector<std::pair<VertexPair, int>> pairs;
+    pairs.reserve(size_t(mesh.edges.count));
     for (int i = 0; i < mesh.edges.count; i++) {
         const Edge* e = mesh.edges.data[i];
-        std::ostringstream s;
         for (const Vertex* end : {e->end1, e->end2}) {
             if (!end || isRecycled(end) || !vertexIndex.count(end)) {
+                std::ostringstream s;
                 s << "edge " << i << " has an end that is "
                   << (!end ? "null" : isRecycled(end) ? "recycled" : "not a vertex of the mesh");
                 return s.str();
             }
         }
         auto key = std::minmax(e->end1, e->end2);
-        const VertexPair pair(key.first, key.second);
-        auto inserted = pairs.emplace(pair, i);
-        if (inserted.second)
-            continue;
-        if (slits == 0) {
-            s << "edges " << inserted.first->second << " and " << i << " both join " << vertexName(e->end1)
-              << " and " << vertexName(e->end2) << " (with " << mesh.edges.data[inserted.first->second]->faces.count
-              << " and " << e->faces.count << " faces)";
-            return s.str();
+        pairs.emplace_back(VertexPair(key.first, key.second), i);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    // Edges on one vertex pair: more than one (with no slit expected) or more than two is a
+    // fault, named at the first edge in list order that goes over.
+    struct Slit {
+        int first, second;
+    };
+    std::vector<Slit> secondEdges;
+    const size_t allowed = slits == 0 ? 1 : 2;
+    int over = -1;
+    size_t overGroup = 0;
+    for (size_t g = 0; g < pairs.size();) {
+        size_t end = g + 1;
+        while (end < pairs.size() && pairs[end].first == pairs[g].first)
+            end++;
+        if (end - g > allowed && (over < 0 || pairs[g + allowed].second < over)) {
+            over = pairs[g + allowed].second;
+            overGroup = g;
         }
-        auto second = secondEdges.emplace(pair, i);
-        if (!second.second) {
-            s << "edges " << inserted.first->second << ", " << second.first->second << " and " << i
-              << " all join " << vertexName(e->end1) << " and " << vertexName(e->end2);
-            return s.str();
-        }
+        if (end - g == 2 && slits > 0)
+            secondEdges.push_back({pairs[g].second, pairs[g + 1].second});
+        g = end;
+    }
+    if (over >= 0) {
+        const Edge* e = mesh.edges.data[over];
+        const int first = pairs[overGroup].second;
+        std::ostringstream s;
+        if (slits == 0)
+            s << "edges " << first << " and " << over << " both join " << vertexName(e->end1) << " and "
+              << vertexName(e->end2) << " (with " << mesh.edges.data[first]->faces.count << " and "
+              << e->faces.count << " faces)";
+        else
+            s << "edges " << first << ", " << pairs[overGroup + 1].second << " and " << over << " all join "
+              << vertexName(e->end1) << " and " << vertexName(e->end2);
+        return s.str();
     }
 
     // Corners: vertex and edge of the mesh, the edge joining this corner to the next; the
-    // uses of each edge, counted per face.
-    std::unordered_map<const Edge*, std::map<const Face*, int>> uses;
+    // uses of each edge, as (edge, face) index pairs.
+    std::vector<std::pair<int, int>> uses;
     for (int fi = 0; fi < mesh.faces.count; fi++) {
         const Face* f = mesh.faces.data[fi];
         for (int r = -1; r < f->holes.count; r++) {
@@ -126,72 +160,92 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
             for (int k = 0; k < ring.count; k++) {
                 const FaceCorner& c = ring.data[k];
                 const Vertex* next = ring.data[(k + 1) % ring.count].vertex;
-                std::ostringstream s;
-                s << "face " << fi << (r < 0 ? " outer ring" : " hole ring ") ;
-                if (r >= 0)
-                    s << r;
-                s << " corner " << k;
+                // The corner's name is made only for a fault: the checker runs after every step.
+                auto where = [&] {
+                    std::ostringstream s;
+                    s << "face " << fi << (r < 0 ? " outer ring" : " hole ring ");
+                    if (r >= 0)
+                        s << r;
+                    s << " corner " << k;
+                    return s.str();
+                };
                 if (!c.vertex || isRecycled(c.vertex) || !vertexIndex.count(c.vertex))
-                    return s.str() + " has a vertex that is not a vertex of the mesh";
+                    return where() + " has a vertex that is not a vertex of the mesh";
                 if (!c.edge)
-                    return s.str() + " has no edge";
+                    return where() + " has no edge";
                 if (isRecycled(c.edge))
-                    return s.str() + " holds a recycled edge";
-                if (!edgeIndex.count(c.edge))
-                    return s.str() + " holds an edge that is not in the edge list";
+                    return where() + " holds a recycled edge";
+                const int edgeAt = edgeIndex.find(c.edge);
+                if (edgeAt < 0)
+                    return where() + " holds an edge that is not in the edge list";
                 if (!((c.edge->end1 == c.vertex && c.edge->end2 == next) ||
                       (c.edge->end1 == next && c.edge->end2 == c.vertex))) {
-                    s << " holds edge " << edgeIndex[c.edge] << " (" << vertexName(c.edge->end1) << "-"
+                    std::ostringstream s;
+                    s << where() << " holds edge " << edgeAt << " (" << vertexName(c.edge->end1) << "-"
                       << vertexName(c.edge->end2) << ") instead of one joining " << vertexName(c.vertex)
                       << " and " << vertexName(next);
                     return s.str();
                 }
-                uses[c.edge][f]++;
+                uses.emplace_back(edgeAt, fi);
             }
         }
     }
+    std::sort(uses.begin(), uses.end());
 
-    // Edge face lists and boundary bits.
+    // Edge face lists and boundary bits: each edge lists exactly the faces whose rings use it,
+    // as often as they use it.
+    size_t used = 0;
+    std::vector<std::pair<int, int>> listed;
     for (int i = 0; i < mesh.edges.count; i++) {
         const Edge* e = mesh.edges.data[i];
-        std::map<const Face*, int> listed;
-        std::ostringstream s;
-        s << "edge " << i << " (" << vertexName(e->end1) << "-" << vertexName(e->end2) << ")";
+        auto name = [&] {
+            std::ostringstream s;
+            s << "edge " << i << " (" << vertexName(e->end1) << "-" << vertexName(e->end2) << ")";
+            return s.str();
+        };
+        listed.clear();
         for (const Face* f : e->faces) {
             if (!f || isRecycled(f))
-                return s.str() + " lists a " + (f ? "recycled" : "null") + " face";
-            if (!faceIndex.count(f))
-                return s.str() + " lists a face that is not in the face list";
-            listed[f]++;
+                return name() + " lists a " + (f ? "recycled" : "null") + " face";
+            const int faceAt = faceIndex.find(f);
+            if (faceAt < 0)
+                return name() + " lists a face that is not in the face list";
+            listed.emplace_back(i, faceAt);
         }
-        auto it = uses.find(e);
-        const std::map<const Face*, int> none;
-        const std::map<const Face*, int>& used = it == uses.end() ? none : it->second;
-        if (listed != used) {
-            s << " lists " << e->faces.count << " face entries that do not match the rings using it:";
-            for (const auto& u : used)
-                s << " face " << faceIndex[u.first] << " uses it " << u.second << "x, listed "
-                  << (listed.count(u.first) ? listed[u.first] : 0) << "x;";
+        std::sort(listed.begin(), listed.end());
+        const size_t first = used;
+        while (used < uses.size() && uses[used].first == i)
+            used++;
+        if (!std::equal(listed.begin(), listed.end(), uses.begin() + long(first), uses.begin() + long(used))) {
+            std::map<int, int> listedCount, usedCount;
+            for (const auto& l : listed)
+                listedCount[l.second]++;
+            for (size_t u = first; u < used; u++)
+                usedCount[uses[u].second]++;
+            std::ostringstream s;
+            s << name() << " lists " << e->faces.count << " face entries that do not match the rings using it:";
+            for (const auto& u : usedCount)
+                s << " face " << u.first << " uses it " << u.second << "x, listed "
+                  << (listedCount.count(u.first) ? listedCount[u.first] : 0) << "x;";
             return s.str();
         }
         bool boundary = e->faces.count <= 1;
         if (e->isBoundary() != boundary)
-            return s.str() + (boundary ? " has at most one face but no boundary bit"
-                                       : " has two or more faces but the boundary bit");
+            return name() + (boundary ? " has at most one face but no boundary bit"
+                                      : " has two or more faces but the boundary bit");
     }
 
     // Slits: both edges of a doubled pair have one face each, and there are as many as expected.
-    for (const auto& second : secondEdges) {
-        const int first = pairs[second.first];
-        for (int i : {first, second.second})
+    for (const Slit& slit : secondEdges)
+        for (int i : {slit.first, slit.second})
             if (mesh.edges.data[i]->faces.count != 1) {
+                const Edge* e = mesh.edges.data[slit.first];
                 std::ostringstream s;
-                s << "edges " << first << " and " << second.second << " both join " << vertexName(second.first.first)
-                  << " and " << vertexName(second.first.second) << " but are no slit: edge " << i << " has "
+                s << "edges " << slit.first << " and " << slit.second << " both join " << vertexName(e->end1)
+                  << " and " << vertexName(e->end2) << " but are no slit: edge " << i << " has "
                   << mesh.edges.data[i]->faces.count << " faces";
                 return s.str();
             }
-    }
     if (int(secondEdges.size()) != slits) {
         std::ostringstream s;
         s << secondEdges.size() << " slits where " << slits << " were expected";
