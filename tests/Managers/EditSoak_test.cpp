@@ -18,28 +18,10 @@ namespace {
 constexpr int soakSeeds = 20;
 constexpr int soakSteps = 150;
 
-// What the soak does not draw yet, because it still breaks a scene or its history (each is a
-// known fault, listed with its shortest sequence in the closing note of the soak's issue):
-// - Shell and Slide;
-// - the subdivision commands and Break: recycled vertices read by the level upkeep and by
-//   the move record's undo after Refine Control Mesh;
-// - the symmetry commands: recycled faces read while copying symmetry partners to the levels.
-const int notYet[] = {66, 242, 47, 48, 50, 88, 100, 223, 40, 259, 163};
-
+// Every command, value tool and selection of the menus is drawn.
 SoakMenu soakMenu()
 {
     SoakMenu menu = fullSoakMenu();
-    // TARN_SOAK_ALL=1 (by hand): every command, tool and selection, the known faults too.
-    if (const char* all = std::getenv("TARN_SOAK_ALL"))
-        if (std::atoi(all) == 1)
-            return menu;
-    auto left = [](std::vector<int>& list) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [](int id) { return std::find(std::begin(notYet), std::end(notYet), id) != std::end(notYet); }),
-                   list.end());
-    };
-    left(menu.commands);
-    left(menu.valueTools);
     // Selections in UV space are drawn; TARN_SOAK_UV=0 (by hand) leaves them out.
     const char* uv = std::getenv("TARN_SOAK_UV");
     menu.uvSelections = !(uv && std::atoi(uv) == 0);
