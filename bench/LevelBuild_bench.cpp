@@ -4,8 +4,13 @@
 // refined uniformly with full topology at the last level and its points interpolated level
 // by level, in the same process: ratio is Tarn's time over that (thread CPU time, both).
 // Memory: the most the heap held during the build beyond the cage, per face of the last
-// level (the levels below included, as they are kept), and what the build still holds
-// beyond its level meshes once it has ended.
+// level (the levels below included, as they are kept), what the levels hold once built, and
+// what the build still holds beyond its level meshes once it has ended.
+// First touches of memory are counted on both sides: where the kernel supplies a page
+// slowly (a virtual machine), they can outweigh the work. The reference frees its arrays to
+// the heap, which gives large ones back to the system, so each of its builds touches them
+// afresh; it is also timed on a heap that keeps them (osdKept_ms, ratioKept), where its time
+// is its work alone.
 #include "BenchHeld.h"
 #include "OsdPoint.h"
 #include "ElementMemory.h"
@@ -23,6 +28,7 @@
 #include <cmath>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 #ifdef TARN_HAVE_OSD
@@ -35,6 +41,15 @@ namespace {
 
 // This thread's CPU time since start: both sides are timed alike on a busy machine.
 double secondsSince(double start) { return threadSeconds() - start; }
+
+// Pages the kernel had to supply to this thread so far: first touches of memory, which on
+// some machines cost more than the work that touches them.
+double minorFaults()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_minflt);
+}
 
 Shape* torusCage(int quads)
 {
@@ -71,10 +86,11 @@ OsdCage osdCage(const Shape& cage)
 // The reference: topology refined to the level with full topology at the last one, then
 // the points interpolated level by level. Returns the seconds taken; heldBytes gets what
 // the heap holds at the end for the refiner and the points.
-double osdBuild(const OsdCage& cage, int level, double& heldBytes, double& lastFaces)
+double osdBuild(const OsdCage& cage, int level, double& heldBytes, double& lastFaces, double& faults)
 {
     using namespace OpenSubdiv;
     const double before = heapAndElementsInUse();
+    const double faultsBefore = minorFaults();
     const double start = threadSeconds();
     Far::TopologyDescriptor desc;
     desc.numVertices = cage.vertices;
@@ -99,6 +115,7 @@ double osdBuild(const OsdCage& cage, int level, double& heldBytes, double& lastF
     }
     benchmark::DoNotOptimize(points.data());
     const double seconds = secondsSince(start);
+    faults += minorFaults() - faultsBefore;
     heldBytes = heapAndElementsInUse() - before;
     lastFaces = double(refiner->GetLevel(level).GetNumFaces());
     return seconds;
@@ -118,30 +135,35 @@ void BM_LevelBuild(benchmark::State& state)
     Shape* cage = torusCage(quads);
     const OsdCage reference = osdCage(*cage);
     cage->recycle();
-    double osdHeld = 0.0, osdFaces = 0.0;
-    osdBuild(reference, level, osdHeld, osdFaces);
+    double osdHeld = 0.0, osdFaces = 0.0, osdFaults = 0.0;
+    osdBuild(reference, level, osdHeld, osdFaces, osdFaults);
     double osdSeconds = 0.0;
+    osdFaults = 0.0;
 #endif
-    double tarnSeconds = 0.0, peakPerFace = 0.0, heldAfter = 0.0, lastFaces = 0.0;
+    double tarnSeconds = 0.0, peakPerFace = 0.0, heldAfter = 0.0, lastFaces = 0.0, tarnFaults = 0.0;
+    double keptPerFace = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         Shape* shape = torusCage(quads);
         const double before = heapAndElementsInUse();
         ListRoom::resetPeak();
+        const double faultsBefore = minorFaults();
         const double start = threadSeconds();
         state.ResumeTiming();
         for (int l = 1; l <= level; l++)
             shape->levels.addLevel();
         state.PauseTiming();
         tarnSeconds += secondsSince(start);
+        tarnFaults += minorFaults() - faultsBefore;
         lastFaces = double(shape->levelMesh(level)->faces.count);
         const double after = heapAndElementsInUse();
         const double peak = after - double(ListRoom::bytesHeld()) + double(ListRoom::peakBytesHeld()) - before;
         peakPerFace = std::max(peakPerFace, peak / lastFaces);
+        keptPerFace = (after - before) / lastFaces;
         heldAfter = double(ListRoom::spareBytesHeld());
         shape->recycle();
 #ifdef TARN_HAVE_OSD
-        osdSeconds += osdBuild(reference, level, osdHeld, osdFaces);
+        osdSeconds += osdBuild(reference, level, osdHeld, osdFaces, osdFaults);
 #endif
         state.ResumeTiming();
     }
@@ -149,11 +171,30 @@ void BM_LevelBuild(benchmark::State& state)
     state.counters["lastLevelFaces"] = lastFaces;
     state.counters["tarn_ms"] = 1000.0 * tarnSeconds / runs;
     state.counters["peakBytesPerFace"] = peakPerFace;
+    state.counters["keptBytesPerFace"] = keptPerFace;
     state.counters["spareMBAfter"] = heldAfter / 1048576.0;
+    state.counters["tarnFaults"] = tarnFaults / runs;
 #ifdef TARN_HAVE_OSD
     state.counters["osd_ms"] = 1000.0 * osdSeconds / runs;
     state.counters["ratio"] = osdSeconds > 0.0 ? tarnSeconds / osdSeconds : 0.0;
     state.counters["osdBytesPerFace"] = osdFaces > 0.0 ? osdHeld / osdFaces : 0.0;
+    state.counters["osdFaults"] = osdFaults / runs;
+
+    // The reference again on a heap that keeps what it frees (no large block mapped apart,
+    // no trimming), after one untimed build; the heap's settings are put back after.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    double keptHeld = 0.0, keptFaults = 0.0, keptSeconds = 0.0;
+    osdBuild(reference, level, keptHeld, osdFaces, keptFaults);
+    keptFaults = 0.0;
+    for (int i = 0; i < int(runs); i++)
+        keptSeconds += osdBuild(reference, level, keptHeld, osdFaces, keptFaults);
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    malloc_trim(0);
+    state.counters["osdKept_ms"] = 1000.0 * keptSeconds / runs;
+    state.counters["osdKeptFaults"] = keptFaults / runs;
+    state.counters["ratioKept"] = keptSeconds > 0.0 ? tarnSeconds / keptSeconds : 0.0;
 #endif
 }
 BENCHMARK(BM_LevelBuild)

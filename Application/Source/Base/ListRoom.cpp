@@ -84,7 +84,10 @@ void* takeLarge(size_t bytes)
         spareBytes -= header->bytes;
         TARN_UNPOISON(reinterpret_cast<char*>(header) + headerBytes, header->bytes - headerBytes);
     } else {
-        const size_t size = MemoryChunks::wholePages(needed);
+        // Whole chunks: the kernel maps a huge page only where one fits entirely, and a
+        // tail of small pages costs a fault each (on some machines, more than the work
+        // that writes them).
+        const size_t size = (needed + MemoryChunks::chunkBytes - 1) & ~(MemoryChunks::chunkBytes - 1);
         void* block = MemoryChunks::mapLarge(size);
         if (!block)
             return nullptr;
@@ -172,6 +175,12 @@ void* takeSlow(size_t bytes)
 }
 
 } // namespace Detail
+
+void* takeBlock(size_t bytes)
+{
+    bytes = (bytes + 15) & ~size_t(15);
+    return bytes == 0 ? nullptr : takeLarge(bytes);
+}
 
 size_t bytesHeld() { return chunksHeld * MemoryChunks::chunkBytes + largeBytesHeld; }
 

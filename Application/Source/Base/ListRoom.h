@@ -45,6 +45,9 @@ inline void* take(size_t bytes)
     }
     return Detail::takeSlow(bytes);
 }
+// Room in a block of its own whatever its size, handed back like any lent room: working
+// arrays that must not share a chunk with lists that outlive them. Null as take.
+void* takeBlock(size_t bytes);
 // Bytes in the chunks lent room is cut from (the one being cut included) and in the large
 // blocks lent out.
 size_t bytesHeld();

@@ -151,24 +151,31 @@ bool hasEveryCornerEdge(const Face* f)
     return true;
 }
 
-// Working arrays of the step; large ones on lent room, so that the next level of about the
-// same size reuses their memory instead of faulting it in afresh. Contents start undefined.
-template <class T>
-class Scratch {
+// The step's working arrays, carved one after another from a block of lent room of their
+// own (not pieces of a chunk the level's lists share, which would stay held beside them).
+// A whole block is mapped in huge pages, a fault for every 2 MB instead of one for every
+// 4 KB page, and a block let go is kept for the next step of about the same size (within
+// ListRoom's few MB between runs). Small steps (a patch of the update) use the heap.
+// Contents start undefined.
+class ScratchBlock {
 public:
-    explicit Scratch(size_t n)
+    template <class T>
+    static size_t bytesFor(size_t n)
     {
         static_assert(std::is_trivially_copyable<T>::value, "plain data only");
-        // Only room larger than a chunk's pieces: smaller pieces would stay held in chunks
-        // beside the level's lists after the step lets go of them.
-        if (n * sizeof(T) > MemoryChunks::chunkBytes)
-            room = static_cast<T*>(ListRoom::take(n * sizeof(T)));
-        if (!room && n > 0) {
-            heap.reset(new T[n]);
+        static_assert(alignof(T) <= alignment, "carved at the block's alignment");
+        return (n * sizeof(T) + alignment - 1) & ~(alignment - 1);
+    }
+    explicit ScratchBlock(size_t bytes) : size(bytes)
+    {
+        if (bytes > smallBytes)
+            room = static_cast<char*>(ListRoom::takeBlock(bytes));
+        if (!room && bytes > 0) {
+            heap.reset(new char[bytes]);
             room = heap.get();
         }
     }
-    ~Scratch() { release(); }
+    ~ScratchBlock() { release(); }
     // Lets go of the room before the end of the step, so that the level's peak holds less.
     void release()
     {
@@ -177,15 +184,25 @@ public:
         heap.reset();
         room = nullptr;
     }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
+    ScratchBlock(const ScratchBlock&) = delete;
+    ScratchBlock& operator=(const ScratchBlock&) = delete;
 
-    T& operator[](size_t i) { return room[i]; }
-    T* get() { return room; }
+    // The next n elements of the block (its size was the sum of bytesFor of every carve).
+    template <class T>
+    T* carve(size_t n)
+    {
+        T* p = reinterpret_cast<T*>(room + used);
+        used += bytesFor<T>(n);
+        return used <= size ? p : nullptr;
+    }
 
 private:
-    T* room = nullptr;
-    std::unique_ptr<T[]> heap;
+    static constexpr size_t alignment = 64;
+    static constexpr size_t smallBytes = size_t(64) << 10;
+    size_t size;
+    size_t used = 0;
+    char* room = nullptr;
+    std::unique_ptr<char[]> heap;
 };
 
 // A list filled from the start on lent room: what the filling left unused is cleared.
@@ -277,19 +294,45 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     PointerArray<Face>& pf = parent->faces;
     const int V = pv.count, E = pe.count, F = pf.count;
 
+    // ---- A face's mark is its face point's place in the new vertex list; a face without
+    // corners has none (-1) and no children.
+    int faceCount = 0;
+    int64_t cornerTotal = 0;
+    for (int i = 0; i < F; i++) {
+        Face* f = pf.data[i];
+        const int n = f->corners.count;
+        if (n == 0 || !hasEveryCornerEdge(f)) {
+            f->mark = -1;
+            continue;
+        }
+        f->mark = faceCount++;
+        cornerTotal += n;
+    }
+
+    // The working arrays: those the child faces still read, and those let go before them.
+    const size_t nV = size_t(V), nE = size_t(E), nF = size_t(faceCount) + 1, nC = size_t(cornerTotal);
+    ScratchBlock kept(ScratchBlock::bytesFor<VertexSlot>(nV) + ScratchBlock::bytesFor<CornerRef>(nC) +
+                      ScratchBlock::bytesFor<EdgePointWork>(nE));
+    ScratchBlock early(ScratchBlock::bytesFor<FloatTriple>(nV) + ScratchBlock::bytesFor<EdgeEnds>(nE) +
+                       ScratchBlock::bytesFor<int32_t>(nF) + ScratchBlock::bytesFor<FloatTriple>(nC));
+    VertexSlot* vertexSlots = kept.carve<VertexSlot>(nV);
+    CornerRef* cornerRefs = kept.carve<CornerRef>(nC);
+    EdgePointWork* edgeWork = kept.carve<EdgePointWork>(nE);
+    // Parent positions in one dense copy, which the new positions are evaluated from.
+    FloatTriple* positions = early.carve<FloatTriple>(nV);
+    EdgeEnds* edgeEnds = early.carve<EdgeEnds>(nE);
+    int32_t* faceStart = early.carve<int32_t>(nF);
+    FloatTriple* ringPositions = early.carve<FloatTriple>(nC);
+
     // ---- Classify the parent. Vertex and edge marks are their indices from here on.
-    Scratch<VertexSlot> vertexSlots{size_t(V)};
     for (int i = 0; i < V; i++)
         vertexSlots[size_t(i)].counts = VertexCounts();
-    // Parent positions in one dense copy, which the new positions are evaluated from.
-    Scratch<FloatTriple> positions{size_t(V)};
     for (int i = 0; i < V; i++) {
         Vertex* v = pv.data[i];
         v->flags &= uint8_t(~SharpBits);
         v->mark = i;
         positions[size_t(i)].set(v->x, v->y, v->z);
     }
-    Scratch<EdgeEnds> edgeEnds{size_t(E)};
     for (int i = 0; i < E; i++) {
         if (i + 2 * ahead < E)
             prefetchForWrite(pe.data[i + 2 * ahead]);
@@ -326,20 +369,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         vertexSlots[size_t(i)].counts.sharp = isFlagged(pv.data[i]);
     }
 
-    // ---- A face's mark is its face point's place in the new vertex list; a face without
-    // corners has none (-1) and no children.
-    int faceCount = 0;
-    int64_t cornerTotal = 0;
-    for (int i = 0; i < F; i++) {
-        Face* f = pf.data[i];
-        const int n = f->corners.count;
-        if (n == 0 || !hasEveryCornerEdge(f)) {
-            f->mark = -1;
-            continue;
-        }
-        f->mark = faceCount++;
-        cornerTotal += n;
-    }
     // Room for all-quad parents with some to spare, and never less than this parent needs:
     // the lists must not move while the step holds pointers into them.
     // A slack of a sixteenth lets the edits that follow merge their new elements in place:
@@ -352,17 +381,14 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
     PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
     PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
-    Scratch<CornerRef> cornerRefs{size_t(cornerTotal)};
 
     // ---- Face points. faceStart[m] is where face point m's corners begin in cornerRefs.
     // The child faces' normals are made from the new positions as the step keeps them (edge
     // points' and vertex points' in their work records; face points', made in the order the
     // faces are walked, from the points themselves). The corners' positions are copied in
     // ring order, so that each later face-point term reads its face's ring in one place.
-    Scratch<int32_t> faceStart{size_t(faceCount) + 1};
-    Scratch<FloatTriple> ringPositions{size_t(cornerTotal)};
     int faceNumber = 0;
-    CornerRef* ref = cornerRefs.get();
+    CornerRef* ref = cornerRefs;
     for (int i = 0; i < F; i++) {
         // In stages: the face, its corner ring, the corners' edges and vertices, then what
         // the step keeps of those vertices.
@@ -388,7 +414,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         if (f->mark < 0)
             continue;
         f->setSubdivisionMark(true);
-        faceStart[size_t(faceNumber++)] = int32_t(ref - cornerRefs.get());
+        faceStart[size_t(faceNumber++)] = int32_t(ref - cornerRefs);
         Vertex* fp = newVertices.make();
         startStencil(fp, n);
         const float w = float(1.0 / n);
@@ -399,7 +425,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             vertexSlots[size_t(vertex)].counts.cornerCount++;
             const FloatTriple& p = positions[size_t(vertex)];
             addTerm(sum, w, p);
-            ringPositions[size_t(ref - cornerRefs.get())] = p;
+            ringPositions[size_t(ref - cornerRefs)] = p;
             *ref++ = CornerRef{vertex, c.edge->mark, c.edge->end1 == c.vertex};
         }
         fp->set(sum.x, sum.y, sum.z);
@@ -410,7 +436,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
 
     // ---- Edge points.
     Vertex** edgePoints = mesh->vertices.data + faceCount;
-    Scratch<EdgePointWork> edgeWork{size_t(E)};
     for (int i = 0; i < E; i++) {
         // In stages: the edge, then its face list, then the faces whose marks name the
         // face points, then where those faces' rings start (the ends are only named, never
@@ -449,7 +474,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
                     continue;
                 addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
                 const int from = faceStart[size_t(f->mark)], to = faceStart[size_t(f->mark) + 1];
-                addFacePointTerms(sum, 0.25f, ringPositions.get() + from, to - from);
+                addFacePointTerms(sum, 0.25f, ringPositions + from, to - from);
             }
         }
         ep->set(sum.x, sum.y, sum.z);
@@ -494,11 +519,11 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     }
 
     // ---- Face-point terms of the smooth vertex points, face by face, corner by corner.
-    ref = cornerRefs.get();
-    const CornerRef* refEnd = cornerRefs.get() + cornerTotal;
+    ref = cornerRefs;
+    const CornerRef* refEnd = cornerRefs + cornerTotal;
     for (int i = 0; i < faceCount; i++) {
         Vertex* fp = facePoints[i];
-        const FloatTriple* ring = ringPositions.get() + (ref - cornerRefs.get());
+        const FloatTriple* ring = ringPositions + (ref - cornerRefs);
         const int n = faceStart[size_t(i) + 1] - faceStart[size_t(i)];
         for (int j = 0; j < n; j++, ref++) {
             if (ref + 2 * ahead < refEnd)
@@ -557,15 +582,12 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     }
 
     // The child faces make most of the level: what they do not need goes first.
-    positions.release();
-    edgeEnds.release();
-    faceStart.release();
-    ringPositions.release();
+    early.release();
 
     // ---- Interior edges and child faces, face by face.
     Edge** halves = mesh->edges.data;
     GrowArray<Edge*> interior;
-    ref = cornerRefs.get();
+    ref = cornerRefs;
     bool holed = false;
     for (int i = 0; i < F; i++) {
         Face* f = pf.data[i];
