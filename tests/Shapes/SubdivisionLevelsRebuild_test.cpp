@@ -645,47 +645,73 @@ TEST(LevelRebuild, DeletedFaceLosesItsDescendantsAndOpensAHole)
 // Removing a face inside a grid leaves its places at every level to the children that end
 // the lists: the other level faces and edges keep their numbers, but for the few moved into
 // those places (one face's children, and no more edges than it held).
-TEST(LevelRebuild, RemovingAFaceRenumbersOnlyWhatFillsItsPlaces)
+// An edit that removes a face, or gives one back with another corner count, renumbers at
+// each level no more level elements than the face had children there: the places it left
+// are filled from the end of the lists, never closed up by shifting everything after them.
+namespace {
+
+struct PlaceEdit {
+    const char* name;
+    void (*edit)(Shape& s, int face);
+};
+
+const PlaceEdit placeEdits[] = {
+    {"a face removed", [](Shape& s, int face) { removeFace(s, face); }},
+    {"a quad split into two triangles",
+     [](Shape& s, int face) {
+         Face* f = s.faces.data[face];
+         GrowArray<Vertex*> chain;
+         chain.append(f->corners[0].vertex);
+         chain.append(f->corners[2].vertex);
+         s.InnerShape::splitFaceAtPoints(chain, f);
+     }},
+};
+
+} // namespace
+
+TEST(LevelRebuild, RemovingOrReshapingAFaceRenumbersOnlyWhatFillsItsPlaces)
 {
-    Shape* a = new Shape;
-    Shape* b = new Shape;
-    for (Shape* s : {a, b}) {
-        buildGrid(*s, 8, 8);
-        subdivideTo(*s, 2);
+    for (const PlaceEdit& c : placeEdits) {
+        Shape* a = new Shape;
+        Shape* b = new Shape;
+        for (Shape* s : {a, b}) {
+            buildGrid(*s, 8, 8);
+            subdivideTo(*s, 2);
+        }
+        std::vector<std::pair<Face*, int>> faceNumbers[3];
+        std::vector<std::pair<Edge*, int>> edgeNumbers[3];
+        for (int L = 1; L <= 2; L++) {
+            for (Face* f : a->levelMesh(L)->faces)
+                faceNumbers[L].emplace_back(f, f->index);
+            for (Edge* e : a->levelMesh(L)->edges)
+                edgeNumbers[L].emplace_back(e, e->index);
+        }
+        const int inner = 3 * 8 + 4;
+        c.edit(*a, inner);
+        c.edit(*b, inner);
+        a->rebuildLevels();
+        b->levels.rebuildAll();
+        EXPECT_MESH_VALID(*a);
+        expectLevelsSound(*a, c.name);
+        expectSameLevels(*a, *b, c.name, true);
+        for (int L = 1; L <= 2; L++) {
+            InnerShape* mesh = a->levelMesh(L);
+            // Elements the update removed went back to their pools: only those still listed are read.
+            auto renumbered = [](const auto& numbers, const auto& list) {
+                std::set<const void*> listed(list.begin(), list.end());
+                int n = 0;
+                for (const auto& [element, was] : numbers)
+                    if (listed.count(element) && element->index != was)
+                        n++;
+                return n;
+            };
+            const int children = 1 << (2 * L);
+            EXPECT_LE(renumbered(faceNumbers[L], mesh->faces), children) << c.name << ", level " << L;
+            EXPECT_LE(renumbered(edgeNumbers[L], mesh->edges), 4 * children) << c.name << ", level " << L;
+        }
+        a->recycle();
+        b->recycle();
     }
-    std::vector<std::pair<Face*, int>> faceNumbers[3];
-    std::vector<std::pair<Edge*, int>> edgeNumbers[3];
-    for (int L = 1; L <= 2; L++) {
-        for (Face* f : a->levelMesh(L)->faces)
-            faceNumbers[L].emplace_back(f, f->index);
-        for (Edge* e : a->levelMesh(L)->edges)
-            edgeNumbers[L].emplace_back(e, e->index);
-    }
-    const int inner = 3 * 8 + 4;
-    removeFace(*a, inner);
-    removeFace(*b, inner);
-    a->rebuildLevels();
-    b->levels.rebuildAll();
-    EXPECT_MESH_VALID(*a);
-    expectLevelsSound(*a, "a face removed");
-    expectSameLevels(*a, *b, "a face removed", true);
-    for (int L = 1; L <= 2; L++) {
-        InnerShape* mesh = a->levelMesh(L);
-        // Elements the update removed went back to their pools: only those still listed are read.
-        auto renumbered = [](const auto& numbers, const auto& list) {
-            std::set<const void*> listed(list.begin(), list.end());
-            int n = 0;
-            for (const auto& [element, was] : numbers)
-                if (listed.count(element) && element->index != was)
-                    n++;
-            return n;
-        };
-        const int children = 1 << (2 * L);
-        EXPECT_LE(renumbered(faceNumbers[L], mesh->faces), children) << "level " << L;
-        EXPECT_LE(renumbered(edgeNumbers[L], mesh->edges), 4 * children) << "level " << L;
-    }
-    a->recycle();
-    b->recycle();
 }
 
 // Edges without faces keep strings of level edges: the update makes them for new ones and

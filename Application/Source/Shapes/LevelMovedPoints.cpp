@@ -76,17 +76,40 @@ bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int m
     // does not pair (a new point, or one met out of order) is paired by pointer afterwards.
     // The new records go to the spare array, which then changes places with the old one:
     // no fresh memory per update.
+    // While the records and the points pair place by place, the records are brought up
+    // where they stand: most edits remove no point, and then nothing else is written.
+    int i = 0;
+    const int lockstep = std::min(vertices.count, points.count);
+    for (; i < lockstep; i++) {
+        Vertex* v = vertices.data[i];
+        BasePointRecord& r = points.data[i];
+        if (r.vertex != v)
+            break;
+        v->mark = mark;
+        v->index = i;
+        if (!samePlace(r, v)) {
+            moved.append(v);
+            r = recordOf(v);
+        }
+    }
+    if (i == vertices.count) {
+        points.count = vertices.count; // the records after them were of removed points
+        return true;
+    }
     GrowArray<BasePointRecord>& fresh = levelUpdateState(stack).spareBasePoints;
     fresh.count = 0;
     if (fresh.room() < vertices.count)
         fresh.reserveExactly(vertices.count + vertices.count / 16 + 16);
+    for (int r = 0; r < i; r++)
+        fresh.data[r] = points.data[r];
+    fresh.count = i;
     GrowArray<Vertex*> unpaired;
     GrowArray<int> skipped; // records the walk passed over: removed points, or reordered
     // A point not found ahead is looked for once to the end; the budget keeps many of them
     // from costing a pass each.
     int64_t budget = 4 * int64_t(points.count) + 1024;
-    int j = 0;
-    for (int i = 0; i < vertices.count; i++) {
+    int j = i;
+    for (; i < vertices.count; i++) {
         Vertex* v = vertices.data[i];
         v->mark = mark;
         v->index = i;

@@ -388,8 +388,9 @@ void fillPlacesFromTail(PointerArray<T>& list, GrowArray<int>& places, const Tai
 }
 
 // The gone elements still hold their places in the list: the new runs take those places
-// where a stretch of them is long enough (first fit, in run order), the rest go to the end,
-// and the places left over take the runs that end the list (tail, when known), so that an
+// where a stretch of them is long enough (first fit, in run order; with the tail known, first
+// the stretches a run fills exactly, then the tail's runs, then first fit), the rest go to
+// the end, and the places left over take the runs that end the list, so that an
 // edit that makes about what it removed, or removes a few elements, renumbers no element it
 // did not touch. Only places still left then are closed up. Where the order does not matter
 // (anyOrder) the last elements fill the places left over instead.
@@ -425,44 +426,86 @@ void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const Merge
     }
     // Bounded search: a pathological edit takes the end of the list rather than long scans.
     int64_t budget = 64 * int64_t(runs.lengths.count + start.count) + 1024;
+    // With the list's tail known, a run first takes only a stretch it fills exactly; the
+    // others wait until the tail's runs have filled what they can, so that a face that
+    // comes back with another corner count leaves no odd place behind, which would close
+    // up (and renumber) the whole list after it.
+    const bool tailFirst = tail && !anyOrder;
     int first = 0;
-    int at = 0;
-    for (int r = 0; r < runs.lengths.count; r++) {
-        const int n = runs.lengths.data[r];
-        T* const* run = runs.items.data + at;
-        at += n;
+    auto place = [&](T* const* run, int n, bool exact) {
         while (first < start.count && free.data[first] == 0)
             first++;
         int b = first;
         for (; b < start.count && budget > 0; b++, budget--)
-            if (free.data[b] >= n)
+            if (exact ? free.data[b] == n : free.data[b] >= n)
                 break;
-        if (b < start.count && budget > 0) {
-            for (int k = 0; k < n; k++) {
-                const int place = start.data[b] + k;
-                list.data[place] = run[k];
-                run[k]->index = place;
-            }
-            start.data[b] += n;
-            free.data[b] -= n;
-            continue;
+        if (b >= start.count || budget <= 0)
+            return false;
+        for (int k = 0; k < n; k++) {
+            const int at = start.data[b] + k;
+            list.data[at] = run[k];
+            run[k]->index = at;
         }
+        start.data[b] += n;
+        free.data[b] -= n;
+        return true;
+    };
+    auto append = [&](T* const* run, int n) {
         for (int k = 0; k < n; k++) {
             run[k]->index = list.count;
             list.append(run[k]);
         }
         if (tail)
             tail->add(run[0], n);
+    };
+    GrowArray<int> waiting; // run number, start in the items
+    for (int r = 0, at = 0; r < runs.lengths.count; r++) {
+        const int n = runs.lengths.data[r];
+        T* const* run = runs.items.data + at;
+        at += n;
+        if (place(run, n, tailFirst))
+            continue;
+        if (tailFirst) {
+            waiting.append(r);
+            waiting.append(at - n);
+        } else {
+            append(run, n);
+        }
     }
     GrowArray<T*> left;
-    if (tail && !anyOrder) {
+    if (tailFirst) {
         GrowArray<int> leftPlaces;
-        for (int b = 0; b < start.count; b++)
-            for (int k = 0; k < free.data[b]; k++)
-                leftPlaces.append(start.data[b] + k);
+        auto gatherLeftPlaces = [&] {
+            leftPlaces.count = 0;
+            for (int b = 0; b < start.count; b++)
+                for (int k = 0; k < free.data[b]; k++)
+                    leftPlaces.append(start.data[b] + k);
+        };
+        gatherLeftPlaces();
+        if (waiting.count > 0) {
+            fillPlacesFromTail(list, leftPlaces, *tail);
+            // The stretches still free after the tail's runs moved in.
+            start.count = free.count = 0;
+            for (int i = 0; i < leftPlaces.count; i++) {
+                if (i > 0 && leftPlaces.data[i] == leftPlaces.data[i - 1] + 1) {
+                    free.data[free.count - 1]++;
+                    continue;
+                }
+                start.append(leftPlaces.data[i]);
+                free.append(1);
+            }
+            first = 0;
+            for (int w = 0; w < waiting.count; w += 2) {
+                const int n = runs.lengths.data[waiting.data[w]];
+                T* const* run = runs.items.data + waiting.data[w + 1];
+                if (!place(run, n, false))
+                    append(run, n);
+            }
+            gatherLeftPlaces();
+        }
         fillPlacesFromTail(list, leftPlaces, *tail);
-        for (int place : leftPlaces)
-            left.append(list.data[place]);
+        for (int at : leftPlaces)
+            left.append(list.data[at]);
     } else {
         for (int b = 0; b < start.count; b++)
             for (int k = 0; k < free.data[b]; k++)
@@ -862,6 +905,50 @@ inline FaceMapEntry BaseSelf<FaceMapEntry, Face>::at(int i) const
     return FaceMapEntry{list.data[i], list.data[i], list.data[i]->corners.count};
 }
 
+// followMap where the first old entries still name the base's first old elements in order:
+// the entries for the elements after them take the level below's, then the patch's entries
+// (from old on) are written where their base elements stand. Checked before anything is
+// written; false, with the map untouched, when the map has no room for the base or a new
+// element is neither made by the patch nor excused.
+template <class Entry, class T, class Below>
+bool followMapInPlace(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const Below& below, int excused)
+{
+    if (map.room() < base.count)
+        return false;
+    const int fresh = base.count - old;
+    std::vector<char> made(size_t(fresh), 0);
+    int madeCount = 0;
+    GrowArray<Entry> patch; // the patch's entries with a child standing for a listed element
+    for (int k = old; k < map.count; k++) {
+        const Entry& e = map.data[k];
+        if (!e.child)
+            continue;
+        const int at = e.base->index;
+        if (at < 0 || at >= base.count || base.data[at] != e.base)
+            continue;
+        patch.append(e);
+        if (at >= old && !made[size_t(at - old)]) {
+            made[size_t(at - old)] = 1;
+            madeCount++;
+        }
+    }
+    for (int k = old; madeCount != fresh && k < base.count; k++)
+        if (!made[size_t(k - old)] && base.data[k]->mark == excused) {
+            made[size_t(k - old)] = 1;
+            madeCount++;
+        }
+    if (madeCount != fresh)
+        return false;
+    for (int i = old; i < base.count; i++)
+        map.data[i] = below.at(i);
+    for (int i = base.count; i < map.count; i++)
+        map.data[i] = Entry();
+    map.count = base.count;
+    for (const Entry& e : patch)
+        map.data[e.base->index] = e;
+    return true;
+}
+
 // One map of a level brought to the base order after an update, in the order the edit left
 // the base: the entries known before (old, in the base order of the last update) are met
 // in the same order with those of removed elements left out; elements known before with
@@ -883,6 +970,11 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
     while (same < limit && map.data[same].base == base.data[same] && map.data[same].child)
         same++;
     if (same == base.count && old == map.count && old == base.count)
+        return true;
+    // The base lost nothing and kept its order (an edit that changed faces in place or put
+    // new elements after the old): the map is brought up where it stands, only its end
+    // and the patch's entries written.
+    if (same == old && base.count >= old && followMapInPlace(map, old, base, below, excused))
         return true;
     // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
@@ -1022,8 +1114,10 @@ bool followMapsAfterUpdate(SubdivisionLevels& stack, const GrowArray<int>& oldCo
 // faces are copied again and new ones get records after them. That gives the base list
 // whenever the edit kept the order of the faces it left and put new faces after them, as
 // the edits do; otherwise every record is retaken. Base faces are numbered.
+// keptInOrder: the caller paired the records with the faces and found every new face after
+// the kept ones, so the kept records already follow the faces' order.
 void followEditInRecords(SubdivisionLevels& stack, const GrowArray<int>& removedRecords,
-                         const GrowArray<Face*>& changedAndNew)
+                         const GrowArray<Face*>& changedAndNew, bool keptInOrder)
 {
     GrowArray<BaseFaceRecord>& records = stack.baseFaceRecords;
     const PointerArray<Face>& faces = stack.baseMesh->faces;
@@ -1043,7 +1137,7 @@ void followEditInRecords(SubdivisionLevels& stack, const GrowArray<int>& removed
     }
     const int kept = records.count;
     bool inOrder = kept <= faces.count;
-    for (int i = 0; inOrder && i < kept; i++)
+    for (int i = 0; !keptInOrder && inOrder && i < kept; i++)
         inOrder = records.data[i].face == faces.data[i];
     if (!inOrder) {
         stack.retakeBaseFaceRecords();
@@ -1217,6 +1311,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     GrowArray<int> removedRecords;
     GrowArray<Face*> added;
     const bool paired = pairRecordsInOrder(baseFaceRecords, base->faces, removedRecords, added);
+    // Every new face after the kept ones, in order: then it is the end of the list.
+    const bool keptInOrder =
+        paired && (added.count == 0 || added.data[0] == base->faces.data[base->faces.count - added.count]);
     const int present = getUniqueLargeInt();
     if (!paired) {
         removedRecords.count = 0;
@@ -1654,7 +1751,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         shape->refreshFacesAndLevels(refreshed, true, true, shape->shadingMode());
     addNewStrings(*this, faceless);
     regionRefreshedAt = shape->changeCount();
-    followEditInRecords(*this, removedRecords, changedAndNew);
+    followEditInRecords(*this, removedRecords, changedAndNew, keptInOrder);
     LevelUpdateState& state = levelUpdateState(*this);
     state.region.assign(region);
     state.onlyRegion = true;
