@@ -12,9 +12,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// In memory (/dev/shm) where there is one, as the exchange entries' folder: on a disk file
+// system every run's folder making and removal waited for the disk, which held a campaign to
+// two hundred runs a second (against thousands in memory).
+QString rootTemplate()
+{
+    const QDir shm("/dev/shm");
+    return shm.exists() ? shm.filePath("tarn-archive-fuzz-XXXXXX") : QDir::temp().filePath("tarn-archive-fuzz-XXXXXX");
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir root;
+    static QTemporaryDir root(rootTemplate());
     if (!root.isValid())
         std::abort();
     QString out = root.path() + "/out/";
