@@ -6,10 +6,12 @@
 #include "UVFixtures.h"
 
 #include "support/MeshAssertions.h"
+#include "support/MeshInvariants.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -62,6 +64,20 @@ std::string describe(const TextureProxy& p)
         o << "\n";
     }
     return o.str();
+}
+
+// Pairs of layout edges joining the same two points.
+int slitCount(const TextureProxy& p)
+{
+    std::unordered_map<uint64_t, int> seen;
+    int slits = 0;
+    for (const Edge* e : p.edges) {
+        uint64_t a = uint64_t(uint32_t(e->end1->index)), b = uint64_t(uint32_t(e->end2->index));
+        if (a > b)
+            std::swap(a, b);
+        slits += seen[(a << 32) | b]++;
+    }
+    return slits;
 }
 
 using EdgeTest = std::function<bool(const Edge*)>;
@@ -217,6 +233,67 @@ TEST(TextureProxySeamFollow, EachStepGivesTheLayoutAWholeRebuildGives)
             ASSERT_EQ(describe(*pb), describe(*pa));
         }
     }
+}
+
+// Seeded runs of random seam changes and point moves on a few shapes, each step compared as
+// above; most steps follow in place.
+TEST(TextureProxySeamFollow, RandomStepsGiveTheLayoutAWholeRebuildGives)
+{
+    const std::function<ShapePtr()> shapes[] = {
+        [] { return gridSource(7, 6); },
+        uvCube,
+        [] {
+            ShapePtr s(new Shape);
+            buildCylinderStrip(*s, 8, 3);
+            setUVsFromPositions(*s);
+            s->renumberElements();
+            return s;
+        },
+    };
+    int followed = 0, steps = 0;
+    for (int shape = 0; shape < 3; shape++)
+        for (unsigned seed = 1; seed <= 4; seed++) {
+            SCOPED_TRACE("shape " + std::to_string(shape) + " seed " + std::to_string(seed));
+            unsigned state = seed * 2654435761u;
+            auto next = [&state](int n) {
+                state = state * 1664525u + 1013904223u;
+                return int((state >> 8) % unsigned(n));
+            };
+            ShapePtr a = shapes[shape](), b = shapes[shape]();
+            ProxyPtr pa = proxyOf(*a), pb = proxyOf(*b);
+            for (int step = 0; step < 10; step++) {
+                SCOPED_TRACE("step " + std::to_string(step));
+                const int kind = next(10);
+                const int count = 1 + next(4);
+                std::vector<int> chosen;
+                for (int i = 0; i < count; i++)
+                    chosen.push_back(next(a->edges.count));
+                const int moved = next(pa->vertices.count);
+                for (int copy = 0; copy < 2; copy++) {
+                    Shape& s = copy ? *b : *a;
+                    TextureProxy& p = copy ? *pb : *pa;
+                    if (kind == 0) {
+                        // A point moved (and written back) between commands.
+                        p.vertices.data[moved]->x += 0.25f;
+                        p.applyUVsToSource();
+                    }
+                    p.markSourceSeams();
+                    for (int i : chosen)
+                        s.edges.data[i]->setSeam(kind < 6 ? true : kind < 9 ? false : !s.edges.data[i]->isSeam());
+                }
+                const bool inPlace = pa->followSeamChanges();
+                if (!inPlace)
+                    pa->rebuildFromSource(nullptr, true, true);
+                pb->rebuildFromSource(nullptr, true, true);
+                followed += inPlace;
+                steps++;
+                // A seam whose ends both stay joined round them leaves a slit, in both.
+                ASSERT_EQ(checkMeshInvariants(*pb, slitCount(*pb)), checkMeshInvariants(*pa, slitCount(*pa)));
+                ASSERT_EQ(std::string(), checkMeshInvariants(*pa, slitCount(*pa)));
+                ASSERT_EQ(describe(*pb), describe(*pa));
+            }
+        }
+    EXPECT_GT(followed, steps / 2);
 }
 
 // The in-place path keeps every element away from the changed edges.
