@@ -272,7 +272,10 @@ bool TextureProxy::followSeamChanges()
         return false;
     Shape& src = *source;
 
-    // The layout must show the source's corners as they are, face for face.
+    // The layout must show the source's corners as they are, face for face. A layout made
+    // without joining across coordinate jumps may be split where no seam is: such an edge
+    // must be among the changed ones, both its ends remade.
+    GrowArray<Edge*> splitOffSeams;
     for (Vertex* v : src.vertices)
         v->mark = 0;
     for (int i = 0; i < src.faces.count; i++) {
@@ -290,6 +293,8 @@ bool TextureProxy::followSeamChanges()
                 pv->x != c.u || pv->y != c.v || pv->z != c.w)
                 return false;
             c.vertex->mark += cornerStep;
+            if (pc.edge->faces.count <= 1 && c.edge->faces.count == 2 && !c.edge->isSeam())
+                splitOffSeams.append(c.edge);
         }
     }
     GrowArray<Edge*> changed;
@@ -330,6 +335,9 @@ bool TextureProxy::followSeamChanges()
             }
         }
     const bool lateVertex = w.lateVertex;
+    for (const Edge* e : splitOffSeams)
+        if (!(e->end1->mark & reached) || !(e->end2->mark & reached))
+            return false;
 
     // The layout's elements are numbered as listed now, and those round the changed edges
     // marked to go (marks and numbers only: nothing else changes until every place is found).
