@@ -1,8 +1,7 @@
 // Mark UV Seams, its toggle and Unmark: the selected model edges' seam flags change, live
 // symmetry carries them to the mirrored edges, each shape learns whether it still has a
 // seam, and the layouts of the shapes are split at the new seams (in place round the
-// changed edges, or rebuilt). One undo step of
-// the shapes' texture coordinates and seams.
+// changed edges, or rebuilt). One undo step of the shapes' texture coordinates and seams.
 #include "Managers/UVCommandSupport.h"
 
 #include "Managers/TextureProxyUpkeep.h"
