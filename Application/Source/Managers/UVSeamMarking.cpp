@@ -1,7 +1,7 @@
 // Mark UV Seams, its toggle and Unmark: the selected model edges' seam flags change, live
 // symmetry carries them to the mirrored edges, each shape learns whether it still has a
-// seam, and the layouts of the shapes are rebuilt split at the new seams. One undo step of
-// the shapes' texture coordinates and seams.
+// seam, and the layouts of the shapes are split at the new seams (in place round the
+// changed edges, or rebuilt). One undo step of the shapes' texture coordinates and seams.
 #include "Managers/UVCommandSupport.h"
 
 #include "Managers/TextureProxyUpkeep.h"
@@ -83,7 +83,9 @@ void SceneCommandManager::markUVSeams(bool toggle, bool value)
         if (proxy->source && shapes.contains(proxy->source)) {
             if (c.selection->highlightShape == proxy)
                 c.selection->clearHighlight();
-            proxy->rebuildFromSource(nullptr, true, true);
+            // Split and joined in place round the changed edges where it can be.
+            if (!proxy->followSeamChanges())
+                proxy->rebuildFromSource(nullptr, true, true);
             rebuilt = true;
         }
     }

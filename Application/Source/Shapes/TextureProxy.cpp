@@ -76,8 +76,13 @@ TextureProxy::TextureProxy(Shape* shape, int mode, const GrowArray<Face*>* faces
     const int modeCount = int(sizeof(creationModes) / sizeof(creationModes[0]));
     const Creation create = creationModes[mode >= 0 && mode < modeCount ? mode : 0];
     (this->*create)(faces);
-    if (source)
+    if (source) {
+        // The bump tells others of the new layout; the layout itself still shows the source.
+        const bool recorded = seamSplitRecord.sourceChange == source->changeCount();
         source->bumpChangeCount();
+        if (recorded)
+            seamSplitRecord.sourceChange = source->changeCount();
+    }
     noteBuiltFromSource();
 }
 
@@ -85,6 +90,7 @@ TextureProxy::~TextureProxy()
 {
     clear();
     facePairs.clear();
+    seamSplitRecord.seams.clear();
 }
 
 void TextureProxy::recycle()
@@ -93,6 +99,7 @@ void TextureProxy::recycle()
     // over it.
     freeMeshAndLevels();
     facePairs.clear();
+    seamSplitRecord.seams.clear();
     textureProxyPool.giveBack(this);
 }
 

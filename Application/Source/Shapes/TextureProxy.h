@@ -30,6 +30,20 @@ struct FacePair {
     Face* sourceFace = nullptr;
 };
 
+// What the last whole rebuild split at seams was made from (TextureProxyRebuild.cpp), so
+// that a later change of seams can be followed in place (TextureProxySeamFollow.cpp).
+// sourceChange -1: no such rebuild, or one the in-place path cannot start from.
+struct SeamSplitRecord {
+    int sourceChange = -1;
+    // The layout's own change count and element counts when it was made: an edit of the
+    // layout itself makes the record stale.
+    int proxyChange = -1;
+    int vertexCount = 0;
+    int edgeCount = 0;
+    // The seam flag of every source edge, in edge order, as the rebuild split at them.
+    GrowArray<uint8_t> seams;
+};
+
 // How the constructor makes the layout (what runs after initFromSource).
 enum TextureProxyCreation {
     ProxyFromSourceUVs = 0,   // the source's stored coordinates (any unknown mode too)
@@ -78,6 +92,7 @@ public:
     // layout whose source changed since may name faces an edit has recycled, and its
     // points may no longer show the source's coordinates.
     int builtAtChange;
+    SeamSplitRecord seamSplitRecord;
 
     // An empty proxy without source (the scene readers fill it and call setSource).
     TextureProxy();
@@ -160,6 +175,16 @@ public:
     // across every edge that is neither border nor seam (joinAnyway: even where their
     // coordinates differ). Pins survive for every rebuilt face.
     void rebuildFromSource(const GrowArray<Face*>* faces, bool splitAtSeams, bool joinAnyway);
+
+    // ==== Following seam changes in place (TextureProxySeamFollow.cpp) ====
+
+    // Brings a layout made by a whole rebuild split at seams up to the source's seams as
+    // they are now, with the result rebuildFromSource(nullptr, true, true) would give: only
+    // the points and edges round the edges whose seam flag changed are made anew. False,
+    // with nothing changed, when the layout or the change is beyond it (the record is
+    // stale, the source has holes, an edge with more than two faces or a vertex with more
+    // than one fan of faces is reached, or many edges changed); the caller rebuilds then.
+    bool followSeamChanges();
 
     // ==== Projections (UVProjections.cpp); each starts from an empty proxy ====
 

@@ -107,6 +107,9 @@ struct Rebuild {
     GrowArray<CandidateEdge> candidates;
     GrowArray<int> candidateStart;
     bool anyHoles = false;
+    // A face that is not the first round a vertex off every seam made its own point there
+    // (its coordinates differ): the in-place seam path does not start from such a layout.
+    bool lateVertex = false;
     PoolBatch<ProxyVertex> newVertices{ProxyVertex::proxyVertexPool};
     PoolBatch<Edge> newEdges{Edge::edgePool};
     PoolBatch<Face> newFaces{Face::facePool};
@@ -200,6 +203,7 @@ struct Rebuild {
             candidateStart.append(candidates.count);
             Vertex* found = nullptr;
             const int mi = m->mark & 1 ? -1 : positionOf(m);
+            bool anyBuilt = false;
             if (mi >= 0) {
                 // Only faces around m that already have proxy faces can offer a vertex; all
                 // of them offer their two edges at m.
@@ -207,6 +211,7 @@ struct Rebuild {
                     Face* p = proxyFaceOf.data[around.data[a].face];
                     if (!p)
                         continue;
+                    anyBuilt = true;
                     const int j = around.data[a].corner;
                     const int ng = p->corners.count;
                     const FaceCorner* pc = p->corners.data;
@@ -218,6 +223,7 @@ struct Rebuild {
                 }
             }
             if (!found) {
+                lateVertex = lateVertex || anyBuilt;
                 ProxyVertex* pv = newVertices.make();
                 pv->set(u, v, w);
                 pv->sourceVertex = m;
@@ -441,6 +447,7 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
     for (Edge* e : oldEdges)
         e->recycle();
     builtAtChange = -1;
+    seamSplitRecord.sourceChange = -1;
     if (!source)
         return;
     noteBuiltFromSource();
@@ -459,6 +466,13 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
     takeRoomOf(vertices, oldVertices, src.vertices.count + src.vertices.count / 4);
     takeRoomOf(edges, oldEdges, src.edges.count + src.edges.count / 4);
     r.tableFacesAround(splitAtSeams);
+    const bool whole = &todo == &src.faces;
+    if (whole && splitAtSeams) {
+        GrowArray<uint8_t>& seams = seamSplitRecord.seams;
+        sizeKeepingRoom(seams, src.edges.count);
+        for (int i = 0; i < src.edges.count; i++)
+            seams.data[i] = src.edges.data[i]->isSeam();
+    }
 
     // Faces not of the source and faces listed twice are passed over.
     GrowArray<Face*>& processed = room.processed;
@@ -482,6 +496,12 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
     refresh(true, false, -1);
     src.freeVertexData();
     resetAxes();
+    if (whole && splitAtSeams && !r.anyHoles && !r.lateVertex && facePairs.count == src.faces.count) {
+        seamSplitRecord.sourceChange = src.changeCount();
+        seamSplitRecord.proxyChange = changeCount();
+        seamSplitRecord.vertexCount = vertices.count;
+        seamSplitRecord.edgeCount = edges.count;
+    }
 
     if (pins.count == 0)
         return;
