@@ -163,9 +163,11 @@ SceneDisplayManager::SceneDisplayManager()
 // button hit map are the manager's own: they go with the manager, a megabyte or more each.
 // So do its lights and UV square: elements left in the pools keep a whole chunk from
 // going back, and a manager made after a large mesh was freed takes its elements from
-// that mesh's chunks.
+// that mesh's chunks. And its button pages, with their buttons.
 SceneDisplayManager::~SceneDisplayManager()
 {
+    for (ButtonPage* page : buttonPages)
+        delete page;
     for (Light* light : defaultLights)
         if (light != defaultLight)
             light->recycle();
