@@ -83,6 +83,8 @@ public:
 // once, in face mode.
 struct OrbitScene {
     OrbitWindow window;
+    // Deleted before the window and its GL context: it clears the scene (the grid goes back
+    // to its pools) and deletes its managers.
     std::unique_ptr<SceneController> controller;
     Shape* shape = nullptr;
 
@@ -101,13 +103,6 @@ struct OrbitScene {
         controller->applicationManager->inputBindings()->mouseBindings[0] = 9013; // left: Rotate View
         controller->resize(windowW, windowH);
         controller->applicationManager->refreshManagers();
-    }
-    // The controller's managers outlive it, as the application's do, and hold the scene:
-    // the grid goes back to its pools here.
-    ~OrbitScene()
-    {
-        if (controller)
-            controller->objectManager->clearScene();
     }
 };
 

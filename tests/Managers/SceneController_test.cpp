@@ -8,7 +8,12 @@
 #include "Base/GrowString.h"
 #include "Base/OptionsValue.h"
 #include "Base/PrefGroup.h"
+#include "Base/Edge.h"
+#include "Base/Face.h"
+#include "Base/ListRoom.h"
 #include "Base/QuadGroupArrays.h"
+#include "Base/SpareMemory.h"
+#include "Base/Vertex.h"
 #include "Managers/InputBindings.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneCommandManager.h"
@@ -217,6 +222,36 @@ TEST(ControllerConstruction, BuildsTheTreeButReadsNothingAndStartsNothing)
         EXPECT_EQ(slot, -1);
 }
 
+// A scene made after a large mesh was freed takes its managers' elements and lists from
+// that mesh's chunks (the pools hand back the last freed first). Deleted, it gives back
+// every one, so the spare memory then lets those chunks go: the room goes back after its
+// last user.
+TEST(ControllerConstruction, ADeletedControllerLetsTheChunksOfAFreedMeshGo)
+{
+    releaseSpareMemory();
+    auto held = [] {
+        return std::vector<size_t>{size_t(Vertex::vertexPool.blocksAllocated()), size_t(Edge::edgePool.blocksAllocated()),
+                                   size_t(Face::facePool.blocksAllocated()), ListRoom::bytesHeld()};
+    };
+    const std::vector<size_t> before = held();
+    Shape* large = new Shape;
+    buildGrid(*large, 200, 200);
+    ASSERT_GT(held(), before);
+    large->recycle();
+    {
+        ForwardingWindow window;
+        SceneController controller(&window, nullptr);
+        window.controller = &controller;
+        controller.start();
+        Shape* cube = new Shape;
+        buildCube(*cube);
+        controller.objectManager->addShape(cube);
+        controller.applicationManager->refreshManagers();
+    }
+    releaseSpareMemory();
+    EXPECT_EQ(held(), before);
+}
+
 TEST_F(Controller, StartHandsTheWindowSizeToTheDisplay)
 {
     EXPECT_EQ(controller.displayManager->windowWidth, window.width);
@@ -315,6 +350,7 @@ TEST_F(Controller, PressOnAnOnScreenButtonSendsTheButtonNeverTheBinding)
 {
     ButtonDisplay buttons;
     buttons.buttonCommand = inertB;
+    SceneDisplayManager* own = controller.displayManager;
     controller.displayManager = &buttons;
     controller.managers->displayManager = &buttons;
     buttons.setManagers(controller.managers);
@@ -325,6 +361,9 @@ TEST_F(Controller, PressOnAnOnScreenButtonSendsTheButtonNeverTheBinding)
     EXPECT_EQ(commands(), (Commands{{inertB, 1, 0, 0}}));
     EXPECT_EQ(toolEntries("mousePress"), 0u); // not even a tool that takes presses first
     EXPECT_FALSE(controller.mouseCommandPending);
+    // The controller deletes the display manager it made.
+    controller.displayManager = own;
+    controller.managers->displayManager = own;
 }
 
 TEST_F(Controller, WheelSendsTheBindingOfItsSlot)

@@ -2,8 +2,11 @@
 // construction, start-up, the camera-view and layout commands and the UV views.
 #include "Managers/SceneDisplayManager.h"
 
+#include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/InnerShape.h"
 #include "Base/Material.h"
+#include "Base/Vertex.h"
 #include "Managers/Camera.h"
 #include "Managers/SelectionBuffer.h"
 #include "Managers/Viewport.h"
@@ -179,6 +182,35 @@ TEST(SceneDisplayManager, LightSquareAndBuffersAfterConstruction)
     EXPECT_EQ(m.pickBuffer->height, 300);
     EXPECT_EQ(m.glSelectBufferSize, 100000);
     EXPECT_NE(m.glSelectBuffer, nullptr);
+}
+
+// A manager deleted gives its elements back (the default lights, copies made from scene
+// lights included, and the UV square): one left in a pool keeps a whole chunk from the
+// system.
+TEST(SceneDisplayManager, ADeletedManagerLeavesNoElementInThePools)
+{
+    auto inUse = [] {
+        return std::vector<size_t>{Vertex::vertexPool.inUseCount(), Edge::edgePool.inUseCount(),
+                                   Face::facePool.inUseCount(),     InnerShape::innerShapePool.inUseCount(),
+                                   Shape::shapePool.inUseCount(),   Light::lightPool.inUseCount()};
+    };
+    for (int sceneLights : {0, 2}) {
+        SCOPED_TRACE(sceneLights);
+        const std::vector<size_t> before = inUse();
+        auto* m = new SceneDisplayManager;
+        GrowArray<Light*> lights;
+        for (int i = 0; i < sceneLights; i++)
+            lights.append(new Light());
+        if (sceneLights > 0) {
+            m->makeSceneLightsDefault(lights);
+            ASSERT_EQ(m->defaultLights.count, sceneLights);
+        }
+        for (Light* light : lights)
+            light->recycle();
+        EXPECT_NE(inUse(), before);
+        delete m;
+        EXPECT_EQ(inUse(), before);
+    }
 }
 
 TEST(SceneDisplayManager, StartUpGivesBothPerspectiveCamerasTheFieldOfView)

@@ -27,6 +27,7 @@ struct DisplayMouse : ::testing::Test {
     {
         SceneDisplayManager::showButtons = true;
         SceneDisplayManager::allowButtonDragging = false;
+        SceneDisplayManager::walkthroughMode = false;
         record.applicationManager = &application;
         record.displayManager = &display;
         display.setManagers(&record);

@@ -42,6 +42,14 @@ struct Nav : ::testing::Test {
         camera = m->perspectiveCamera;
     }
 
+    // The modes are shared by every manager: a test that turns one on must not hand it to
+    // the next suite.
+    void TearDown() override
+    {
+        SceneDisplayManager::walkthroughMode = false;
+        SceneDisplayManager::rotationStyle = 0;
+    }
+
     static void resetCamera(Camera* c, const Vertex& eye, int projection)
     {
         c->eye = eye;

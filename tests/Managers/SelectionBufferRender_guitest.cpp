@@ -7,6 +7,7 @@
 #include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Base/SpareMemory.h"
 #include "Managers/Camera.h"
 #include "Managers/ElementIdBatches.h"
 #include "Managers/Viewport.h"
@@ -151,6 +152,32 @@ TEST_F(RenderedPicture, FacesRoundTripAndBackFacesAreHidden)
             }
         }
     EXPECT_EQ(seen, 9);
+}
+
+// The projected positions a picture kept go back with the spare memory (a dense picture
+// leaves up to 32 MB of them); the next picture takes a fresh table and is the same.
+TEST_F(RenderedPicture, TheKeptPositionsGoBackWithTheSpareMemory)
+{
+    auto picks = [&] {
+        std::vector<int> ids;
+        for (InnerShape& cube : cubes)
+            for (Face* face : cube.faces) {
+                int x, y;
+                pixelOf(faceCentroid(face), &x, &y);
+                Geometry* element = nullptr;
+                InnerShape* shape = nullptr;
+                ids.push_back(buffer.pickAt(x, y, &element, &shape));
+            }
+        return ids;
+    };
+    ASSERT_TRUE(buffer.render(shapes, none, SelectionBuffer::Faces, vp.get()));
+    ASSERT_GT(ColorPrimitiveBatch::projectedTableBytes(), 0u);
+    const std::vector<int> first = picks();
+    releaseSpareMemory();
+    EXPECT_EQ(ColorPrimitiveBatch::projectedTableBytes(), 0u);
+    ASSERT_TRUE(buffer.render(shapes, none, SelectionBuffer::Faces, vp.get()));
+    EXPECT_GT(ColorPrimitiveBatch::projectedTableBytes(), 0u);
+    EXPECT_EQ(picks(), first);
 }
 
 TEST_F(RenderedPicture, VerticesRoundTripAndTheFarCornerIsHidden)

@@ -61,6 +61,18 @@ TEST(ToolManagerConstruction, StartsWithTheMoveManipulatorAndItsFrameAtTheWorldO
     EXPECT_EQ(tools.toolStack.count, 0);
 }
 
+// The manager's frame points are pooled vertices: one left behind keeps a whole chunk of
+// the pool from going back, so a deleted manager leaves none.
+TEST(ToolManagerConstruction, ADeletedManagerLeavesNoVertexInThePool)
+{
+    const size_t before = Vertex::vertexPool.inUseCount();
+    auto* tools = new SceneToolManager;
+    EXPECT_GT(Vertex::vertexPool.inUseCount(), before);
+    tools->toolStack.clear();
+    delete tools;
+    EXPECT_EQ(Vertex::vertexPool.inUseCount(), before);
+}
+
 TEST(ToolManagerPress, TabReachesNoTool)
 {
     ToolScene scene;

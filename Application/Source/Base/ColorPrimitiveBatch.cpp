@@ -1,6 +1,7 @@
 #include "Base/ColorPrimitiveBatch.h"
 
 #include "Base/InnerShape.h"
+#include "Base/SpareMemory.h"
 
 #include <GL/gl.h>
 
@@ -69,7 +70,25 @@ struct ColorPrimitiveBatch::PositionTable {
 
 namespace {
 thread_local ColorPrimitiveBatch::PositionTable projectedTable;
+
+// After a dense picture the table's touched pages stay resident (up to the whole 32 MB):
+// the spare memory frees the drawing thread's table, and the next coloured draw takes a
+// zeroed one again. Not while a picture shares its positions.
+size_t releaseProjectedTable()
+{
+    ColorPrimitiveBatch::PositionTable& table = projectedTable;
+    if (!table.slots || table.shareDepth > 0)
+        return 0;
+    std::free(table.slots);
+    table.slots = nullptr;
+    return projectedSlotCount * sizeof(ProjectedSlot);
+}
 } // namespace
+
+size_t ColorPrimitiveBatch::projectedTableBytes()
+{
+    return projectedTable.slots ? projectedSlotCount * sizeof(ProjectedSlot) : 0;
+}
 
 long ColorPrimitiveBatch::gatherAsideFrom = 1L << 16;
 
@@ -130,6 +149,8 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
 
 void ColorPrimitiveBatch::takeStamp()
 {
+    static const bool registered = (releaseWithSpareMemory(releaseProjectedTable), true);
+    (void)registered;
     PositionTable& table = projectedTable;
     float matrix[20];
     std::memcpy(matrix, toClip, sizeof toClip);

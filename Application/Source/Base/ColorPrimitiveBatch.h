@@ -55,8 +55,11 @@ public:
         }
     }
 
-    // The window positions batches have projected, kept for each drawing thread.
+    // The window positions batches have projected, kept for each drawing thread until
+    // releaseSpareMemory.
     struct PositionTable;
+    // The bytes of this thread's table; 0 before its first coloured draw and after a release.
+    static size_t projectedTableBytes();
 
     // While one lives, the batches drawn in one projection (the batches of one picture)
     // share the window positions they compute: the caller moves no vertex meanwhile.

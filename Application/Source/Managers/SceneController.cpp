@@ -8,6 +8,8 @@
 #include "Managers/SceneObjectManager.h"
 #include "Managers/SceneSelectionManager.h"
 #include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
+#include "Tools/Tool.h"
 
 SceneController::SceneController(TarnApplicationWindow* applicationWindow, const GrowString* startPath)
 {
@@ -43,6 +45,26 @@ SceneController::SceneController(TarnApplicationWindow* applicationWindow, const
         manager->setManagers(managers);
 
     applicationManager->buildPreferences();
+}
+
+SceneController::~SceneController()
+{
+    // The scene first, while every manager it tells is still there; no tool may hold an
+    // element it is about to give back.
+    toolManager->toolStack.clear();
+    toolManager->shapeAdjuster->reset();
+    objectManager->clearScene();
+    if (Tool::managers == managers)
+        Tool::setManagers(nullptr);
+    // With the scene, history and clipboard gone no manager's destructor reaches another
+    // one; the object manager, whose lists the others read, goes last all the same.
+    delete displayManager;
+    delete commandManager;
+    delete applicationManager;
+    delete toolManager;
+    delete selectionManager;
+    delete objectManager;
+    delete managers;
 }
 
 void SceneController::start()

@@ -29,9 +29,9 @@ public:
     static constexpr int noFunction = 150;
 
     TarnApplicationWindow* window = nullptr; // not owned
-    // The shared record; owned, never freed.
+    // The shared record; owned.
     SceneManagers* managers = nullptr;
-    // Owned, never freed; in the record's order.
+    // Owned; in the record's order.
     SceneObjectManager* objectManager = nullptr;
     SceneToolManager* toolManager = nullptr;
     SceneSelectionManager* selectionManager = nullptr;
@@ -60,8 +60,10 @@ public:
     SceneController(TarnApplicationWindow* window, const GrowString* startPath);
     SceneController(const SceneController&) = delete;
     SceneController& operator=(const SceneController&) = delete;
-    // The managers and the record live until the process ends: nothing is freed.
-    ~SceneController() = default;
+    // Clears the scene (and with it the history and clipboard), then deletes the managers
+    // and the record. The program keeps its controller until the process ends; a scene made
+    // for a while (a benchmark's, a test's) gives back everything it built.
+    ~SceneController();
 
     // Once, after the tool windows exist: every manager's start-up, then the view size.
     void start();

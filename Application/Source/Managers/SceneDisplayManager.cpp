@@ -161,8 +161,20 @@ SceneDisplayManager::SceneDisplayManager()
 
 // The GL select buffer (grown by box picks through the names), the pick buffer and the
 // button hit map are the manager's own: they go with the manager, a megabyte or more each.
+// So do its lights and UV square: elements left in the pools keep a whole chunk from
+// going back, and a manager made after a large mesh was freed takes its elements from
+// that mesh's chunks. And its button pages, with their buttons.
 SceneDisplayManager::~SceneDisplayManager()
 {
+    for (ButtonPage* page : buttonPages)
+        delete page;
+    for (Light* light : defaultLights)
+        if (light != defaultLight)
+            light->recycle();
+    if (defaultLight)
+        defaultLight->recycle();
+    if (uvBackground)
+        uvBackground->recycle();
     delete[] glSelectBuffer;
     delete pickBuffer;
     delete buttonHitMap;

@@ -90,8 +90,8 @@ public:
     static bool allowButtonDragging;
 
     SceneDisplayManager();
-    // Frees the buffers of its lists and its GL select buffer only: cameras, layouts and the
-    // rest live for the run.
+    // Frees the buffers of its lists, its GL select buffer, its default lights, the UV
+    // square and its button pages: cameras, layouts and the rest live for the run.
     ~SceneDisplayManager() override;
     SceneDisplayManager(const SceneDisplayManager&) = delete;
     SceneDisplayManager& operator=(const SceneDisplayManager&) = delete;

@@ -136,6 +136,9 @@ SceneToolManager::~SceneToolManager()
     delete localRotateManipulator;
     delete normalScaleManipulator;
     delete normalMoveManipulator;
+    // Last: the tools above were made on it. Its points are pooled vertices, and one left
+    // in the pool keeps a whole chunk from going back.
+    delete shapeAdjuster;
 }
 
 void SceneToolManager::startUp()
