@@ -270,6 +270,11 @@ const FoundCase foundCases[] = {
     // walk's mark still on their shared edge: the face between them kept the old vertex.
     {"Quad with a hole, select vertices, Triangulate, Bevel drag", 1,
      {{SoakSelect, 0, 2111397098}, {SoakCommand, 46, 79812355}, {SoakValueTool, 39, 109226548}}},
+    // Committed seed 3: Mark UV Seams Toggle on a pasted edge outline, whose edges have no
+    // faces: the texture record kept seams only through face corners.
+    {"Copy and Paste edges, new objects, Mark UV Seams Toggle on the pasted outline", 3,
+     {{SoakSelect, 1, 4126011753}, {SoakCommand, 0, 0}, {SoakCommand, 1, 0}, {SoakCommand, 104, 0},
+      {SoakCommand, 103, 0}, {SoakUVSelect, 1, 985981217}, {SoakSelect, 1, 3243507693}, {SoakCommand, 258, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
