@@ -275,6 +275,12 @@ const FoundCase foundCases[] = {
     {"Copy and Paste edges, new objects, Mark UV Seams Toggle on the pasted outline", 3,
      {{SoakSelect, 1, 4126011753}, {SoakCommand, 0, 0}, {SoakCommand, 1, 0}, {SoakCommand, 104, 0},
       {SoakCommand, 103, 0}, {SoakUVSelect, 1, 985981217}, {SoakSelect, 1, 3243507693}, {SoakCommand, 258, 0}}},
+    // Committed seeds 15 and 20: the undone Cone's layout, left in the scene with no UV view
+    // shown, was recycled when the Delete discarded the undone creation, and the Delete's
+    // record, committed after that, held the layout and put it back on undo.
+    {"Cone, its layout in UV space, Free Perspective View, undo, Delete the cube, undo", 0,
+     {{SoakCommand, 103, 0}, {SoakUVSelect, 3, 1}, {SoakCommand, 30, 0}, {SoakUndo, 1, 0}, {SoakSelect, 3, 0},
+      {SoakCommand, 10, 0}, {SoakUndo, 1, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
