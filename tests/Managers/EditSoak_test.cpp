@@ -281,6 +281,9 @@ const FoundCase foundCases[] = {
     {"Cone, its layout in UV space, Free Perspective View, undo, Delete the cube, undo", 0,
      {{SoakCommand, 103, 0}, {SoakUVSelect, 3, 1}, {SoakCommand, 30, 0}, {SoakUndo, 1, 0}, {SoakSelect, 3, 0},
       {SoakCommand, 10, 0}, {SoakUndo, 1, 0}}},
+    // Committed seed 4: deleting every edge of a torus left a face whose rings ran along
+    // the removed edges.
+    {"Torus, Convert To Edges, Delete", 4, {{SoakCommand, 104, 0}, {SoakCommand, 18, 0}, {SoakCommand, 10, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
