@@ -284,6 +284,10 @@ const FoundCase foundCases[] = {
     // Committed seed 4: deleting every edge of a torus left a face whose rings ran along
     // the removed edges.
     {"Torus, Convert To Edges, Delete", 4, {{SoakCommand, 104, 0}, {SoakCommand, 18, 0}, {SoakCommand, 10, 0}}},
+    // Committed seed 20 (after the mend of seeds 15 and 20 above): the clipboard kept a
+    // layout copied in UV space after the upkeep deleted it.
+    {"Copy a layout in UV space, Delete its object, Paste", 0,
+     {{SoakUVSelect, 3, 0}, {SoakCommand, 0, 0}, {SoakSelect, 3, 0}, {SoakCommand, 10, 0}, {SoakCommand, 1, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
