@@ -3,10 +3,12 @@
 // copied elements were destroyed.
 #include "Shapes/Light.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/TextureProxy.h"
 
 #include "support/EditCommandScene.h"
 #include "support/LevelSculpt.h"
 #include "support/MeshFixtures.h"
+#include "support/SceneFixtures.h"
 #include "support/UVCommandScene.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,29 @@ TEST_F(Clipboard, RefusalsLeaveTheSceneAndHistoryAlone)
     selectObjects({});
     ASSERT_EQ(run(62), "");
     EXPECT_EQ(status(), "You must select vertices, edges, faces, or objects to duplicate");
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(steps(), 0);
+}
+
+// A layout copied in UV space is deleted by the layout upkeep once its object has gone:
+// it leaves the clipboard then, as an object leaving the scene does, and a paste reads
+// nothing recycled.
+TEST_F(Clipboard, ALayoutCopiedInUVSpaceLeavesTheClipboardWhenDeleted)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    TextureProxy* layout = makeProxy(cube);
+    GrowArray<Shape*> layouts;
+    layouts.append(layout);
+    scene.objects.addShapes(layouts);
+    scene.objects.setSpace(1);
+    selectObjects({layout});
+    ASSERT_EQ(run(0), "");
+    ASSERT_EQ(scene.commands.clipboardObjects.count, 1);
+    scene.objects.setSpace(0);
+    scene.objects.deleteTextureProxies(layouts);
+    EXPECT_EQ(scene.commands.clipboardObjects.count, 0);
+    ASSERT_EQ(run(1), "");
+    EXPECT_EQ(status(), "The copied objects are no longer in the scene");
     EXPECT_EQ(objectCount(), 1);
     EXPECT_EQ(steps(), 0);
 }

@@ -252,6 +252,24 @@ const FoundCase foundCases[] = {
     // walk's mark still on their shared edge: the face between them kept the old vertex.
     {"Quad with a hole, select vertices, Triangulate, Bevel drag", 1,
      {{SoakSelect, 0, 2111397098}, {SoakCommand, 46, 79812355}, {SoakValueTool, 39, 109226548}}},
+    // Committed seed 3: Mark UV Seams Toggle on a pasted edge outline, whose edges have no
+    // faces: the texture record kept seams only through face corners.
+    {"Copy and Paste edges, new objects, Mark UV Seams Toggle on the pasted outline", 3,
+     {{SoakSelect, 1, 4126011753}, {SoakCommand, 0, 0}, {SoakCommand, 1, 0}, {SoakCommand, 104, 0},
+      {SoakCommand, 103, 0}, {SoakUVSelect, 1, 985981217}, {SoakSelect, 1, 3243507693}, {SoakCommand, 258, 0}}},
+    // Committed seeds 15 and 20: the undone Cone's layout, left in the scene with no UV view
+    // shown, was recycled when the Delete discarded the undone creation, and the Delete's
+    // record, committed after that, held the layout and put it back on undo.
+    {"Cone, its layout in UV space, Free Perspective View, undo, Delete the cube, undo", 0,
+     {{SoakCommand, 103, 0}, {SoakUVSelect, 3, 1}, {SoakCommand, 30, 0}, {SoakUndo, 1, 0}, {SoakSelect, 3, 0},
+      {SoakCommand, 10, 0}, {SoakUndo, 1, 0}}},
+    // Committed seed 4: deleting every edge of a torus left a face whose rings ran along
+    // the removed edges.
+    {"Torus, Convert To Edges, Delete", 4, {{SoakCommand, 104, 0}, {SoakCommand, 18, 0}, {SoakCommand, 10, 0}}},
+    // Committed seed 20 (after the mend of seeds 15 and 20 above): the clipboard kept a
+    // layout copied in UV space after the upkeep deleted it.
+    {"Copy a layout in UV space, Delete its object, Paste", 0,
+     {{SoakUVSelect, 3, 0}, {SoakCommand, 0, 0}, {SoakSelect, 3, 0}, {SoakCommand, 10, 0}, {SoakCommand, 1, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -6,6 +6,7 @@
 #include "Base/Face.h"
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
+#include "Shapes/TextureProxy.h"
 
 #include "support/MeshInvariants.h"
 #include "support/SceneFixtures.h"
@@ -192,5 +193,40 @@ TEST(URdeleteShapes, AShapeRemovedAndAddedBackIsNotRecorded)
     ASSERT_TRUE(record.commit());
     ASSERT_EQ(record.heldShapes.count, 1);
     EXPECT_EQ(record.heldShapes[0], a);
+    scene.objects.clearScene();
+}
+
+// An undone creation is discarded when the next step is added, and its object's layout,
+// left in the scene while the object was out, goes with it. The next step's record must
+// not take that layout for a shape its own change removed: undoing it would put a
+// recycled layout back.
+TEST(URdeleteShapes, DiscardingAnUndoneCreationIsNoPartOfTheNextStep)
+{
+    SceneFixture scene;
+    Shape* kept = makeCubeShape();
+    scene.objects.addShape(kept);
+    UndoManager history;
+    URaddShapes* creation = new URaddShapes(&scene.objects, true);
+    Shape* made = makeCubeShape(Point3D(3, 0, 0));
+    scene.objects.addShape(made);
+    history.add(creation);
+    TextureProxy* layout = makeProxy(made);
+    scene.objects.addShapes(listOf({layout}));
+    history.undo();
+    ASSERT_TRUE(scene.objects.allShapes.contains(layout));
+
+    URdeleteShapes* removal = new URdeleteShapes(&scene.objects, true);
+    scene.objects.removeShapes(listOf({kept}), false);
+    history.add(removal);
+    ASSERT_EQ(removal->heldShapes.count, 1);
+    EXPECT_EQ(removal->heldShapes[0], kept);
+    if (recycledElementsDetectable())
+        EXPECT_TRUE(elementIsRecycled(layout));
+
+    history.undo();
+    EXPECT_EQ(scene.objects.allShapes.count, 1);
+    EXPECT_TRUE(scene.objects.objects.contains(kept));
+    EXPECT_EQ(checkMeshInvariants(*kept), "");
+    history.clear();
     scene.objects.clearScene();
 }

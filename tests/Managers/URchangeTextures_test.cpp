@@ -95,6 +95,25 @@ TEST_F(TextureRecord, SeamFlagsComeBackWithTheCoordinates)
     EXPECT_TRUE(shared->isSeam());
 }
 
+TEST_F(TextureRecord, TheSeamOfAnEdgeNoFaceHasComesBack)
+{
+    // No corner carries the seam flag of an edge without faces (a pasted edge outline).
+    Edge* wire = addEdge(grid, grid.vertices[0], grid.vertices[grid.vertices.count - 1]);
+    Edge* shared = grid.faces[0]->corners[1].edge;
+    auto* record = new URchangeTextures(&grid);
+    wire->setSeam(true);
+    shared->setSeam(true);
+    history.add(record);
+    EXPECT_EQ(record->looseEdges.count, 1);
+
+    history.undo();
+    EXPECT_FALSE(wire->isSeam());
+    EXPECT_FALSE(shared->isSeam());
+    history.redo();
+    EXPECT_TRUE(wire->isSeam());
+    EXPECT_TRUE(shared->isSeam());
+}
+
 TEST_F(TextureRecord, NaNCountsAsChangedAndAFaceWithOtherCornersIsLeftAlone)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -152,7 +152,7 @@ const HistoryCase historyCases[] = {
     {"EditUndoRedo", "+a =1 U =0 >1 R =1 <1 >0 U =0", "", "a", 0,
      {"commit a", "undo a", "redo a", "undo a"}},
     {"SavedStateAmongDiscardedRedo", "+a S =0 U =-1 +b =3 U =2 R =3", "b", "", 3,
-     {"commit a", "undo a", "delete a", "commit b", "undo b", "redo b"}},
+     {"commit a", "undo a", "commit b", "delete a", "undo b", "redo b"}},
     {"ClosingGroupDiscardsTheSavedState", "+a S U =-1 ( +b ) =3", "[b]", "", 3, {}},
     {"SaveEditUndo", "S +a =1 U =0", "", "a", 0, {}},
     {"NestedGroupsCloseAtTheOutermost", "+x U >1 ( d1 ( d2 +a +b ) d1 <0 >1 =0 ) d0 <1 >0 =1", "[a b]", "", 1,
@@ -165,7 +165,12 @@ const HistoryCase historyCases[] = {
     {"ClearKeepsTheCount", "+a +b +c U C =2 <0 >0", "", "", 2,
      {"commit a", "commit b", "commit c", "undo c", "delete a", "delete b", "delete c"}},
     {"RefusedCommitKeepsNothingButStillDiscardsRedo", "+x U =0 +a/c =0 <0 >0", "", "", 0,
-     {"commit x", "undo x", "delete x", "commit a", "delete a"}},
+     {"commit x", "undo x", "commit a", "delete x", "delete a"}},
+    // A new record compares the scene with its snapshot before the undone steps are
+    // deleted: deleting one may change the scene (an undone creation takes its object's
+    // layouts with it), which is no part of the new step.
+    {"NewRecordCommitsBeforeTheUndoneStepsAreDeleted", "+a +b U U +c", "c", "", 1,
+     {"commit a", "commit b", "undo b", "undo a", "commit c", "delete b", "delete a"}},
     {"RefusedCommitInsideAGroupStaysInTheGroup", "( +a/c ) =1", "[a]", "", 1, {}},
     {"RefusedUndoDeletesTheRecordButCountsTheStep", "+a +b/u U =1 <1 >0", "a", "", 1,
      {"commit a", "commit b", "undo b", "delete b"}},

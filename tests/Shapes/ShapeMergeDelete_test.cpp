@@ -1,4 +1,5 @@
 #include "Shapes/Shape.h"
+#include "Shapes/TorusCircleArc.h"
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,6 +145,21 @@ TEST(ShapeDeleteEdges, EndLeftOnOneWireEdgeGoesWithIt)
     EXPECT_FALSE(s.edges.contains(toA));
     EXPECT_FALSE(s.edges.contains(aToB));
     EXPECT_EQ(4, s.faces.count);
+}
+
+// Every edge of a closed surface that is no sphere: no single face can cover what the
+// faces merge into, and the face left with rings along removed edges went unnoticed
+// (soak seed 4: Torus, Convert To Edges, Delete).
+TEST(ShapeDeleteEdges, EveryEdgeOfATorusTakesTheWholeSurface)
+{
+    for (const auto& size : {std::make_pair(3, 3), std::make_pair(4, 3), std::make_pair(10, 10)}) {
+        Torus t(size.first, size.second, 1.0f, 2.0f);
+        ASSERT_MESH_VALID(t);
+        GrowArray<Edge*> all(t.edges);
+        t.deleteEdges(all);
+        EXPECT_MESH_VALID(t) << size.first << " x " << size.second;
+        EXPECT_EQ(0, t.faces.count) << size.first << " x " << size.second;
+    }
 }
 
 // ---- Restoring symmetry

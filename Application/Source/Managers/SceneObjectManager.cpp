@@ -288,8 +288,12 @@ void SceneObjectManager::clearScene()
 void SceneObjectManager::deleteTextureProxies(const GrowArray<Shape*>& list)
 {
     SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr;
+    SceneCommandManager* commands = managers ? managers->commandManager : nullptr;
     GrowArray<Shape*> removing(list);
     for (Shape* proxy : removing) {
+        // A layout copied in UV space leaves the clipboard as an object leaving the scene does.
+        if (commands)
+            commands->forgetClipboardObject(proxy);
         bool listed = allShapes.contains(proxy);
         textureProxies.remove(proxy);
         allShapes.remove(proxy);

@@ -1,6 +1,7 @@
 #include "Managers/URchangeTextures.h"
 
 #include "Base/BulkElements.h"
+#include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
@@ -103,6 +104,11 @@ URchangeTextures::URchangeTextures(InnerShape* changedShape) : shape(changedShap
     lendExactly(cornerUVs, corners);
     for (Face* face : shape->faces)
         takeSnapshot(face, faceSnapshots, cornerUVs);
+    for (Edge* edge : shape->edges)
+        if (edge->faces.count == 0) {
+            looseEdges.append(edge);
+            looseSeams.append(char(edge->isSeam()));
+        }
 }
 
 bool URchangeTextures::commit()
@@ -129,6 +135,15 @@ bool URchangeTextures::commit()
     }
     faceSnapshots = std::move(keptSnapshots);
     cornerUVs = std::move(keptCorners);
+    GrowArray<Edge*> keptEdges;
+    GrowArray<char> keptSeams;
+    for (int i = 0; i < looseEdges.count; i++)
+        if (looseEdges.data[i]->isSeam() != bool(looseSeams.data[i])) {
+            keptEdges.append(looseEdges.data[i]);
+            keptSeams.append(looseSeams.data[i]);
+        }
+    looseEdges = std::move(keptEdges);
+    looseSeams = std::move(keptSeams);
     return true;
 }
 
@@ -149,6 +164,11 @@ bool URchangeTextures::undo()
         restore(saved, cornerUVs);
     faceSnapshots = std::move(current);
     cornerUVs = std::move(currentCorners);
+    for (int i = 0; i < looseEdges.count; i++) {
+        const char now = char(looseEdges.data[i]->isSeam());
+        looseEdges.data[i]->setSeam(looseSeams.data[i] != 0);
+        looseSeams.data[i] = now;
+    }
     if (shape) {
         const bool hadSeams = shape->flags2 & EdgeSeam;
         shape->setFlag2(EdgeSeam, shapeHasSeams);

@@ -1,12 +1,13 @@
 #pragma once
 // Undo record of a change of one shape's texture coordinates and UV-seam flags (the UV
 // commands, recreating UVs). Constructed before the change; commit keeps only the faces
-// that changed; undo and redo swap the saved coordinates, and the shape's seams-present
-// flag, with the current ones.
+// and faceless edges that changed; undo and redo swap the saved coordinates and seams, and
+// the shape's seams-present flag, with the current ones.
 
 #include "Base/GrowArray.h"
 #include "Managers/UndoCommand.h"
 
+class Edge;
 class Face;
 class InnerShape;
 
@@ -34,6 +35,11 @@ public:
     // The snapshots' corners, one flat list: a large shape's record is two blocks, not a
     // block per face.
     GrowArray<CornerUV> cornerUVs;
+    // Edges no face has (a wire edge, a pasted edge outline): no corner carries their seam
+    // flags, so they are kept by edge. Every such edge at construction; after commit the
+    // ones whose flag changed. Parallel: the flag of the state not showing.
+    GrowArray<Edge*> looseEdges;
+    GrowArray<char> looseSeams;
     // Not owned.
     InnerShape* shape = nullptr;
     // The shape's seams-present flag (the seam bit of its second flag byte) at construction,

@@ -59,9 +59,13 @@ void UndoManager::add(UndoCommand* record)
         record->commit();
         return;
     }
+    // The record compares the scene with its snapshot before the undone steps go: freeing
+    // one may change the scene (a discarded object's layouts leave with it), and a record
+    // committed after that would take those changes for its own.
+    const bool kept = record->commit();
     int discarded = redoStack.count;
     clearRedo();
-    if (!record->commit()) {
+    if (!kept) {
         delete record;
         return;
     }

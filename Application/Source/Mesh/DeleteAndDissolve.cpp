@@ -203,6 +203,34 @@ void InnerShape::dissolveEdges(const GrowArray<Edge*>& list)
         removeDanglingCorners(f);
     // A face that was nothing but spikes has no surface left; no edge names it any more.
     faces.compact([](Face* f) { return f->corners.count > 0; });
+    // On a closed surface that is no sphere (a torus with every edge dissolved) no single
+    // face can cover what merged: parting its rings ends with rings along edges that have
+    // left. Such a face has lost its border and goes too, off the edges that stay.
+    auto alongRemoved = [gone](const Face* f) {
+        for (const FaceCorner& c : f->corners)
+            if (c.edge && c.edge->mark == gone)
+                return true;
+        for (const Face& hole : f->holes)
+            for (const FaceCorner& c : hole.corners)
+                if (c.edge && c.edge->mark == gone)
+                    return true;
+        return false;
+    };
+    bool borderless = false;
+    for (Face* f : faces)
+        if (alongRemoved(f)) {
+            f->mark = gone;
+            borderless = true;
+        }
+    if (borderless) {
+        faces.compact([&](Face* f) { return f->mark != gone; });
+        for (Edge* e : edges) {
+            const int before = e->faces.count;
+            e->faces.compact([&](Face* f) { return f->mark != gone; });
+            if (e->faces.count != before)
+                e->setBoundary(e->faces.count <= 1);
+        }
+    }
     reapplySymmetry();
 }
 
