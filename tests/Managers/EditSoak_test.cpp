@@ -270,6 +270,20 @@ const FoundCase foundCases[] = {
     // layout copied in UV space after the upkeep deleted it.
     {"Copy a layout in UV space, Delete its object, Paste", 0,
      {{SoakUVSelect, 3, 0}, {SoakCommand, 0, 0}, {SoakSelect, 3, 0}, {SoakCommand, 10, 0}, {SoakCommand, 1, 0}}},
+    // Committed seed 16: the undo of the torus's creation left it selected, its layout in
+    // the scene (hidden, so the upkeep kept it), and Arrange UVs from model space recorded
+    // the torus; the redo steps dropped with it recycled its faces before the record's undo.
+    {"Torus, Smooth, Recreate UVs Using Neighbors, Arrange UVs, undo all, Arrange UVs, undo", 1,
+     {{SoakCommand, 104, 1962565010}, {SoakCommand, 243, 2090418646}, {SoakCommand, 279, 73382898},
+      {SoakUVSelect, 3, 2495182415}, {SoakCommand, 280, 1190387053}, {SoakSelect, 4, 3341208998},
+      {SoakSelect, 3, 3858068016}, {SoakUndo, 3, 3336668419}, {SoakSelect, 0, 3069243215},
+      {SoakUndo, 1, 4201089911}, {SoakSelect, 4, 960169293}, {SoakCommand, 280, 518925114}}},
+    // Committed seed 1: Bevel of edges round a cone's apex after Delete left a face on the
+    // apex it took out of the mesh; the layout rebuild after the tool's start read it.
+    {"Cone, Grid, Delete edges, Invert Selection, Bevel drag", 1,
+     {{SoakCommand, 103, 1160024886}, {SoakUVSelect, 4, 278664410}, {SoakSelect, 2, 421767684},
+      {SoakCommand, 107, 1162391022}, {SoakSelect, 1, 3417675247}, {SoakCommand, 10, 4161060319},
+      {SoakSelect, 1, 659421664}, {SoakCommand, 16, 3811487316}, {SoakValueTool, 39, 971174910}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

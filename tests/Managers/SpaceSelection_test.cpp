@@ -281,6 +281,33 @@ TEST_F(SpaceSelection, AnInactiveSourceGivesNoUVFaces)
     EXPECT_EQ(sel.selectedUVObjects().count, 0);
 }
 
+// The undo of a shape's creation takes the shape out with its selected bits set; its layout
+// stays among the scene's shapes until the upkeep deletes it. No query may offer that
+// layout to a command: the shape belongs to the history, which recycles it with its
+// faces when the step is dropped, and a record of the command would name them.
+TEST_F(SpaceSelection, ALayoutWhoseShapeLeftTheSceneIsReachedByNoQuery)
+{
+    addCubeWithProxy();
+    sel.setSelectionMode(ObjectMode);
+    cube->setSelected(true);
+    sel.notifySelectionChanged(true);
+    ASSERT_EQ(asSet(sel.textureProxiesToEdit()), (std::set<const void*>{proxy}));
+    scene.objects.removeShapes(listOf({cube}), false);
+    ASSERT_TRUE(cube->isSelected());
+    EXPECT_EQ(sel.textureProxiesToEdit().count, 0);
+    EXPECT_EQ(sel.selectedUVObjects().count, 0);
+    EXPECT_EQ(sel.editableUVShapes().count, 0);
+    sel.setSelectionMode(FaceMode);
+    cube->faces[0]->setSelected(true);
+    EXPECT_EQ(sel.selectedUVFaces().count, 0);
+    cube->faces[0]->setSelected(false);
+    // Its return brings the layout back within reach.
+    scene.objects.addShape(cube);
+    cube->setSelected(true);
+    sel.setSelectionMode(ObjectMode);
+    EXPECT_EQ(asSet(sel.textureProxiesToEdit()), (std::set<const void*>{proxy}));
+}
+
 TEST_F(SpaceSelection, HighlightFoundAsProxyElement)
 {
     addCubeWithProxy();

@@ -216,6 +216,19 @@ TEST(ShapeBevelEdges, RefusalsLeaveTheTopologyAsItWas)
              s.finishTopology();
          },
          1, 4},
+        // A slit into a square: one face runs the edge on both sides (a Delete of edges
+        // round a cone's apex left such a face).
+        {"one face on both sides",
+         [](Shape& s) {
+             Vertex* p0 = addVertex(s, 0, 0, 0);
+             Vertex* p1 = addVertex(s, 2, 0, 0);
+             Vertex* p2 = addVertex(s, 2, 2, 0);
+             Vertex* p3 = addVertex(s, 0, 2, 0);
+             Vertex* tip = addVertex(s, 1, 1, 0);
+             addFace(s, {p0, tip, p0, p1, p2, p3});
+             s.finishTopology();
+         },
+         0, 4},
     };
     for (const Case& c : cases) {
         Shape* s = new Shape;

@@ -615,12 +615,26 @@ std::string SoakRun::apply(const SoakStep& step)
     return fault.empty() ? afterEdit() : fault;
 }
 
+// In a child of runSoakIsolated: where it tells its parent which step it is on, so that a
+// crash names its step and the shrinker can drop every step after it.
+int progressChannel = -1;
+
+void tellStep(size_t i)
+{
+    if (progressChannel < 0)
+        return;
+    const std::string line = "@" + std::to_string(i) + "\n";
+    if (write(progressChannel, line.data(), line.size()) < 0)
+        progressChannel = -1;
+}
+
 SoakFault SoakRun::run(const std::vector<SoakStep>& steps)
 {
     SoakFault fault;
     noteUndoRecords();
     const bool trace = std::getenv("TARN_SOAK_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size(); i++) {
+        tellStep(i);
         if (trace)
             std::fprintf(stderr, "step %zu: %s\n", i, describeSoakStep(steps[i]).c_str());
         const std::string what = apply(steps[i]);
@@ -633,6 +647,7 @@ SoakFault SoakRun::run(const std::vector<SoakStep>& steps)
             return fault;
         }
     }
+    tellStep(steps.size());
     // Everything undone gives the first scene back; everything redone the last one the
     // history holds (the top of the redo stack when the run ended with undos).
     for (int guard = depth() + 1; depth() > 0 && guard > 0; guard--) {
@@ -731,7 +746,9 @@ SoakFault runSoakIsolated(int primitive, const std::vector<SoakStep>& steps, boo
             if (null >= 0)
                 dup2(null, 2);
         }
+        progressChannel = channel[1];
         const SoakFault fault = runSoak(primitive, steps);
+        progressChannel = -1;
         const std::string message = std::to_string(fault.step) + "\n" + fault.what;
         size_t written = 0;
         while (written < message.size()) {
@@ -753,6 +770,16 @@ SoakFault runSoakIsolated(int primitive, const std::vector<SoakStep>& steps, boo
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    // The step lines come first; the last names the step a crash stopped in (the steps'
+    // count: in the final undo and redo of everything).
+    int lastStep = int(steps.size()) - 1;
+    while (!message.empty() && message[0] == '@') {
+        const size_t end = message.find('\n');
+        if (end == std::string::npos)
+            break;
+        lastStep = std::atoi(message.c_str() + 1);
+        message.erase(0, end + 1);
+    }
     SoakFault fault;
     const size_t newline = message.find('\n');
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && newline != std::string::npos) {
@@ -760,7 +787,7 @@ SoakFault runSoakIsolated(int primitive, const std::vector<SoakStep>& steps, boo
         fault.what = message.substr(newline + 1);
         return fault;
     }
-    fault.step = int(steps.size()) - 1;
+    fault.step = std::min(lastStep, int(steps.size()) - 1);
     if (WIFSIGNALED(status))
         fault.what = "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
     else

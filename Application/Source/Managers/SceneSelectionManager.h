@@ -344,7 +344,8 @@ public:
 
 private:
     GrowArray<Shape*> currentObjects() const;
-    // Every texture proxy of the scene, hidden and locked ones included.
+    // Every texture proxy of the UV space (a layout of a shape in the scene), hidden and
+    // locked ones included.
     GrowArray<TextureProxy*> allProxies() const;
     // The proxies whose source is selected.
     GrowArray<TextureProxy*> activeProxies() const;

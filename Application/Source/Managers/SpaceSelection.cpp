@@ -276,7 +276,10 @@ GrowArray<TextureProxy*> SceneSelectionManager::allProxies() const
     GrowArray<TextureProxy*> out;
     if (!managers || !managers->objectManager)
         return out;
-    for (Shape* shape : managers->objectManager->collectShapesOfKind(4, true, true))
+    // The UV space's list: a layout whose shape left the scene stays among the scene's
+    // shapes until the upkeep deletes it, and its shape (held by the history, and recycled
+    // with it) must not be reached from a selection.
+    for (Shape* shape : managers->objectManager->textureProxies)
         out.append(static_cast<TextureProxy*>(shape));
     return out;
 }

@@ -228,12 +228,14 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
             e->end2->mark = ~e->end2->mark;
     }
 
-    // 5. Refusals, before any change: an edge without exactly two faces, or an end whose
-    // faces form more than one fan (its split could not keep every face whole).
+    // 5. Refusals, before any change: an edge without two faces (one face on both sides, a
+    // slit into it, has no second face: its ring runs the edge twice, and the strip between
+    // the two replacements would be the face itself), or an end whose faces form more than
+    // one fan (its split could not keep every face whole).
     GrowArray<Edge*> bevelled;
     for (Edge* e : edges)
         if (e->mark >= 0) {
-            if (e->faces.count != 2)
+            if (e->faces.count != 2 || e->faces.data[0] == e->faces.data[1])
                 return false;
             bevelled.append(e);
         }
