@@ -416,14 +416,18 @@ void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const Merge
     std::sort(places.begin(), places.end());
     // Stretches of consecutive places: where each starts and how much of it is still free.
     GrowArray<int> start, free;
-    for (int i = 0; i < places.count; i++) {
-        if (i > 0 && places.data[i] == places.data[i - 1] + 1) {
-            free.data[free.count - 1]++;
-            continue;
+    auto findStretches = [&start, &free](const GrowArray<int>& sorted) {
+        start.count = free.count = 0;
+        for (int i = 0; i < sorted.count; i++) {
+            if (i > 0 && sorted.data[i] == sorted.data[i - 1] + 1) {
+                free.data[free.count - 1]++;
+                continue;
+            }
+            start.append(sorted.data[i]);
+            free.append(1);
         }
-        start.append(places.data[i]);
-        free.append(1);
-    }
+    };
+    findStretches(places);
     // Bounded search: a pathological edit takes the end of the list rather than long scans.
     int64_t budget = 64 * int64_t(runs.lengths.count + start.count) + 1024;
     // With the list's tail known, a run first takes only a stretch it fills exactly; the
@@ -485,15 +489,7 @@ void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const Merge
         if (waiting.count > 0) {
             fillPlacesFromTail(list, leftPlaces, *tail);
             // The stretches still free after the tail's runs moved in.
-            start.count = free.count = 0;
-            for (int i = 0; i < leftPlaces.count; i++) {
-                if (i > 0 && leftPlaces.data[i] == leftPlaces.data[i - 1] + 1) {
-                    free.data[free.count - 1]++;
-                    continue;
-                }
-                start.append(leftPlaces.data[i]);
-                free.append(1);
-            }
+            findStretches(leftPlaces);
             first = 0;
             for (int w = 0; w < waiting.count; w += 2) {
                 const int n = runs.lengths.data[waiting.data[w]];
