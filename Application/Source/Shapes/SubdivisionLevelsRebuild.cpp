@@ -901,6 +901,38 @@ inline FaceMapEntry BaseSelf<FaceMapEntry, Face>::at(int i) const
     return FaceMapEntry{list.data[i], list.data[i], list.data[i]->corners.count};
 }
 
+// The patch's entries (from old on) whose child stands for a listed base element, each
+// handed to use in order; true when every base element from `from` on is made by one of
+// them or excused (an edge without faces and its ends, whose strings are made after the
+// maps follow).
+template <class Entry, class T, class Use>
+bool patchMakesNewElements(const GrowArray<Entry>& map, int old, const PointerArray<T>& base, int from, int excused,
+                           Use use)
+{
+    const int fresh = base.count - from;
+    std::vector<char> made(size_t(fresh), 0);
+    int madeCount = 0;
+    for (int k = old; k < map.count; k++) {
+        const Entry& e = map.data[k];
+        if (!e.child)
+            continue;
+        const int at = e.base->index;
+        if (at < 0 || at >= base.count || base.data[at] != e.base)
+            continue;
+        use(e);
+        if (at >= from && !made[size_t(at - from)]) {
+            made[size_t(at - from)] = 1;
+            madeCount++;
+        }
+    }
+    for (int k = from; madeCount != fresh && k < base.count; k++)
+        if (!made[size_t(k - from)] && base.data[k]->mark == excused) {
+            made[size_t(k - from)] = 1;
+            madeCount++;
+        }
+    return madeCount == fresh;
+}
+
 // followMap where the first old entries still name the base's first old elements in order:
 // the entries for the elements after them take the level below's, then the patch's entries
 // (from old on) are written where their base elements stand. Checked before anything is
@@ -911,29 +943,8 @@ bool followMapInPlace(GrowArray<Entry>& map, int old, const PointerArray<T>& bas
 {
     if (map.room() < base.count)
         return false;
-    const int fresh = base.count - old;
-    std::vector<char> made(size_t(fresh), 0);
-    int madeCount = 0;
     GrowArray<Entry> patch; // the patch's entries with a child standing for a listed element
-    for (int k = old; k < map.count; k++) {
-        const Entry& e = map.data[k];
-        if (!e.child)
-            continue;
-        const int at = e.base->index;
-        if (at < 0 || at >= base.count || base.data[at] != e.base)
-            continue;
-        patch.append(e);
-        if (at >= old && !made[size_t(at - old)]) {
-            made[size_t(at - old)] = 1;
-            madeCount++;
-        }
-    }
-    for (int k = old; madeCount != fresh && k < base.count; k++)
-        if (!made[size_t(k - old)] && base.data[k]->mark == excused) {
-            made[size_t(k - old)] = 1;
-            madeCount++;
-        }
-    if (madeCount != fresh)
+    if (!patchMakesNewElements(map, old, base, old, excused, [&patch](const Entry& e) { patch.append(e); }))
         return false;
     for (int i = old; i < base.count; i++)
         map.data[i] = below.at(i);
@@ -987,29 +998,8 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
     for (; i < base.count; i++)
         out.data[i] = below.at(i);
     out.count = base.count;
-    std::vector<char> made(size_t(base.count - known), 0);
-    int madeCount = 0;
-    for (int k = old; k < map.count; k++) {
-        const Entry& e = map.data[k];
-        if (!e.child)
-            continue;
-        const int at = e.base->index;
-        if (at < 0 || at >= base.count || base.data[at] != e.base)
-            continue;
-        out.data[at] = e;
-        if (at >= known && !made[size_t(at - known)]) {
-            made[size_t(at - known)] = 1;
-            madeCount++;
-        }
-    }
-    // New elements the patch did not make: an edge without faces and its ends (marked
-    // excused), whose strings are made after the maps follow.
-    for (int k = known; madeCount != base.count - known && k < base.count; k++)
-        if (!made[size_t(k - known)] && base.data[k]->mark == excused) {
-            made[size_t(k - known)] = 1;
-            madeCount++;
-        }
-    if (madeCount != base.count - known)
+    if (!patchMakesNewElements(map, old, base, known, excused,
+                               [&out](const Entry& e) { out.data[e.base->index] = e; }))
         return false;
     std::swap(map, out);
     return true;
