@@ -2,6 +2,8 @@
 // over a table of edits and fixtures, the update's own cases, and the region stencils.
 #include "Shapes/Shape.h"
 
+#include "Shapes/LevelCreaseRefresh.h"
+
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -531,6 +533,76 @@ TEST(LevelRebuild, UpdateMatchesFullRebuildOverEditsAndFixtures)
                 a->recycle();
                 b->recycle();
             }
+}
+
+// Creasing right after an edit keeps the levels the update left and makes only the stencils
+// along the edges again: the same levels as a full rebuild of the creased mesh. Where the
+// update's region held a creased edge (whose stencils it made with the smooth rules), the
+// levels are rebuilt instead.
+namespace {
+
+struct CreaseChange {
+    const char* name;
+    // Flips the crease bits of some edges; returns them.
+    GrowArray<Edge*> (*apply)(Shape& s);
+};
+
+GrowArray<Edge*> flipEdges(const Face* f, int count)
+{
+    GrowArray<Edge*> out;
+    for (int k = 0; k < count && k < f->corners.count; k++) {
+        Edge* e = f->corners.data[k].edge;
+        e->setCreased(!e->isCreased());
+        out.append(e);
+    }
+    return out;
+}
+
+const CreaseChange creaseChanges[] = {
+    {"one edge of the first face", [](Shape& s) { return flipEdges(s.faces.data[0], 1); }},
+    {"the last face's loop", [](Shape& s) { return flipEdges(s.faces.last(), 4); }},
+};
+
+} // namespace
+
+TEST(LevelRebuild, CreasingAfterAnEditMatchesTheFullRebuild)
+{
+    for (const Fixture& fixture : fixtures)
+        for (const Edit& edit : edits)
+            for (const CreaseChange& change : creaseChanges)
+                for (int levels = 1; levels <= 3; levels++) {
+                    const std::string what = std::string(fixture.name) + ", " + edit.name + ", then " + change.name +
+                                             ", " + std::to_string(levels) + " levels";
+                    Shape* a = new Shape;
+                    Shape* b = new Shape;
+                    fixture.build(*a);
+                    fixture.build(*b);
+                    subdivideTo(*a, levels);
+                    subdivideTo(*b, levels);
+                    const bool applied = edit.apply(*a);
+                    ASSERT_EQ(applied, edit.apply(*b)) << what;
+                    if (!applied) {
+                        a->recycle();
+                        b->recycle();
+                        continue;
+                    }
+                    a->rebuildLevels();
+                    const Face* firstChild = a->levelMesh(levels)->faces.data[0];
+                    const bool keepable = !fixture.creased && !a->hasFacelessEdge();
+                    refreshCreasedEdges(*a, change.apply(*a));
+                    change.apply(*b);
+                    b->levels.rebuildAll();
+                    b->refresh(true, true, -1);
+                    EXPECT_MESH_VALID(*a);
+                    if (keepable) {
+                        EXPECT_EQ(a->levelMesh(levels)->faces.data[0], firstChild) << what << ": the levels were kept";
+                    }
+                    expectLevelsSound(*a, what);
+                    expectSameLevels(*a, *b, what, true);
+                    expectSameChildCorners(*a, *b, what + ", normals", true);
+                    a->recycle();
+                    b->recycle();
+                }
 }
 
 TEST(LevelRebuild, MovingOnlyChangesNoTopology)

@@ -650,6 +650,7 @@ void SubdivisionLevels::rebuildAll()
     ListRoom::KeepSpare keepRoom;
     regionRefreshedAt = -1;
     levelUpdateState(*this).onlyRegion = false;
+    levelUpdateState(*this).regionIgnoredCreases = false;
     levelUpdateState(*this).region.count = 0;
     Shape* shape = static_cast<Shape*>(baseMesh);
     DisplacementSnapshot snapshot;
@@ -1226,6 +1227,21 @@ void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArra
 // A string that stays, with an end among the moved points or the corners of the refreshed
 // faces (whose level points its own follow), asks for the whole refresh. Added strings are
 // placed when they are made.
+// The region stencils take creased edges for smooth ones.
+bool holdsCreasedEdge(const GrowArray<Face*>& region)
+{
+    for (const Face* f : region) {
+        for (const FaceCorner& c : f->corners)
+            if (c.edge && c.edge->isCreased())
+                return true;
+        for (const Face& hole : f->holes)
+            for (const FaceCorner& c : hole.corners)
+                if (c.edge && c.edge->isCreased())
+                    return true;
+    }
+    return false;
+}
+
 bool reachesKeptString(const FacelessChange& faceless, const GrowArray<Vertex*>& moved,
                        const GrowArray<Face*>& refreshed)
 {
@@ -1725,6 +1741,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         dropFastDrawArrays(*shape);
     refreshRegionBoundaryBits(region, fixedCorners);
     rebuildRegionStencilsKeeping(*this, region, fixedCorners);
+    if (holdsCreasedEdge(region))
+        levelUpdateState(*this).regionIgnoredCreases = true;
     // Points the edit moved outside the faces it changed (or a move alone: an empty region)
     // take their reach at every level along; the rest of every level stands as it was.
     GrowArray<Face*> refreshed;
