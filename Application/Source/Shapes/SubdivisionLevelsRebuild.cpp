@@ -957,6 +957,61 @@ bool followMapInPlace(GrowArray<Entry>& map, int old, const PointerArray<T>& bas
     return true;
 }
 
+// followMap where the map has room for the base: the entries of the elements the edit kept
+// move down over those of the elements it removed, a run at a time, so that an edit that
+// removes a few elements writes no new map (nor takes fresh pages for one). 1 when
+// followed; 0, with the map untouched, when the reading does not hold; -1, untouched, when
+// the map has no room.
+template <class Entry, class T, class Below>
+int followMapOverRemoved(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const Below& below, int excused,
+                         int same)
+{
+    if (map.room() < base.count)
+        return -1;
+    // Where the old entries go: the places of those whose elements left, and the new
+    // places of kept ones without a child, which take the level below's entry.
+    GrowArray<int> gone;
+    GrowArray<int> childless;
+    int i = same;
+    int j = same;
+    for (; j < old && i < base.count; j++) {
+        if (map.data[j].base == base.data[i]) {
+            if (!map.data[j].child)
+                childless.append(i);
+            i++;
+        } else {
+            gone.append(j);
+        }
+    }
+    const int known = i;
+    const int read = j; // the entries from here to old are gone too
+    GrowArray<Entry> patch;
+    if (!patchMakesNewElements(map, old, base, known, excused, [&patch](const Entry& e) { patch.append(e); }))
+        return 0;
+    int write = same;
+    int from = same;
+    auto moveDown = [&](int to) {
+        if (to > from && write != from)
+            std::memmove(static_cast<void*>(map.data + write), map.data + from, size_t(to - from) * sizeof(Entry));
+        write += to - from;
+    };
+    for (int g : gone) {
+        moveDown(g);
+        from = g + 1;
+    }
+    moveDown(read);
+    for (int c : childless)
+        map.data[c] = below.at(c);
+    for (int k = known; k < base.count; k++)
+        map.data[k] = below.at(k);
+    for (int k = base.count; k < map.count; k++)
+        map.data[k] = Entry();
+    map.count = base.count;
+    for (const Entry& e : patch)
+        map.data[e.base->index] = e;
+    return 1;
+}
+
 // One map of a level brought to the base order after an update, in the order the edit left
 // the base: the entries known before (old, in the base order of the last update) are met
 // in the same order with those of removed elements left out; elements known before with
@@ -984,6 +1039,9 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
     // and the patch's entries written.
     if (same == old && base.count >= old && followMapInPlace(map, old, base, below, excused))
         return true;
+    const int overRemoved = followMapOverRemoved(map, old, base, below, excused, same);
+    if (overRemoved >= 0)
+        return overRemoved == 1;
     // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
         out.reserveExactly(base.count + base.count / 16 + 16);
