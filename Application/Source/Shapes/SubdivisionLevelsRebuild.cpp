@@ -539,19 +539,27 @@ int childRunLength(const EdgeMapEntry&, int level) { return 1 << level; }
 
 // The runs of the base elements last in a level's map (about as many as the places an edit
 // left may take), whose children are still in the list.
+// Also the runs of the listed entries: an update appends the children of the faces it
+// changed or made that found no place, and moves the last runs into the places it fills, so
+// after one update the list ends with runs of entries anywhere in the map.
 template <class Entry, class T>
 void addTailRuns(const GrowArray<Entry>& map, const PointerArray<T>& list, int places, int goneMark, int level,
-                 TailRuns<T>& tail)
+                 TailRuns<T>& tail, const GrowArray<int>& alsoEntries = GrowArray<int>())
 {
-    const int from = std::max(0, map.count - places - 256);
-    for (int i = from; i < map.count; i++) {
+    auto addEntry = [&](int i) {
         T* child = map.data[i].child;
         if (!child || child->mark == goneMark)
-            continue;
+            return;
         const int at = child->index;
         if (at >= 0 && at < list.count && list.data[at] == child)
             tail.add(child, childRunLength(map.data[i], level));
-    }
+    };
+    const int from = std::max(0, map.count - places - 256);
+    for (int i = from; i < map.count; i++)
+        addEntry(i);
+    for (int i : alsoEntries)
+        if (i >= 0 && i < from)
+            addEntry(i);
 }
 
 } // namespace
@@ -1323,6 +1331,11 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 {
     LevelUpkeepClock upkeep;
     regionRefreshedAt = -1;
+    // The last update's region: the faces whose children it may have put at the ends of the
+    // level lists. Every one was a base face then, so the records still name it.
+    GrowArray<Face*> lastRegion;
+    if (levelUpdateState(*this).onlyRegion)
+        lastRegion.assign(levelUpdateState(*this).region);
     levelUpdateState(*this).onlyRegion = false;
     levelUpdateState(*this).region.count = 0;
     Shape* shape = static_cast<Shape*>(baseMesh);
@@ -1441,6 +1454,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         for (Face* f : base->faces)
             if (f->mark == present)
                 addNew(f);
+    }
+    // Their map entries (a recorded face's tag is its entry), taken before the patch retags
+    // the faces it shares.
+    GrowArray<int> lastRegionEntries;
+    for (const Face* f : lastRegion) {
+        const int k = f->tag;
+        if (k >= 0 && k < baseFaceRecords.count && baseFaceRecords.data[k].face == f)
+            lastRegionEntries.append(k);
     }
     markLostCorners(*base, baseFaceRecords, changedAndNew);
     GrowArray<Face*> region;
@@ -1731,7 +1752,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         TailRuns<Face> faceTail;
         TailRuns<Edge> edgeTail;
         edgeTail.single = isLoneLevelEdge;
-        addTailRuns(levels.data[L]->faceMap, M->faces, gaps.data[L].faces.count, dropped.stamp, L, faceTail);
+        addTailRuns(levels.data[L]->faceMap, M->faces, gaps.data[L].faces.count, dropped.stamp, L, faceTail,
+                    lastRegionEntries);
         addTailRuns(levels.data[L]->edgeMap, M->edges, gaps.data[L].edges.count, dropped.stamp, L, edgeTail);
         mergeIntoGaps(M->vertices, gaps.data[L].vertices, newVertices, true, dropped.stamp);
         mergeIntoGaps(M->edges, gaps.data[L].edges, newEdges, false, dropped.stamp, &edgeTail);
