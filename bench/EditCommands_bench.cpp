@@ -5,7 +5,8 @@
 // runs outside the clock. Floor: 100 ms a command plus its level refresh; copy and paste
 // of all faces linear (the 25k case gives the growth). The counters set the two apart:
 // own_ms is the command's CPU time outside the level upkeep, levels_ms the upkeep's;
-// faults counts the pages the kernel supplied during the command.
+// faults counts the pages the kernel supplied during the command. Crease Edges is also
+// timed right after an edit (creaseAfterEdit), where the levels are an update's.
 #include "BenchHeld.h"
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneSelectionManager.h"
@@ -104,12 +105,9 @@ void selectTarget(DispatchScene& scene, Shape* grid, int side, Target target)
     s.notifySelectionChanged(true);
 }
 
-void editCommand(benchmark::State& state)
+// A side x side grid of quads shown at level, as the scene's one object.
+Shape* addGrid(DispatchScene& scene, int side, int level)
 {
-    const EditCase c = editCases[state.range(0)];
-    const int level = int(state.range(1));
-    const int side = int(state.range(2));
-    DispatchScene scene;
     scene.application.buildPreferences();
     UndoManager::maxUndoLevel = 10;
     Shape* grid = new Shape;
@@ -118,6 +116,16 @@ void editCommand(benchmark::State& state)
     scene.objects.addShape(grid);
     for (int i = 0; i < level; i++)
         grid->subdivide();
+    return grid;
+}
+
+void editCommand(benchmark::State& state)
+{
+    const EditCase c = editCases[state.range(0)];
+    const int level = int(state.range(1));
+    const int side = int(state.range(2));
+    DispatchScene scene;
+    Shape* grid = addGrid(scene, side, level);
     double commandSeconds = 0.0;
     double upkeepSeconds = 0.0;
     double faults = 0.0;
@@ -182,6 +190,43 @@ void cases(benchmark::internal::Benchmark* b)
     b->Args({1, 0, 158});
 }
 
+// Crease Edges on two edges right after Reverse Normals of two faces elsewhere, at level 2:
+// the levels the edit's update left are kept, so the upkeep is the creased edges' reach.
+// Both commands are taken back outside the clock.
+void creaseAfterEdit(benchmark::State& state)
+{
+    constexpr int side = 316;
+    DispatchScene scene;
+    Shape* grid = addGrid(scene, side, 2);
+    double commandSeconds = 0.0;
+    double upkeepSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        selectTarget(scene, grid, side, TwoFaces);
+        scene.commands.commandDispatch(76, "", 0, 0, 0);
+        selectTarget(scene, grid, side, TwoEdges);
+        state.ResumeTiming();
+        const double startedAt = threadSeconds();
+        const double upkeepBefore = LevelUpkeepClock::total();
+        scene.commands.commandDispatch(63, "", 0, 0, 0);
+        commandSeconds += threadSeconds() - startedAt;
+        upkeepSeconds += LevelUpkeepClock::total() - upkeepBefore;
+        state.PauseTiming();
+        while (scene.commands.editHistory->undoStack.count > 0)
+            scene.commands.undo();
+        scene.commands.editHistory->clear();
+        scene.commands.selectionHistory->clear();
+        scene.window.log.clear();
+        state.ResumeTiming();
+    }
+    const double runs = double(state.iterations());
+    state.counters["own_ms"] = 1000.0 * (commandSeconds - upkeepSeconds) / runs;
+    state.counters["levels_ms"] = 1000.0 * upkeepSeconds / runs;
+    state.counters["faces"] = grid->faces.count;
+    freePreferenceTree(scene.application);
+}
+
 } // namespace
 
+BENCHMARK(creaseAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 BENCHMARK(editCommand)->Apply(cases)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));

@@ -138,18 +138,25 @@ TEST(LevelCreases, KeptLevelsMatchTheFullRebuild)
             }
 }
 
-// What the kept levels cannot follow takes the full rebuild: a dirty stack, and
-// displacement (which the rebuild carries through its snapshot).
-TEST(LevelCreases, DirtyOrDisplacedLevelsAreRebuilt)
+// What the kept levels cannot follow takes the full rebuild: stencils an edit's update made
+// with the smooth rules beside a creased edge, and displacement (which the rebuild carries
+// through its snapshot).
+TEST(LevelCreases, SmoothedOrDisplacedLevelsAreRebuilt)
 {
     for (int variant = 0; variant < 2; variant++) {
         Shape* s = new Shape;
         buildCube(*s);
-        subdivideTo(*s, 2);
         if (variant == 0)
-            s->levels.levelsDirty = true;
-        else
+            s->edges.data[1]->setCreased(true);
+        subdivideTo(*s, 2);
+        if (variant == 0) {
+            // A face at the creased edge changes: the update's region holds the edge.
+            s->edges.data[1]->faces.data[0]->reverseWinding();
+            s->rebuildLevels();
+            ASSERT_TRUE(s->levels.levelsDirty);
+        } else {
             s->levelMesh(2)->vertices.data[0]->ensureDisplacement().set(0.0f, 0.1f, 0.0f);
+        }
         const Face* firstChild = s->levelMesh(2)->faces.data[0];
         GrowArray<Face*> region;
         GrowArray<Edge*> edges;

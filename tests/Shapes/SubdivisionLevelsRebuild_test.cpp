@@ -2,6 +2,8 @@
 // over a table of edits and fixtures, the update's own cases, and the region stencils.
 #include "Shapes/Shape.h"
 
+#include "Shapes/LevelCreaseRefresh.h"
+
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -533,6 +535,76 @@ TEST(LevelRebuild, UpdateMatchesFullRebuildOverEditsAndFixtures)
             }
 }
 
+// Creasing right after an edit keeps the levels the update left and makes only the stencils
+// along the edges again: the same levels as a full rebuild of the creased mesh. Where the
+// update's region held a creased edge (whose stencils it made with the smooth rules), the
+// levels are rebuilt instead.
+namespace {
+
+struct CreaseChange {
+    const char* name;
+    // Flips the crease bits of some edges; returns them.
+    GrowArray<Edge*> (*apply)(Shape& s);
+};
+
+GrowArray<Edge*> flipEdges(const Face* f, int count)
+{
+    GrowArray<Edge*> out;
+    for (int k = 0; k < count && k < f->corners.count; k++) {
+        Edge* e = f->corners.data[k].edge;
+        e->setCreased(!e->isCreased());
+        out.append(e);
+    }
+    return out;
+}
+
+const CreaseChange creaseChanges[] = {
+    {"one edge of the first face", [](Shape& s) { return flipEdges(s.faces.data[0], 1); }},
+    {"the last face's loop", [](Shape& s) { return flipEdges(s.faces.last(), 4); }},
+};
+
+} // namespace
+
+TEST(LevelRebuild, CreasingAfterAnEditMatchesTheFullRebuild)
+{
+    for (const Fixture& fixture : fixtures)
+        for (const Edit& edit : edits)
+            for (const CreaseChange& change : creaseChanges)
+                for (int levels = 1; levels <= 3; levels++) {
+                    const std::string what = std::string(fixture.name) + ", " + edit.name + ", then " + change.name +
+                                             ", " + std::to_string(levels) + " levels";
+                    Shape* a = new Shape;
+                    Shape* b = new Shape;
+                    fixture.build(*a);
+                    fixture.build(*b);
+                    subdivideTo(*a, levels);
+                    subdivideTo(*b, levels);
+                    const bool applied = edit.apply(*a);
+                    ASSERT_EQ(applied, edit.apply(*b)) << what;
+                    if (!applied) {
+                        a->recycle();
+                        b->recycle();
+                        continue;
+                    }
+                    a->rebuildLevels();
+                    const Face* firstChild = a->levelMesh(levels)->faces.data[0];
+                    const bool keepable = !fixture.creased && !a->hasFacelessEdge();
+                    refreshCreasedEdges(*a, change.apply(*a));
+                    change.apply(*b);
+                    b->levels.rebuildAll();
+                    b->refresh(true, true, -1);
+                    EXPECT_MESH_VALID(*a);
+                    if (keepable) {
+                        EXPECT_EQ(a->levelMesh(levels)->faces.data[0], firstChild) << what << ": the levels were kept";
+                    }
+                    expectLevelsSound(*a, what);
+                    expectSameLevels(*a, *b, what, true);
+                    expectSameChildCorners(*a, *b, what + ", normals", true);
+                    a->recycle();
+                    b->recycle();
+                }
+}
+
 TEST(LevelRebuild, MovingOnlyChangesNoTopology)
 {
     Shape* s = new Shape;
@@ -783,6 +855,64 @@ void removeWires(Shape& s, const GrowArray<Vertex*>& made)
 }
 
 } // namespace
+
+// An update puts the children of faces it changed at the end of a level list when they
+// find no place, and moves the last runs into the places it fills: the next update must
+// still know the runs the lists end with, though they belong to faces anywhere in the mesh.
+// A point put into an inner edge of a 20 x 20 grid and taken out again, then a point put
+// into another edge far from it: the third update fills the places of the two faces it
+// changes with runs from the end.
+TEST(LevelRebuild, AnEditAfterAnotherFillsItsPlacesFromTheRunsTheListsEndWith)
+{
+    auto innerEdgeOf = [](Shape& s, int face) -> Edge* {
+        for (const FaceCorner& c : s.faces.data[face]->corners)
+            if (c.edge->faces.count == 2)
+                return c.edge;
+        return nullptr;
+    };
+    auto putPointInto = [](Shape& s, Edge* e) {
+        Vertex* v = addVertex(s, 0.5f * (e->end1->x + e->end2->x), 0.5f * (e->end1->y + e->end2->y), 0.3f);
+        GrowArray<Vertex*> points;
+        points.append(v);
+        s.InnerShape::splitEdgeAtPoints(e, points);
+        s.renumberElements();
+        return v;
+    };
+    Shape* a = new Shape;
+    Shape* b = new Shape;
+    for (Shape* s : {a, b}) {
+        buildGrid(*s, 20, 20);
+        subdivideTo(*s, 2);
+        Vertex* v = putPointInto(*s, innerEdgeOf(*s, 2 * 20 + 2));
+        s->rebuildLevels();
+        s->InnerShape::dissolveVertices(listOf({v}));
+        s->renumberElements();
+        s->rebuildLevels();
+    }
+    ASSERT_EQ(a->faces.count, 400);
+    std::vector<std::pair<Face*, int>> faceNumbers[3];
+    for (int L = 1; L <= 2; L++)
+        for (Face* f : a->levelMesh(L)->faces)
+            faceNumbers[L].emplace_back(f, f->index);
+    putPointInto(*a, innerEdgeOf(*a, 15 * 20 + 15));
+    putPointInto(*b, innerEdgeOf(*b, 15 * 20 + 15));
+    a->rebuildLevels();
+    b->levels.rebuildAll();
+    EXPECT_MESH_VALID(*a);
+    expectLevelsSound(*a, "third edit");
+    expectSameLevels(*a, *b, "third edit", true);
+    for (int L = 1; L <= 2; L++) {
+        std::set<const void*> listed(a->levelMesh(L)->faces.begin(), a->levelMesh(L)->faces.end());
+        int renumbered = 0;
+        for (const auto& [face, was] : faceNumbers[L])
+            if (listed.count(face) && face->index != was)
+                renumbered++;
+        // The runs of two faces moved into the two faces' places.
+        EXPECT_LE(renumbered, 2 * (1 << (2 * L))) << "level " << L;
+    }
+    a->recycle();
+    b->recycle();
+}
 
 TEST(LevelRebuild, EdgesWithoutFacesKeepStringsInTheLevels)
 {

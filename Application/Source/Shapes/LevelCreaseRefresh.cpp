@@ -1,17 +1,24 @@
 // Creasing or uncreasing edges changes no topology: only the stencils the construction
 // chooses by the sharp bits differ, along the changed edges at every level. Those stencils
-// are made again here with the construction's own rules, in its own entry order, so that the
-// levels end exactly as a full rebuild would leave them; the caller then refreshes the
-// positions of the cage faces within two rings of the changed edges' ends (every level
-// vertex whose stencil reaches a changed one descends from them).
+// are made again here with the construction's own rules, so that the levels end as a full
+// rebuild would leave them; the caller then refreshes the positions of the cage faces within
+// two rings of the changed edges' ends (every level vertex whose stencil reaches a changed
+// one descends from them).
 //
-// A level fresh from the construction keeps its parent's order: face points, edge points,
-// vertex points (parent face, edge, vertex order); the halves of parent edge j at 2j and
-// 2j + 1. The points of a parent element are found by its index through that order, which is
-// checked first; a stack that an incremental update left dirty, one with displacement or a
-// cage with edges without faces takes the full rebuild instead.
+// The points a parent element made at the next level are found through the children of the
+// parent faces around the changed edges: child i of a face with corners v_i and edges e_i is
+// (face point, edge point of e_i, vertex point of v_(i+1), edge point of e_(i+1)), and a base
+// face's children at one level follow one another, four for each child of the level below.
+// This holds in a level fresh from the construction and in one an incremental update left,
+// so the levels are kept after an edit too. Stencil entries follow the parents' list order:
+// on levels fresh from the construction, exactly the order a full rebuild gives.
+//
+// What the kept levels cannot follow takes the full rebuild instead: displacement, cage edges
+// without faces, and stencils an update made around creased edges with the smooth rules
+// (they wait for the full rebuild, which this one then is).
 #include "Shapes/LevelCreaseRefresh.h"
 
+#include "Shapes/LevelUpdateState.h"
 #include "Shapes/LevelUpkeepClock.h"
 #include "Shapes/Shape.h"
 #include "Shapes/SubdivisionLevels.h"
@@ -54,35 +61,127 @@ struct ChangedVertex {
     int edgeCount;
 };
 
-// The construction's levels hold their parent's order, with every parent face subdivided.
-bool keepsBuildOrder(const InnerShape* parent, int parentCorners, const InnerShape* level)
-{
-    const int F = parent->faces.count, E = parent->edges.count, V = parent->vertices.count;
-    return level->vertices.count == F + E + V && level->edges.count == 2 * E + parentCorners &&
-           level->faces.count == parentCorners;
-}
+// A parent face around the changed edges and its children at the level being made.
+struct ParentFace {
+    Face* face;
+    Face* const* children;
+};
 
-// The edge point's stencil, as the construction makes it.
-void makeEdgePointStencil(Vertex* ep, Edge* e, Vertex* const* facePoints)
+// The points the parent faces around the changed edges made at one level, read off their
+// children; each parent element's tag names its entry (checked against the entry).
+class LevelPoints {
+public:
+    // False when a child is not the construction's quad.
+    bool take(const GrowArray<ParentFace>& parents)
+    {
+        faces.count = 0;
+        edges.count = 0;
+        vertices.count = 0;
+        for (const ParentFace& p : parents) {
+            Face* f = p.face;
+            const int n = f->corners.count;
+            for (int i = 0; i < n; i++)
+                if (p.children[i]->corners.count != 4)
+                    return false;
+            f->tag = faces.count;
+            faces.append(FacePoint{f, p.children[0]->corners.data[0].vertex});
+            for (int i = 0; i < n; i++) {
+                const FaceCorner& c = f->corners.data[i];
+                const Face* before = p.children[(i + n - 1) % n];
+                const Face* after = p.children[i];
+                Vertex* ep = before->corners.data[3].vertex;
+                if (c.edge && !edgeEntry(c.edge)) {
+                    c.edge->tag = edges.count;
+                    edges.append(EdgePoint{c.edge, ep, {before->corners.data[2].edge, after->corners.data[1].edge}});
+                }
+                if (!vertexEntry(c.vertex)) {
+                    c.vertex->tag = vertices.count;
+                    vertices.append(VertexPoint{c.vertex, before->corners.data[2].vertex});
+                }
+            }
+        }
+        return true;
+    }
+
+    Vertex* facePoint(const Face* f) const
+    {
+        const int t = f->tag;
+        return t >= 0 && t < faces.count && faces.data[t].face == f ? faces.data[t].point : nullptr;
+    }
+    Vertex* edgePoint(const Edge* e) const
+    {
+        const EdgePoint* p = edgeEntry(e);
+        return p ? p->point : nullptr;
+    }
+    // The two halves of a parent edge; null when the edge is not known.
+    Edge* const* halves(const Edge* e) const
+    {
+        const EdgePoint* p = edgeEntry(e);
+        return p ? p->halves : nullptr;
+    }
+    Vertex* vertexPoint(const Vertex* v) const
+    {
+        const VertexPoint* p = vertexEntry(v);
+        return p ? p->point : nullptr;
+    }
+
+private:
+    struct FacePoint {
+        Face* face;
+        Vertex* point;
+    };
+    struct EdgePoint {
+        Edge* edge;
+        Vertex* point;
+        Edge* halves[2];
+    };
+    struct VertexPoint {
+        Vertex* vertex;
+        Vertex* point;
+    };
+    GrowArray<FacePoint> faces;
+    GrowArray<EdgePoint> edges;
+    GrowArray<VertexPoint> vertices;
+
+    const EdgePoint* edgeEntry(const Edge* e) const
+    {
+        const int t = e->tag;
+        return t >= 0 && t < edges.count && edges.data[t].edge == e ? &edges.data[t] : nullptr;
+    }
+    const VertexPoint* vertexEntry(const Vertex* v) const
+    {
+        const int t = v->tag;
+        return t >= 0 && t < vertices.count && vertices.data[t].vertex == v ? &vertices.data[t] : nullptr;
+    }
+};
+
+// The edge point's stencil, as the construction makes it. False when a face of the edge is
+// not among the parent faces.
+bool makeEdgePointStencil(Vertex* ep, Edge* e, const LevelPoints& points)
 {
     GrowArray<StencilEntry>& s = ep->stencil;
     s.count = 0;
     if (isFlagged(e) && isFlagged(e->end1) && isFlagged(e->end2)) {
         s.append(StencilEntry(e->end1, 0.5f, 0));
         s.append(StencilEntry(e->end2, 0.5f, 0));
-        return;
+        return true;
     }
     s.append(StencilEntry(e->end1, 0.25f, 0));
     s.append(StencilEntry(e->end2, 0.25f, 0));
-    for (const Face* f : e->faces)
-        s.append(StencilEntry(facePoints[f->index], 0.25f, StencilEntry::Nested));
+    for (const Face* f : e->faces) {
+        Vertex* fp = points.facePoint(f);
+        if (!fp)
+            return false;
+        s.append(StencilEntry(fp, 0.25f, StencilEntry::Nested));
+    }
+    return true;
 }
 
 // The vertex point's stencil, as the construction makes it: its own term, the face points
 // of the faces at it (a smooth vertex), then the far ends of its edges (all of them for a
 // smooth vertex, those of flagged edges for a sharp one).
-void makeVertexPointStencil(Vertex* vp, const ChangedVertex& c, Face* const* cornerFaces, Edge* const* edges,
-                            Vertex* const* facePoints)
+bool makeVertexPointStencil(Vertex* vp, const ChangedVertex& c, Face* const* cornerFaces, Edge* const* edges,
+                            const LevelPoints& points)
 {
     Vertex* v = c.vertex;
     int flagged = 0;
@@ -93,7 +192,7 @@ void makeVertexPointStencil(Vertex* vp, const ChangedVertex& c, Face* const* cor
     s.count = 0;
     if (valence <= 1 || flagged > 2) {
         s.append(StencilEntry(v, 1.0f, 0));
-        return;
+        return true;
     }
     const bool sharp = isFlagged(v);
     if (sharp) {
@@ -101,8 +200,12 @@ void makeVertexPointStencil(Vertex* vp, const ChangedVertex& c, Face* const* cor
     } else {
         s.append(StencilEntry(v, float(valence - 2) / float(valence), StencilEntry::OwnParent));
         const float w = inverseSquare(valence);
-        for (int k = 0; k < c.cornerCount; k++)
-            s.append(StencilEntry(facePoints[cornerFaces[c.firstCorner + k]->index], w, StencilEntry::Nested));
+        for (int k = 0; k < c.cornerCount; k++) {
+            Vertex* fp = points.facePoint(cornerFaces[c.firstCorner + k]);
+            if (!fp)
+                return false;
+            s.append(StencilEntry(fp, w, StencilEntry::Nested));
+        }
     }
     const float w = sharp ? 0.125f : inverseSquare(valence);
     for (int k = 0; k < c.edgeCount; k++) {
@@ -111,6 +214,14 @@ void makeVertexPointStencil(Vertex* vp, const ChangedVertex& c, Face* const* cor
             continue;
         s.append(StencilEntry(e->end1 == v ? e->end2 : e->end1, w, 0));
     }
+    return true;
+}
+
+// Stencils an update left around creased edges follow the smooth rules: only the full
+// rebuild makes them right.
+bool keptStencilsFollowCreases(const SubdivisionLevels& stack)
+{
+    return !stack.levelsDirty || !levelUpdateState(stack).regionIgnoredCreases;
 }
 
 } // namespace
@@ -121,7 +232,7 @@ bool restencilCreasedEdges(SubdivisionLevels& stack, const GrowArray<Edge*>& cha
     const int top = stack.highestLevel();
     if (top < 1)
         return true;
-    if (stack.levelsDirty || stack.baseMesh->hasFacelessEdge())
+    if (!keptStencilsFollowCreases(stack) || stack.baseMesh->hasFacelessEdge())
         return false;
     for (int L = 1; L <= top; L++)
         if (!stack.levels.data[L]->mesh || stack.levels.data[L]->mesh->hasDisplacement())
@@ -144,11 +255,9 @@ bool restencilCreasedEdges(SubdivisionLevels& stack, const GrowArray<Edge*>& cha
         e->end2->mark = endStamp;
     }
     GrowArray<Face*> atEnds;
-    int baseCorners = 0;
     for (Face* f : base->faces) {
         if (f->corners.count == 0)
             return false;
-        baseCorners += f->corners.count;
         for (const FaceCorner& c : f->corners) {
             if (!c.edge)
                 return false;
@@ -168,15 +277,10 @@ bool restencilCreasedEdges(SubdivisionLevels& stack, const GrowArray<Edge*>& cha
                 region.append(f);
                 break;
             }
-    for (int L = 1; L <= top; L++) {
-        const InnerShape* parent = stack.levels.data[L - 1]->mesh;
-        const int corners = L == 1 ? baseCorners : 4 * parent->faces.count;
-        if (!keepsBuildOrder(parent, corners, stack.levels.data[L]->mesh))
-            return false;
-    }
 
-    GrowArray<Face*> parentFaces;
+    GrowArray<ParentFace> parentFaces;
     GrowArray<Edge*> parentEdges;
+    LevelPoints points;
     GrowArray<ChangedVertex> changedVertices;
     GrowArray<Face*> cornerFaces;
     GrowArray<Edge*> vertexEdges;
@@ -189,13 +293,9 @@ bool restencilCreasedEdges(SubdivisionLevels& stack, const GrowArray<Edge*>& cha
     GrowArray<Occurrence> occurrences;
     for (int L = 1; L <= top; L++) {
         InnerShape* parent = stack.levels.data[L - 1]->mesh;
-        InnerShape* mesh = stack.levels.data[L]->mesh;
-        const int F = parent->faces.count, E = parent->edges.count;
-        Vertex* const* facePoints = mesh->vertices.data;
-        Vertex* const* edgePoints = mesh->vertices.data + F;
-        Vertex* const* vertexPoints = mesh->vertices.data + F + E;
 
-        // The changed edges at the parent level and the faces at their ends.
+        // The changed edges at the parent level and the faces at their ends, with their
+        // children at this level.
         parentEdges.count = 0;
         parentFaces.count = 0;
         for (Edge* e : baseEdges) {
@@ -211,18 +311,29 @@ bool restencilCreasedEdges(SubdivisionLevels& stack, const GrowArray<Edge*>& cha
                 parentEdges.append(run[k]);
         }
         for (Face* f : atEnds) {
+            int parentCount = 0, childCount = 0;
+            Face** parents = stack.childFacesByIndex(f->index, L - 1, &parentCount);
+            Face** children = stack.childFacesByIndex(f->index, L, &childCount);
+            if (!parents || !children)
+                return false;
             if (L == 1) {
-                parentFaces.append(f);
+                if (parentCount != 1 || childCount != f->corners.count)
+                    return false;
+                parentFaces.append(ParentFace{f, children});
                 continue;
             }
-            int n = 0;
-            Face** run = stack.childFacesByIndex(f->index, L - 1, &n);
-            if (n == 0)
+            if (childCount != 4 * parentCount)
                 return false;
-            for (int k = 0; k < n; k++)
-                parentFaces.append(run[k]);
+            for (int k = 0; k < parentCount; k++) {
+                if (parents[k]->corners.count != 4)
+                    return false;
+                parentFaces.append(ParentFace{parents[k], children + 4 * k});
+            }
         }
-        std::sort(parentFaces.begin(), parentFaces.end(), [](const Face* a, const Face* b) { return a->index < b->index; });
+        std::sort(parentFaces.begin(), parentFaces.end(),
+                  [](const ParentFace& a, const ParentFace& b) { return a.face->index < b.face->index; });
+        if (!points.take(parentFaces))
+            return false;
 
         // Their ends, each once, with the corners that hold them in face order.
         const int listed = getUniqueLargeInt();
@@ -242,7 +353,8 @@ bool restencilCreasedEdges(SubdivisionLevels& stack, const GrowArray<Edge*>& cha
         for (int i = 0; i < changedVertices.count; i++)
             changedVertices.data[i].vertex->mark = -2 - i; // below any stamp, names its entry
         occurrences.count = 0;
-        for (Face* f : parentFaces) {
+        for (const ParentFace& p : parentFaces) {
+            Face* f = p.face;
             if (!isListed(parent->faces, f))
                 return false;
             for (int k = 0; k < f->corners.count; k++) {
@@ -299,19 +411,33 @@ bool restencilCreasedEdges(SubdivisionLevels& stack, const GrowArray<Edge*>& cha
                 e->mark = made;
                 edgePointsToMake.append(e);
             }
-        for (Edge* e : edgePointsToMake)
-            makeEdgePointStencil(edgePoints[e->index], e, facePoints);
-        for (const ChangedVertex& c : changedVertices)
-            makeVertexPointStencil(vertexPoints[c.vertex->index], c, cornerFaces.data, vertexEdges.data, facePoints);
+        for (Edge* e : edgePointsToMake) {
+            Vertex* ep = points.edgePoint(e);
+            if (!ep || !makeEdgePointStencil(ep, e, points))
+                return false;
+        }
+        for (const ChangedVertex& c : changedVertices) {
+            Vertex* vp = points.vertexPoint(c.vertex);
+            if (!vp || !makeVertexPointStencil(vp, c, cornerFaces.data, vertexEdges.data, points))
+                return false;
+        }
 
         // The halves of a changed edge take its crease bit.
         for (Edge* e : parentEdges) {
-            Edge* first = mesh->edges.data[2 * e->index];
-            Edge* second = mesh->edges.data[2 * e->index + 1];
-            if (first->end1 != vertexPoints[e->end1->index] || second->end2 != vertexPoints[e->end2->index])
+            Edge* const* halves = points.halves(e);
+            Vertex* ep = points.edgePoint(e);
+            Vertex* a = points.vertexPoint(e->end1);
+            Vertex* b = points.vertexPoint(e->end2);
+            if (!halves || !a || !b)
                 return false;
-            first->setFlag(EdgeCreased, e->isCreased());
-            second->setFlag(EdgeCreased, e->isCreased());
+            for (int k = 0; k < 2; k++) {
+                Edge* half = halves[k];
+                const bool joins = (half->end1 == ep && (half->end2 == a || half->end2 == b)) ||
+                                   (half->end2 == ep && (half->end1 == a || half->end1 == b));
+                if (!joins)
+                    return false;
+                half->setFlag(EdgeCreased, e->isCreased());
+            }
         }
         for (const ChangedVertex& c : changedVertices)
             c.vertex->mark = c.vertex->index;
@@ -332,6 +458,9 @@ void refreshCreasedEdges(Shape& shape, const GrowArray<Edge*>& changed)
         shape.refresh(true, true, -1);
         return;
     }
+    // The stencils changed since an edit's update refreshed its region: a whole refresh
+    // must not take that one for its own.
+    shape.levels.regionRefreshedAt = -1;
     if (region.count > 0)
         shape.refreshFacesAndLevels(region, true, true, -1);
 }

@@ -28,6 +28,9 @@ struct LevelUpdateState {
     // Set by an incremental update that left everything outside the region's descendants
     // as it was; cleared by the full rebuild.
     bool onlyRegion = false;
+    // Set by an incremental update whose region held a creased edge: its stencils there
+    // follow the smooth rules until the full rebuild, which clears it.
+    bool regionIgnoredCreases = false;
     GrowArray<FacelessEdgeRecord> facelessEdges;
     // The cage points' positions when the levels last took them (LevelMovedPoints.h).
     GrowArray<BasePointRecord> basePoints;

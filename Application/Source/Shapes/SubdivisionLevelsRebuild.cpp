@@ -539,19 +539,27 @@ int childRunLength(const EdgeMapEntry&, int level) { return 1 << level; }
 
 // The runs of the base elements last in a level's map (about as many as the places an edit
 // left may take), whose children are still in the list.
+// Also the runs of the listed entries: an update appends the children of the faces it
+// changed or made that found no place, and moves the last runs into the places it fills, so
+// after one update the list ends with runs of entries anywhere in the map.
 template <class Entry, class T>
 void addTailRuns(const GrowArray<Entry>& map, const PointerArray<T>& list, int places, int goneMark, int level,
-                 TailRuns<T>& tail)
+                 TailRuns<T>& tail, const GrowArray<int>& alsoEntries = GrowArray<int>())
 {
-    const int from = std::max(0, map.count - places - 256);
-    for (int i = from; i < map.count; i++) {
+    auto addEntry = [&](int i) {
         T* child = map.data[i].child;
         if (!child || child->mark == goneMark)
-            continue;
+            return;
         const int at = child->index;
         if (at >= 0 && at < list.count && list.data[at] == child)
             tail.add(child, childRunLength(map.data[i], level));
-    }
+    };
+    const int from = std::max(0, map.count - places - 256);
+    for (int i = from; i < map.count; i++)
+        addEntry(i);
+    for (int i : alsoEntries)
+        if (i >= 0 && i < from)
+            addEntry(i);
 }
 
 } // namespace
@@ -650,6 +658,7 @@ void SubdivisionLevels::rebuildAll()
     ListRoom::KeepSpare keepRoom;
     regionRefreshedAt = -1;
     levelUpdateState(*this).onlyRegion = false;
+    levelUpdateState(*this).regionIgnoredCreases = false;
     levelUpdateState(*this).region.count = 0;
     Shape* shape = static_cast<Shape*>(baseMesh);
     DisplacementSnapshot snapshot;
@@ -956,6 +965,61 @@ bool followMapInPlace(GrowArray<Entry>& map, int old, const PointerArray<T>& bas
     return true;
 }
 
+// followMap where the map has room for the base: the entries of the elements the edit kept
+// move down over those of the elements it removed, a run at a time, so that an edit that
+// removes a few elements writes no new map (nor takes fresh pages for one). 1 when
+// followed; 0, with the map untouched, when the reading does not hold; -1, untouched, when
+// the map has no room.
+template <class Entry, class T, class Below>
+int followMapOverRemoved(GrowArray<Entry>& map, int old, const PointerArray<T>& base, const Below& below, int excused,
+                         int same)
+{
+    if (map.room() < base.count)
+        return -1;
+    // Where the old entries go: the places of those whose elements left, and the new
+    // places of kept ones without a child, which take the level below's entry.
+    GrowArray<int> gone;
+    GrowArray<int> childless;
+    int i = same;
+    int j = same;
+    for (; j < old && i < base.count; j++) {
+        if (map.data[j].base == base.data[i]) {
+            if (!map.data[j].child)
+                childless.append(i);
+            i++;
+        } else {
+            gone.append(j);
+        }
+    }
+    const int known = i;
+    const int read = j; // the entries from here to old are gone too
+    GrowArray<Entry> patch;
+    if (!patchMakesNewElements(map, old, base, known, excused, [&patch](const Entry& e) { patch.append(e); }))
+        return 0;
+    int write = same;
+    int from = same;
+    auto moveDown = [&](int to) {
+        if (to > from && write != from)
+            std::memmove(static_cast<void*>(map.data + write), map.data + from, size_t(to - from) * sizeof(Entry));
+        write += to - from;
+    };
+    for (int g : gone) {
+        moveDown(g);
+        from = g + 1;
+    }
+    moveDown(read);
+    for (int c : childless)
+        map.data[c] = below.at(c);
+    for (int k = known; k < base.count; k++)
+        map.data[k] = below.at(k);
+    for (int k = base.count; k < map.count; k++)
+        map.data[k] = Entry();
+    map.count = base.count;
+    for (const Entry& e : patch)
+        map.data[e.base->index] = e;
+    return 1;
+}
+
 // One map of a level brought to the base order after an update, in the order the edit left
 // the base: the entries known before (old, in the base order of the last update) are met
 // in the same order with those of removed elements left out; elements known before with
@@ -983,6 +1047,9 @@ bool followMap(GrowArray<Entry>& map, int old, const PointerArray<T>& base, cons
     // and the patch's entries written.
     if (same == old && base.count >= old && followMapInPlace(map, old, base, below, excused))
         return true;
+    const int overRemoved = followMapOverRemoved(map, old, base, below, excused, same);
+    if (overRemoved >= 0)
+        return overRemoved == 1;
     // The result becomes the map: room to spare for the next edit's appended entries.
     if (out.room() < base.count)
         out.reserveExactly(base.count + base.count / 16 + 16);
@@ -1226,6 +1293,21 @@ void refreshLevelBoundaryBitsOver(const SubdivisionLevels& stack, const GrowArra
 // A string that stays, with an end among the moved points or the corners of the refreshed
 // faces (whose level points its own follow), asks for the whole refresh. Added strings are
 // placed when they are made.
+// The region stencils take creased edges for smooth ones.
+bool holdsCreasedEdge(const GrowArray<Face*>& region)
+{
+    for (const Face* f : region) {
+        for (const FaceCorner& c : f->corners)
+            if (c.edge && c.edge->isCreased())
+                return true;
+        for (const Face& hole : f->holes)
+            for (const FaceCorner& c : hole.corners)
+                if (c.edge && c.edge->isCreased())
+                    return true;
+    }
+    return false;
+}
+
 bool reachesKeptString(const FacelessChange& faceless, const GrowArray<Vertex*>& moved,
                        const GrowArray<Face*>& refreshed)
 {
@@ -1249,6 +1331,11 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
 {
     LevelUpkeepClock upkeep;
     regionRefreshedAt = -1;
+    // The last update's region: the faces whose children it may have put at the ends of the
+    // level lists. Every one was a base face then, so the records still name it.
+    GrowArray<Face*> lastRegion;
+    if (levelUpdateState(*this).onlyRegion)
+        lastRegion.assign(levelUpdateState(*this).region);
     levelUpdateState(*this).onlyRegion = false;
     levelUpdateState(*this).region.count = 0;
     Shape* shape = static_cast<Shape*>(baseMesh);
@@ -1367,6 +1454,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         for (Face* f : base->faces)
             if (f->mark == present)
                 addNew(f);
+    }
+    // Their map entries (a recorded face's tag is its entry), taken before the patch retags
+    // the faces it shares.
+    GrowArray<int> lastRegionEntries;
+    for (const Face* f : lastRegion) {
+        const int k = f->tag;
+        if (k >= 0 && k < baseFaceRecords.count && baseFaceRecords.data[k].face == f)
+            lastRegionEntries.append(k);
     }
     markLostCorners(*base, baseFaceRecords, changedAndNew);
     GrowArray<Face*> region;
@@ -1657,7 +1752,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         TailRuns<Face> faceTail;
         TailRuns<Edge> edgeTail;
         edgeTail.single = isLoneLevelEdge;
-        addTailRuns(levels.data[L]->faceMap, M->faces, gaps.data[L].faces.count, dropped.stamp, L, faceTail);
+        addTailRuns(levels.data[L]->faceMap, M->faces, gaps.data[L].faces.count, dropped.stamp, L, faceTail,
+                    lastRegionEntries);
         addTailRuns(levels.data[L]->edgeMap, M->edges, gaps.data[L].edges.count, dropped.stamp, L, edgeTail);
         mergeIntoGaps(M->vertices, gaps.data[L].vertices, newVertices, true, dropped.stamp);
         mergeIntoGaps(M->edges, gaps.data[L].edges, newEdges, false, dropped.stamp, &edgeTail);
@@ -1725,6 +1821,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         dropFastDrawArrays(*shape);
     refreshRegionBoundaryBits(region, fixedCorners);
     rebuildRegionStencilsKeeping(*this, region, fixedCorners);
+    if (holdsCreasedEdge(region))
+        levelUpdateState(*this).regionIgnoredCreases = true;
     // Points the edit moved outside the faces it changed (or a move alone: an empty region)
     // take their reach at every level along; the rest of every level stands as it was.
     GrowArray<Face*> refreshed;
