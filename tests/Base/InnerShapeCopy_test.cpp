@@ -2,13 +2,17 @@
 
 #include "Base/Face.h"
 #include "Base/Material.h"
+#include "support/ElementPrint.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 #include "support/TestInstance.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -439,4 +443,96 @@ TEST(InnerShapeCopy, EdgeOfThreeFacesAndFaceMarksComeAcross)
     EXPECT_TRUE(copy.faces[1]->hasSubdivisionMark());
     EXPECT_EQ(copy.faces[2]->tag, 77);
     expectNothingShared(copy, source);
+}
+
+// ---- The copy's edges against the edge rebuild
+
+namespace {
+
+struct CopyCase {
+    const char* name;
+    std::function<void(InnerShape&)> build;
+};
+
+// Sound meshes (the copy fills the face lists itself) and meshes the rebuild has to mend.
+const CopyCase copyCases[] = {
+    {"cube with seams, coordinates and creases",
+     [](InnerShape& m) {
+         buildCube(m);
+         for (int i = 0; i < m.faces.count; i++)
+             for (int k = 0; k < 4; k++) {
+                 m.faces[i]->corners[k].u = 0.1f * float(i) + 0.01f * float(k);
+                 m.faces[i]->corners[k].v = 0.5f - 0.02f * float(k);
+             }
+         for (int i : {0, 3, 7})
+             m.edges[i]->setSeam(true);
+         for (int i : {1, 3, 11})
+             m.edges[i]->setCreased(true);
+         m.setFlag2(EdgeSeam, true);
+     }},
+    {"grid with a missing face and a face with a hole",
+     [](InnerShape& m) {
+         buildGrid(m, 4, 3, false, 5);
+         Vertex* q[8];
+         for (int k = 0; k < 4; k++)
+             q[k] = addVertex(m, 6.0f + 3.0f * float(k == 1 || k == 2), 3.0f * float(k >= 2), 0);
+         for (int k = 0; k < 4; k++)
+             q[4 + k] = addVertex(m, 7.0f + float(k == 0 || k == 1), 1.0f + float(k >= 2), 0);
+         Face* holed = addFace(m, {q[0], q[1], q[2], q[3]});
+         addHoleRing(holed, {q[4], q[5], q[6], q[7]});
+         m.rebuildEdges(false);
+         m.edges[2]->setSeam(true);
+         m.edges[4]->setCreased(true);
+     }},
+    {"quad with a hole, dressed", [](InnerShape& m) {
+         buildQuadWithHole(m);
+         m.edges[1]->setCreased(true);
+         m.edges[2]->setSeam(true);
+     }},
+    // Forty triangles round one point: a pair chain longer than the copy walks.
+    {"fan of forty triangles",
+     [](InnerShape& m) {
+         Vertex* centre = addVertex(m, 0, 0, 0);
+         Vertex* ring[40];
+         for (int k = 0; k < 40; k++)
+             ring[k] = addVertex(m, std::cos(0.157f * float(k)), std::sin(0.157f * float(k)), 0);
+         for (int k = 0; k < 40; k++)
+             addFace(m, {centre, ring[k], ring[(k + 1) % 40]});
+         m.rebuildEdges(false);
+     }},
+    // A second edge joining a pair that has one: the rebuild drops it.
+    {"two edges on one pair",
+     [](InnerShape& m) {
+         buildGrid(m, 2, 2);
+         m.edges.append(new Edge(m.vertices[0], m.vertices[1]));
+     }},
+    // A corner whose edge joins other vertices (an edit left it stale).
+    {"stale corner edge",
+     [](InnerShape& m) {
+         buildGrid(m, 2, 2);
+         m.faces[3]->corners[1].edge = m.faces[0]->corners[0].edge;
+     }},
+};
+
+} // namespace
+
+// The copy's edges, face lists, bits and numbering are what an edge rebuild of the copied
+// elements makes of them, whether the copy fills the face lists itself (a sound source) or
+// leaves the mending to the rebuild.
+TEST(InnerShapeCopy, EdgesAreWhatTheRebuildMakes)
+{
+    for (const CopyCase& c : copyCases) {
+        SCOPED_TRACE(c.name);
+        InnerShape source;
+        c.build(source);
+        InnerShape copy(source);
+        InnerShape rebuilt(source);
+        rebuilt.rebuildEdges(false);
+        EXPECT_EQ(describeTopology(copy), describeTopology(rebuilt));
+        EXPECT_EQ(copy.changeCount() + 1, rebuilt.changeCount());
+        EXPECT_MESH_VALID(copy);
+        expectNothingShared(copy, source);
+        if (std::string(c.name) == "two edges on one pair")
+            EXPECT_EQ(copy.edges.count, source.edges.count - 1);
+    }
 }

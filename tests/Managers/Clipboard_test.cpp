@@ -6,7 +6,9 @@
 #include "Shapes/TextureProxy.h"
 
 #include "support/EditCommandScene.h"
+#include "support/ElementPrint.h"
 #include "support/LevelSculpt.h"
+#include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 #include "support/SceneFixtures.h"
 #include "support/UVCommandScene.h"
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -176,6 +179,87 @@ TEST_F(Clipboard, RefusalsLeaveTheSceneAndHistoryAlone)
     EXPECT_EQ(status(), "You must select vertices, edges, faces, or objects to duplicate");
     EXPECT_EQ(objectCount(), 1);
     EXPECT_EQ(steps(), 0);
+}
+
+namespace {
+
+Shape* fanOfFortyTriangles()
+{
+    Shape* shape = new Shape();
+    Vertex* centre = addVertex(*shape, 0, 0, 0);
+    Vertex* ring[40];
+    for (int k = 0; k < 40; k++)
+        ring[k] = addVertex(*shape, std::cos(0.157f * float(k)), std::sin(0.157f * float(k)), 0);
+    for (int k = 0; k < 40; k++)
+        addFace(*shape, {centre, ring[k], ring[(k + 1) % 40]});
+    shape->rebuildEdges(false);
+    return shape;
+}
+
+Shape* gridWithAStaleCornerEdge()
+{
+    Shape* grid = makeGridShape(3, 2);
+    grid->faces[4]->corners[1].edge = grid->faces[0]->corners[0].edge;
+    return grid;
+}
+
+Shape* holedQuadBesideAGrid()
+{
+    Shape* shape = makeGridShape(2, 2);
+    Vertex* q[8];
+    for (int k = 0; k < 4; k++)
+        q[k] = addVertex(*shape, 4.0f + 3.0f * float(k == 1 || k == 2), 3.0f * float(k >= 2), 0);
+    for (int k = 0; k < 4; k++)
+        q[4 + k] = addVertex(*shape, 5.0f + float(k == 0 || k == 1), 1.0f + float(k >= 2), 0);
+    Face* holed = addFace(*shape, {q[0], q[1], q[2], q[3]});
+    addHoleRing(holed, {q[4], q[5], q[6], q[7]});
+    shape->rebuildEdges(false);
+    return shape;
+}
+
+struct CopiedFacesCase {
+    const char* name;
+    Shape* (*make)();
+    std::vector<int> faces; // empty: every face
+};
+
+} // namespace
+
+// Copied faces get the edges finishTopology makes of their rings (made where a ring first
+// runs along a pair, faces listed in order), whether the copy takes them from the source's
+// edges (a sound mesh) or leaves them to finishTopology (a pole, a stale corner edge).
+TEST_F(Clipboard, CopiedFacesGetTheEdgesTheirRingsMake)
+{
+    const CopiedFacesCase cases[] = {
+        {"scattered grid faces", [] { return makeGridShape(4, 3); }, {6, 0, 5, 11, 2, 7}},
+        {"whole cube", [] { return makeCubeShape(); }, {0, 1, 2, 3, 4, 5}},
+        {"faces beside a holed face", holedQuadBesideAGrid, {1, 3, 4}},
+        {"part of a fan", fanOfFortyTriangles, {0, 1, 2, 3, 10, 20, 30, 39}},
+        {"fan round a pole", fanOfFortyTriangles, {}},
+        {"stale corner edge", gridWithAStaleCornerEdge, {0, 1, 4, 5}},
+    };
+    for (const CopiedFacesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape* shape = add(c.make(), "Source");
+        selectObjects({shape});
+        scene.selection.setSelectionMode(2);
+        for (int i : c.faces)
+            shape->faces[i]->setSelected(true);
+        if (c.faces.empty())
+            for (Face* f : shape->faces)
+                f->setSelected(true);
+        scene.selection.notifySelectionChanged(true);
+        scene.commands.commandDispatch(0, "", 0, 0, 0);
+        Shape* held = scene.commands.clipboardElements;
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->faces.count, c.faces.empty() ? shape->faces.count : int(c.faces.size()));
+        EXPECT_MESH_VALID(*held);
+        const std::string copied = describeTopology(*held);
+        stripEdges(*held);
+        held->finishTopology();
+        EXPECT_EQ(copied, describeTopology(*held));
+        scene.commands.clearClipboard();
+    }
 }
 
 // A layout copied in UV space is deleted by the layout upkeep once its object has gone:
@@ -391,6 +475,7 @@ struct PastedLayoutCase {
     Shape* (*make)();
     int command; // 62 Duplicate, else Copy then Paste
     bool stale;  // the object's texture coordinates changed after its layout was built
+    bool laidOut; // the object has its layout before the copy (else the paste makes both)
 };
 
 class PastedLayout : public ClipboardLayouts, public ::testing::WithParamInterface<PastedLayoutCase> {};
@@ -403,9 +488,11 @@ TEST_P(PastedLayout, IsTheLayoutTheCopyWouldBeBuilt)
 {
     const PastedLayoutCase& c = GetParam();
     Shape* object = add(c.make(), "Object");
-    scene.commands.updateTextureProxies(true);
-    ASSERT_EQ(proxiesOf(object).size(), 1u);
-    proxiesOf(object)[0]->vertices[1]->setFlag2(VertexPinned, true);
+    if (c.laidOut) {
+        scene.commands.updateTextureProxies(true);
+        ASSERT_EQ(proxiesOf(object).size(), 1u);
+        proxiesOf(object)[0]->vertices[1]->setFlag2(VertexPinned, true);
+    }
     if (c.stale) {
         object->faces[0]->corners[0].u += 0.25f;
         object->bumpChangeCount();
@@ -421,6 +508,12 @@ TEST_P(PastedLayout, IsTheLayoutTheCopyWouldBeBuilt)
     ASSERT_EQ(objectCount(), 2);
     Shape* copy = scene.objects.objects[1];
     ASSERT_EQ(proxiesOf(copy).size(), 1u);
+    ASSERT_EQ(proxiesOf(object).size(), 1u);
+    // Layouts made in one run are listed in their shapes' order.
+    if (!c.laidOut) {
+        EXPECT_LT(scene.objects.textureProxies.indexOf(proxiesOf(object)[0]),
+                  scene.objects.textureProxies.indexOf(proxiesOf(copy)[0]));
+    }
     EXPECT_EQ(checkAll(), "");
     EXPECT_EQ(seamsOf(copy), seams);
     EXPECT_TRUE(proxiesOf(copy)[0]->isSelected());
@@ -436,9 +529,12 @@ TEST_P(PastedLayout, IsTheLayoutTheCopyWouldBeBuilt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PastedLayout,
-                         ::testing::Values(PastedLayoutCase{"CutGridPasted", cutGrid, 1, false},
-                                           PastedLayoutCase{"CutGridDuplicated", cutGrid, 62, false},
-                                           PastedLayoutCase{"CubeDuplicated", makeCubeShapeAtOrigin, 62, false},
-                                           PastedLayoutCase{"HoleDuplicated", quadWithHole, 62, false},
-                                           PastedLayoutCase{"StaleLayoutPasted", cutGrid, 1, true}),
+                         ::testing::Values(PastedLayoutCase{"CutGridPasted", cutGrid, 1, false, true},
+                                           PastedLayoutCase{"CutGridDuplicated", cutGrid, 62, false, true},
+                                           PastedLayoutCase{"CubeDuplicated", makeCubeShapeAtOrigin, 62, false, true},
+                                           PastedLayoutCase{"HoleDuplicated", quadWithHole, 62, false, true},
+                                           PastedLayoutCase{"StaleLayoutPasted", cutGrid, 1, true, true},
+                                           PastedLayoutCase{"CutGridDuplicatedUnlaid", cutGrid, 62, false, false},
+                                           PastedLayoutCase{"CubePastedUnlaid", makeCubeShapeAtOrigin, 1, false, false},
+                                           PastedLayoutCase{"HoleDuplicatedUnlaid", quadWithHole, 62, false, false}),
                          [](const ::testing::TestParamInfo<PastedLayoutCase>& info) { return info.param.name; });

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 inline std::vector<const void*> elementPrintOf(const InnerShape& mesh)
@@ -41,4 +44,45 @@ inline std::vector<const void*> elementPrintOf(const InnerShape& mesh)
         }
     }
     return out;
+}
+
+// A mesh written out with elements as list positions (-1: not listed), so two meshes made
+// apart compare: every vertex, every edge's ends, bits, mark and face list, every face's
+// corners (vertex, edge, coordinates), holes, material and normal.
+inline std::string describeTopology(const InnerShape& m)
+{
+    std::unordered_map<const void*, int> at;
+    for (int i = 0; i < m.vertices.count; i++)
+        at[m.vertices[i]] = i;
+    for (int i = 0; i < m.edges.count; i++)
+        at[m.edges[i]] = i;
+    for (int i = 0; i < m.faces.count; i++)
+        at[m.faces[i]] = i;
+    auto place = [&at](const void* p) { return at.count(p) ? at[p] : -1; };
+    std::ostringstream out;
+    for (const Vertex* v : m.vertices)
+        out << "v " << v->x << ' ' << v->y << ' ' << v->z << " n " << v->normal.x << ' ' << v->normal.y << ' '
+            << v->normal.z << " m " << v->mark << " i " << v->index << '\n';
+    for (const Edge* e : m.edges) {
+        out << "e " << place(e->end1) << ' ' << place(e->end2) << " f " << int(e->flags) << ' ' << int(e->flags2)
+            << " m " << e->mark << " i " << e->index << " :";
+        for (const Face* f : e->faces)
+            out << ' ' << place(f);
+        out << '\n';
+    }
+    auto ring = [&](const GrowArray<FaceCorner>& corners) {
+        for (const FaceCorner& c : corners)
+            out << " (" << place(c.vertex) << ' ' << place(c.edge) << ' ' << c.u << ' ' << c.v << ' ' << c.w << ')';
+    };
+    for (const Face* f : m.faces) {
+        out << "f " << f->material << " n " << f->normal.x << ' ' << f->normal.y << ' ' << f->normal.z << " i "
+            << f->index << ':';
+        ring(f->corners);
+        for (const Face& hole : f->holes) {
+            out << " hole";
+            ring(hole.corners);
+        }
+        out << '\n';
+    }
+    return out.str();
 }

@@ -3,7 +3,9 @@
 #include "Base/InnerShape.h"
 
 #include "Base/BulkElements.h"
+#include "Base/DistinctEdgePairs.h"
 #include "Base/Face.h"
+#include "Base/FaceRings.h"
 #include "Base/InstanceSource.h"
 
 namespace {
@@ -124,12 +126,44 @@ public:
         }
     }
 
+    // Whether a source vertex missing from its list was given a copy of its own.
+    bool madeStrays() const { return strays.count > 0; }
+
 private:
     const InnerShape& from;
     InnerShape& to;
     // Pairs (source vertex, its copy) of vertices missing from the source's list.
     PointerArray<Vertex> strays;
 };
+
+// Whether an edge rebuild of a copy made from listed vertices would keep every copied edge
+// in its place and every corner's edge: each corner holds an edge that joins its vertex to
+// the next corner's, and no two edges join one pair (the rebuild would keep the first and
+// move the corners of the other onto it). The rebuild then only refills the face lists.
+// Vertex and edge marks end as the copy set them (list positions).
+bool copiedEdgesStandAsRebuilt(InnerShape& mesh)
+{
+    bool sound = true;
+    forEachRing(mesh.faces, [&sound](GrowArray<FaceCorner>& ring, Face*) {
+        for (int k = 0; k < ring.count && sound; k++) {
+            const FaceCorner& c = ring.data[k];
+            sound = c.edge && c.edge->joins(c.vertex, ring.data[(k + 1) % ring.count].vertex);
+        }
+    });
+    return sound && edgesJoinDistinctPairs(mesh.vertices, mesh.edges);
+}
+
+// What the rebuild leaves on such a copy: every edge lists the faces of its corners in
+// face, ring and corner order, and is a border exactly when it has at most one.
+void fillCopiedFaceLists(InnerShape& mesh)
+{
+    forEachRing(mesh.faces, [](GrowArray<FaceCorner>& ring, Face* owner) {
+        for (FaceCorner& c : ring)
+            c.edge->faces.append(owner);
+    });
+    for (Edge* e : mesh.edges)
+        e->setBoundary(e->faces.count <= 1);
+}
 
 void copyPivotAndAxes(InnerShape& to, const InnerShape& from)
 {
@@ -159,7 +193,16 @@ InnerShape::InnerShape(const InnerShape& source) : Geometry()
     for (Face* f : source.faces)
         faces.append(map.copyFace(*f, batch));
 
-    rebuildEdges(false);
+    // A sound source (as every edit leaves its shape) gives a copy whose edges already are
+    // what the rebuild would make of them: only their face lists are filled, with the
+    // rebuild's count and numbering.
+    if (!map.madeStrays() && copiedEdgesStandAsRebuilt(*this)) {
+        bumpChangeCount();
+        fillCopiedFaceLists(*this);
+        InnerShape::renumberElements();
+    } else {
+        rebuildEdges(false);
+    }
     // The mesh's own refresh, even when a shape is being copied: the shape is not built yet.
     InnerShape::refresh(true, false, -1);
 }

@@ -5,6 +5,7 @@
 #include "Managers/EditCommandSupport.h"
 
 #include "Base/BulkElements.h"
+#include "Base/DistinctEdgePairs.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
@@ -83,6 +84,67 @@ GrowArray<Shape*> ownersOfFaces(const GrowArray<Face*>& faces, const GrowArray<S
     return owners;
 }
 
+// The copied faces' corner edges as finishTopology makes them, taken from the source
+// faces' own edges: one edge per source edge the copied rings run along, made where a corner
+// first runs along it (from that corner's vertex to the next), listing the faces in order.
+// Exact when every copied corner's edge joins its vertex to the next and no two of those
+// edges join one pair, as in any sound mesh; otherwise false with the copy left without
+// edges, for finishTopology. The source edges' marks are overwritten.
+bool takeEdgesOfCopiedFaces(Shape* shape, const GrowArray<Face*>& faces)
+{
+    if (faces.count == 0 || shape->faces.count != faces.count || shape->edges.count > 0)
+        return false;
+    int corners = 0;
+    for (Face* face : faces) {
+        const GrowArray<FaceCorner>& ring = face->corners;
+        for (int k = 0; k < ring.count; k++) {
+            Edge* e = ring.data[k].edge;
+            if (!e || !e->joins(ring.data[k].vertex, ring.data[(k + 1) % ring.count].vertex))
+                return false;
+            e->mark = -1;
+        }
+        corners += ring.count;
+    }
+    PointerArray<Edge>& edges = shape->edges;
+    edges.reserveExactly(corners / 2 + corners / 16 + 8);
+    {
+        PoolBatch<Edge> batch(Edge::edgePool, corners);
+        for (int i = 0; i < faces.count; i++) {
+            const GrowArray<FaceCorner>& ring = faces.data[i]->corners;
+            Face* copy = shape->faces.data[i];
+            for (int k = 0; k < ring.count; k++) {
+                Edge* from = ring.data[k].edge;
+                if (from->mark < 0) {
+                    Edge* made = batch.make(copy->corners.data[k].vertex, copy->corners.data[(k + 1) % ring.count].vertex);
+                    lendExactly(made->faces, 2);
+                    from->mark = edges.count;
+                    edges.append(made);
+                }
+                Edge* e = edges.data[from->mark];
+                e->faces.append(copy);
+                copy->corners.data[k].edge = e;
+            }
+        }
+    }
+    if (!edgesJoinDistinctPairs(shape->vertices, edges)) {
+        for (Face* copy : shape->faces)
+            for (FaceCorner& c : copy->corners)
+                c.edge = nullptr;
+        for (Edge* e : edges)
+            e->recycle();
+        edges.clear();
+        return false;
+    }
+    // The rest as finishTopology leaves it: edge marks 0, borders, the numbering.
+    shape->bumpChangeCount();
+    for (Edge* e : edges) {
+        e->mark = 0;
+        e->setBoundary(e->faces.count <= 1);
+    }
+    shape->InnerShape::renumberElements();
+    return true;
+}
+
 // The copied faces as one polygon shape: copies of their ring vertices, one face per
 // copied face with its corners' texture coordinates, edges made afresh. Faces of displaced
 // objects take their displacement at every level along.
@@ -106,7 +168,8 @@ Shape* copyOfFaces(const GrowArray<Face*>& faces, const GrowArray<Shape*>& candi
         }
         shape->faces.append(copy);
     }
-    shape->finishTopology();
+    if (!takeEdgesOfCopiedFaces(shape, faces))
+        shape->finishTopology();
     GrowArray<Shape*> displaced;
     for (Shape* candidate : candidates)
         if (candidate->shapeKind() == 1 && candidate->hasDisplacement())
@@ -301,13 +364,14 @@ void SceneCommandManager::paste()
     c.announce();
     addUndo(record);
     // The pasted shapes get their layouts at once, UV view or not; those copied are taken as
-    // built by the upkeep, which then makes the others.
+    // built by the upkeep, which then makes the others (a copy from its object's layout when
+    // it makes that one too).
     const GrowArray<Shape*> layouts = copiedLayouts(c.objects->textureProxies, copiedFrom, copies);
     if (layouts.count > 0) {
         c.objects->addShapes(layouts);
         adoptTextureProxies(layouts);
     }
-    updateTextureProxies(true);
+    upkeepTextureProxies(managers, true, true, &copiedFrom, &copies);
     if (layouts.count > 0) {
         // What the upkeep does for the layouts it makes.
         c.selection->copySelectionToProxies();

@@ -17,7 +17,9 @@
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/TextureProxyUpkeep.h"
 #include "Shapes/TextureProxy.h"
+#include "Shapes/TextureProxyCopy.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -113,7 +115,8 @@ void markLayoutBordersAsSeams(TextureProxy& proxy)
 
 void refreshTextureLayouts(SceneManagers& managers) { upkeepTextureProxies(&managers, true, false); }
 
-void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing)
+void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing, const GrowArray<Shape*>* copiedFrom,
+                          const GrowArray<Shape*>* copies)
 {
     if (!managers || !managers->objectManager)
         return;
@@ -137,15 +140,39 @@ void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing)
         if (Shape* source = static_cast<TextureProxy*>(proxy)->source)
             source->tag = hasProxy;
 
+    // A pasted copy's object, and the layouts this run makes for such objects.
+    std::unordered_map<const Shape*, Shape*> objectOfCopy;
+    if (copiedFrom && copies && copiedFrom->count == copies->count)
+        for (int i = 0; i < copies->count; i++)
+            if (copiedFrom->data[i]->shapeKind() == 1)
+                objectOfCopy.emplace(copies->data[i], copiedFrom->data[i]);
+    std::unordered_map<const Shape*, TextureProxy*> madeFor;
+
     bool selectionDue = false;
     GrowArray<Shape*> created;
     for (Shape* shape : shapes) {
         if (!makeMissing || shape->tag != needsProxy)
             continue;
-        const KeptSeams seams(shape);
-        created.append(new TextureProxy(shape, ProxyFromSourceUVs, nullptr));
-        seams.restore();
-        shape->stampChangeCount(proxyStampKey);
+        TextureProxy* layout = nullptr;
+        const auto object = objectOfCopy.find(shape);
+        if (object != objectOfCopy.end()) {
+            const auto made = madeFor.find(object->second);
+            if (made != madeFor.end())
+                layout = copyLayoutForCopy(*made->second, shape);
+        }
+        if (layout) {
+            // Taken as built, as Paste adopts the layouts it copies.
+            shape->stampChangeCount(proxyStampKey);
+            layout->noteBuiltFromSource();
+        } else {
+            const KeptSeams seams(shape);
+            layout = new TextureProxy(shape, ProxyFromSourceUVs, nullptr);
+            seams.restore();
+            shape->stampChangeCount(proxyStampKey);
+            if (!objectOfCopy.empty())
+                madeFor.emplace(shape, layout);
+        }
+        created.append(layout);
         selectionDue = true;
     }
 

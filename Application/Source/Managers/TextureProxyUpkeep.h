@@ -2,13 +2,19 @@
 // The texture proxy upkeep for the scene files (SceneCommandManager::updateTextureProxies is
 // the one after commands and paste).
 
+#include "Base/GrowArray.h"
+
+class Shape;
 class TextureProxy;
 struct SceneManagers;
 
 // The upkeep's one run: a layout for every plain shape that has none (only with makeMissing),
 // the layouts of shapes gone or met twice dropped, those of changed shapes rebuilt. Unforced
-// it does nothing while no UV view is shown.
-void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing);
+// it does nothing while no UV view is shown. With the objects a paste copied and their copies
+// (lists of one length), a copy whose object got its layout earlier in the same run takes a
+// copy of that layout (copyLayoutForCopy), which is what building it would make.
+void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing,
+                          const GrowArray<Shape*>* copiedFrom = nullptr, const GrowArray<Shape*>* copies = nullptr);
 // Before a save and after a read: the layouts there are kept in step with their shapes,
 // rebuilt or dropped; none is made, so a file holds the layouts the scene had.
 void refreshTextureLayouts(SceneManagers& managers);

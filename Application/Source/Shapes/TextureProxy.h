@@ -225,6 +225,12 @@ public:
 
 private:
     void initProxyMembers();
+    // What every build from the source ends with once its elements are made: borders become
+    // the source's seams, numbering, the write-back, refresh, the source's spare vertex data
+    // freed, axes reset.
+    void finishBuildFromSource();
+    // The record of a whole split rebuild as this layout and its source now stand.
+    void noteSeamSplit();
     // Creation modes as a table of operations over the face list.
     void buildFromSourceUVs(const GrowArray<Face*>* faces);
     // The given points that belong to this proxy (repeats kept), through the marks.

@@ -422,6 +422,24 @@ bool pinBefore(const PinRecord& a, const PinRecord& b) { return std::less<Face*>
 
 } // namespace
 
+void TextureProxy::finishBuildFromSource()
+{
+    markSourceSeams();
+    renumberElements();
+    applyUVsToSource();
+    refresh(true, false, -1);
+    source->freeVertexData();
+    resetAxes();
+}
+
+void TextureProxy::noteSeamSplit()
+{
+    seamSplitRecord.sourceChange = source->changeCount();
+    seamSplitRecord.proxyChange = changeCount();
+    seamSplitRecord.vertexCount = vertices.count;
+    seamSplitRecord.edgeCount = edges.count;
+}
+
 void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtSeams, bool joinAnyway)
 {
     // Pins by (source face, corner): only pointers are compared later, so a source face
@@ -490,18 +508,9 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
 
     for (Edge* e : edges)
         e->setBoundary(e->faces.count <= 1);
-    markSourceSeams();
-    renumberElements();
-    applyUVsToSource();
-    refresh(true, false, -1);
-    src.freeVertexData();
-    resetAxes();
-    if (whole && splitAtSeams && !r.anyHoles && !r.lateVertex && facePairs.count == src.faces.count) {
-        seamSplitRecord.sourceChange = src.changeCount();
-        seamSplitRecord.proxyChange = changeCount();
-        seamSplitRecord.vertexCount = vertices.count;
-        seamSplitRecord.edgeCount = edges.count;
-    }
+    finishBuildFromSource();
+    if (whole && splitAtSeams && !r.anyHoles && !r.lateVertex && facePairs.count == src.faces.count)
+        noteSeamSplit();
 
     if (pins.count == 0)
         return;

@@ -505,12 +505,7 @@ bool TextureProxy::followSeamChanges()
         p->partner = nullptr;
         p->material = src.faces.data[i]->material;
     }
-    markSourceSeams();
-    renumberElements();
-    applyUVsToSource();
-    refresh(true, false, -1);
-    src.freeVertexData();
-    resetAxes();
+    finishBuildFromSource();
     noteBuiltFromSource();
     if (lateVertex) {
         record.sourceChange = -1;
@@ -518,9 +513,6 @@ bool TextureProxy::followSeamChanges()
     }
     for (int i : changedAt)
         record.seams.data[i] = !record.seams.data[i];
-    record.sourceChange = src.changeCount();
-    record.proxyChange = changeCount();
-    record.vertexCount = vertices.count;
-    record.edgeCount = edges.count;
+    noteSeamSplit();
     return true;
 }
