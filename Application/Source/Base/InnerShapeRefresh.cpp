@@ -178,8 +178,10 @@ struct RegionPlan {
     std::vector<Face*> faces;     // the list as planned
     std::vector<int> cornerEnd;   // per face, the end of its corners in corners
     std::vector<Vertex*> corners; // the listed faces' outer corners, in list order
-    std::vector<uint8_t> adds;    // per corner: its face's normal adds into the vertex
-    std::vector<Vertex*> summed;  // the vertices whose normals are summed, first met first
+    // Per corner: addsNormal when its face's normal adds into the vertex, startsSum at the
+    // vertex's first such corner (the sum starts from zero there), endsSum at its last (the
+    // sum is made unit there).
+    std::vector<uint8_t> adds;
 
     bool matches(const InnerShape& m, const GrowArray<Face*>& list) const
     {
@@ -187,6 +189,8 @@ struct RegionPlan {
                (list.count == 0 || std::memcmp(faces.data(), list.data, sizeof(Face*) * size_t(list.count)) == 0);
     }
 };
+
+constexpr uint8_t addsNormal = 1, startsSum = 2, endsSum = 4;
 
 // A few lists at once: a drag refreshes each edited shape and each displayed level.
 constexpr int regionPlanSlots = 4;
@@ -209,8 +213,7 @@ size_t releaseRegionPlans()
     RegionScratch& s = regionScratch;
     for (RegionPlan& plan : s.plans) {
         bytes += plan.faces.capacity() * sizeof(Face*) + plan.cornerEnd.capacity() * sizeof(int) +
-                 plan.corners.capacity() * sizeof(Vertex*) + plan.adds.capacity() +
-                 plan.summed.capacity() * sizeof(Vertex*);
+                 plan.corners.capacity() * sizeof(Vertex*) + plan.adds.capacity();
         plan = RegionPlan();
     }
     bytes += size_t(s.summed.capacity) * sizeof(Vertex*) + size_t(s.before.capacity) * sizeof(FloatTriple) +
@@ -268,22 +271,24 @@ bool applyRegionPlan(const RegionPlan& plan)
         face->computeNormal();
         normals[i] = face->normal;
     }
-    for (Vertex* v : plan.summed)
-        v->normal.set(0.0f, 0.0f, 0.0f);
+    // The sums in list order, as the refresh makes them.
     k = 0;
     for (size_t i = 0; i < plan.faces.size(); i++) {
         const FloatTriple& n = normals[i];
         for (const size_t end = size_t(plan.cornerEnd[i]); k < end; k++) {
-            if (!plan.adds[k])
+            const uint8_t what = plan.adds[k];
+            if (!what)
                 continue;
-            FloatTriple& sum = plan.corners[k]->normal;
-            sum.x += n.x;
-            sum.y += n.y;
-            sum.z += n.z;
+            Vertex* v = plan.corners[k];
+            if (what & startsSum)
+                v->normal.set(0.0f, 0.0f, 0.0f);
+            v->normal.x += n.x;
+            v->normal.y += n.y;
+            v->normal.z += n.z;
+            if (what & endsSum)
+                normalizeNormal(v);
         }
     }
-    for (Vertex* v : plan.summed)
-        normalizeNormal(v);
     return true;
 }
 
@@ -359,16 +364,25 @@ void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
     plan->cornerEnd.clear();
     plan->corners.clear();
     plan->adds.clear();
-    plan->summed.clear();
     for (Face* face : list) {
         for (const FaceCorner& c : face->corners) {
             plan->corners.push_back(c.vertex);
-            plan->adds.push_back(c.vertex->mark == stampA);
+            plan->adds.push_back(c.vertex->mark == stampA ? addsNormal : 0);
         }
         plan->cornerEnd.push_back(int(plan->corners.size()));
     }
-    for (int i = 0; i < summed.count; i++)
-        if (summed.data[i]->mark == stampA)
-            plan->summed.push_back(summed.data[i]);
+    // Each summed vertex's first and last corner: the marks are free again by now.
+    const int started = getUniqueLargeInt();
+    for (size_t k = 0; k < plan->corners.size(); k++)
+        if (plan->adds[k] && plan->corners[k]->mark != started) {
+            plan->corners[k]->mark = started;
+            plan->adds[k] |= startsSum;
+        }
+    const int ended = getUniqueLargeInt();
+    for (size_t k = plan->corners.size(); k-- > 0;)
+        if (plan->adds[k] && plan->corners[k]->mark != ended) {
+            plan->corners[k]->mark = ended;
+            plan->adds[k] |= endsSum;
+        }
     plan->planned = true;
 }
