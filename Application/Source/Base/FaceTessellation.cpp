@@ -280,7 +280,9 @@ void appendTrianglesFromTessellation(const GrowArray<int>& rec, GrowArray<int>& 
 
 void Face::triangleIndices(GrowArray<int>& list) const
 {
-    GrowArray<int> recording;
+    // The thread's own recording room: a walk over many faces allocates none per face.
+    thread_local GrowArray<int> recording;
+    recording.count = 0;
     recording.reserve(16);
     recordTessellation(recording);
     if (recording.count == 0) {
