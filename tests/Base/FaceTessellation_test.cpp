@@ -213,6 +213,36 @@ TEST(FaceTessellation, SelfCrossingRingFallsBackToTheFan)
     EXPECT_EQ(list.count, 3);
 }
 
+TEST(FaceTessellation, ARecordingDoesNotDependOnTheFacesRecordedBefore)
+{
+    // One tessellator serves every recording on a thread: each face records the same list
+    // whatever came before it, a failed (self-crossing) recording included.
+    Points p;
+    std::vector<Face> faces;
+    faces.push_back(faceOf(p, {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}));
+    faces.push_back(faceOf(p, {{0, 0}, {1, 1}, {1, 0}, {0, 1}}));
+    faces.push_back(faceOf(p, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}));
+    addHole(p, faces.back(), {{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+    faces.push_back(faceOf(p, {{0, 0}, {2, 0}, {3, 1}, {1, 2}}));
+    faces.push_back(faceOf(p, {{0, 0}, {1, 0}, {0, 1}}));
+    for (Face& f : faces)
+        numberMarks(f, 0);
+    auto record = [](const Face& f) {
+        GrowArray<int> list;
+        f.recordTessellation(list);
+        return std::vector<int>(list.data, list.data + list.count);
+    };
+    std::vector<std::vector<int>> alone;
+    for (const Face& f : faces)
+        alone.push_back(record(f));
+    EXPECT_TRUE(alone[1].empty());
+    for (size_t first = 0; first < faces.size(); first++)
+        for (size_t k = 0; k < faces.size(); k++) {
+            record(faces[first]);
+            EXPECT_EQ(record(faces[k]), alone[k]) << "face " << k << " after face " << first;
+        }
+}
+
 TEST(FaceTessellation, UnusableInputRecordsNothing)
 {
     Points p;

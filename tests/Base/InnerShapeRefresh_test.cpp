@@ -365,6 +365,86 @@ TEST(RefreshFaces, OnePassMatchesThreePassesBitForBit)
     }
 }
 
+TEST(RefreshFaces, RepeatedListsMatchThreePassesBitForBitAsTheMeshMovesAndChanges)
+{
+    // A drag refreshes one list step after step: each step must give what the three-pass
+    // refresh gives, also after the topology changes under the same list, after the list's
+    // faces change, and when another list comes in between.
+    const int n = 16;
+    auto height = [](int i, int j) { return bumps(i, j); };
+    MeshPtr mesh(makeGrid(n, n, height));
+    MeshPtr twin(makeGrid(n, n, height));
+    for (InnerShape* m : {mesh.get(), twin.get()})
+        setSentinelNormals(*m);
+    // Lists of indices; the region is long enough for the kept plan to be used.
+    std::vector<int> band, block, other;
+    for (int k = 3 * n; k < 9 * n; k++)
+        band.push_back(k);
+    for (int j = 8; j < 16; j++)
+        for (int i = 2; i < 12; i++)
+            block.push_back(j * n + i);
+    for (int k = n * n - 1; k >= n * n - 100; k -= 1)
+        other.push_back(k);
+    auto listOf = [](InnerShape& m, const std::vector<int>& picked) {
+        GrowArray<Face*> list;
+        for (int k : picked)
+            list.append(m.faces.data[k]);
+        return list;
+    };
+    std::mt19937 random(7);
+    auto stepOver = [&](const GrowArray<Face*>& list, const GrowArray<Face*>& twinList, int round) {
+        // The same move on both meshes, then the refresh and the reference.
+        for (int i = 0; i < mesh->vertices.count; i++) {
+            const float dz = 0.05f * float(int(random() % 21) - 10);
+            mesh->vertices.data[i]->z += dz;
+            twin->vertices.data[i]->z += dz;
+        }
+        mesh->refreshFaces(list, true, false, 1);
+        referenceRegionNormals(twinList);
+        for (int i = 0; i < mesh->vertices.count; i++)
+            ASSERT_TRUE(sameBits(mesh->vertices.data[i]->normal, twin->vertices.data[i]->normal))
+                << "round " << round << ", vertex " << i;
+        for (int i = 0; i < mesh->faces.count; i++)
+            ASSERT_TRUE(sameBits(mesh->faces.data[i]->normal, twin->faces.data[i]->normal))
+                << "round " << round << ", face " << i;
+    };
+    auto step = [&](const std::vector<int>& picked, int round) {
+        stepOver(listOf(*mesh, picked), listOf(*twin, picked), round);
+    };
+    for (int round = 0; round < 4; round++)
+        step(band, round);
+    // Another list in between, then the first again.
+    step(other, 4);
+    step(band, 5);
+    step(band, 6);
+    // The topology changes under the same faces: a few quads beside the band and inside it
+    // become triangles (their neighbours' corners change, and so does the list).
+    for (InnerShape* m : {mesh.get(), twin.get()}) {
+        GrowArray<Face*> some;
+        for (int k : {2 * n + 5, 9 * n + 7, 5 * n + 3})
+            some.append(m->faces.data[k]);
+        m->triangulateFaces(some);
+        EXPECT_MESH_VALID(*m);
+    }
+    for (int round = 7; round < 10; round++)
+        step(band, round);
+    // The faces below the band go: the same listed faces, whose lower corners now belong to
+    // no face outside the list and are summed from now on.
+    const GrowArray<Face*> kept = listOf(*mesh, band), twinKept = listOf(*twin, band);
+    stepOver(kept, twinKept, 10);
+    for (InnerShape* m : {mesh.get(), twin.get()}) {
+        GrowArray<Face*> below;
+        for (int i = 3; i < 9; i++)
+            below.append(m->faces.data[2 * n + i]);
+        m->deleteFaces(below);
+        EXPECT_MESH_VALID(*m);
+    }
+    for (int round = 11; round < 14; round++)
+        stepOver(kept, twinKept, round);
+    for (int round = 14; round < 17; round++)
+        step(block, round);
+}
+
 TEST(RefreshFaces, TouchesOnlyTheListedFacesAndTheirVertices)
 {
     // A region refresh must stay proportional to the region: nothing outside its faces and

@@ -394,3 +394,77 @@ TEST(ShapeDirtyFaces, EachHandOffClearsWhatTheLastOneSet)
     EXPECT_EQ(handOff(second), expectedAfter);
     EXPECT_MESH_VALID(s);
 }
+
+// Handing the same list over again with nothing changed sets again what the last hand-off
+// set, even where bits and the list were cleared since; a different list, a topology edit
+// or live symmetry take the full way. Each hand-off ends as the pass over every face does
+// (face bits, which no hand-off clears, at least where it sets them).
+TEST(ShapeDirtyFaces, TheSameListHandedOverAgainEndsAsThePassOverEveryFace)
+{
+    struct Step {
+        const char* name;
+        int list;       // 0 or 1
+        int before;     // 0 nothing, 1 every bit and the dirty list cleared, 2 a face deleted
+        bool repeats;
+    };
+    const std::vector<Step> steps = {
+        {"first hand-off", 0, 0, false},     {"again", 0, 0, true},
+        {"again, bits cleared", 0, 1, true}, {"another list", 1, 0, false},
+        {"the first list back", 0, 0, false}, {"after a face went", 0, 2, false},
+        {"again after it", 0, 1, true},
+    };
+    for (int mesh = 0; mesh < 2; mesh++) {
+        SCOPED_TRACE(mesh == 0 ? "relief grid" : "under live symmetry");
+        Shape s, reference;
+        for (Shape* m : {&s, &reference}) {
+            if (mesh == 0)
+                buildReliefGrid(*m);
+            else
+                buildMirroredGrid(*m, Cols, Cols);
+            m->renumberElements();
+        }
+        auto listOf = [](Shape& m, int which) {
+            std::vector<Vertex*> out;
+            for (int i : which == 0 ? std::vector<int>{24, 25, 60, 0, 119} : std::vector<int>{70})
+                out.push_back(m.vertices.data[i]);
+            return out;
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.before == 1) {
+                s.clearVertexChangedFlags();
+                for (Face* f : s.faces)
+                    f->setChanged(false);
+                s.dirtyFaces.count = 0;
+            } else if (step.before == 2) {
+                for (Shape* m : {&s, &reference}) {
+                    GrowArray<Face*> gone;
+                    gone.append(m->faces.data[40]);
+                    m->deleteFaces(gone);
+                }
+            }
+            GrowArray<Vertex*> list;
+            for (Vertex* v : listOf(s, step.list))
+                list.append(v);
+            const bool repeated = repeatLastHandOff(s, list);
+            EXPECT_EQ(repeated, step.repeats && mesh == 0);
+            if (!repeated) {
+                clearHandOffChangedFlags(s);
+                for (Vertex* v : list)
+                    v->setChanged(true);
+                collectChangedFacesAround(s, list);
+            }
+            const ChangedState expected = collectWith(reference, listOf(reference, step.list), false);
+            ASSERT_EQ(s.dirtyFaces.count, int(expected.dirty.size()));
+            for (int i = 0; i < s.dirtyFaces.count; i++)
+                EXPECT_EQ(s.faces.indexOf(s.dirtyFaces.data[i]), reference.faces.indexOf(expected.dirty[size_t(i)]));
+            for (int i = 0; i < s.vertices.count; i++)
+                EXPECT_EQ(s.vertices.data[i]->isChanged(), bool(expected.vertexBits[size_t(i)])) << "vertex " << i;
+            // Face bits are set by hand-offs and cleared by none.
+            for (int i = 0; i < s.faces.count; i++)
+                if (expected.faceBits[size_t(i)])
+                    EXPECT_TRUE(s.faces.data[i]->isChanged()) << "face " << i;
+        }
+        EXPECT_MESH_VALID(s);
+    }
+}

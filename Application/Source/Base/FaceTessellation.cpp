@@ -186,6 +186,36 @@ void tessellateFaceRings(GLUtesselator* tess, const Face& face)
         tessellateRing(tess, face.holes.data[h].corners);
 }
 
+namespace {
+
+// The recording tessellator, made on a thread's first recording and kept: making one per
+// face cost as much as the tessellation of a quad. Each polygon leaves it as it found it,
+// so what it records does not depend on the faces before.
+struct RecordingTessellator {
+    GLUtesselator* tess = nullptr;
+    ~RecordingTessellator() { drop(); }
+    GLUtesselator* get()
+    {
+        if (!tess && (tess = gluNewTess())) {
+            gluTessCallback(tess, GLU_TESS_BEGIN_DATA, tessFunction(beginCallbackData));
+            gluTessCallback(tess, GLU_TESS_VERTEX_DATA, tessFunction(vertexCallbackData));
+            gluTessCallback(tess, GLU_TESS_END_DATA, tessFunction(endCallbackData));
+            gluTessCallback(tess, GLU_TESS_ERROR_DATA, tessFunction(recordErrorCallback));
+        }
+        return tess;
+    }
+    void drop()
+    {
+        if (tess)
+            gluDeleteTess(tess);
+        tess = nullptr;
+    }
+};
+
+thread_local RecordingTessellator recordingTessellator;
+
+} // namespace
+
 void Face::recordTessellation(GrowArray<int>& list) const
 {
     if (corners.count < 3 || !ringIsFinite(corners))
@@ -193,22 +223,20 @@ void Face::recordTessellation(GrowArray<int>& list) const
     for (int h = 0; h < holes.count; h++)
         if (!ringIsFinite(holes.data[h].corners))
             return;
-    // A tessellator of its own (cheap to make, and it never meets the drawing callbacks).
-    GLUtesselator* tess = gluNewTess();
+    // A tessellator of the thread's own, which never meets the drawing callbacks.
+    GLUtesselator* tess = recordingTessellator.get();
     if (!tess)
         return;
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, tessFunction(beginCallbackData));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, tessFunction(vertexCallbackData));
-    gluTessCallback(tess, GLU_TESS_END_DATA, tessFunction(endCallbackData));
-    gluTessCallback(tess, GLU_TESS_ERROR_DATA, tessFunction(recordErrorCallback));
     const int start = list.count;
     recordingFailed = false;
     gluTessBeginPolygon(tess, &list);
     tessellateFaceRings(tess, *this);
     gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
-    if (recordingFailed)
+    if (recordingFailed) {
         list.count = start;
+        // A failure may leave it part-way through a polygon: the next face takes a new one.
+        recordingTessellator.drop();
+    }
 }
 
 void appendTrianglesFromTessellation(const GrowArray<int>& rec, GrowArray<int>& out)
@@ -252,7 +280,9 @@ void appendTrianglesFromTessellation(const GrowArray<int>& rec, GrowArray<int>& 
 
 void Face::triangleIndices(GrowArray<int>& list) const
 {
-    GrowArray<int> recording;
+    // The thread's own recording room: a walk over many faces allocates none per face.
+    thread_local GrowArray<int> recording;
+    recording.count = 0;
     recording.reserve(16);
     recordTessellation(recording);
     if (recording.count == 0) {

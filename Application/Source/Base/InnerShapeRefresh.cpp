@@ -7,7 +7,12 @@
 #include "Base/InnerShape.h"
 
 #include "Base/Face.h"
+#include "Base/SpareMemory.h"
 #include "Base/UnitVector.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -156,9 +161,148 @@ void InnerShape::refreshFaces(const GrowArray<Face*>& list, bool normals, bool p
     }
 }
 
+namespace {
+
+// A drag refreshes the same faces at every step, and which of their corners add into a
+// vertex normal depends on the topology alone: the plan of one list is worked out by a
+// refresh as usual and kept, so later steps compute the face normals and the sums without
+// reading the edges, the neighbours across them or any mark. A plan holds while its mesh's
+// change count stands and the list is the same faces in the same order; every listed
+// face's corners are checked against it before any normal changes.
+struct RegionPlan {
+    const InnerShape* mesh = nullptr;
+    int key = 0;                  // the plan's change stamp on its mesh
+    uint64_t lastUse = 0;
+    bool repeated = false;        // the list came again: worth a plan
+    bool planned = false;
+    std::vector<Face*> faces;     // the list as planned
+    std::vector<int> cornerEnd;   // per face, the end of its corners in corners
+    std::vector<Vertex*> corners; // the listed faces' outer corners, in list order
+    // Per corner: addsNormal when its face's normal adds into the vertex, startsSum at the
+    // vertex's first such corner (the sum starts from zero there), endsSum at its last (the
+    // sum is made unit there).
+    std::vector<uint8_t> adds;
+
+    bool matches(const InnerShape& m, const GrowArray<Face*>& list) const
+    {
+        return mesh == &m && faces.size() == size_t(list.count) && !m.hasChangedSinceStamp(key) &&
+               (list.count == 0 || std::memcmp(faces.data(), list.data, sizeof(Face*) * size_t(list.count)) == 0);
+    }
+};
+
+constexpr uint8_t addsNormal = 1, startsSum = 2, endsSum = 4;
+
+// A few lists at once: a drag refreshes each edited shape and each displayed level.
+constexpr int regionPlanSlots = 4;
+// Plans are kept only for lists this long; a short list costs little either way.
+constexpr int regionPlanFrom = 64;
+
+struct RegionScratch {
+    RegionPlan plans[regionPlanSlots];
+    uint64_t uses = 0;
+    PointerArray<Vertex> summed;
+    GrowArray<FloatTriple> before;
+    std::vector<FloatTriple> faceNormals;
+};
+
+thread_local RegionScratch regionScratch;
+
+size_t releaseRegionPlans()
+{
+    size_t bytes = 0;
+    RegionScratch& s = regionScratch;
+    for (RegionPlan& plan : s.plans) {
+        bytes += plan.faces.capacity() * sizeof(Face*) + plan.cornerEnd.capacity() * sizeof(int) +
+                 plan.corners.capacity() * sizeof(Vertex*) + plan.adds.capacity();
+        plan = RegionPlan();
+    }
+    bytes += size_t(s.summed.capacity) * sizeof(Vertex*) + size_t(s.before.capacity) * sizeof(FloatTriple) +
+             s.faceNormals.capacity() * sizeof(FloatTriple);
+    s.summed = PointerArray<Vertex>();
+    s.before = GrowArray<FloatTriple>();
+    std::vector<FloatTriple>().swap(s.faceNormals);
+    return bytes;
+}
+
+// The slot for list: its plan, or a slot given over to it (the least lately used).
+RegionPlan& regionPlanFor(InnerShape& mesh, const GrowArray<Face*>& list)
+{
+    static const bool registered = (releaseWithSpareMemory(releaseRegionPlans), true);
+    (void)registered;
+    RegionScratch& s = regionScratch;
+    s.uses++;
+    RegionPlan* oldest = &s.plans[0];
+    for (RegionPlan& plan : s.plans) {
+        if (plan.matches(mesh, list)) {
+            plan.lastUse = s.uses;
+            plan.repeated = true;
+            return plan;
+        }
+        if (plan.lastUse < oldest->lastUse)
+            oldest = &plan;
+    }
+    RegionPlan& plan = *oldest;
+    const int key = plan.key ? plan.key : getUniqueLargeInt();
+    plan = RegionPlan();
+    plan.key = key;
+    plan.mesh = &mesh;
+    plan.lastUse = s.uses;
+    plan.faces.assign(list.begin(), list.end());
+    mesh.stampChangeCount(key);
+    return plan;
+}
+
+// The planned refresh; false, with no vertex normal changed, when a listed face's corners
+// are no longer those planned.
+bool applyRegionPlan(const RegionPlan& plan)
+{
+    std::vector<FloatTriple>& normals = regionScratch.faceNormals;
+    normals.resize(plan.faces.size());
+    size_t k = 0;
+    for (size_t i = 0; i < plan.faces.size(); i++) {
+        Face* face = plan.faces[i];
+        const GrowArray<FaceCorner>& corners = face->corners;
+        if (size_t(corners.count) != size_t(plan.cornerEnd[i]) - k)
+            return false;
+        for (int j = 0; j < corners.count; j++)
+            if (corners.data[j].vertex != plan.corners[k + size_t(j)])
+                return false;
+        k += size_t(corners.count);
+        face->computeNormal();
+        normals[i] = face->normal;
+    }
+    // The sums in list order, as the refresh makes them.
+    k = 0;
+    for (size_t i = 0; i < plan.faces.size(); i++) {
+        const FloatTriple& n = normals[i];
+        for (const size_t end = size_t(plan.cornerEnd[i]); k < end; k++) {
+            const uint8_t what = plan.adds[k];
+            if (!what)
+                continue;
+            Vertex* v = plan.corners[k];
+            if (what & startsSum)
+                v->normal.set(0.0f, 0.0f, 0.0f);
+            v->normal.x += n.x;
+            v->normal.y += n.y;
+            v->normal.z += n.z;
+            if (what & endsSum)
+                normalizeNormal(v);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
 {
     dropQuadGroupArrays();
+    RegionPlan* plan = list.count >= regionPlanFrom ? &regionPlanFor(*this, list) : nullptr;
+    if (plan && plan->planned) {
+        if (applyRegionPlan(*plan))
+            return;
+        plan->planned = false;
+    }
     // A: listed faces and the vertices whose normals are being summed; B: unlisted faces
     // across an edge of the region, and the vertices they hold, which keep their normals.
     // One pass over the region does both: a vertex summed before an unlisted neighbour
@@ -169,8 +313,11 @@ void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
     for (Face* face : list)
         face->mark = stampA;
 
-    PointerArray<Vertex> summed;
-    GrowArray<FloatTriple> before;
+    // Kept from call to call: a drag's lists would otherwise fault in fresh pages each step.
+    PointerArray<Vertex>& summed = regionScratch.summed;
+    GrowArray<FloatTriple>& before = regionScratch.before;
+    summed.count = 0;
+    before.count = 0;
     summed.reserve(vertexRoomFor(list.count));
     before.reserve(vertexRoomFor(list.count));
     bool restore = false;
@@ -209,4 +356,33 @@ void InnerShape::refreshRegionNormals(const GrowArray<Face*>& list)
         else
             normalizeNormal(v);
     }
+    // A list met once (a brush's region, say) is only remembered.
+    if (!plan || !plan->repeated)
+        return;
+    // A vertex still marked A was summed from every listed corner it holds; one marked B
+    // came back to its old normal.
+    plan->cornerEnd.clear();
+    plan->corners.clear();
+    plan->adds.clear();
+    for (Face* face : list) {
+        for (const FaceCorner& c : face->corners) {
+            plan->corners.push_back(c.vertex);
+            plan->adds.push_back(c.vertex->mark == stampA ? addsNormal : 0);
+        }
+        plan->cornerEnd.push_back(int(plan->corners.size()));
+    }
+    // Each summed vertex's first and last corner: the marks are free again by now.
+    const int started = getUniqueLargeInt();
+    for (size_t k = 0; k < plan->corners.size(); k++)
+        if (plan->adds[k] && plan->corners[k]->mark != started) {
+            plan->corners[k]->mark = started;
+            plan->adds[k] |= startsSum;
+        }
+    const int ended = getUniqueLargeInt();
+    for (size_t k = plan->corners.size(); k-- > 0;)
+        if (plan->adds[k] && plan->corners[k]->mark != ended) {
+            plan->corners[k]->mark = ended;
+            plan->adds[k] |= endsSum;
+        }
+    plan->planned = true;
 }

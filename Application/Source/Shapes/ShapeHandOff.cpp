@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -24,6 +25,15 @@ struct HandOffState {
     // The vertices the last hand-off gave the changed bit, and the change count then.
     PointerArray<Vertex> flagged;
     int flaggedChange = -1;
+    // What the last hand-off was given and made, while flaggedChange stands: the list it was
+    // handed, the corners of no list it flagged, its first ring and its dirty faces, and the
+    // list sizes then. Handing the same list over again sets the same bits and list.
+    PointerArray<Vertex> lastChanged;
+    PointerArray<Vertex> strayFlagged;
+    PointerArray<Face> lastRing;
+    PointerArray<Face> lastDirty;
+    int lastVertexCount = -1;
+    int lastFaceCount = -1;
 };
 
 // Shapes are made and dropped on the GUI thread only.
@@ -39,6 +49,17 @@ HandOffState& stateOf(const Shape& shape)
     if (!state)
         state = std::make_unique<HandOffState>();
     return *state;
+}
+
+// to becomes a copy of from in the room it has (a hand-off's lists are about the same size
+// from one to the next).
+template <class T>
+void copyKeepingRoom(GrowArray<T>& to, const GrowArray<T>& from)
+{
+    to.count = 0;
+    to.reserve(from.count);
+    std::copy(from.begin(), from.end(), to.data);
+    to.count = from.count;
 }
 
 // The vertex's position in the list by its index; -1 for a vertex of another list.
@@ -156,9 +177,11 @@ void collectChangedFacesAround(Shape& shape, const GrowArray<Vertex*>& changed)
     // moves it); a first-ring face without a changed corner still shows a stale table, which
     // is then made again before any bit has changed.
     const bool symmetry = shape.isSymmetryOn();
+    state.lastVertexCount = -1;
     for (int attempt = 0; attempt < 2; attempt++) {
         if (attempt > 0 || !tableCurrent(shape, state))
             buildTable(shape, state);
+        state.strayFlagged.count = 0;
         const int seeded = getUniqueLargeInt();
         GrowArray<int> seeds;
         auto seed = [&](Vertex* v) {
@@ -191,10 +214,12 @@ void collectChangedFacesAround(Shape& shape, const GrowArray<Vertex*>& changed)
                     continue;
                 v->mark = noted;
                 const int i = vertexPosition(vertices, v);
-                if (i >= 0)
+                if (i >= 0) {
                     spread.append(i);
-                else
+                } else {
                     v->setChanged(true); // a hole corner of no list: not kept for clearing
+                    state.strayFlagged.append(v);
+                }
             }
         };
         for (const Face* face : ring) {
@@ -231,6 +256,15 @@ void collectChangedFacesAround(Shape& shape, const GrowArray<Vertex*>& changed)
             dirty.append(face);
         }
         second.forEach([&](int f) { dirty.append(faces.data[f]); });
+        // Kept for a hand-off of the same list; not with symmetry on, whose partners may
+        // be paired otherwise with no element changed.
+        if (!symmetry) {
+            copyKeepingRoom(state.lastChanged, changed);
+            copyKeepingRoom(state.lastRing, ring);
+            copyKeepingRoom(state.lastDirty, dirty);
+            state.lastVertexCount = vertices.count;
+            state.lastFaceCount = faces.count;
+        }
         return;
     }
     // The table cannot be trusted: the pass over every face, from the listed bits alone.
@@ -242,6 +276,26 @@ void collectChangedFacesAround(Shape& shape, const GrowArray<Vertex*>& changed)
     }
     shape.collectChangedFaces();
     state.flaggedChange = -1;
+}
+
+bool repeatLastHandOff(Shape& shape, const GrowArray<Vertex*>& changed)
+{
+    HandOffState& state = stateOf(shape);
+    const int n = changed.count;
+    if (state.lastVertexCount != shape.vertices.count || state.lastFaceCount != shape.faces.count ||
+        state.flaggedChange != shape.changeCount() || !tableCurrent(shape, state) || shape.isSymmetryOn() ||
+        state.lastChanged.count != n ||
+        (n > 0 && std::memcmp(state.lastChanged.data, changed.data, sizeof(Vertex*) * size_t(n)) != 0))
+        return false;
+    // The bits the last hand-off set, whoever cleared them since, and its list.
+    for (Vertex* v : state.flagged)
+        v->setChanged(true);
+    for (Vertex* v : state.strayFlagged)
+        v->setChanged(true);
+    for (Face* face : state.lastRing)
+        face->setChanged(true);
+    copyKeepingRoom(shape.dirtyFaces, state.lastDirty);
+    return true;
 }
 
 void forgetHandOffState(const Shape* shape)

@@ -13,6 +13,11 @@ class Vertex;
 // of other meshes in the list are passed over. The listed vertices, their partners and the
 // first ring's corners end with the bit set.
 void collectChangedFacesAround(Shape& shape, const GrowArray<Vertex*>& changed);
+// When changed is the very list the last collectChangedFacesAround on shape was given and
+// no element of the shape has changed since, sets the changed bits and dirty faces that
+// call set, as it set them, in proportion to them and without reading any face: true.
+// False otherwise, with nothing changed. Then there is no need to clear the bits first.
+bool repeatLastHandOff(Shape& shape, const GrowArray<Vertex*>& changed);
 // Clears the changed bits the last collectChangedFacesAround set on shape; every vertex's
 // when a topology edit came since (or none was run).
 void clearHandOffChangedFlags(Shape& shape);

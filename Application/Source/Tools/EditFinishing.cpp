@@ -27,16 +27,27 @@ void ShapeAdjuster::prepareChangedFaces()
         return;
     }
     // A shape clears only the bits its last hand-off set, and finds the faces around the
-    // moving points without a pass over its faces.
-    for (InnerShape* shape : editedShapes) {
-        if (Shape* s = dynamic_cast<Shape*>(shape))
-            clearHandOffChangedFlags(*s);
-        else
+    // moving points without a pass over its faces; handed the same points with nothing
+    // changed since, it sets again what it found then.
+    GrowArray<uint8_t> repeated;
+    repeated.reserveExactly(editedShapes.count);
+    repeated.count = editedShapes.count;
+    for (int k = 0; k < editedShapes.count; k++) {
+        InnerShape* shape = editedShapes.data[k];
+        if (Shape* s = dynamic_cast<Shape*>(shape)) {
+            repeated.data[k] = repeatLastHandOff(*s, movingPoints);
+            if (!repeated.data[k])
+                clearHandOffChangedFlags(*s);
+        } else {
             shape->clearVertexChangedFlags();
+        }
     }
     for (Vertex* p : movingPoints)
         p->setChanged(true);
-    for (InnerShape* shape : editedShapes) {
+    for (int k = 0; k < editedShapes.count; k++) {
+        InnerShape* shape = editedShapes.data[k];
+        if (repeated.data[k])
+            continue;
         if (Shape* s = dynamic_cast<Shape*>(shape))
             collectChangedFacesAround(*s, movingPoints);
         else
