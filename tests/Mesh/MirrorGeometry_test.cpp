@@ -298,3 +298,35 @@ TEST(MirrorGeometry, GridsWithAndWithoutAColumnOnThePlane)
         expectSoundAndPairable(mesh);
     }
 }
+
+// Break leaves a slit: two edges between one pair of vertices, one face each. The rebuild
+// keeps one; the other was the mesh's own, so it leaves unrecycled, for the undo record that
+// holds it (a record still compares it when the command ends).
+TEST(MirrorGeometry, AnOldEdgeOfASlitTheRebuildDropsIsNotRecycled)
+{
+    InnerShape mesh;
+    Vertex* v[6];
+    for (int i = 0; i < 6; i++)
+        v[i] = addVertex(mesh, float(1 + i % 3), float(i / 3), 0.0f);
+    addFace(mesh, {v[0], v[1], v[4], v[3]});
+    Face* second = addFace(mesh, {v[1], v[2], v[5], v[4]});
+    mesh.finishTopology();
+    Edge* shared = edgeJoining(mesh, v[1], v[4]);
+    ASSERT_NE(shared, nullptr);
+    Edge* twin = addEdge(mesh, v[1], v[4]);
+    second->corners.data[second->edgeIndex(shared)].edge = twin;
+    shared->faces.remove(second);
+    twin->addFace(second);
+    shared->setBoundary(true);
+    twin->setBoundary(true);
+    ASSERT_EQ(checkMeshInvariants(mesh, 1), "");
+
+    mesh.mirrorGeometry(0, 0.01f);
+
+    EXPECT_MESH_VALID(mesh);
+    ASSERT_NE(mesh.edges.contains(shared), mesh.edges.contains(twin));
+    Edge* dropped = mesh.edges.contains(shared) ? twin : shared;
+    EXPECT_FALSE(elementIsRecycled(dropped));
+    if (!elementIsRecycled(dropped))
+        dropped->recycle();
+}
