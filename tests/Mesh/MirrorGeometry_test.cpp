@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -329,4 +330,34 @@ TEST(MirrorGeometry, AnOldEdgeOfASlitTheRebuildDropsIsNotRecycled)
     EXPECT_FALSE(elementIsRecycled(dropped));
     if (!elementIsRecycled(dropped))
         dropped->recycle();
+}
+
+// A face straddling the plane beside a kept face it shares a kept-to-plane edge with: its
+// closing ring runs from the plane vertex to the kept one's image, the pair the kept face's
+// mirror copy joins too, so the rebuild drops one of the two new edges. Every edge made is
+// then in the mesh or back in its pool; the old ones that left stay out of the pool, for the
+// undo record that holds them.
+TEST(MirrorGeometry, EveryEdgeMadeIsListedOrGivenBack)
+{
+    InnerShape mesh;
+    Vertex* onPlane = addVertex(mesh, 0.0f, 0.0f, 0.0f);
+    Vertex* kept = addVertex(mesh, 1.0f, 0.0f, 0.0f);
+    addFace(mesh, {onPlane, kept, addVertex(mesh, 1.0f, 1.0f, 0.0f), addVertex(mesh, 0.0f, 1.0f, 0.0f)});
+    addFace(mesh, {kept, onPlane, addVertex(mesh, -1.0f, -1.0f, 0.0f)});
+    mesh.finishTopology();
+    const std::vector<Edge*> old(mesh.edges.begin(), mesh.edges.end());
+    const size_t inUse = Edge::edgePool.inUseCount();
+
+    mesh.mirrorGeometry(0, 0.01f);
+
+    EXPECT_MESH_VALID(mesh);
+    size_t made = 0;
+    for (Edge* e : mesh.edges)
+        made += std::find(old.begin(), old.end(), e) == old.end();
+    EXPECT_EQ(inUse + made, Edge::edgePool.inUseCount());
+    for (Edge* e : old) {
+        EXPECT_FALSE(elementIsRecycled(e));
+        if (!mesh.edges.contains(e) && !elementIsRecycled(e))
+            e->recycle();
+    }
 }

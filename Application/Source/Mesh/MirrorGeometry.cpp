@@ -13,6 +13,7 @@
 #include "Base/InnerShape.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <unordered_set>
 #include <utility>
 
@@ -282,7 +283,6 @@ void InnerShape::mirrorGeometry(int axis, float tolerance)
             e->mark = hadFaces;
         newEdges.append(e);
     }
-    const int firstMade = newEdges.count;
     for (Edge* e : closingEdges)
         if (isOldAndStays(e->end1) && isOldAndStays(e->end2))
             newEdges.append(e);
@@ -290,10 +290,14 @@ void InnerShape::mirrorGeometry(int axis, float tolerance)
         newEdges.append(e);
     for (Edge* e : copyEdges)
         newEdges.append(e);
-    GrowArray<Edge*> made;
-    for (int i = firstMade; i < newEdges.count; i++)
-        made.append(newEdges.data[i]);
     edges = std::move(newEdges);
+    // Every edge made here, listed or not: a closing edge to an image is held by its corner
+    // alone, and the rebuild drops it where a mirrored edge already joins the pair.
+    GrowArray<Edge*> made;
+    made.reserve(closingEdges.count + wireCopies.count + copyEdges.count);
+    for (const GrowArray<Edge*>* list : {&closingEdges, &wireCopies, &copyEdges})
+        for (Edge* e : *list)
+            made.append(e);
 
     vertices.compact([](Vertex* v) { return v->mark != Dropped; });
     for (Vertex* c : copies)
