@@ -284,6 +284,18 @@ const FoundCase foundCases[] = {
      {{SoakCommand, 103, 1160024886}, {SoakUVSelect, 4, 278664410}, {SoakSelect, 2, 421767684},
       {SoakCommand, 107, 1162391022}, {SoakSelect, 1, 3417675247}, {SoakCommand, 10, 4161060319},
       {SoakSelect, 1, 659421664}, {SoakCommand, 16, 3811487316}, {SoakValueTool, 39, 971174910}}},
+    // Seed 6 (2,000 steps): a Shell's rim shares the hole ring of the quad; Break changed the
+    // holed face, and the level points of the hole edges kept its recycled face point.
+    {"Toggle Current Subdivision, a Shell drag, select edges, Break", 1,
+     {{SoakCommand, 100, 3743418994}, {SoakValueTool, 66, 2421279091}, {SoakSelect, 1, 3778939375},
+      {SoakCommand, 223, 1242625523}}},
+    // Seed 16 (2,000 steps): the same with Subdivide and Merge.
+    {"Grid, a Shell drag of faces, new objects, Hide Selection, Subdivide, Duplicate, select edges, Merge", 1,
+     {{SoakCommand, 107, 2809757946}, {SoakSelect, 2, 3871367580}, {SoakValueTool, 66, 1330764823},
+      {SoakCommand, 108, 3397808985}, {SoakCommand, 107, 522966182}, {SoakCommand, 62, 669429840},
+      {SoakCommand, 107, 1494771476}, {SoakCommand, 108, 1334397183}, {SoakCommand, 11, 2012820082},
+      {SoakCommand, 47, 1697753086}, {SoakCommand, 104, 2067965362}, {SoakCommand, 62, 3692343141},
+      {SoakSelect, 1, 2017677582}, {SoakCommand, 73, 2356916087}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -97,6 +97,9 @@ const LevelCase levelCases[] = {
     {"Toggle Current Subdivision, Unsubdivide, select the cube, Clear Higher Subdivision, then a move drag", Cube,
      {{SoakCommand, 100, 0}, {SoakCommand, 50, 0}, {SoakSelect, 3, 1008559389}, {SoakCommand, 88, 0},
       {SoakMoveDrag, 2, 55382294}}},
+    // Level seed 206.
+    {"Break edges of a sphere, then Mirror Geometry", Sphere,
+     {{SoakSelect, 1, 555912651}, {SoakCommand, 223, 3956691847}, {SoakCommand, 67, 992867972}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

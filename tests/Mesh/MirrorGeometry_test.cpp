@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -296,5 +297,67 @@ TEST(MirrorGeometry, GridsWithAndWithoutAColumnOnThePlane)
         expectPoint(low, -c.halfWidth, 0, 0);
         expectPoint(high, c.halfWidth, 2, 0);
         expectSoundAndPairable(mesh);
+    }
+}
+
+// Break leaves a slit: two edges between one pair of vertices, one face each. The rebuild
+// keeps one; the other was the mesh's own, so it leaves unrecycled, for the undo record that
+// holds it (a record still compares it when the command ends).
+TEST(MirrorGeometry, AnOldEdgeOfASlitTheRebuildDropsIsNotRecycled)
+{
+    InnerShape mesh;
+    Vertex* v[6];
+    for (int i = 0; i < 6; i++)
+        v[i] = addVertex(mesh, float(1 + i % 3), float(i / 3), 0.0f);
+    addFace(mesh, {v[0], v[1], v[4], v[3]});
+    Face* second = addFace(mesh, {v[1], v[2], v[5], v[4]});
+    mesh.finishTopology();
+    Edge* shared = edgeJoining(mesh, v[1], v[4]);
+    ASSERT_NE(shared, nullptr);
+    Edge* twin = addEdge(mesh, v[1], v[4]);
+    second->corners.data[second->edgeIndex(shared)].edge = twin;
+    shared->faces.remove(second);
+    twin->addFace(second);
+    shared->setBoundary(true);
+    twin->setBoundary(true);
+    ASSERT_EQ(checkMeshInvariants(mesh, 1), "");
+
+    mesh.mirrorGeometry(0, 0.01f);
+
+    EXPECT_MESH_VALID(mesh);
+    ASSERT_NE(mesh.edges.contains(shared), mesh.edges.contains(twin));
+    Edge* dropped = mesh.edges.contains(shared) ? twin : shared;
+    EXPECT_FALSE(elementIsRecycled(dropped));
+    if (!elementIsRecycled(dropped))
+        dropped->recycle();
+}
+
+// A face straddling the plane beside a kept face it shares a kept-to-plane edge with: its
+// closing ring runs from the plane vertex to the kept one's image, the pair the kept face's
+// mirror copy joins too, so the rebuild drops one of the two new edges. Every edge made is
+// then in the mesh or back in its pool; the old ones that left stay out of the pool, for the
+// undo record that holds them.
+TEST(MirrorGeometry, EveryEdgeMadeIsListedOrGivenBack)
+{
+    InnerShape mesh;
+    Vertex* onPlane = addVertex(mesh, 0.0f, 0.0f, 0.0f);
+    Vertex* kept = addVertex(mesh, 1.0f, 0.0f, 0.0f);
+    addFace(mesh, {onPlane, kept, addVertex(mesh, 1.0f, 1.0f, 0.0f), addVertex(mesh, 0.0f, 1.0f, 0.0f)});
+    addFace(mesh, {kept, onPlane, addVertex(mesh, -1.0f, -1.0f, 0.0f)});
+    mesh.finishTopology();
+    const std::vector<Edge*> old(mesh.edges.begin(), mesh.edges.end());
+    const size_t inUse = Edge::edgePool.inUseCount();
+
+    mesh.mirrorGeometry(0, 0.01f);
+
+    EXPECT_MESH_VALID(mesh);
+    size_t made = 0;
+    for (Edge* e : mesh.edges)
+        made += std::find(old.begin(), old.end(), e) == old.end();
+    EXPECT_EQ(inUse + made, Edge::edgePool.inUseCount());
+    for (Edge* e : old) {
+        EXPECT_FALSE(elementIsRecycled(e));
+        if (!mesh.edges.contains(e) && !elementIsRecycled(e))
+            e->recycle();
     }
 }

@@ -1135,3 +1135,39 @@ TEST(RegionStencils, CreaseLoopGetsSmoothVertexPointsUntilTheFullRebuild)
     EXPECT_EQ(vp->stencil.count, int(creaseRule.size())) << "the full rebuild restores the crease rule";
     s->recycle();
 }
+
+// A face whose hole another face fills: each edge of the hole ring has an edge point that
+// names the holed face's face point, though no child of that face uses the point. Editing
+// the holed face must leave no level point on its old face point.
+TEST(LevelRebuild, EditingAFaceWhoseHoleAnotherFaceFillsMatchesTheFullRebuild)
+{
+    const Edit holedFaceEdits[] = {
+        {"remove the holed face", removeFirstFace},
+        {"reverse the holed face", reverseFirstFace},
+        {"move a vertex", moveVertex},
+    };
+    for (const Edit& edit : holedFaceEdits)
+        for (int levels = 1; levels <= 2; levels++) {
+            const std::string what = std::string(edit.name) + ", " + std::to_string(levels) + " levels";
+            Shape* a = new Shape;
+            Shape* b = new Shape;
+            for (Shape* s : {a, b}) {
+                buildQuadWithHole(*s, false);
+                Vertex* const* v = s->vertices.data;
+                addFace(*s, {v[4], v[7], v[6], v[5]});
+                s->finishTopology();
+                s->vertices.data[5]->z = 0.3f;
+                subdivideTo(*s, levels);
+            }
+            ASSERT_EQ(2, a->edges.data[a->edges.count - 1]->faces.count) << "the plug shares the hole ring";
+            ASSERT_TRUE(edit.apply(*a)) << what;
+            ASSERT_TRUE(edit.apply(*b)) << what;
+            a->rebuildLevels();
+            b->levels.rebuildAll();
+            EXPECT_MESH_VALID(*a);
+            expectLevelsSound(*a, what);
+            expectSameLevels(*a, *b, what, true);
+            a->recycle();
+            b->recycle();
+        }
+}

@@ -97,6 +97,15 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
         return at >= 0 ? "v" + std::to_string(at) : std::string("v?");
     };
 
+    // Stencil sources (a level's parents and its own face points) are read at every refresh.
+    for (int i = 0; i < mesh.vertices.count; i++)
+        for (const StencilEntry& entry : mesh.vertices.data[i]->stencil)
+            if (isRecycled(entry.vertex())) {
+                std::ostringstream s;
+                s << "vertex " << i << " has a recycled vertex in its stencil";
+                return s.str();
+            }
+
     // Edge ends, and one edge per vertex pair (two where a slit is expected).
     using VertexPair = std::pair<const Vertex*, const Vertex*>;
     std::vector<std::pair<VertexPair, int>> pairs;

@@ -13,6 +13,8 @@
 #include "Base/InnerShape.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -49,6 +51,16 @@ Edge* newEdge(Vertex* a, Vertex* b, GrowArray<Edge*>& made)
     Edge* e = new Edge(a, b);
     made.append(e);
     return e;
+}
+
+// The made edges the edge rebuild left out of the kept list, each once: nothing else holds
+// them.
+void recycleDroppedEdges(const GrowArray<Edge*>& made, const GrowArray<Edge*>& kept)
+{
+    std::unordered_set<const Edge*> stays(kept.begin(), kept.end());
+    for (Edge* e : made)
+        if (stays.insert(e).second)
+            e->recycle();
 }
 
 // Gives every corner of the ring a new edge to the next corner's vertex.
@@ -256,9 +268,9 @@ void InnerShape::mirrorGeometry(int axis, float tolerance)
     faces = std::move(newFaces);
 
     // Edges: the old ones that stay (and the closing rings' edges between old vertices),
-    // before every other new edge, so the rebuild keeps the old edge of a pair and recycles
-    // only surplus edges made here. An old edge that had faces is stamped: should no face
-    // use it afterwards it is a leftover of a removed face, not a wire edge.
+    // before every other new edge, so the rebuild keeps the old edge of a pair. An old edge
+    // that had faces is stamped: should no face use it afterwards it is a leftover of a
+    // removed face, not a wire edge.
     const int hadFaces = getUniqueLargeInt();
     PointerArray<Edge> newEdges;
     newEdges.reserve(edges.count + wireCopies.count + copyEdges.count + closingEdges.count);
@@ -279,12 +291,23 @@ void InnerShape::mirrorGeometry(int axis, float tolerance)
     for (Edge* e : copyEdges)
         newEdges.append(e);
     edges = std::move(newEdges);
+    // Every edge made here, listed or not: a closing edge to an image is held by its corner
+    // alone, and the rebuild drops it where a mirrored edge already joins the pair.
+    GrowArray<Edge*> made;
+    made.reserve(closingEdges.count + wireCopies.count + copyEdges.count);
+    for (const GrowArray<Edge*>* list : {&closingEdges, &wireCopies, &copyEdges})
+        for (Edge* e : *list)
+            made.append(e);
 
     vertices.compact([](Vertex* v) { return v->mark != Dropped; });
     for (Vertex* c : copies)
         vertices.append(c);
 
-    rebuildEdges(true);
+    // Two old edges may join one pair (Break leaves a slit so); the one the rebuild drops
+    // leaves the mesh unrecycled like every old element taken out here, for the undo record
+    // that holds it. Only the surplus edges made here go back to the pool.
+    rebuildEdges(false);
+    recycleDroppedEdges(made, edges);
     // A ring closed across the plane can run out to a vertex and straight back where its
     // kept vertices meet on-plane ones; the spike goes, or the face would hold one edge
     // twice, which no subdivision level can.

@@ -1406,6 +1406,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         f->tag = i;
         const bool gone = paired ? nextRemoved < removedRecords.count && removedRecords.data[nextRemoved] == i
                                  : f->mark != present;
+        // A face with hole rings: an edge of a hole ring that another face shares (a shell's
+        // rim) has an edge point that names the face's face point, yet no child of the face
+        // uses that point, so no region pass reaches it. Edited, such a face has every level
+        // built again.
+        if (r.copy.holes.count > 0 && (gone || !f->hasSameCorners(r.copy))) {
+            rebuildAll();
+            return;
+        }
         if (gone) {
             // 6. Removed faces, in record order.
             if (paired)
@@ -1455,6 +1463,11 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             if (f->mark == present)
                 addNew(f);
     }
+    for (int i = changedAndNew.count - 1; i >= 0 && changedAndNew.data[i]->mark == 1; i--)
+        if (changedAndNew.data[i]->holes.count > 0) {
+            rebuildAll();
+            return;
+        }
     // Their map entries (a recorded face's tag is its entry), taken before the patch retags
     // the faces it shares.
     GrowArray<int> lastRegionEntries;
