@@ -284,6 +284,13 @@ const FoundCase foundCases[] = {
      {{SoakCommand, 103, 1160024886}, {SoakUVSelect, 4, 278664410}, {SoakSelect, 2, 421767684},
       {SoakCommand, 107, 1162391022}, {SoakSelect, 1, 3417675247}, {SoakCommand, 10, 4161060319},
       {SoakSelect, 1, 659421664}, {SoakCommand, 16, 3811487316}, {SoakValueTool, 39, 971174910}}},
+    // Widened seed 4: Cut put a point on every edge of the sphere; a bevelled edge ending
+    // at one (a vertex on one other edge) got a strip with an edge from that vertex to
+    // itself, and Shell at level 1 then made two edges on one pair.
+    {"Sphere, Cut, Bevel drag of edges, Toggle Current Subdivision, Shell drag", 4,
+     {{SoakCommand, 34, 3039958643}, {SoakCommand, 235, 4183370541}, {SoakCommand, 178, 401743680},
+      {SoakSelect, 1, 2003381480}, {SoakValueTool, 39, 2879245935}, {SoakCommand, 100, 1116323877},
+      {SoakValueTool, 66, 3902030807}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
