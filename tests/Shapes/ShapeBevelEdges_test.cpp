@@ -460,6 +460,8 @@ TEST(ShapeBevelEdges, AnEndOnOnlyOneOtherEdgeNarrowsTheStripToAPoint)
         RecordingEditFrame frame;
         ASSERT_TRUE(s->bevelEdges(list, &frame));
         EXPECT_MESH_VALID(*s);
+        for (const Edge* e : s->edges)
+            EXPECT_NE(e->end1, e->end2);
         for (int L = 1; L <= s->highestLevel(); L++)
             EXPECT_MESH_VALID(*s->levelMesh(L));
         EXPECT_EQ(s->faces.count, c.faces);
