@@ -296,6 +296,13 @@ const FoundCase foundCases[] = {
       {SoakCommand, 107, 1494771476}, {SoakCommand, 108, 1334397183}, {SoakCommand, 11, 2012820082},
       {SoakCommand, 47, 1697753086}, {SoakCommand, 104, 2067965362}, {SoakCommand, 62, 3692343141},
       {SoakSelect, 1, 2017677582}, {SoakCommand, 73, 2356916087}}},
+    // Widened seed 4: Cut put a point on every edge of the sphere; a bevelled edge ending
+    // at one (a vertex on one other edge) got a strip with an edge from that vertex to
+    // itself, and Shell at level 1 then made two edges on one pair.
+    {"Sphere, Cut, Bevel drag of edges, Toggle Current Subdivision, Shell drag", 4,
+     {{SoakCommand, 34, 3039958643}, {SoakCommand, 235, 4183370541}, {SoakCommand, 178, 401743680},
+      {SoakSelect, 1, 2003381480}, {SoakValueTool, 39, 2879245935}, {SoakCommand, 100, 1116323877},
+      {SoakValueTool, 66, 3902030807}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -1,3 +1,4 @@
+#include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/FaceTessellation.h"
 #include "Base/InnerShape.h"
@@ -303,6 +304,46 @@ TEST(TriangulateFace, PartnerIsTriangulatedOnItsOwnWhenSomeCornerHasNoPartner)
     EXPECT_MESH_VALID(q.mesh);
     q.right->recycle();
     q.left->recycle();
+}
+
+TEST(TriangulateFace, APartnerAlreadyTakenOutGetsNoSecondSetOfTriangles)
+{
+    // The left quad names the right as its partner, the right names none (a link left over
+    // from an edit; several faces can name one so): the right, first in the list, is
+    // triangulated on its own, and the left must lay neither mirror images nor a second
+    // triangulation of the right over it.
+    struct Case {
+        const char* name;
+        bool everyFace;        // triangulateAll, else both quads listed
+        bool cornerUnpartnered; // a corner without partner: no mirror images
+    };
+    const Case cases[] = {
+        {"every face", true, false},
+        {"both listed", false, false},
+        {"every face, a corner without partner", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MirroredQuads q;
+        q.right->partner = nullptr;
+        if (c.cornerUnpartnered)
+            q.l[2]->partner = nullptr;
+        if (c.everyFace) {
+            q.mesh.triangulateAll();
+        } else {
+            GrowArray<Face*> both;
+            both.append(q.right);
+            both.append(q.left);
+            q.mesh.triangulateFaces(both);
+        }
+        EXPECT_EQ(q.mesh.faces.count, 4);
+        EXPECT_NEAR(totalArea(q.mesh), 2.0f, 1e-5f);
+        for (const Edge* e : q.mesh.edges)
+            EXPECT_LE(e->faces.count, 2);
+        EXPECT_MESH_VALID(q.mesh);
+        q.right->recycle();
+        q.left->recycle();
+    }
 }
 
 TEST(TriangulateFace, WithoutLiveSymmetryThePartnerStays)

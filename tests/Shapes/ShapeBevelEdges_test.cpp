@@ -413,3 +413,64 @@ TEST(ShapeBevelEdges, AWireEdgeFirstAtAnEndDoesNotSkipThatEnd)
     EXPECT_EQ(frame.movingPoints.count, 5);
     s->recycle();
 }
+
+TEST(ShapeBevelEdges, AnEndOnOnlyOneOtherEdgeNarrowsTheStripToAPoint)
+{
+    // The box edge from corner 0 (0,0,0) to corner 1 (1,0,0) cut into equal parts: the cut
+    // points lie on two edges only, so where a bevelled edge ends at one its two faces meet
+    // in the single copy that slides along the other edge. No strip corner may repeat a
+    // vertex (an edge from a vertex to itself), and a strip with both ends there is no face.
+    struct Case {
+        const char* name;
+        int cuts;                      // points cutting the box edge
+        std::vector<int> bevelled;     // parts of the box edge, from corner 0
+        int faces;                     // after the bevel
+        std::vector<int> stripCorners; // corner counts of the new faces, in face order
+    };
+    const Case cases[] = {
+        {"the part from a box corner to a cut point", 1, {0}, 7, {3}},
+        {"both parts, the cut point between two bevelled edges", 1, {0, 1}, 8, {4, 4}},
+        {"the middle part, between two cut points", 2, {1}, 6, {}},
+        {"the middle part on a subdivided box", 2, {1}, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape* s = new Shape;
+        buildCube(*s);
+        Edge* boxEdge = s->findEdge(s->vertices.data[0], s->vertices.data[1]);
+        ASSERT_NE(boxEdge, nullptr);
+        GrowArray<Vertex*> points;
+        for (int k = 1; k <= c.cuts; k++)
+            points.append(new Vertex(float(k) / float(c.cuts + 1), 0.0f, 0.0f));
+        s->splitEdgeAtPoints(boxEdge, points);
+        s->renumberElements();
+        s->refresh(true, true, -1);
+        if (std::string(c.name).find("subdivided") != std::string::npos)
+            s->subdivide();
+        ASSERT_MESH_VALID(*s);
+        // The parts in order from corner 0.
+        std::vector<Vertex*> along = {s->vertices.data[0]};
+        for (Vertex* p : points)
+            along.push_back(p);
+        along.push_back(s->vertices.data[1]);
+        GrowArray<Edge*> list;
+        for (int part : c.bevelled)
+            list.append(s->findEdge(along[size_t(part)], along[size_t(part) + 1]));
+        const int facesBefore = s->faces.count;
+        RecordingEditFrame frame;
+        ASSERT_TRUE(s->bevelEdges(list, &frame));
+        EXPECT_MESH_VALID(*s);
+        for (const Edge* e : s->edges)
+            EXPECT_NE(e->end1, e->end2);
+        for (int L = 1; L <= s->highestLevel(); L++)
+            EXPECT_MESH_VALID(*s->levelMesh(L));
+        EXPECT_EQ(s->faces.count, c.faces);
+        std::vector<int> made;
+        for (int f = facesBefore; f < s->faces.count; f++)
+            made.push_back(s->faces.data[f]->corners.count);
+        EXPECT_EQ(made, c.stripCorners);
+        frame.setValue(0.1f);
+        EXPECT_MESH_VALID(*s);
+        s->recycle();
+    }
+}

@@ -182,7 +182,10 @@ bool InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<
         return false;
     face->mark = removedMark;
     Face* partner = isSymmetryOn() ? face->partner : nullptr;
-    if (!partner || partner == face)
+    // A partner already taken out has its triangles: links left over from edits can make
+    // several faces name one partner that names none of them, and each laid a second set
+    // of triangles (its own or mirror images) over it.
+    if (!partner || partner == face || partner->mark == removedMark)
         return appendFaceTriangles(face, nullptr, batch, normalFromRing);
     GrowArray<Face*> made;
     appendFaceTriangles(face, &made, batch, normalFromRing);

@@ -400,7 +400,10 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
         }
     }
 
-    // 9. The strips, one quad between the two replacements of every bevelled edge.
+    // 9. The strips, one quad between the two replacements of every bevelled edge. An end
+    // on only one unbevelled edge has one copy, which both replacements reach: the strip has
+    // no side there (a triangle), and with both ends so it is no face at all (the edge
+    // rebuild makes the two replacements one edge).
     for (int k = 0; k < bevelled.count; k++) {
         Edge* r0 = replacements.data[2 * k];
         Edge* r1 = replacements.data[2 * k + 1];
@@ -409,17 +412,25 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
         const bool sameWay = r0->end1->mark == r1->end1->mark;
         Vertex* c2 = sameWay ? r1->end2 : r1->end1;
         Vertex* c3 = sameWay ? r1->end1 : r1->end2;
-        Edge* side1 = new Edge(r0->end2, c2);
-        Edge* side2 = new Edge(c3, r0->end1);
-        edges.append(side1);
-        edges.append(side2);
-        madeEdges.append(side1);
-        madeEdges.append(side2);
+        const bool side1Open = r0->end2 != c2;
+        const bool side2Open = c3 != r0->end1;
+        if (!side1Open && !side2Open)
+            continue;
         Face* strip = new Face();
         strip->appendCorner(r0->end1, r0);
-        strip->appendCorner(r0->end2, side1);
+        if (side1Open) {
+            Edge* side1 = new Edge(r0->end2, c2);
+            edges.append(side1);
+            madeEdges.append(side1);
+            strip->appendCorner(r0->end2, side1);
+        }
         strip->appendCorner(c2, r1);
-        strip->appendCorner(c3, side2);
+        if (side2Open) {
+            Edge* side2 = new Edge(c3, r0->end1);
+            edges.append(side2);
+            madeEdges.append(side2);
+            strip->appendCorner(c3, side2);
+        }
         faces.append(strip);
         newFaces.append(strip);
     }
