@@ -10,9 +10,12 @@
 #include <unordered_set>
 
 // The level face cap of the entries that read scenes: a file may still ask for levels,
-// and the cap and its message are still met, but no input spends the run building a level
-// of tens of thousands of faces (at 20000 the scene entries spent half their time there).
-constexpr int64_t fuzzLevelFaceLimit = 2000;
+// and the cap and its message are still met (a cube reaches level 2, a quad level 4, with
+// displacement on each), but no input spends the run building large levels. At 20000 the
+// scene entries spent half their time there; at 2000 the text scene campaign still fell
+// from 1,200 to 120 runs a second as its corpus filled with inputs asking for levels, and
+// building, carrying attributes to and lowering levels took most of each run.
+constexpr int64_t fuzzLevelFaceLimit = 256;
 
 // A shape's own vertices (a layout's are its UV points).
 inline bool positionsAreFinite(const Shape* shape)

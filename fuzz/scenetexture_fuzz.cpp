@@ -44,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Textures resampled to the smallest square: the resampling is not what is tested,
         // and at 512 x 512 it left the campaign at one input a second.
         Material::textureResolution = 0;
+        // A picture budget of 256 KB (about 180 x 180 pixels with Qt's own copy): a few
+        // bytes claiming a large picture are still refused with the budget's message, and
+        // small pictures still decode, but at the exchange entries' 4 MB most of each run
+        // went to clearing, copying and resampling pictures of half a million pixels that
+        // a few bytes had claimed, three or four times a run.
+        qtImageLoader::imageBudget = int64_t(256) << 10;
         return true;
     }();
     (void)installed;

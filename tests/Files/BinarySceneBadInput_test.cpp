@@ -217,6 +217,27 @@ TEST(BinarySceneBadInput, aLevelRequestIsHeldToTheFileLevelBudget)
     EXPECT_LE(shape->displayLevelMesh()->faces.count, 4 * 1024);
 }
 
+// The display level a shape was saved at is a level request too: a triangle saved at
+// level 7 reopens at the most the file level budget allows for one face (the floor made
+// small here: 1024 faces, so level 5 of 768).
+TEST(BinarySceneBadInput, aSavedLevelIsHeldToTheFileLevelBudget)
+{
+    const int64_t floor = fileLevelFaceFloor;
+    fileLevelFaceFloor = 1000;
+    DispatchScene scene;
+    const SceneReadResult result =
+        loadBinary(scene, headChunk() + triangleChunk(chunk("PINF", u32s({0, 7, 0, 0, 0, 0, 0, 0}))));
+    fileLevelFaceFloor = floor;
+    EXPECT_EQ(result.status, SceneReadStatus::Complete);
+    EXPECT_NE(std::string(result.message.cStr()).find("level 5 instead of 7"), std::string::npos)
+        << result.message.cStr();
+    ASSERT_EQ(scene.objects.allShapes.count, 1);
+    Shape* shape = scene.objects.allShapes[0];
+    EXPECT_EQ(shape->displayLevel(), 5);
+    EXPECT_EQ(shape->displayLevelMesh()->faces.count, 3 * 256);
+    EXPECT_EQ(checkMeshInvariants(*shape), "");
+}
+
 TEST(BinarySceneBadInput, displacementForALevelBeyondTheBudgetIsLeftOut)
 {
     const int64_t limit = Shape::levelFaceLimit;

@@ -171,22 +171,36 @@ TEST(TextSceneBadInput, aMissingTextureLeavesANote)
         << result.message.cStr();
 }
 
-// A few hundred bytes asking for level 9 of a small cage get the levels the file level
-// budget allows for that cage (here the floor is made small: 4 faces x 1024 is the most).
+// A few hundred bytes asking for a level beyond the file level budget of a small cage,
+// as the shape's level or as the level of its displacement, get the levels the budget
+// allows for that cage (here the floor is made small: 4 faces x 1024 is the most).
 TEST(TextSceneBadInput, aLevelRequestIsHeldToTheFileLevelBudget)
 {
-    const int64_t floor = fileLevelFaceFloor;
-    fileLevelFaceFloor = 1000;
-    DispatchScene scene;
-    const SceneReadResult result = loadText(scene, gridCage(2, "-subl 9\n"));
-    fileLevelFaceFloor = floor;
-    EXPECT_EQ(result.status, SceneReadStatus::Complete);
-    ASSERT_EQ(scene.objects.allShapes.count, 1);
-    Shape* shape = scene.objects.allShapes[0];
-    EXPECT_EQ(shape->displayLevel(), 5);
-    EXPECT_EQ(shape->displayLevelMesh()->faces.count, 4 * 1024);
-    EXPECT_NE(std::string(result.message.cStr()).find("level 5 instead of 9"), std::string::npos)
-        << result.message.cStr();
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"the shape's level", gridCage(2, "-subl 9\n"), "level 5 instead of 9"},
+        {"a displacement's level", gridCage(2, "") + "-Disp 0 -disl 7 1 0 1 1 1 -endDisp\n",
+         "at level 7 was left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t floor = fileLevelFaceFloor;
+        fileLevelFaceFloor = 1000;
+        DispatchScene scene;
+        const SceneReadResult result = loadText(scene, c.text);
+        fileLevelFaceFloor = floor;
+        EXPECT_EQ(result.status, SceneReadStatus::Complete);
+        ASSERT_EQ(scene.objects.allShapes.count, 1);
+        Shape* shape = scene.objects.allShapes[0];
+        EXPECT_EQ(shape->displayLevel(), 5);
+        EXPECT_EQ(shape->displayLevelMesh()->faces.count, 4 * 1024);
+        EXPECT_NE(std::string(result.message.cStr()).find(c.note), std::string::npos) << result.message.cStr();
+        EXPECT_EQ(checkSceneMeshes(scene), "");
+    }
 }
 
 TEST(TextSceneBadInput, fileDrivenSubdivisionStopsAtTheLimitsWithAWarning)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 ImageLoader* Image::staticImageLoader = nullptr;
 unsigned char Image::blankPixel[4] = {0, 0, 0, 0};
@@ -301,6 +302,81 @@ void Image::sampleAt(int& r, int& g, int& b, bool skipBlack, float x, float y, b
     b = int(result[2]);
 }
 
+namespace {
+
+// Where one column (or row) of a resampled image reads: the source column of its first
+// pixels and that of its second (clamped to the last; -1 beyond the image, which reads
+// blank), and the second's weight, worked out as sampleAt does with clamped edges.
+struct SampleSpan {
+    int first;
+    int second;
+    float weight;
+};
+
+std::vector<SampleSpan> sampleSpans(int count, float step, int sourceLength)
+{
+    std::vector<SampleSpan> spans(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; i++) {
+        float at = float(i) * step;
+        if (!(at >= 0))
+            at = 0;
+        at = std::min(at, float(sourceLength) + 1.0f);
+        const int first = int(at);
+        const int second = std::min(first + 1, sourceLength - 1);
+        auto inside = [sourceLength](int k) { return k >= 0 && k < sourceLength ? k : -1; };
+        spans[size_t(i)] = {inside(first), inside(second), at - float(first)};
+    }
+    return spans;
+}
+
+// The bilinear blend of sampleAt without skipBlack into every pixel of result, with the
+// source columns and rows worked out once instead of per pixel: resampling a texture then
+// reads each source pixel directly rather than through four checked reads.
+void blendInto(const Image& source, Image& result, float xStep, float yStep)
+{
+    const std::vector<SampleSpan> columns = sampleSpans(result.width, xStep, source.width);
+    const std::vector<SampleSpan> rows = sampleSpans(result.height, yStep, source.height);
+    const size_t sourceRow = size_t(source.width) * size_t(source.bytesPerPixel);
+    const int channels = std::min(source.bytesPerPixel, 3);
+    auto pixel = [&source, sourceRow](int x, int y) -> const unsigned char* {
+        if (x < 0 || y < 0)
+            return Image::blankPixel;
+        return source.data + size_t(y) * sourceRow + size_t(x) * size_t(source.bytesPerPixel);
+    };
+    // A channel the pixel lacks reads 0, as readPixel gives it; the blank pixel has all four.
+    auto channel = [channels](const unsigned char* p, int c) -> int {
+        return c < channels || p == Image::blankPixel ? p[c] : 0;
+    };
+    unsigned char* out = result.data;
+    for (int j = 0; j < result.height; j++) {
+        const SampleSpan& row = rows[size_t(j)];
+        const float fy = row.weight;
+        for (int i = 0; i < result.width; i++, out += result.bytesPerPixel) {
+            const SampleSpan& column = columns[size_t(i)];
+            const float fx = column.weight;
+            const unsigned char* p00 = pixel(column.first, row.first);
+            const unsigned char* p10 = pixel(column.second, row.first);
+            const unsigned char* p01 = pixel(column.first, row.second);
+            const unsigned char* p11 = pixel(column.second, row.second);
+            int blended[3];
+            for (int c = 0; c < 3; c++) {
+                const float top = channel(p00, c) * (1 - fx) + channel(p10, c) * fx;
+                const float bottom = channel(p01, c) * (1 - fx) + channel(p11, c) * fx;
+                blended[c] = int(top * (1 - fy) + bottom * fy);
+            }
+            out[0] = (unsigned char)blended[0];
+            if (result.bytesPerPixel >= 3) {
+                out[1] = (unsigned char)blended[1];
+                out[2] = (unsigned char)blended[2];
+            }
+            if (result.bytesPerPixel == 4)
+                out[3] = 255;
+        }
+    }
+}
+
+} // namespace
+
 void Image::resize(int newWidth, int newHeight, bool skipBlack)
 {
     if (!data) {
@@ -314,12 +390,16 @@ void Image::resize(int newWidth, int newHeight, bool skipBlack)
         return; // too large or out of memory: keep the image as it is
     float xStep = float(width) / float(result.width);
     float yStep = float(height) / float(result.height);
-    for (int j = 0; j < result.height; j++) {
-        for (int i = 0; i < result.width; i++) {
-            int r, g, b;
-            sampleAt(r, g, b, skipBlack, float(i) * xStep, float(j) * yStep, true);
-            result.writeRGB(i, j, r, g, b);
+    if (skipBlack) {
+        for (int j = 0; j < result.height; j++) {
+            for (int i = 0; i < result.width; i++) {
+                int r, g, b;
+                sampleAt(r, g, b, skipBlack, float(i) * xStep, float(j) * yStep, true);
+                result.writeRGB(i, j, r, g, b);
+            }
         }
+    } else {
+        blendInto(*this, result, xStep, yStep);
     }
     takePixelsFrom(result);
     name = "";

@@ -501,11 +501,7 @@ private:
             levelsMade = true;
         }
         // Levels a file asks for stay within the file level budget of the cage.
-        if (level > shape->displayLevel())
-            subdivideForFile(*shape, level);
-        else
-            shape->setDisplayLevel(level);
-        return shape->displayLevel() == level;
+        return reachLevelForFile(*shape, level) == level;
     }
 
     void finish()
@@ -514,11 +510,10 @@ private:
         common.apply(shape);
         shape->refresh(true, true, -1);
         // The saved display level, unless displacement has set the level already; the
-        // level limit and the face budget may stop short of it.
+        // file level budget of the cage, the level limit and the face budget may stop
+        // short of it.
         if (!layout && shape->shapeKind() == 1 && common.level > 0 && !levelsMade) {
-            int reached = 0;
-            while (reached < common.level && shape->subdivide())
-                reached++;
+            const int reached = subdivideForFile(*shape, common.level);
             if (reached < common.level)
                 notes.addNote(formatString("\"%s\" was subdivided to level %i instead of %i", shape->name.cStr(),
                                            reached, int(common.level)));

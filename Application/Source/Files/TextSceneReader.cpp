@@ -486,11 +486,8 @@ struct Reader {
             int level = 0, count = 0;
             if (!words.readInt(level) || !words.readInt(count))
                 break;
-            bool apply = false;
-            if (level >= 1) {
-                shape->setDisplayLevel(level);
-                apply = shape->displayLevel() == level;
-            }
+            // The level is a file's request, held to the file level budget of the cage.
+            const bool apply = level >= 1 && reachLevelForFile(*shape, level) == level;
             if (!apply)
                 result.addNote(formatString("The displacement of \"%s\" at level %i was left out", shape->name.cStr(),
                                             level));

@@ -33,3 +33,6 @@ int64_t fileLevelFaceLimit(int64_t cageFaces);
 // Subdivides shape toward the level a file asks for, as Shape::subdivide does and within
 // fileLevelFaceLimit of its cage; the display level reached.
 int subdivideForFile(Shape& shape, int level);
+// Moves shape's display level to the level a file asks for: down as Shape::setDisplayLevel
+// does, up as subdivideForFile does; the display level reached.
+int reachLevelForFile(Shape& shape, int level);

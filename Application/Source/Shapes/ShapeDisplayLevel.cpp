@@ -53,6 +53,14 @@ int subdivideForFile(Shape& shape, int level)
     return shape.displayLevel();
 }
 
+int reachLevelForFile(Shape& shape, int level)
+{
+    if (level > shape.displayLevel())
+        return subdivideForFile(shape, level);
+    shape.setDisplayLevel(level);
+    return shape.displayLevel();
+}
+
 void Shape::unsubdivide()
 {
     const bool carry = updateLevelsFromDisp && (updateBaseFromDisp || levels.displayLevel != 1);
