@@ -325,6 +325,18 @@ bool sameBits(const FloatTriple& a, const FloatTriple& b)
     return std::memcmp(&a, &b, sizeof(FloatTriple)) == 0;
 }
 
+// Every vertex and face normal of two meshes built alike, bit for bit.
+::testing::AssertionResult sameNormalBits(const InnerShape& a, const InnerShape& b)
+{
+    for (int i = 0; i < a.vertices.count; i++)
+        if (!sameBits(a.vertices.data[i]->normal, b.vertices.data[i]->normal))
+            return ::testing::AssertionFailure() << "vertex " << i;
+    for (int i = 0; i < a.faces.count; i++)
+        if (!sameBits(a.faces.data[i]->normal, b.faces.data[i]->normal))
+            return ::testing::AssertionFailure() << "face " << i;
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(RefreshFaces, OnePassMatchesThreePassesBitForBit)
@@ -356,11 +368,7 @@ TEST(RefreshFaces, OnePassMatchesThreePassesBitForBit)
         }
         mesh->refreshFaces(list, true, false, 1);
         referenceRegionNormals(twinList);
-        for (int i = 0; i < mesh->vertices.count; i++)
-            ASSERT_TRUE(sameBits(mesh->vertices.data[i]->normal, twin->vertices.data[i]->normal))
-                << "round " << round << ", vertex " << i;
-        for (int i = 0; i < mesh->faces.count; i++)
-            ASSERT_TRUE(sameBits(mesh->faces.data[i]->normal, twin->faces.data[i]->normal));
+        ASSERT_TRUE(sameNormalBits(*mesh, *twin)) << "round " << round;
         EXPECT_MESH_VALID(*mesh);
     }
 }
@@ -401,12 +409,7 @@ TEST(RefreshFaces, RepeatedListsMatchThreePassesBitForBitAsTheMeshMovesAndChange
         }
         mesh->refreshFaces(list, true, false, 1);
         referenceRegionNormals(twinList);
-        for (int i = 0; i < mesh->vertices.count; i++)
-            ASSERT_TRUE(sameBits(mesh->vertices.data[i]->normal, twin->vertices.data[i]->normal))
-                << "round " << round << ", vertex " << i;
-        for (int i = 0; i < mesh->faces.count; i++)
-            ASSERT_TRUE(sameBits(mesh->faces.data[i]->normal, twin->faces.data[i]->normal))
-                << "round " << round << ", face " << i;
+        ASSERT_TRUE(sameNormalBits(*mesh, *twin)) << "round " << round;
     };
     auto step = [&](const std::vector<int>& picked, int round) {
         stepOver(listOf(*mesh, picked), listOf(*twin, picked), round);

@@ -493,6 +493,26 @@ void subdivideTo(Shape& s, int levels)
         s.subdivide();
 }
 
+// The fixture built twice to `levels` and the edit applied to both; false, with both given
+// back, where the edit does not apply (it must apply to both alike).
+bool editedTwins(const Fixture& fixture, const Edit& edit, int levels, const std::string& what, Shape*& a, Shape*& b)
+{
+    a = new Shape;
+    b = new Shape;
+    fixture.build(*a);
+    fixture.build(*b);
+    subdivideTo(*a, levels);
+    subdivideTo(*b, levels);
+    const bool applied = edit.apply(*a);
+    const bool appliedToTwin = edit.apply(*b);
+    EXPECT_EQ(applied, appliedToTwin) << what;
+    if (applied && appliedToTwin)
+        return true;
+    a->recycle();
+    b->recycle();
+    return false;
+}
+
 } // namespace
 
 TEST(LevelRebuild, UpdateMatchesFullRebuildOverEditsAndFixtures)
@@ -501,19 +521,10 @@ TEST(LevelRebuild, UpdateMatchesFullRebuildOverEditsAndFixtures)
         for (const Edit& edit : edits)
             for (int levels = 1; levels <= 3; levels++) {
                 const std::string what = std::string(fixture.name) + ", " + edit.name + ", " + std::to_string(levels) + " levels";
-                Shape* a = new Shape;
-                Shape* b = new Shape;
-                fixture.build(*a);
-                fixture.build(*b);
-                subdivideTo(*a, levels);
-                subdivideTo(*b, levels);
-                const bool applied = edit.apply(*a);
-                ASSERT_EQ(applied, edit.apply(*b)) << what;
-                if (!applied) {
-                    a->recycle();
-                    b->recycle();
+                Shape* a = nullptr;
+                Shape* b = nullptr;
+                if (!editedTwins(fixture, edit, levels, what, a, b))
                     continue;
-                }
                 ASSERT_EQ(std::string(), checkMeshInvariants(*a)) << what;
                 a->rebuildLevels();
                 b->levels.rebuildAll();
@@ -573,19 +584,10 @@ TEST(LevelRebuild, CreasingAfterAnEditMatchesTheFullRebuild)
                 for (int levels = 1; levels <= 3; levels++) {
                     const std::string what = std::string(fixture.name) + ", " + edit.name + ", then " + change.name +
                                              ", " + std::to_string(levels) + " levels";
-                    Shape* a = new Shape;
-                    Shape* b = new Shape;
-                    fixture.build(*a);
-                    fixture.build(*b);
-                    subdivideTo(*a, levels);
-                    subdivideTo(*b, levels);
-                    const bool applied = edit.apply(*a);
-                    ASSERT_EQ(applied, edit.apply(*b)) << what;
-                    if (!applied) {
-                        a->recycle();
-                        b->recycle();
+                    Shape* a = nullptr;
+                    Shape* b = nullptr;
+                    if (!editedTwins(fixture, edit, levels, what, a, b))
                         continue;
-                    }
                     a->rebuildLevels();
                     const Face* firstChild = a->levelMesh(levels)->faces.data[0];
                     const bool keepable = !fixture.creased && !a->hasFacelessEdge();

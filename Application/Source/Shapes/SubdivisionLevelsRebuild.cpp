@@ -942,6 +942,21 @@ bool patchMakesNewElements(const GrowArray<Entry>& map, int old, const PointerAr
     return madeCount == fresh;
 }
 
+// The close of a followed map: the entries from `from` on take the level below's, those past
+// the base are cleared, and the patch's entries go to their elements' places.
+template <class Entry, class T, class Below>
+void closeFollowedMap(GrowArray<Entry>& map, int from, const PointerArray<T>& base, const Below& below,
+                      const GrowArray<Entry>& patch)
+{
+    for (int i = from; i < base.count; i++)
+        map.data[i] = below.at(i);
+    for (int i = base.count; i < map.count; i++)
+        map.data[i] = Entry();
+    map.count = base.count;
+    for (const Entry& e : patch)
+        map.data[e.base->index] = e;
+}
+
 // followMap where the first old entries still name the base's first old elements in order:
 // the entries for the elements after them take the level below's, then the patch's entries
 // (from old on) are written where their base elements stand. Checked before anything is
@@ -955,13 +970,7 @@ bool followMapInPlace(GrowArray<Entry>& map, int old, const PointerArray<T>& bas
     GrowArray<Entry> patch; // the patch's entries with a child standing for a listed element
     if (!patchMakesNewElements(map, old, base, old, excused, [&patch](const Entry& e) { patch.append(e); }))
         return false;
-    for (int i = old; i < base.count; i++)
-        map.data[i] = below.at(i);
-    for (int i = base.count; i < map.count; i++)
-        map.data[i] = Entry();
-    map.count = base.count;
-    for (const Entry& e : patch)
-        map.data[e.base->index] = e;
+    closeFollowedMap(map, old, base, below, patch);
     return true;
 }
 
@@ -1010,13 +1019,7 @@ int followMapOverRemoved(GrowArray<Entry>& map, int old, const PointerArray<T>& 
     moveDown(read);
     for (int c : childless)
         map.data[c] = below.at(c);
-    for (int k = known; k < base.count; k++)
-        map.data[k] = below.at(k);
-    for (int k = base.count; k < map.count; k++)
-        map.data[k] = Entry();
-    map.count = base.count;
-    for (const Entry& e : patch)
-        map.data[e.base->index] = e;
+    closeFollowedMap(map, known, base, below, patch);
     return 1;
 }
 
