@@ -303,6 +303,12 @@ const FoundCase foundCases[] = {
      {{SoakCommand, 34, 3039958643}, {SoakCommand, 235, 4183370541}, {SoakCommand, 178, 401743680},
       {SoakSelect, 1, 2003381480}, {SoakValueTool, 39, 2879245935}, {SoakCommand, 100, 1116323877},
       {SoakValueTool, 66, 3902030807}}},
+    // Seed 66: Unify Normals turned a hole ring of a face against its owner and left the
+    // face; the record turned the whole face back on undo.
+    {"Symmetry Mode Toggle, Torus, Break faces, Shell drag, Unify Normals, undo", 1,
+     {{SoakCommand, 259, 416946607}, {SoakCommand, 104, 1240529483}, {SoakSelect, 2, 335125343},
+      {SoakCommand, 223, 778873475}, {SoakValueTool, 66, 584968539}, {SoakSelect, 0, 2112807378},
+      {SoakCommand, 75, 958046799}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
