@@ -303,6 +303,20 @@ const FoundCase foundCases[] = {
      {{SoakCommand, 34, 3039958643}, {SoakCommand, 235, 4183370541}, {SoakCommand, 178, 401743680},
       {SoakSelect, 1, 2003381480}, {SoakValueTool, 39, 2879245935}, {SoakCommand, 100, 1116323877},
       {SoakValueTool, 66, 3902030807}}},
+    // Seed 66: Unify Normals turned a hole ring of a face against its owner and left the
+    // face; the record turned the whole face back on undo.
+    {"Symmetry Mode Toggle, Torus, Break faces, Shell drag, Unify Normals, undo", 1,
+     {{SoakCommand, 259, 416946607}, {SoakCommand, 104, 1240529483}, {SoakSelect, 2, 335125343},
+      {SoakCommand, 223, 778873475}, {SoakValueTool, 66, 584968539}, {SoakSelect, 0, 2112807378},
+      {SoakCommand, 75, 958046799}}},
+    // Widened seed 4 (2,000 steps): after Cut and two Bevels a face of the sphere met the
+    // mirror plane along an edge between kept corners; Mirror Geometry closed it as one ring
+    // running along that edge and back, and level 1 made two edges on one pair.
+    {"Symmetry Mode Toggle, Bevel drag, Toggle Current Subdivision, Cut, Bevel drag, Mirror Geometry", 4,
+     {{SoakCommand, 259, 4087953748}, {SoakSelect, 1, 2003381480}, {SoakValueTool, 39, 2879245935},
+      {SoakCommand, 100, 3355523452}, {SoakSelect, 4, 3090957731}, {SoakCommand, 178, 3365342290},
+      {SoakUVSelect, 0, 1513226697}, {SoakValueTool, 39, 2028986016}, {SoakSelect, 4, 818553203},
+      {SoakCommand, 67, 873528468}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -95,4 +95,49 @@ TEST(FaceNormalsRecord, SavingAllFacesOfSeveralShapesTurnsEachChangedFaceOnce)
     EXPECT_EQ(rings(*grid), gridBefore);
 }
 
+// Every ring of every face, hole rings after their outer ring.
+std::vector<std::vector<Vertex*>> allRings(const InnerShape& mesh)
+{
+    std::vector<std::vector<Vertex*>> out;
+    for (const Face* f : mesh.faces) {
+        out.push_back(ringOf(f));
+        for (const Face& hole : f->holes)
+            out.push_back(ringOf(&hole));
+    }
+    return out;
+}
+
+// Unify turns a hole ring against its owner on its own, and may turn a face whose hole it
+// then turns back: undo turns back the rings that turned, not the whole face.
+TEST(FaceNormalsRecord, TurnsBackOnlyTheRingsOfAFaceThatTurned)
+{
+    struct Case {
+        const char* what;
+        bool turnFace;
+        bool turnHole;
+    };
+    const Case cases[] = {{"the hole ring alone", false, true}, {"the outer ring alone", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PooledShape quad;
+        buildQuadWithHole(*quad);
+        Face* face = quad->faces[0];
+        const auto before = allRings(*quad);
+        UndoManager history;
+        auto* record = new URchangeFaceNormals(listOf({face}), listOf({quad.shape}));
+        if (c.turnFace)
+            face->reverseWinding();
+        if (c.turnHole)
+            face->holes[0].reverseWinding();
+        const auto after = allRings(*quad);
+        history.add(record);
+        history.undo();
+        EXPECT_EQ(allRings(*quad), before);
+        EXPECT_MESH_VALID(*quad);
+        history.redo();
+        EXPECT_EQ(allRings(*quad), after);
+        EXPECT_MESH_VALID(*quad);
+    }
+}
+
 } // namespace

@@ -242,6 +242,39 @@ TEST(MirrorGeometry, StraddlingRunsAlongThePlaneCloseNothing)
         EXPECT_GT(e->faces.count, 0);
 }
 
+// A straddling face that meets the plane along an edge between kept corners: the stretch
+// on the plane bounds the face on the dropped side, so the kept half on either side of it
+// closes as a face of its own, and no ring runs along the stretch twice.
+//
+//   d(-1,5) ------------ k(2,5)
+//     |                 /
+//     |       p(0,3)-k(1,3)          ->   (2,5) (1,3) (0,3) (-1,3) (-2,5)
+//     |       |                           (0,2) (1,2) (1,0) (-1,0) (-1,2)
+//     |       p(0,2)-k(1,2)
+//     |                |
+//   d(-1,0) -------- k(1,0)
+TEST(MirrorGeometry, AStretchOnThePlaneInsideARunSplitsItsRing)
+{
+    InnerShape mesh;
+    Vertex* top = addVertex(mesh, 2, 5, 0);
+    Vertex* upper = addVertex(mesh, 1, 3, 0);
+    Vertex* p1 = addVertex(mesh, 0, 3, 0);
+    Vertex* p2 = addVertex(mesh, 0, 2, 0);
+    Vertex* lower = addVertex(mesh, 1, 2, 0);
+    Vertex* bottom = addVertex(mesh, 1, 0, 0);
+    addFace(mesh, {top, upper, p1, p2, lower, bottom, addVertex(mesh, -1, 0, 0), addVertex(mesh, -1, 5, 0)});
+    mesh.finishTopology();
+
+    mesh.mirrorGeometry(0, 0.001f);
+
+    ASSERT_EQ(2, mesh.faces.count);
+    EXPECT_EQ((std::vector<Vertex*>{top, upper, p1, upper->partner, top->partner}), ringOf(mesh.faces.data[0]));
+    EXPECT_EQ((std::vector<Vertex*>{p2, lower, bottom, bottom->partner, lower->partner}),
+              ringOf(mesh.faces.data[1]));
+    EXPECT_EQ(nullptr, edgeJoining(mesh, p1, p2));
+    expectSoundAndPairable(mesh);
+}
+
 TEST(MirrorGeometry, HoleRingsAreCopiedWithTheirFace)
 {
     InnerShape mesh;

@@ -10,8 +10,16 @@ class Shape;
 
 class URchangeFaceNormals : public UndoCommand {
 public:
-    // After commit: the faces whose winding the change reversed.
+    // After commit: the faces whose winding the change reversed (their outer ring turned).
     GrowArray<Face*> changedFaces;
+    // After commit: the hole rings that turned while their face did not, or stayed while it
+    // turned. Unify turns a hole ring against its owner on its own, so undo turns these
+    // alone as well as turning the changed faces.
+    struct HoleRing {
+        Face* face;
+        int hole;
+    };
+    GrowArray<HoleRing> loneHoles;
     // Not owned.
     GrowArray<Shape*> shapes;
     // The change reversed every face of the shapes; undo does the same again.
