@@ -448,6 +448,45 @@ TEST(RefreshFaces, RepeatedListsMatchThreePassesBitForBitAsTheMeshMovesAndChange
         step(block, round);
 }
 
+TEST(RefreshFaces, AKeptListWhoseLastFaceTurnedItsRingMatchesThreePasses)
+{
+    // The kept plan's check meets a changed ring only at the last face, after every other
+    // face has gone into its vertices' sums: those sums are taken back and the refresh
+    // gives what the three-pass refresh gives.
+    const int n = 12;
+    MeshPtr mesh(makeGrid(n, n, bumps));
+    MeshPtr twin(makeGrid(n, n, bumps));
+    for (InnerShape* m : {mesh.get(), twin.get()})
+        setSentinelNormals(*m);
+    auto band = [n](InnerShape& m) {
+        GrowArray<Face*> list;
+        for (int k = 2 * n; k < 8 * n; k++)
+            list.append(m.faces.data[k]);
+        return list;
+    };
+    const GrowArray<Face*> list = band(*mesh), twinList = band(*twin);
+    for (int round = 0; round < 4; round++) {
+        if (round == 3)
+            for (InnerShape* m : {mesh.get(), twin.get()}) {
+                // The ring turned by one corner, as no edit leaves it: the change count stands.
+                GrowArray<FaceCorner>& ring = m->faces.data[8 * n - 1]->corners;
+                const FaceCorner first = ring.data[0];
+                for (int k = 0; k + 1 < ring.count; k++)
+                    ring.data[k] = ring.data[k + 1];
+                ring.data[ring.count - 1] = first;
+            }
+        for (int i = 0; i < mesh->vertices.count; i++) {
+            const float dz = 0.03f * float((i * 13 + round * 5) % 9) - 0.1f;
+            mesh->vertices.data[i]->z += dz;
+            twin->vertices.data[i]->z += dz;
+        }
+        mesh->refreshFaces(list, true, false, 1);
+        referenceRegionNormals(twinList);
+        ASSERT_TRUE(sameNormalBits(*mesh, *twin)) << "round " << round;
+    }
+    EXPECT_MESH_VALID(*mesh);
+}
+
 TEST(RefreshFaces, TouchesOnlyTheListedFacesAndTheirVertices)
 {
     // A region refresh must stay proportional to the region: nothing outside its faces and

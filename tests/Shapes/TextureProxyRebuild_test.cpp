@@ -442,6 +442,65 @@ ShapePtr movedHalfGrid()
     return src;
 }
 
+// No seams at all (the first layout marked its borders): a rebuild split at seams then
+// splits at the coordinate jumps alone.
+void noSeams(Shape& src)
+{
+    for (Edge* e : src.edges)
+        e->setSeam(false);
+    src.setFlag2(EdgeSeam, false);
+}
+
+// The cross-unfolded cube: one island whose vertices repeat mesh vertices.
+ShapePtr crossCube()
+{
+    ShapePtr src = cubeSource();
+    setCrossUnfolding(*src);
+    return src;
+}
+
+// Coordinates that compare oddly: -0 beside 0 (equal, so shared), a NaN corner (equal to
+// nothing, itself included) and a NaN at two corners of one mesh vertex.
+ShapePtr oddCoordinateGrid()
+{
+    ShapePtr src = jumpingGrid();
+    for (int i = 1; i < src->faces.count; i += 2)
+        for (FaceCorner& c : src->faces.data[i]->corners)
+            if (c.u == 0.0f)
+                c.u = -0.0f;
+    const float nan = std::nanf("");
+    src->faces.data[8]->corners.data[2].v = nan;
+    Vertex* shared = src->faces.data[16]->corners.data[0].vertex;
+    for (Face* f : src->faces)
+        for (FaceCorner& c : f->corners)
+            if (c.vertex == shared)
+                c.w = nan;
+    return src;
+}
+
+// Triangles round a middle point and a pentagon beside them, one triangle moved off in UV
+// space: rings of three and five corners, and an island of one face.
+ShapePtr fanAndPentagon()
+{
+    ShapePtr src(new Shape);
+    Vertex* mid = addVertex(*src, 0, 0, 0);
+    Vertex* rim[6];
+    for (int k = 0; k < 6; k++)
+        rim[k] = addVertex(*src, std::cos(float(k) * 1.0471976f), std::sin(float(k) * 1.0471976f), 0);
+    for (int k = 0; k < 6; k++)
+        addFace(*src, {mid, rim[k], rim[(k + 1) % 6]});
+    Vertex* p3 = addVertex(*src, 2.0f, 0.5f, 0);
+    Vertex* p4 = addVertex(*src, 2.2f, -0.4f, 0);
+    Vertex* p5 = addVertex(*src, 1.4f, -1.2f, 0);
+    addFace(*src, {rim[0], p3, p4, p5, rim[5]});
+    src->finishTopology();
+    setUVsFromPositions(*src);
+    for (FaceCorner& c : src->faces.data[2]->corners)
+        c.u += 3.0f;
+    src->renumberElements();
+    return src;
+}
+
 struct RecordedRebuild {
     const char* name;
     ShapePtr (*make)();
@@ -466,6 +525,16 @@ TEST(TextureProxyRebuild, LayoutsMatchTheRecordsOfTheEarlierRebuild)
         {"grid, face list", jumpingGrid, scatteredSeams, 1, false, true, true, 0, 15162648431661259744ull},
         {"filled hole, split", filledHole, oneHoleSeam, 0, false, true, false, 0, 13734364902974414558ull},
         {"filled hole, join anyway", filledHole, oneHoleSeam, 0, true, true, true, 0, 8682918909774276983ull},
+        {"grid, no seams, split", jumpingGrid, noSeams, 0, false, true, false, 0, 9062073162068188967ull},
+        {"moved half, no seams, split", movedHalfGrid, noSeams, 0, false, true, false, 0, 7436555761800413615ull},
+        {"grid, no seams, pins", jumpingGrid, noSeams, 0, true, true, false, 0, 7253517181497898532ull},
+        {"grid, no seams, face list", jumpingGrid, noSeams, 1, false, true, false, 0, 16005782092652729055ull},
+        {"moved half, no seams, face list, plain", movedHalfGrid, noSeams, 1, false, false, false, 0, 17338096057800441474ull},
+        {"cross cube, no seams, split", crossCube, noSeams, 0, false, true, false, 0, 11925782024706629649ull},
+        {"odd coordinates, no seams, split", oddCoordinateGrid, noSeams, 0, false, true, false, 0, 15097616138821984406ull},
+        {"odd coordinates, seams, plain", oddCoordinateGrid, scatteredSeams, 0, false, false, false, 0, 15097616138821984406ull},
+        {"fan and pentagon, no seams, split", fanAndPentagon, noSeams, 0, false, true, false, 0, 4572152362337969078ull},
+        {"fan and pentagon, no seams, face list", fanAndPentagon, noSeams, 1, true, true, false, 0, 15716104593999669528ull},
     };
     for (const RecordedRebuild& c : cases) {
         SCOPED_TRACE(c.name);

@@ -202,7 +202,6 @@ struct RegionScratch {
     uint64_t uses = 0;
     PointerArray<Vertex> summed;
     GrowArray<FloatTriple> before;
-    std::vector<FloatTriple> faceNormals;
 };
 
 thread_local RegionScratch regionScratch;
@@ -216,11 +215,9 @@ size_t releaseRegionPlans()
                  plan.corners.capacity() * sizeof(Vertex*) + plan.adds.capacity();
         plan = RegionPlan();
     }
-    bytes += size_t(s.summed.capacity) * sizeof(Vertex*) + size_t(s.before.capacity) * sizeof(FloatTriple) +
-             s.faceNormals.capacity() * sizeof(FloatTriple);
+    bytes += size_t(s.summed.capacity) * sizeof(Vertex*) + size_t(s.before.capacity) * sizeof(FloatTriple);
     s.summed = PointerArray<Vertex>();
     s.before = GrowArray<FloatTriple>();
-    std::vector<FloatTriple>().swap(s.faceNormals);
     return bytes;
 }
 
@@ -253,35 +250,41 @@ RegionPlan& regionPlanFor(InnerShape& mesh, const GrowArray<Face*>& list)
 }
 
 // The planned refresh; false, with no vertex normal changed, when a listed face's corners
-// are no longer those planned.
+// are no longer those planned. One pass: each face's normal goes into its corners' sums as
+// soon as the face is checked and computed, which adds in list order as a pass of face
+// normals and then one of sums would, but reads every vertex once a step, not twice (a
+// large region does not stay in the cache between two passes). A vertex's old normal is
+// kept where its sum starts, so a face found changed puts back those changed so far.
 bool applyRegionPlan(const RegionPlan& plan)
 {
-    std::vector<FloatTriple>& normals = regionScratch.faceNormals;
-    normals.resize(plan.faces.size());
+    GrowArray<FloatTriple>& kept = regionScratch.before;
+    kept.count = 0;
     size_t k = 0;
     for (size_t i = 0; i < plan.faces.size(); i++) {
         Face* face = plan.faces[i];
         const GrowArray<FaceCorner>& corners = face->corners;
-        if (size_t(corners.count) != size_t(plan.cornerEnd[i]) - k)
+        const size_t end = size_t(plan.cornerEnd[i]);
+        bool same = size_t(corners.count) == end - k;
+        for (int j = 0; same && j < corners.count; j++)
+            same = corners.data[j].vertex == plan.corners[k + size_t(j)];
+        if (!same) {
+            int back = 0;
+            for (size_t c = 0; c < k; c++)
+                if (plan.adds[c] & startsSum)
+                    plan.corners[c]->normal = kept.data[back++];
             return false;
-        for (int j = 0; j < corners.count; j++)
-            if (corners.data[j].vertex != plan.corners[k + size_t(j)])
-                return false;
-        k += size_t(corners.count);
+        }
         face->computeNormal();
-        normals[i] = face->normal;
-    }
-    // The sums in list order, as the refresh makes them.
-    k = 0;
-    for (size_t i = 0; i < plan.faces.size(); i++) {
-        const FloatTriple& n = normals[i];
-        for (const size_t end = size_t(plan.cornerEnd[i]); k < end; k++) {
+        const FloatTriple n = face->normal;
+        for (; k < end; k++) {
             const uint8_t what = plan.adds[k];
             if (!what)
                 continue;
             Vertex* v = plan.corners[k];
-            if (what & startsSum)
+            if (what & startsSum) {
+                kept.append(v->normal);
                 v->normal.set(0.0f, 0.0f, 0.0f);
+            }
             v->normal.x += n.x;
             v->normal.y += n.y;
             v->normal.z += n.z;

@@ -12,6 +12,12 @@
 //       |  F       |       G  |                  |  F    |    G  |
 //       a1 ---- a2 | a2' ---- a3   (F, G share   a1 ---- a2 ---- a3
 //                                   edge a2-b2)
+//
+// Without seams to split at (and without hole rings, or a ring through one vertex twice)
+// every mesh vertex has at most one layout vertex per coordinate and every pair of layout
+// vertices at most one edge, so the join has nothing to weld: the plain build then finds a
+// corner's vertex among those already made for its mesh vertex, and a ring edge among
+// those already at its first end, instead of searching the built faces round the vertex.
 #include "Shapes/TextureProxy.h"
 
 #include "Base/BulkElements.h"
@@ -59,6 +65,16 @@ struct RebuildRoom {
     GrowArray<FaceAround> around;
     GrowArray<int> cursor;
     GrowArray<Face*> processed;
+    // The plain build: the first layout vertex made for each source vertex and, per layout
+    // vertex, the next one of its mesh vertex; the edges at each layout vertex as slots (2k
+    // at edge k's first end, 2k + 1 at its second) chained from firstSlot, with the
+    // slot's other end; the last face whose ring met each source vertex.
+    GrowArray<int> firstOfVertex;
+    GrowArray<int> nextOfVertex;
+    GrowArray<int> firstSlot;
+    GrowArray<int> nextSlot;
+    GrowArray<int> slotOtherEnd;
+    GrowArray<int> ringMet;
 };
 RebuildRoom& rebuildRoom()
 {
@@ -114,19 +130,60 @@ struct Rebuild {
     PoolBatch<Edge> newEdges{Edge::edgePool};
     PoolBatch<Face> newFaces{Face::facePool};
 
-    Rebuild(TextureProxy& p, Shape& s, RebuildRoom& room)
-        : proxy(p), source(s), proxyFaceOf(room.proxyFaceOf), aroundStart(room.aroundStart), around(room.around),
-          cursor(room.cursor)
+    RebuildRoom& room;
+    bool plain = false;
+
+    Rebuild(TextureProxy& p, Shape& s, RebuildRoom& r)
+        : proxy(p), source(s), proxyFaceOf(r.proxyFaceOf), aroundStart(r.aroundStart), around(r.around),
+          cursor(r.cursor), room(r)
     {
     }
 
-    // Numbers the source vertices in their marks and lists the faces round each, as
-    // rebuilding the source's vertex face lists would, in flat lists of its own.
+    // Numbers the source vertices in their marks.
+    void numberSourceVertices()
+    {
+        for (int i = 0; i < source.vertices.count; i++)
+            source.vertices.data[i]->mark = i << 1;
+    }
+
+    // Whether the plain build makes what the search and the join make: nothing split at
+    // seams (a join that welds differing coordinates is never plain), and every face to
+    // build without hole rings, its ring through source vertices only, each once. Needs
+    // the vertices numbered.
+    bool plainBuildFits(const GrowArray<Face*>& todo, bool splitAtSeams, bool joinAnyway)
+    {
+        if (splitAtSeams && joinAnyway)
+            return false;
+        if (splitAtSeams)
+            for (const Edge* e : source.edges)
+                if (e->isSeam())
+                    return false;
+        GrowArray<int>& met = room.ringMet;
+        sizeKeepingRoom(met, source.vertices.count);
+        std::fill(met.begin(), met.end(), -1);
+        for (int t = 0; t < todo.count; t++) {
+            const Face* f = todo.data[t];
+            if (f->mark < 0 || f->mark >= source.faces.count || source.faces.data[f->mark] != f ||
+                f->corners.count < 3)
+                continue;
+            if (f->holes.count > 0)
+                return false;
+            for (const FaceCorner& c : f->corners) {
+                const int i = positionOf(c.vertex);
+                if (i < 0 || met.data[i] == t)
+                    return false;
+                met.data[i] = t;
+            }
+        }
+        return true;
+    }
+
+    // Lists the faces round each numbered source vertex, as rebuilding the source's vertex
+    // face lists would, in flat lists of its own; with splitAtSeams the ends of seams are
+    // marked (bit 0 of the mark).
     void tableFacesAround(bool splitAtSeams)
     {
         const int nv = source.vertices.count;
-        for (int i = 0; i < nv; i++)
-            source.vertices.data[i]->mark = i << 1;
         if (splitAtSeams)
             for (Edge* e : source.edges)
                 if (e->isSeam()) {
@@ -240,13 +297,89 @@ struct Rebuild {
         }
     }
 
+    // The plain build's lists, empty, with room for the source's size.
+    void startPlainBuild()
+    {
+        plain = true;
+        sizeKeepingRoom(room.firstOfVertex, source.vertices.count);
+        std::fill(room.firstOfVertex.begin(), room.firstOfVertex.end(), -1);
+        const int vertexRoom = source.vertices.count + source.vertices.count / 4;
+        const int slotRoom = 2 * (source.edges.count + source.edges.count / 4);
+        for (GrowArray<int>* list : {&room.nextOfVertex, &room.firstSlot, &room.nextSlot, &room.slotOtherEnd}) {
+            sizeKeepingRoom(*list, list == &room.nextOfVertex || list == &room.firstSlot ? vertexRoom : slotRoom);
+            list->count = 0;
+        }
+    }
+
+    // The vertices and edges of the plain build carry their list positions in their indexes
+    // (what the numbering at the end gives them too).
+    Edge* plainEdgeBetween(Vertex* a, Vertex* b)
+    {
+        if (a->mark != 1 && b->mark != 1)
+            for (int slot = room.firstSlot.data[a->index]; slot >= 0; slot = room.nextSlot.data[slot])
+                if (room.slotOtherEnd.data[slot] == b->index)
+                    return proxy.edges.data[slot >> 1];
+        Edge* e = newEdges.make(a, b);
+        lendExactly(e->faces, 2);
+        e->mark = 0;
+        e->index = proxy.edges.count;
+        proxy.edges.append(e);
+        room.nextSlot.append(room.firstSlot.data[a->index]);
+        room.slotOtherEnd.append(b->index);
+        room.firstSlot.data[a->index] = 2 * e->index;
+        room.nextSlot.append(room.firstSlot.data[b->index]);
+        room.slotOtherEnd.append(a->index);
+        room.firstSlot.data[b->index] = 2 * e->index + 1;
+        return e;
+    }
+
+    // collectRing for the plain build (plainBuildFits holds).
+    void collectPlainRing(const GrowArray<FaceCorner>& ring)
+    {
+        ringVertices.count = 0;
+        ringEdges.count = 0;
+        const int n = ring.count;
+        for (int c = 0; c < n; c++) {
+            Vertex* m = ring.data[c].vertex;
+            const float u = ring.data[c].u, v = ring.data[c].v, w = ring.data[c].w;
+            const int mi = m->mark >> 1;
+            Vertex* found = nullptr;
+            for (int k = room.firstOfVertex.data[mi]; k >= 0; k = room.nextOfVertex.data[k])
+                if (sameXYZ(proxy.vertices.data[k], u, v, w)) {
+                    found = proxy.vertices.data[k];
+                    break;
+                }
+            if (!found) {
+                lateVertex = lateVertex || room.firstOfVertex.data[mi] >= 0;
+                ProxyVertex* pv = newVertices.make();
+                pv->set(u, v, w);
+                pv->sourceVertex = m;
+                pv->mark = 1;
+                pv->index = proxy.vertices.count;
+                proxy.vertices.append(pv);
+                room.nextOfVertex.append(room.firstOfVertex.data[mi]);
+                room.firstOfVertex.data[mi] = pv->index;
+                room.firstSlot.append(-1);
+                found = pv;
+            }
+            ringVertices.append(found);
+            if (c > 0)
+                ringEdges.append(plainEdgeBetween(ringVertices.data[c - 1], found));
+            if (c == n - 1)
+                ringEdges.append(plainEdgeBetween(ringVertices.data[0], found));
+        }
+    }
+
     // Build pass for one source face: the outer ring, then its hole rings.
     void buildFace(Face* f)
     {
         // Rings of fewer than three corners make nothing (no stray vertices or edges either).
         if (f->corners.count < 3)
             return;
-        collectRing(f->corners);
+        if (plain)
+            collectPlainRing(f->corners);
+        else
+            collectRing(f->corners);
         // The corner ring takes lent room, as a subdivision level's faces do: a heap block
         // per face was most of a large layout's rebuild.
         Face* face = newFaces.make(Face::WithoutRoom{});
@@ -483,7 +616,11 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
     takeRoomOf(facePairs, oldPairs, todo.count);
     takeRoomOf(vertices, oldVertices, src.vertices.count + src.vertices.count / 4);
     takeRoomOf(edges, oldEdges, src.edges.count + src.edges.count / 4);
-    r.tableFacesAround(splitAtSeams);
+    r.numberSourceVertices();
+    if (r.plainBuildFits(todo, splitAtSeams, joinAnyway))
+        r.startPlainBuild();
+    else
+        r.tableFacesAround(splitAtSeams);
     const bool whole = &todo == &src.faces;
     if (whole && splitAtSeams) {
         GrowArray<uint8_t>& seams = seamSplitRecord.seams;
@@ -503,7 +640,7 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
         r.buildFace(f);
         processed.append(f);
     }
-    if (splitAtSeams)
+    if (splitAtSeams && !r.plain)
         r.join(processed, joinAnyway);
 
     for (Edge* e : edges)
