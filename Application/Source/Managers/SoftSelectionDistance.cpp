@@ -263,8 +263,7 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
                 vertexFaces[size_t(next[size_t(faceCorners[size_t(k)])]++)] = fi;
     reach.assign(size_t(n), Reach{0u, 0.0f, -1});
     run = 0;
-    firstTriangle.assign(size_t(faceCount), -1);
-    triangleCount.assign(size_t(faceCount), 0);
+    faceTriangles.assign(size_t(faceCount), FaceTriangles{-1, 0});
     return false;
 }
 
@@ -284,8 +283,8 @@ void SurfaceDistances::beginRun()
     }
     reachedVertices.clear();
     // Empty after every run; whatever is left keeps no place.
-    for (int v : heap)
-        reach[size_t(v)].heapSlot = -1;
+    for (const HeapEntry& e : heap)
+        reach[size_t(e.vertex)].heapSlot = -1;
     heap.clear();
 }
 
@@ -307,9 +306,10 @@ void SurfaceDistances::release()
     reachedVertices = GrowArray<int>();
     triangles = GrowArray<Triangle>();
     corners = GrowArray<int>();
-    for (std::vector<int>* table :
-         {&faceStart, &faceCorners, &vertexStart, &vertexFaces, &firstTriangle, &triangleCount, &heap})
+    for (std::vector<int>* table : {&faceStart, &faceCorners, &vertexStart, &vertexFaces})
         std::vector<int>().swap(*table);
+    std::vector<FaceTriangles>().swap(faceTriangles);
+    std::vector<HeapEntry>().swap(heap);
     std::vector<Reach>().swap(reach);
 }
 
@@ -335,7 +335,7 @@ struct SurfaceDistances::Front {
     {
         // Every entry is -1 between runs, so the next run clears nothing.
         for (int fi : reachedFaces)
-            t.firstTriangle[size_t(fi)] = -1;
+            t.faceTriangles[size_t(fi)].first = -1;
     }
 
     float D(int i) const
@@ -348,31 +348,30 @@ struct SurfaceDistances::Front {
     // ---- The heap: nearest first, the lower index first at equal distances. Only
     // distances below the limit enter it, so none is NaN.
 
-    bool before(int a, int b) const
+    static bool before(const HeapEntry& a, const HeapEntry& b)
     {
-        const float da = t.reach[size_t(a)].distance, db = t.reach[size_t(b)].distance;
-        return da < db || (da == db && a < b);
+        return a.distance < b.distance || (a.distance == b.distance && a.vertex < b.vertex);
     }
-    void place(size_t slot, int v)
+    void place(size_t slot, const HeapEntry& e)
     {
-        t.heap[slot] = v;
-        t.reach[size_t(v)].heapSlot = int(slot);
+        t.heap[slot] = e;
+        t.reach[size_t(e.vertex)].heapSlot = int(slot);
     }
     void siftUp(size_t slot)
     {
-        const int v = t.heap[slot];
+        const HeapEntry e = t.heap[slot];
         while (slot > 0) {
             const size_t parent = (slot - 1) / 2;
-            if (!before(v, t.heap[parent]))
+            if (!before(e, t.heap[parent]))
                 break;
             place(slot, t.heap[parent]);
             slot = parent;
         }
-        place(slot, v);
+        place(slot, e);
     }
     void siftDown(size_t slot)
     {
-        const int v = t.heap[slot];
+        const HeapEntry e = t.heap[slot];
         const size_t n = t.heap.size();
         for (;;) {
             size_t child = 2 * slot + 1;
@@ -380,32 +379,32 @@ struct SurfaceDistances::Front {
                 break;
             if (child + 1 < n && before(t.heap[child + 1], t.heap[child]))
                 child++;
-            if (!before(t.heap[child], v))
+            if (!before(t.heap[child], e))
                 break;
             place(slot, t.heap[child]);
             slot = child;
         }
-        place(slot, v);
+        place(slot, e);
     }
-    void push(int v)
+    void push(int v, float d)
     {
-        t.heap.push_back(v);
+        t.heap.push_back(HeapEntry{d, v});
         siftUp(t.heap.size() - 1);
     }
     void removeAt(size_t slot)
     {
-        t.reach[size_t(t.heap[slot])].heapSlot = -1;
-        const int last = t.heap.back();
+        t.reach[size_t(t.heap[slot].vertex)].heapSlot = -1;
+        const HeapEntry last = t.heap.back();
         t.heap.pop_back();
         if (slot == t.heap.size())
             return;
         place(slot, last);
         siftUp(slot);
-        siftDown(size_t(t.reach[size_t(last)].heapSlot));
+        siftDown(size_t(t.reach[size_t(last.vertex)].heapSlot));
     }
     int popNearest()
     {
-        const int top = t.heap[0];
+        const int top = t.heap[0].vertex;
         removeAt(0);
         return top;
     }
@@ -422,12 +421,14 @@ struct SurfaceDistances::Front {
         // cannot be there while the vertex waits: it was below the limit then, and the
         // limit only grows).
         if (r.heapSlot >= 0) {
-            if (d < limit)
+            if (d < limit) {
+                t.heap[size_t(r.heapSlot)].distance = d;
                 siftUp(size_t(r.heapSlot));
-            else
+            } else {
                 removeAt(size_t(r.heapSlot));
+            }
         } else if (d < limit) {
-            push(i);
+            push(i, d);
         }
     }
 
@@ -518,8 +519,7 @@ struct SurfaceDistances::Front {
         for (int i = 0; i < count; i++)
             if (list.data[i] < 0 || list.data[i] >= n)
                 count = 0;
-        t.firstTriangle[size_t(fi)] = t.triangles.count;
-        t.triangleCount[size_t(fi)] = count / 3;
+        t.faceTriangles[size_t(fi)] = FaceTriangles{t.triangles.count, count / 3};
         t.triangles.reserve(t.triangles.count + count / 3);
         for (int i = 0; i < count; i += 3) {
             Triangle tr;
@@ -539,11 +539,11 @@ struct SurfaceDistances::Front {
     {
         for (int k = t.vertexStart[size_t(u)]; k < t.vertexStart[size_t(u) + 1]; k++) {
             const int fi = t.vertexFaces[size_t(k)];
-            if (t.firstTriangle[size_t(fi)] < 0)
+            if (t.faceTriangles[size_t(fi)].first < 0)
                 trianglesOf(fi);
-            const int first = t.firstTriangle[size_t(fi)];
-            for (int j = 0; j < t.triangleCount[size_t(fi)]; j++) {
-                Triangle& tr = t.triangles.data[first + j];
+            const FaceTriangles range = t.faceTriangles[size_t(fi)];
+            for (int j = 0; j < range.count; j++) {
+                Triangle& tr = t.triangles.data[range.first + j];
                 if (tr.corner[0] == u || tr.corner[1] == u || tr.corner[2] == u)
                     relax(tr);
             }
@@ -555,7 +555,7 @@ struct SurfaceDistances::Front {
         // The seeds; the heap settles equal distances by position.
         const int seeds = t.reachedVertices.count;
         for (int i = 0; i < seeds; i++)
-            push(t.reachedVertices.data[i]);
+            push(t.reachedVertices.data[i], 0.0f);
         while (!t.heap.empty())
             expand(popNearest());
     }

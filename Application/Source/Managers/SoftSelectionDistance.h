@@ -125,13 +125,21 @@ private:
         float read[6];
         int seedCorners;
     };
-    // Each face's triangles, made when the front first reaches it: firstTriangle is -1
-    // until then (and again after the run).
-    std::vector<int> firstTriangle, triangleCount;
+    // Each face's triangles, made when the front first reaches it: first is -1 until then
+    // (and again after the run).
+    struct FaceTriangles {
+        int first, count;
+    };
+    std::vector<FaceTriangles> faceTriangles;
     GrowArray<Triangle> triangles;
     // Scratch of a face's triangulation.
     GrowArray<int> corners;
-    std::vector<int> heap;
+    // The heap's entries carry their distances, so that ordering them reads no vertex.
+    struct HeapEntry {
+        float distance;
+        int vertex;
+    };
+    std::vector<HeapEntry> heap;
 };
 
 // The same over D, one float per vertex in list order filled as for the spherical type
