@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -365,4 +366,43 @@ TEST(SoftSelectionDistance, DegenerateFacesGiveFiniteDistances)
         reached += d >= 0.0f;
     }
     EXPECT_EQ(reached, mesh->vertices.count);
+}
+
+TEST(SoftSelectionDistance, KeptTablesGiveWhatFreshTablesGive)
+{
+    // One set of tables through runs of different seeds and radii: each run equals, bit for
+    // bit, a run on tables made for it alone. Whatever a run leaves (heap places, the
+    // triangles' remembered reads, stamps) must not reach the next.
+    Mesh mesh(new InnerShape);
+    buildJitteredHoledGrid(*mesh, 14, 11);
+    SurfaceDistances kept;
+    const int n = mesh->vertices.count;
+    struct Run {
+        std::vector<int> seeds;
+        float radius;
+    };
+    const Run runs[] = {
+        {{40}, 5.0f},  {{40}, 5.0f},      {{3, 100}, 2.5f}, {{70}, 30.0f},
+        {{0, 1, 2, 15}, 4.0f}, {{70}, 0.5f}, {{n - 1}, 8.0f}, {{40}, 5.0f},
+    };
+    for (size_t r = 0; r < sizeof runs / sizeof runs[0]; r++) {
+        SCOPED_TRACE(r);
+        const Run& run = runs[r];
+        std::vector<Vertex*> seeds;
+        for (int i : run.seeds)
+            seeds.push_back(mesh->vertices[i]);
+        std::vector<float> expected = seededDistances(*mesh, seeds);
+        surfaceSoftDistances(*mesh, run.radius, expected);
+
+        kept.prepare(*mesh);
+        kept.beginRun();
+        for (int i : run.seeds)
+            kept.seed(i);
+        kept.spread(run.radius);
+        for (int i = 0; i < n; i++) {
+            const float d = kept.distance(i);
+            ASSERT_EQ(std::memcmp(&d, &expected[size_t(i)], sizeof d), 0) << i << ": " << d << " " << expected[size_t(i)];
+        }
+    }
+    EXPECT_EQ(checkMeshInvariants(*mesh), "");
 }

@@ -179,6 +179,27 @@ TEST_F(SoftSelection, OnTheUStripSurfaceLeavesTheOtherArmAlone)
     EXPECT_GT(at[1][5]->weight, 0.0f);
 }
 
+TEST_F(SoftSelection, BothTypesListTheWeightedVerticesInTheShapesOrder)
+{
+    // Over 2048 vertices, so the positions the surface front reached take two digits to
+    // put in order; two seeds far apart, so it reaches them from both ends of the list.
+    Shape* g = grid(70, 60);
+    ASSERT_GT(g->vertices.count, 4096);
+    for (int softType : {0, 1}) {
+        SCOPED_TRACE(softType);
+        switchOn(softType, 25.0f, 1.0f);
+        selectVertices({g->vertices[5 * 71 + 8], g->vertices[50 * 71 + 60]});
+        ASSERT_GT(sel.softSelectedVertices.count, 1000);
+        std::map<const Vertex*, int> position;
+        for (int i = 0; i < g->vertices.count; i++)
+            position[g->vertices[i]] = i;
+        for (int i = 1; i < sel.softSelectedVertices.count; i++)
+            ASSERT_LT(position[sel.softSelectedVertices[i - 1]], position[sel.softSelectedVertices[i]]) << i;
+        EXPECT_EQ(checkMeshInvariants(*g), "");
+        sel.deselectAll();
+    }
+}
+
 TEST_F(SoftSelection, ObjectModeComputesNothing)
 {
     Shape* g = grid(4, 4);

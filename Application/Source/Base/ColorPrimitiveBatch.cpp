@@ -272,7 +272,9 @@ void ColorPrimitiveBatch::drawArray(const Entry* array, int count, unsigned prim
 {
     InnerShape::drawBatchCount++;
     glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(Entry)), &array[0].x);
-    glColorPointer(3, GL_UNSIGNED_BYTE, GLsizei(sizeof(Entry)), array[0].rgb);
+    // All four bytes, the fourth always 255 (what three would give): a whole 32-bit colour
+    // is the GL's native layout, which it fetches without repacking each point.
+    glColorPointer(4, GL_UNSIGNED_BYTE, GLsizei(sizeof(Entry)), array[0].rgb);
     glDrawArrays(GLenum(primitive), 0, GLsizei(count));
 }
 

@@ -115,6 +115,9 @@ int highlightState(const SceneManagers* record)
     return tools ? tools->allowsHighlight() : 1;
 }
 
+// How far the walks over scattered elements fetch ahead of themselves.
+const int walkAhead = 16;
+
 void appendRing(const GrowArray<FaceCorner>& ring, GrowArray<Vertex*>& out)
 {
     for (const FaceCorner& corner : ring)
@@ -374,7 +377,13 @@ void SceneSelectionManager::collectSelectionVertices()
                     selectedVertices.append(v);
         }
         if (selectionMode == FaceMode || selectionMode == MultiMode) {
-            for (Face* face : selectedFaces) {
+            for (int i = 0; i < selectedFaces.count; i++) {
+                // Two steps ahead: the face, then its corners.
+                if (i + 2 * walkAhead < selectedFaces.count)
+                    __builtin_prefetch(selectedFaces.data[i + 2 * walkAhead]);
+                if (i + walkAhead < selectedFaces.count)
+                    __builtin_prefetch(selectedFaces.data[i + walkAhead]->corners.data);
+                const Face* face = selectedFaces.data[i];
                 appendRing(face->corners, selectedVertices);
                 for (const Face& hole : face->holes)
                     appendRing(hole.corners, selectedVertices);
@@ -389,8 +398,11 @@ void SceneSelectionManager::collectSelectionVertices()
     }
     // Each vertex once, at its last occurrence: count the occurrences in the marks, then
     // keep a vertex where its count has come down to 1.
-    for (Vertex* v : selectedVertices)
-        v->mark = 0;
+    for (int i = 0; i < selectedVertices.count; i++) {
+        if (i + walkAhead < selectedVertices.count)
+            __builtin_prefetch(selectedVertices.data[i + walkAhead], 1);
+        selectedVertices.data[i]->mark = 0;
+    }
     for (Vertex* v : selectedVertices)
         v->mark++;
     const bool derived = selectionMode != VertexMode;

@@ -113,6 +113,39 @@ void weighEveryVertex(SceneSelectionManager& sel, bool weighs, float r, GrowArra
     }
 }
 
+// Distinct list positions below bound into ascending order, as std::sort would put them:
+// a pass per 11 bits of the bound, each a count and a stable scatter.
+void sortPositions(GrowArray<int>& list, GrowArray<int>& scratch, int bound)
+{
+    const int n = list.count;
+    if (n < 2)
+        return;
+    constexpr int digitBits = 11;
+    constexpr int buckets = 1 << digitBits;
+    scratch.count = 0;
+    scratch.reserve(n);
+    scratch.count = n;
+    int* from = list.data;
+    int* to = scratch.data;
+    std::vector<int> start(buckets);
+    for (int shift = 0; shift < 31 && (bound - 1) >> shift > 0; shift += digitBits) {
+        std::fill(start.begin(), start.end(), 0);
+        for (int i = 0; i < n; i++)
+            start[size_t((from[i] >> shift) & (buckets - 1))]++;
+        int sum = 0;
+        for (int& b : start) {
+            const int c = b;
+            b = sum;
+            sum += c;
+        }
+        for (int i = 0; i < n; i++)
+            to[start[size_t((from[i] >> shift) & (buckets - 1))]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != list.data)
+        std::copy(from, from + n, list.data);
+}
+
 // Along the surface: each shape's kept tables, so a run touches only the vertices the front
 // reaches (and those the last run weighed).
 void weighAlongSurface(SceneSelectionManager& sel, float r, GrowArray<Vertex*>& weighted)
@@ -160,7 +193,7 @@ void weighAlongSurface(SceneSelectionManager& sel, float r, GrowArray<Vertex*>& 
             t->release();
     }
 
-    GrowArray<int> inRange;
+    GrowArray<int> inRange, sortScratch;
     for (size_t k = 0; k < tables.size(); k++) {
         Shape* shape = sel.editableShapes[int(k)];
         SurfaceDistances& t = *tables[k];
@@ -189,7 +222,7 @@ void weighAlongSurface(SceneSelectionManager& sel, float r, GrowArray<Vertex*>& 
             if (d >= 0.0f && d < r)
                 inRange.append(p);
         }
-        std::sort(inRange.begin(), inRange.end());
+        sortPositions(inRange, sortScratch, shape->vertices.count);
         t.weighedLast.clear();
         for (int p : inRange) {
             Vertex* v = shape->vertices.data[p];

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -260,11 +260,9 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
         for (int k = faceStart[size_t(fi)]; k < faceStart[size_t(fi) + 1]; k++)
             if (faceCorners[size_t(k)] >= 0)
                 vertexFaces[size_t(next[size_t(faceCorners[size_t(k)])]++)] = fi;
-    distances.assign(size_t(n), 0.0f);
-    stamps.assign(size_t(n), 0u);
+    reach.assign(size_t(n), Reach{0u, 0.0f, -1});
     run = 0;
-    firstTriangle.assign(size_t(faceCount), -1);
-    triangleCount.assign(size_t(faceCount), 0);
+    faceTriangles.assign(size_t(faceCount), FaceTriangles{-1, 0});
     return false;
 }
 
@@ -278,19 +276,24 @@ void SurfaceDistances::beginRun()
 {
     if (++run == 0) {
         // The stamps went round: none may look current.
-        std::fill(stamps.begin(), stamps.end(), 0u);
+        for (Reach& r : reach)
+            r.stamp = 0u;
         run = 1;
     }
     reachedVertices.clear();
+    // Empty after every run; whatever is left keeps no place.
+    for (const HeapEntry& e : heap)
+        reach[size_t(e.vertex)].heapSlot = -1;
     heap.clear();
 }
 
 void SurfaceDistances::seed(int i)
 {
-    if (stamps[size_t(i)] != run)
+    Reach& r = reach[size_t(i)];
+    if (r.stamp != run)
         reachedVertices.append(i);
-    stamps[size_t(i)] = run;
-    distances[size_t(i)] = 0.0f;
+    r.stamp = run;
+    r.distance = 0.0f;
 }
 
 void SurfaceDistances::release()
@@ -300,13 +303,13 @@ void SurfaceDistances::release()
     weighedKnown = false;
     weighedLast = GrowArray<int>();
     reachedVertices = GrowArray<int>();
-    triangles = GrowArray<int>();
-    for (std::vector<int>* table :
-         {&faceStart, &faceCorners, &vertexStart, &vertexFaces, &firstTriangle, &triangleCount})
+    triangles = GrowArray<Triangle>();
+    corners = GrowArray<int>();
+    for (std::vector<int>* table : {&faceStart, &faceCorners, &vertexStart, &vertexFaces})
         std::vector<int>().swap(*table);
-    std::vector<float>().swap(distances);
-    std::vector<uint32_t>().swap(stamps);
-    std::vector<std::pair<float, int>>().swap(heap);
+    std::vector<FaceTriangles>().swap(faceTriangles);
+    std::vector<HeapEntry>().swap(heap);
+    std::vector<Reach>().swap(reach);
 }
 
 // One run of the front over a shape's kept tables.
@@ -331,37 +334,132 @@ struct SurfaceDistances::Front {
     {
         // Every entry is -1 between runs, so the next run clears nothing.
         for (int fi : reachedFaces)
-            t.firstTriangle[size_t(fi)] = -1;
+            t.faceTriangles[size_t(fi)].first = -1;
     }
 
-    float D(int i) const { return t.stamps[size_t(i)] == t.run ? t.distances[size_t(i)] : -1.0f; }
+    float D(int i) const
+    {
+        const Reach& r = t.reach[size_t(i)];
+        return r.stamp == t.run ? r.distance : -1.0f;
+    }
     Vertex* vertex(int i) const { return shape.vertices.data[i]; }
+
+    // ---- The heap: nearest first, the lower index first at equal distances. Only
+    // distances below the limit enter it, so none is NaN.
+
+    static bool before(const HeapEntry& a, const HeapEntry& b)
+    {
+        return a.distance < b.distance || (a.distance == b.distance && a.vertex < b.vertex);
+    }
+    void place(size_t slot, const HeapEntry& e)
+    {
+        t.heap[slot] = e;
+        t.reach[size_t(e.vertex)].heapSlot = int(slot);
+    }
+    void siftUp(size_t slot)
+    {
+        const HeapEntry e = t.heap[slot];
+        while (slot > 0) {
+            const size_t parent = (slot - 1) / 2;
+            if (!before(e, t.heap[parent]))
+                break;
+            place(slot, t.heap[parent]);
+            slot = parent;
+        }
+        place(slot, e);
+    }
+    void siftDown(size_t slot)
+    {
+        const HeapEntry e = t.heap[slot];
+        const size_t n = t.heap.size();
+        for (;;) {
+            size_t child = 2 * slot + 1;
+            if (child >= n)
+                break;
+            if (child + 1 < n && before(t.heap[child + 1], t.heap[child]))
+                child++;
+            if (!before(t.heap[child], e))
+                break;
+            place(slot, t.heap[child]);
+            slot = child;
+        }
+        place(slot, e);
+    }
+    void push(int v, float d)
+    {
+        t.heap.push_back(HeapEntry{d, v});
+        siftUp(t.heap.size() - 1);
+    }
+    void removeAt(size_t slot)
+    {
+        t.reach[size_t(t.heap[slot].vertex)].heapSlot = -1;
+        const HeapEntry last = t.heap.back();
+        t.heap.pop_back();
+        if (slot == t.heap.size())
+            return;
+        place(slot, last);
+        siftUp(slot);
+        siftDown(size_t(t.reach[size_t(last.vertex)].heapSlot));
+    }
+    int popNearest()
+    {
+        const int top = t.heap[0].vertex;
+        removeAt(0);
+        return top;
+    }
 
     void set(int i, float d)
     {
-        if (t.stamps[size_t(i)] != t.run) {
-            t.stamps[size_t(i)] = t.run;
+        Reach& r = t.reach[size_t(i)];
+        if (r.stamp != t.run) {
+            r.stamp = t.run;
             t.reachedVertices.append(i);
         }
-        t.distances[size_t(i)] = d;
-        if (d < limit) {
-            t.heap.emplace_back(d, i);
-            std::push_heap(t.heap.begin(), t.heap.end(), std::greater<>());
+        r.distance = d;
+        // A lower distance moves the vertex up; one at the limit would take it out (it
+        // cannot be there while the vertex waits: it was below the limit then, and the
+        // limit only grows).
+        if (r.heapSlot >= 0) {
+            if (d < limit) {
+                t.heap[size_t(r.heapSlot)].distance = d;
+                siftUp(size_t(r.heapSlot));
+            } else {
+                removeAt(size_t(r.heapSlot));
+            }
+        } else if (d < limit) {
+            push(i, d);
         }
     }
 
-    // A triangle's corners as the passes apply them: straight distances from the seeds in
-    // it, else, with two corners known, each corner from the next two in turn.
-    void relax(const int c[3])
+    static bool sameBits(float a, float b)
     {
+        uint32_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // A triangle's corners as the steps apply them: straight distances from the seeds in
+    // it, else, with two corners known, each corner from the next two in turn. A step
+    // that reads what it read last time is passed over: it would give the same distance,
+    // which its corner already has or beats.
+    void relax(Triangle& tr)
+    {
+        const int* c = tr.corner;
         const float d0 = D(c[0]), d1 = D(c[1]), d2 = D(c[2]);
         if (d0 == 0.0f || d1 == 0.0f || d2 == 0.0f) {
+            // The seed corners only grow in number; the same ones as last time lower nothing.
+            const int seeds = (d0 == 0.0f ? 1 : 0) | (d1 == 0.0f ? 2 : 0) | (d2 == 0.0f ? 4 : 0);
+            if (seeds == tr.seedCorners)
+                return;
+            tr.seedCorners = seeds;
             for (int k = 0; k < 3; k++) {
                 if (D(c[k]) != 0.0f)
                     continue;
                 for (int m = 1; m < 3; m++) {
                     const int h = c[(k + m) % 3];
-                    const float o = SceneSelectionManager::pointDistance(*vertex(c[k]), *vertex(h));
+                    // The side from corner k to h, whichever way it runs.
+                    const float o = tr.side[m == 1 ? k : (k + 2) % 3];
                     const float dh = D(h);
                     if (dh < 0.0f || dh > o)
                         set(h, o);
@@ -371,26 +469,19 @@ struct SurfaceDistances::Front {
         }
         if ((d0 > 0.0f) + (d1 > 0.0f) + (d2 > 0.0f) < 2)
             return;
-        // The three sides once: the distance is the same whichever way it is measured.
-        const Vertex* v[3] = {vertex(c[0]), vertex(c[1]), vertex(c[2])};
-        float side[3];
-        bool measured[3] = {false, false, false};
-        auto sideBetween = [&](int k) {
-            // Side k joins corner k and corner k + 1.
-            if (!measured[k]) {
-                side[k] = SceneSelectionManager::pointDistance(*v[k], *v[(k + 1) % 3]);
-                measured[k] = true;
-            }
-            return side[k];
-        };
         for (int k = 0; k < 3; k++) {
             const int s = c[k], g = c[(k + 1) % 3], w = c[(k + 2) % 3];
             const float ds = D(s), dg = D(g);
             if (!(ds >= 0.0f && dg >= 0.0f))
                 continue;
+            float* read = tr.read + 2 * k;
+            if (sameBits(read[0], ds) && sameBits(read[1], dg))
+                continue;
+            read[0] = ds;
+            read[1] = dg;
             // s-g is side k, s-w side k + 2 (from w to s), g-w side k + 1.
-            const float F = SceneSelectionManager::unfoldedDistance(sideBetween(k), sideBetween((k + 2) % 3), ds,
-                                                                    sideBetween((k + 1) % 3), dg);
+            const float F = SceneSelectionManager::unfoldedDistance(tr.side[k], tr.side[(k + 2) % 3], ds,
+                                                                    tr.side[(k + 1) % 3], dg);
             const float dw = D(w);
             if (dw < 0.0f || dw > F)
                 set(w, F);
@@ -419,16 +510,27 @@ struct SurfaceDistances::Front {
         for (const Face& hole : f->holes)
             ring(hole.corners);
         limit = radius + longest;
-        const int start = t.triangles.count;
-        f->triangleIndices(t.triangles);
+        GrowArray<int>& list = t.corners;
+        list.count = 0;
+        f->triangleIndices(list);
         // Whole triples only, each corner a vertex of this shape.
-        int count = (t.triangles.count - start) / 3 * 3;
-        for (int i = start; i < start + count; i++)
-            if (t.triangles.data[i] < 0 || t.triangles.data[i] >= n)
+        int count = list.count / 3 * 3;
+        for (int i = 0; i < count; i++)
+            if (list.data[i] < 0 || list.data[i] >= n)
                 count = 0;
-        t.triangles.count = start + count;
-        t.firstTriangle[size_t(fi)] = start;
-        t.triangleCount[size_t(fi)] = count / 3;
+        t.faceTriangles[size_t(fi)] = FaceTriangles{t.triangles.count, count / 3};
+        t.triangles.reserve(t.triangles.count + count / 3);
+        for (int i = 0; i < count; i += 3) {
+            Triangle tr;
+            for (int m = 0; m < 3; m++)
+                tr.corner[m] = list.data[i + m];
+            for (int m = 0; m < 3; m++)
+                tr.side[m] = SceneSelectionManager::pointDistance(*vertex(tr.corner[m]), *vertex(tr.corner[(m + 1) % 3]));
+            // Nothing read yet: no step reads a distance below 0.
+            std::fill(tr.read, tr.read + 6, -1.0f);
+            tr.seedCorners = 0;
+            t.triangles.append(tr);
+        }
         reachedFaces.append(fi);
     }
 
@@ -436,34 +538,25 @@ struct SurfaceDistances::Front {
     {
         for (int k = t.vertexStart[size_t(u)]; k < t.vertexStart[size_t(u) + 1]; k++) {
             const int fi = t.vertexFaces[size_t(k)];
-            if (t.firstTriangle[size_t(fi)] < 0)
+            if (t.faceTriangles[size_t(fi)].first < 0)
                 trianglesOf(fi);
-            const int first = t.firstTriangle[size_t(fi)];
-            for (int j = 0; j < t.triangleCount[size_t(fi)]; j++) {
-                int c[3];
-                for (int m = 0; m < 3; m++)
-                    c[m] = t.triangles.data[first + 3 * j + m];
-                if (c[0] == u || c[1] == u || c[2] == u)
-                    relax(c);
+            const FaceTriangles range = t.faceTriangles[size_t(fi)];
+            for (int j = 0; j < range.count; j++) {
+                Triangle& tr = t.triangles.data[range.first + j];
+                if (tr.corner[0] == u || tr.corner[1] == u || tr.corner[2] == u)
+                    relax(tr);
             }
         }
     }
 
     void go()
     {
-        // The seeds in list order; the heap settles equal distances by position anyway.
-        for (int i : t.reachedVertices)
-            t.heap.emplace_back(0.0f, i);
-        std::make_heap(t.heap.begin(), t.heap.end(), std::greater<>());
-        while (!t.heap.empty()) {
-            std::pop_heap(t.heap.begin(), t.heap.end(), std::greater<>());
-            const std::pair<float, int> top = t.heap.back();
-            t.heap.pop_back();
-            // An entry left behind when the vertex's distance dropped since.
-            if (top.first != D(top.second))
-                continue;
-            expand(top.second);
-        }
+        // The seeds; the heap settles equal distances by position.
+        const int seeds = t.reachedVertices.count;
+        for (int i = 0; i < seeds; i++)
+            push(t.reachedVertices.data[i], 0.0f);
+        while (!t.heap.empty())
+            expand(popNearest());
     }
 };
 

@@ -62,6 +62,11 @@ void sphericalSoftDistances(const InnerShape& shape, const SeedPointTree& seeds,
 // by list position, and the distances, which carry the run's stamp so that a run reads and
 // writes only the vertices it reaches. A run then costs what the front reaches, not what
 // the shape holds.
+//
+// Within a run each reached triangle keeps its sides and the distances each of its steps
+// last read: a step that would read the same distances again cannot lower anything (the
+// distances only fall), so it is passed over. The front is a binary heap over vertex
+// indices, ordered by distance and then index, each vertex in it at most once.
 class SurfaceDistances {
 public:
     SurfaceDistances();
@@ -82,7 +87,7 @@ public:
     // The vertices given a distance this run (seeds first), in no set order.
     const GrowArray<int>& reached() const { return reachedVertices; }
     // Vertex i's distance this run; -1 when it has none.
-    float distance(int i) const { return stamps[size_t(i)] == run ? distances[size_t(i)] : -1.0f; }
+    float distance(int i) const { return reach[size_t(i)].stamp == run ? reach[size_t(i)].distance : -1.0f; }
     // Gives back the tables' memory.
     void release();
     InnerShape* preparedShape() const { return shape; }
@@ -101,15 +106,40 @@ private:
     float longestSide = 0.0f;
     std::vector<int> faceStart, faceCorners;
     std::vector<int> vertexStart, vertexFaces;
-    std::vector<float> distances;
-    std::vector<uint32_t> stamps;
+    // A vertex's distance, valid while its stamp is the run's, and its place in the heap
+    // (-1 outside it; every place is -1 between runs).
+    struct Reach {
+        uint32_t stamp;
+        float distance;
+        int heapSlot;
+    };
+    std::vector<Reach> reach;
     uint32_t run = 0;
     GrowArray<int> reachedVertices;
-    // Each face's triangles, made when the front first reaches it: firstTriangle is -1
-    // until then (and again after the run).
-    std::vector<int> firstTriangle, triangleCount;
-    GrowArray<int> triangles;
-    std::vector<std::pair<float, int>> heap;
+    // A triangle of a reached face: its corners (list positions), side k from corner k to
+    // corner k + 1, and what its steps last read (the two distances of unfolding step k,
+    // or the corners at distance 0 when it holds a seed).
+    struct Triangle {
+        int corner[3];
+        float side[3];
+        float read[6];
+        int seedCorners;
+    };
+    // Each face's triangles, made when the front first reaches it: first is -1 until then
+    // (and again after the run).
+    struct FaceTriangles {
+        int first, count;
+    };
+    std::vector<FaceTriangles> faceTriangles;
+    GrowArray<Triangle> triangles;
+    // Scratch of a face's triangulation.
+    GrowArray<int> corners;
+    // The heap's entries carry their distances, so that ordering them reads no vertex.
+    struct HeapEntry {
+        float distance;
+        int vertex;
+    };
+    std::vector<HeapEntry> heap;
 };
 
 // The same over D, one float per vertex in list order filled as for the spherical type

@@ -150,6 +150,17 @@ void addCornerFaces(const Shape& shape, const HandOffState& state, const GrowArr
     }
 }
 
+template <class T>
+void setChangedAhead(const PointerArray<T>& list)
+{
+    const int ahead = 16;
+    for (int i = 0; i < list.count; i++) {
+        if (i + ahead < list.count)
+            __builtin_prefetch(list.data[i + ahead], 1);
+        list.data[i]->setChanged(true);
+    }
+}
+
 } // namespace
 
 void clearHandOffChangedFlags(Shape& shape)
@@ -287,13 +298,11 @@ bool repeatLastHandOff(Shape& shape, const GrowArray<Vertex*>& changed)
         state.lastChanged.count != n ||
         (n > 0 && std::memcmp(state.lastChanged.data, changed.data, sizeof(Vertex*) * size_t(n)) != 0))
         return false;
-    // The bits the last hand-off set, whoever cleared them since, and its list.
-    for (Vertex* v : state.flagged)
-        v->setChanged(true);
-    for (Vertex* v : state.strayFlagged)
-        v->setChanged(true);
-    for (Face* face : state.lastRing)
-        face->setChanged(true);
+    // The bits the last hand-off set, whoever cleared them since, and its list. Each bit is
+    // in an object of its own: fetching a little ahead keeps the walks off memory's pace.
+    setChangedAhead(state.flagged);
+    setChangedAhead(state.strayFlagged);
+    setChangedAhead(state.lastRing);
     copyKeepingRoom(shape.dirtyFaces, state.lastDirty);
     return true;
 }

@@ -19,7 +19,8 @@
 void ShapeAdjuster::prepareChangedFaces()
 {
     preparePending = false;
-    pointShapes.clear();
+    // Emptied in its room: the next hand-off's is about the same size.
+    pointShapes.count = 0;
     seamPoints.clear();
     if (selectedObjects.count > 0) {
         for (Shape* object : selectedObjects)
@@ -42,8 +43,14 @@ void ShapeAdjuster::prepareChangedFaces()
             shape->clearVertexChangedFlags();
         }
     }
-    for (Vertex* p : movingPoints)
-        p->setChanged(true);
+    // The walks over the points read one object each, scattered over the shape: fetching a
+    // little ahead keeps a large selection from waiting on memory point by point.
+    const int ahead = 16;
+    for (int i = 0; i < movingPoints.count; i++) {
+        if (i + ahead < movingPoints.count)
+            __builtin_prefetch(movingPoints.data[i + ahead], 1);
+        movingPoints.data[i]->setChanged(true);
+    }
     for (int k = 0; k < editedShapes.count; k++) {
         InnerShape* shape = editedShapes.data[k];
         if (repeated.data[k])
@@ -61,7 +68,18 @@ void ShapeAdjuster::prepareChangedFaces()
         return;
     pointShapes.reserve(movingPoints.count);
     bool unsure = false;
-    for (const Vertex* p : movingPoints) {
+    const PointerArray<Vertex>& lastList = editedShapes.data[shapes - 1]->vertices;
+    for (int i = 0; i < movingPoints.count; i++) {
+        // Two steps ahead: the point, then the list entry its index names in the shape
+        // looked at first.
+        if (i + 2 * ahead < movingPoints.count)
+            __builtin_prefetch(movingPoints.data[i + 2 * ahead]);
+        if (i + ahead < movingPoints.count) {
+            const int nextIndex = movingPoints.data[i + ahead]->index;
+            if (nextIndex >= 0 && nextIndex < lastList.count)
+                __builtin_prefetch(lastList.data + nextIndex);
+        }
+        const Vertex* p = movingPoints.data[i];
         int found = -1;
         for (int k = shapes - 1; k >= 0 && found < 0; k--) {
             const PointerArray<Vertex>& list = editedShapes.data[k]->vertices;

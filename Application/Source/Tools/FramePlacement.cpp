@@ -29,7 +29,13 @@ void ShapeAdjuster::repositionOrigin()
     // Soft-selected points do not pull the origin; the first point seeds the box whatever
     // its weight, so a box always exists.
     Point3D lo = *movingPoints.data[0], hi = lo;
-    for (const Vertex* p : movingPoints) {
+    // The points lie scattered over the shape: fetching a little ahead keeps a large
+    // selection from waiting on memory point by point.
+    const int ahead = 16;
+    for (int i = 0; i < movingPoints.count; i++) {
+        if (i + ahead < movingPoints.count)
+            __builtin_prefetch(movingPoints.data[i + ahead]);
+        const Vertex* p = movingPoints.data[i];
         if (p->weight < 1.0f)
             continue;
         lo.set(minOf(lo.x, p->x), minOf(lo.y, p->y), minOf(lo.z, p->z));

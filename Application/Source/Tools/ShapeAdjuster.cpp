@@ -22,10 +22,12 @@ void fitDirections(GrowArray<Point3D>& list, int n)
         list.count = n;
 }
 
+// In the room to has: a hand-off's lists are about the same size from one to the next, and
+// a large selection's would otherwise be grown again from nothing every time.
 template <class T, class U>
 void copyList(GrowArray<T*>& to, const GrowArray<U*>& from)
 {
-    to.clear();
+    to.count = 0;
     if (from.count == 0)
         return;
     to.reserve(from.count);
@@ -235,12 +237,13 @@ void ShapeAdjuster::addMovingPoints(const GrowArray<Vertex*>& points)
 
 void ShapeAdjuster::reset()
 {
-    selectedVertices.clear();
-    movingPoints.clear();
+    // Emptied in their room: the next hand-off fills them again (copyList).
+    selectedVertices.count = 0;
+    movingPoints.count = 0;
     auxiliaryPoints.clear();
     editedShapes.clear();
-    selectedEdges.clear();
-    selectedFaces.clear();
+    selectedEdges.count = 0;
+    selectedFaces.count = 0;
     selectedObjects.clear();
     objectPoints.clear();
     objectLevelStamps.clear();
