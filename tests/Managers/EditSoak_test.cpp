@@ -303,6 +303,16 @@ const FoundCase foundCases[] = {
      {{SoakCommand, 34, 3039958643}, {SoakCommand, 235, 4183370541}, {SoakCommand, 178, 401743680},
       {SoakSelect, 1, 2003381480}, {SoakValueTool, 39, 2879245935}, {SoakCommand, 100, 1116323877},
       {SoakValueTool, 66, 3902030807}}},
+    // Widened seed 6 (2,000 steps): a Shell's rim fills the hole of the quad; Bridge in object
+    // mode deleted the rim and built quads on its ring, and the level update took the hole
+    // edges' children out with the rim's while the holed face kept the edges.
+    {"Symmetry, new objects, a Shell drag at level 1, Invert Selection, Bridge objects", 1,
+     {{SoakSelect, 2, 1208302547}, {SoakCommand, 259, 4004526327}, {SoakCommand, 0, 2673132866},
+      {SoakCommand, 1, 1566953482}, {SoakCommand, 107, 4232276783}, {SoakMoveDrag, 0, 674217575},
+      {SoakCommand, 279, 1897315542}, {SoakCommand, 10, 1790770381}, {SoakUndo, 1, 1856793935},
+      {SoakCommand, 109, 288127132}, {SoakCommand, 103, 585648035}, {SoakCommand, 107, 3069820395},
+      {SoakSelect, 0, 4222203822}, {SoakCommand, 100, 3743418994}, {SoakValueTool, 66, 2421279091},
+      {SoakSelect, 3, 1613591823}, {SoakCommand, 16, 4020495121}, {SoakCommand, 231, 2543896203}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
