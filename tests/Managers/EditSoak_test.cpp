@@ -317,6 +317,16 @@ const FoundCase foundCases[] = {
       {SoakCommand, 100, 3355523452}, {SoakSelect, 4, 3090957731}, {SoakCommand, 178, 3365342290},
       {SoakUVSelect, 0, 1513226697}, {SoakValueTool, 39, 2028986016}, {SoakSelect, 4, 818553203},
       {SoakCommand, 67, 873528468}}},
+    // Widened seed 6 (2,000 steps): a Shell's rim fills the hole of the quad; Bridge in object
+    // mode deleted the rim and built quads on its ring, and the level update took the hole
+    // edges' children out with the rim's while the holed face kept the edges.
+    {"Symmetry, new objects, a Shell drag at level 1, Invert Selection, Bridge objects", 1,
+     {{SoakSelect, 2, 1208302547}, {SoakCommand, 259, 4004526327}, {SoakCommand, 0, 2673132866},
+      {SoakCommand, 1, 1566953482}, {SoakCommand, 107, 4232276783}, {SoakMoveDrag, 0, 674217575},
+      {SoakCommand, 279, 1897315542}, {SoakCommand, 10, 1790770381}, {SoakUndo, 1, 1856793935},
+      {SoakCommand, 109, 288127132}, {SoakCommand, 103, 585648035}, {SoakCommand, 107, 3069820395},
+      {SoakSelect, 0, 4222203822}, {SoakCommand, 100, 3743418994}, {SoakValueTool, 66, 2421279091},
+      {SoakSelect, 3, 1613591823}, {SoakCommand, 16, 4020495121}, {SoakCommand, 231, 2543896203}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

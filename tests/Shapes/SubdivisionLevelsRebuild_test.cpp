@@ -189,10 +189,11 @@ bool addOutside(Shape& s)
     return false;
 }
 
-bool splitIntoTriangles(Shape& s)
+// Face index taken out and put back as two triangles over its first diagonal.
+bool splitFaceIntoTriangles(Shape& s, int index)
 {
-    GrowArray<Vertex*> q = cornersOf(s.faces.data[0]);
-    removeFace(s, 0);
+    GrowArray<Vertex*> q = cornersOf(s.faces.data[index]);
+    removeFace(s, index);
     for (Vertex* v : q)
         if (s.vertices.indexOf(v) < 0)
             s.vertices.append(v);
@@ -208,6 +209,8 @@ bool splitIntoTriangles(Shape& s)
     s.renumberElements();
     return true;
 }
+
+bool splitIntoTriangles(Shape& s) { return splitFaceIntoTriangles(s, 0); }
 
 // Face 0 lifted along its normal on four new side faces.
 bool extrudeOneFace(Shape& s)
@@ -1138,17 +1141,12 @@ TEST(RegionStencils, CreaseLoopGetsSmoothVertexPointsUntilTheFullRebuild)
     s->recycle();
 }
 
-// A face whose hole another face fills: each edge of the hole ring has an edge point that
-// names the holed face's face point, though no child of that face uses the point. Editing
-// the holed face must leave no level point on its old face point.
-TEST(LevelRebuild, EditingAFaceWhoseHoleAnotherFaceFillsMatchesTheFullRebuild)
+// A quad with a hole (face 0) and, when plugged, a plug filling the hole (the last face),
+// each edit made on two copies: the update after it must give what the full rebuild gives.
+template <size_t N>
+void expectEditsBesideAHoleMatchTheFullRebuild(const Edit (&holeEdits)[N], bool plugged = true)
 {
-    const Edit holedFaceEdits[] = {
-        {"remove the holed face", removeFirstFace},
-        {"reverse the holed face", reverseFirstFace},
-        {"move a vertex", moveVertex},
-    };
-    for (const Edit& edit : holedFaceEdits)
+    for (const Edit& edit : holeEdits)
         for (int levels = 1; levels <= 2; levels++) {
             const std::string what = std::string(edit.name) + ", " + std::to_string(levels) + " levels";
             Shape* a = new Shape;
@@ -1156,12 +1154,13 @@ TEST(LevelRebuild, EditingAFaceWhoseHoleAnotherFaceFillsMatchesTheFullRebuild)
             for (Shape* s : {a, b}) {
                 buildQuadWithHole(*s, false);
                 Vertex* const* v = s->vertices.data;
-                addFace(*s, {v[4], v[7], v[6], v[5]});
+                if (plugged)
+                    addFace(*s, {v[4], v[7], v[6], v[5]});
                 s->finishTopology();
                 s->vertices.data[5]->z = 0.3f;
                 subdivideTo(*s, levels);
             }
-            ASSERT_EQ(2, a->edges.data[a->edges.count - 1]->faces.count) << "the plug shares the hole ring";
+            ASSERT_EQ(plugged ? 2 : 1, a->edges.data[a->edges.count - 1]->faces.count) << "the hole ring's faces";
             ASSERT_TRUE(edit.apply(*a)) << what;
             ASSERT_TRUE(edit.apply(*b)) << what;
             a->rebuildLevels();
@@ -1172,4 +1171,67 @@ TEST(LevelRebuild, EditingAFaceWhoseHoleAnotherFaceFillsMatchesTheFullRebuild)
             a->recycle();
             b->recycle();
         }
+}
+
+// A face whose hole another face fills: each edge of the hole ring has an edge point that
+// names the holed face's face point, though no child of that face uses the point. Editing
+// the holed face must leave no level point on its old face point.
+TEST(LevelRebuild, EditingAFaceWhoseHoleAnotherFaceFillsMatchesTheFullRebuild)
+{
+    const Edit holedFaceEdits[] = {
+        {"remove the holed face", removeFirstFace},
+        {"reverse the holed face", reverseFirstFace},
+        {"move a vertex", moveVertex},
+    };
+    expectEditsBesideAHoleMatchTheFullRebuild(holedFaceEdits);
+}
+
+// The hole ring's vertices are held by the holed face's hole alone, which removeFace does
+// not count: the mesh's own deletion keeps them.
+bool removePlug(Shape& s)
+{
+    GrowArray<Face*> plug;
+    plug.append(s.faces.data[s.faces.count - 1]);
+    s.InnerShape::deleteFaces(plug);
+    s.renumberElements();
+    return true;
+}
+
+bool reversePlug(Shape& s)
+{
+    s.faces.data[s.faces.count - 1]->reverseWinding();
+    return true;
+}
+
+bool splitPlugIntoTriangles(Shape& s) { return splitFaceIntoTriangles(s, s.faces.count - 1); }
+
+// The other side: only the plug's children use the children of the hole edges. Editing the
+// plug takes them out with its old children, though the hole edges stay (Bridge from the
+// plug to another object's face deletes it and builds quads on its ring).
+TEST(LevelRebuild, EditingTheFaceThatFillsAHoleMatchesTheFullRebuild)
+{
+    const Edit plugEdits[] = {
+        {"remove the plug", removePlug},
+        {"reverse the plug", reversePlug},
+        {"split the plug into triangles", splitPlugIntoTriangles},
+    };
+    expectEditsBesideAHoleMatchTheFullRebuild(plugEdits);
+}
+
+bool plugTheHole(Shape& s)
+{
+    GrowArray<Vertex*> ring;
+    for (int i : {4, 7, 6, 5})
+        ring.append(s.vertices.data[i]);
+    s.InnerShape::appendPolygon(ring);
+    s.renumberElements();
+    return true;
+}
+
+// A new face on an open hole ring: the ring's level edges were built with the holed face
+// alone and now have the plug's children beside them.
+TEST(LevelRebuild, FillingAHoleMatchesTheFullRebuild)
+{
+    const Edit fillings[] = {{"plug the hole", plugTheHole}};
+    expectEditsBesideAHoleMatchTheFullRebuild(fillings, false);
 }

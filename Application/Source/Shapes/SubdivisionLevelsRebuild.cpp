@@ -1243,6 +1243,32 @@ void markLostCorners(InnerShape& base, const GrowArray<BaseFaceRecord>& records,
             v->mark = 2;
 }
 
+// Whether an edge of the face's outer ring lies on a hole ring of another face (the face
+// fills a hole, as a shell's rim or a plug does). Only outer rings have children, so the
+// children of such an edge belong to this face's children alone, though the edge stays
+// with the holed face: taking this face's children out takes them too, and the border
+// stitching would join the patch to them; a new face there meets level edges built from
+// the holed face alone.
+//
+//   holed face H, hole ring h; plug P on h     P edited: h's level edges go with P's
+//   children, yet h still has H, so the update counts them as kept
+bool fillsHoleRing(const Face* f)
+{
+    for (const FaceCorner& c : f->corners) {
+        if (!c.edge)
+            continue;
+        for (const Face* g : c.edge->faces) {
+            if (g == f || g->holes.count == 0)
+                continue;
+            for (const Face& hole : g->holes)
+                for (const FaceCorner& h : hole.corners)
+                    if (h.edge == c.edge)
+                        return true;
+        }
+    }
+    return false;
+}
+
 // Boundary bits of every level over the region's children, from their face counts. The
 // level vertices on the children of the region's border edges have edges outside the
 // region and keep what they have, gaining the bit only; so do the vertices standing for
@@ -1412,8 +1438,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         // A face with hole rings: an edge of a hole ring that another face shares (a shell's
         // rim) has an edge point that names the face's face point, yet no child of the face
         // uses that point, so no region pass reaches it. Edited, such a face has every level
-        // built again.
-        if (r.copy.holes.count > 0 && (gone || !f->hasSameCorners(r.copy))) {
+        // built again; so has a face on such a hole ring, edited or removed.
+        const bool same = !gone && f->hasSameCorners(r.copy);
+        if (!same && (r.copy.holes.count > 0 || fillsHoleRing(f))) {
             rebuildAll();
             return;
         }
@@ -1443,7 +1470,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             rebuildAll();
             return;
         }
-        if (f->hasSameCorners(r.copy)) {
+        if (same) {
             f->mark = 3;
             continue;
         }
@@ -1466,8 +1493,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             if (f->mark == present)
                 addNew(f);
     }
+    // New faces with hole rings or on one, the same.
     for (int i = changedAndNew.count - 1; i >= 0 && changedAndNew.data[i]->mark == 1; i--)
-        if (changedAndNew.data[i]->holes.count > 0) {
+        if (changedAndNew.data[i]->holes.count > 0 || fillsHoleRing(changedAndNew.data[i])) {
             rebuildAll();
             return;
         }
