@@ -100,6 +100,17 @@ const LevelCase levelCases[] = {
     // Level seed 206.
     {"Break edges of a sphere, then Mirror Geometry", Sphere,
      {{SoakSelect, 1, 555912651}, {SoakCommand, 223, 3956691847}, {SoakCommand, 67, 992867972}}},
+    // Level seeds 237, 154 and 17: a vertex dissolved between two edges that both led to
+    // one neighbour left an edge from that neighbour to itself, doubled at level 1.
+    {"Delete three parallel edges of a subdivided cube", Cube,
+     {{SoakCommand, 47, 0}, {SoakSelect, 1, 2373925733}, {SoakCommand, 10, 0}}},
+    {"Delete vertices of triangles broken off the subdivided symmetric grid", SymmetricGrid,
+     {{SoakSelect, 0, 3650920116}, {SoakCommand, 46, 0}, {SoakSelect, 2, 1456574242}, {SoakCommand, 223, 0},
+      {SoakCommand, 47, 0}, {SoakSelect, 0, 1440041063}, {SoakCommand, 10, 0}}},
+    {"Delete everything of a mirrored, broken sphere shown subdivided", Sphere,
+     {{SoakSelect, 3, 2142010244}, {SoakCommand, 100, 0}, {SoakCommand, 67, 0}, {SoakSelect, 0, 3887667143},
+      {SoakCommand, 223, 0}, {SoakSelect, 1, 1300305999}, {SoakCommand, 56, 0}, {SoakCommand, 14, 0},
+      {SoakCommand, 10, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
