@@ -111,6 +111,14 @@ const LevelCase levelCases[] = {
      {{SoakSelect, 3, 2142010244}, {SoakCommand, 100, 0}, {SoakCommand, 67, 0}, {SoakSelect, 0, 3887667143},
       {SoakCommand, 223, 0}, {SoakSelect, 1, 1300305999}, {SoakCommand, 56, 0}, {SoakCommand, 14, 0},
       {SoakCommand, 10, 0}}},
+    // Level seeds 42 and 50: symmetry switched on again after a delete made with it off
+    // kept links to what the delete took, and Triangulate mirrored onto them.
+    {"Symmetry on, off, Delete faces, on again, Triangulate", Cube,
+     {{SoakCommand, 259, 0}, {SoakCommand, 259, 0}, {SoakSelect, 2, 223045190}, {SoakCommand, 10, 0},
+      {SoakCommand, 259, 0}, {SoakCommand, 46, 0}}},
+    {"Calculate Symmetry, off, Delete vertices, on again, Triangulate", Sphere,
+     {{SoakSelect, 2, 3410519909}, {SoakCommand, 40, 0}, {SoakCommand, 259, 0}, {SoakSelect, 0, 1131644773},
+      {SoakCommand, 10, 0}, {SoakCommand, 259, 0}, {SoakCommand, 46, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
