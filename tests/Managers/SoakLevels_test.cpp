@@ -119,6 +119,11 @@ const LevelCase levelCases[] = {
     {"Calculate Symmetry, off, Delete vertices, on again, Triangulate", Sphere,
      {{SoakSelect, 2, 3410519909}, {SoakCommand, 40, 0}, {SoakCommand, 259, 0}, {SoakSelect, 0, 1131644773},
       {SoakCommand, 10, 0}, {SoakCommand, 259, 0}, {SoakCommand, 46, 0}}},
+    // Level seed 190: the move frame of a displaced object held level vertices that the
+    // level update after Triangulate had recycled.
+    {"Move, Subdivide, Restore Symmetry, Triangulate, then a move of the object", SymmetricGrid,
+     {{SoakSelect, 3, 3505260857}, {SoakMoveDrag, 0, 2486167934}, {SoakCommand, 47, 0}, {SoakCommand, 163, 0},
+      {SoakCommand, 46, 0}, {SoakMoveDrag, 0, 3096875603}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));
