@@ -124,6 +124,15 @@ const LevelCase levelCases[] = {
     {"Move, Subdivide, Restore Symmetry, Triangulate, then a move of the object", SymmetricGrid,
      {{SoakSelect, 3, 3505260857}, {SoakMoveDrag, 0, 2486167934}, {SoakCommand, 47, 0}, {SoakCommand, 163, 0},
       {SoakCommand, 46, 0}, {SoakMoveDrag, 0, 3096875603}}},
+    // Level seed 248: Mirror Geometry closed a face across the plane along an edge of it
+    // that lay on the plane between kept corners, so the face held that edge twice.
+    {"Shell, Calculate Symmetry, Cut, Reverse Normals, Spin Edge, Shell, Toggle Current Subdivision, "
+     "Mirror Geometry",
+     Sphere,
+     {{SoakValueTool, 66, 1153135159}, {SoakSelect, 2, 281991312}, {SoakCommand, 16, 0}, {SoakUndo, 1, 0},
+      {SoakCommand, 40, 0}, {SoakCommand, 178, 0}, {SoakSelect, 2, 1539918133}, {SoakCommand, 76, 0},
+      {SoakSelect, 1, 1070232981}, {SoakCommand, 143, 0}, {SoakValueTool, 66, 3502021765}, {SoakCommand, 100, 0},
+      {SoakCommand, 67, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

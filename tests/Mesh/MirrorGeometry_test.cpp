@@ -242,6 +242,37 @@ TEST(MirrorGeometry, StraddlingRunsAlongThePlaneCloseNothing)
         EXPECT_GT(e->faces.count, 0);
 }
 
+// A run of a straddling ring that touches the plane along an edge between kept corners:
+// closed as one ring it would run along that edge out and back, one face holding one edge
+// twice, which no subdivision level can. The run parts at the edge into two rings.
+TEST(MirrorGeometry, ARunAlongThePlaneBetweenKeptCornersPartsThere)
+{
+    //   d ---- k3          d dropped, k0 and k3 kept, p1 and p2 on the plane x = 0
+    //          |p2
+    //          |p1
+    //   ...... k0
+    InnerShape mesh;
+    Vertex* k0 = addVertex(mesh, 1, 0, 0);
+    Vertex* p1 = addVertex(mesh, 0, 1, 0);
+    Vertex* p2 = addVertex(mesh, 0, 2, 0);
+    Vertex* k3 = addVertex(mesh, 1, 3, 0);
+    Vertex* d = addVertex(mesh, -2, 4, 0);
+    addFace(mesh, {k0, p1, p2, k3, d});
+    mesh.finishTopology();
+
+    mesh.mirrorGeometry(0, 0.001f);
+
+    ASSERT_EQ(2, mesh.faces.count);
+    EXPECT_EQ((std::vector<Vertex*>{k0, p1, k0->partner}), ringOf(mesh.faces.data[0]));
+    EXPECT_EQ((std::vector<Vertex*>{p2, k3, k3->partner}), ringOf(mesh.faces.data[1]));
+    EXPECT_EQ(nullptr, edgeJoining(mesh, p1, p2));
+    for (const Face* f : mesh.faces)
+        for (int i = 0; i < f->corners.count; i++)
+            for (int j = i + 1; j < f->corners.count; j++)
+                EXPECT_NE(f->corners.data[i].edge, f->corners.data[j].edge);
+    expectSoundAndPairable(mesh);
+}
+
 TEST(MirrorGeometry, HoleRingsAreCopiedWithTheirFace)
 {
     InnerShape mesh;

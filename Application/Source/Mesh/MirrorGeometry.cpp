@@ -92,7 +92,7 @@ void mirrorRing(const GrowArray<FaceCorner>& ring, GrowArray<FaceCorner>& copy, 
 }
 
 // The closed rings of a straddling ring, one per run of two or more corners that are not
-// dropped. A run with no kept corner lies along the plane and encloses nothing; it, and any
+// dropped (a run parts where it goes along the plane). A run with no kept corner lies along the plane and encloses nothing; it, and any
 // ring left with fewer than three corners, is not made: such a face (two corners, or a ring
 // that runs out and back over the same edges) would break drawing, export and the edge
 // structure.
@@ -140,6 +140,11 @@ void closeStraddlingRing(const GrowArray<FaceCorner>& ring, GrowArray<GrowArray<
         if (v->mark == Dropped) {
             closeRun();
         } else {
+            // An edge along the plane inside a run: closed as one ring the run would go
+            // out along it and back, one face holding the edge twice. The run parts there.
+            //   k0 p1 p2 k3  ->  k0 p1 k0'  and  p2 k3 k3'   (p1-p2 on the plane goes)
+            if (v->mark == OnPlane && run.count > 0 && run.last()->mark == OnPlane)
+                closeRun();
             run.append(v);
             runHasKept = runHasKept || v->mark == Kept;
         }
