@@ -100,6 +100,39 @@ const LevelCase levelCases[] = {
     // Level seed 206.
     {"Break edges of a sphere, then Mirror Geometry", Sphere,
      {{SoakSelect, 1, 555912651}, {SoakCommand, 223, 3956691847}, {SoakCommand, 67, 992867972}}},
+    // Level seeds 237, 154 and 17: a vertex dissolved between two edges that both led to
+    // one neighbour left an edge from that neighbour to itself, doubled at level 1.
+    {"Delete three parallel edges of a subdivided cube", Cube,
+     {{SoakCommand, 47, 0}, {SoakSelect, 1, 2373925733}, {SoakCommand, 10, 0}}},
+    {"Delete vertices of triangles broken off the subdivided symmetric grid", SymmetricGrid,
+     {{SoakSelect, 0, 3650920116}, {SoakCommand, 46, 0}, {SoakSelect, 2, 1456574242}, {SoakCommand, 223, 0},
+      {SoakCommand, 47, 0}, {SoakSelect, 0, 1440041063}, {SoakCommand, 10, 0}}},
+    {"Delete everything of a mirrored, broken sphere shown subdivided", Sphere,
+     {{SoakSelect, 3, 2142010244}, {SoakCommand, 100, 0}, {SoakCommand, 67, 0}, {SoakSelect, 0, 3887667143},
+      {SoakCommand, 223, 0}, {SoakSelect, 1, 1300305999}, {SoakCommand, 56, 0}, {SoakCommand, 14, 0},
+      {SoakCommand, 10, 0}}},
+    // Level seeds 42 and 50: symmetry switched on again after a delete made with it off
+    // kept links to what the delete took, and Triangulate mirrored onto them.
+    {"Symmetry on, off, Delete faces, on again, Triangulate", Cube,
+     {{SoakCommand, 259, 0}, {SoakCommand, 259, 0}, {SoakSelect, 2, 223045190}, {SoakCommand, 10, 0},
+      {SoakCommand, 259, 0}, {SoakCommand, 46, 0}}},
+    {"Calculate Symmetry, off, Delete vertices, on again, Triangulate", Sphere,
+     {{SoakSelect, 2, 3410519909}, {SoakCommand, 40, 0}, {SoakCommand, 259, 0}, {SoakSelect, 0, 1131644773},
+      {SoakCommand, 10, 0}, {SoakCommand, 259, 0}, {SoakCommand, 46, 0}}},
+    // Level seed 190: the move frame of a displaced object held level vertices that the
+    // level update after Triangulate had recycled.
+    {"Move, Subdivide, Restore Symmetry, Triangulate, then a move of the object", SymmetricGrid,
+     {{SoakSelect, 3, 3505260857}, {SoakMoveDrag, 0, 2486167934}, {SoakCommand, 47, 0}, {SoakCommand, 163, 0},
+      {SoakCommand, 46, 0}, {SoakMoveDrag, 0, 3096875603}}},
+    // Level seed 248: Mirror Geometry closed a face across the plane along an edge of it
+    // that lay on the plane between kept corners, so the face held that edge twice.
+    {"Shell, Calculate Symmetry, Cut, Reverse Normals, Spin Edge, Shell, Toggle Current Subdivision, "
+     "Mirror Geometry",
+     Sphere,
+     {{SoakValueTool, 66, 1153135159}, {SoakSelect, 2, 281991312}, {SoakCommand, 16, 0}, {SoakUndo, 1, 0},
+      {SoakCommand, 40, 0}, {SoakCommand, 178, 0}, {SoakSelect, 2, 1539918133}, {SoakCommand, 76, 0},
+      {SoakSelect, 1, 1070232981}, {SoakCommand, 143, 0}, {SoakValueTool, 66, 3502021765}, {SoakCommand, 100, 0},
+      {SoakCommand, 67, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, SoakLevels, ::testing::ValuesIn(levelCases));

@@ -182,6 +182,49 @@ TEST_F(SymmetryCommands, ToggleWithNothingEditable)
     EXPECT_TRUE(statusLines().empty());
 }
 
+// Links are not kept while symmetry is off, so after a delete some name vertices and faces
+// the cube no longer holds. Switching symmetry back on pairs afresh: Triangulate then lays
+// no mirror triangle on what the delete took.
+TEST_F(SymmetryCommands, ToggleOnAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsLeft)
+{
+    Shape* cube = add(makeCubeShape());
+    scene.selectObject(cube);
+    run(40); // across x = 0
+    ASSERT_TRUE(cube->isSymmetryOn());
+    run(259);
+    ASSERT_FALSE(cube->isSymmetryOn());
+    // The top, the +y and the -x faces: the vertex at (-0.5, 0.5, 0.5) goes with them,
+    // and its partner at x = +0.5 stays.
+    sel.setSelectionMode(FaceMode);
+    sel.deselectAll();
+    for (int i : {1, 3, 4})
+        cube->faces[i]->setSelected(true);
+    sel.notifySelectionChanged(true);
+    run(10);
+    ASSERT_EQ(cube->faces.count, 3);
+    ASSERT_EQ(cube->vertices.count, 7);
+
+    sel.setSelectionMode(ObjectMode);
+    scene.selectObject(cube);
+    run(259);
+    ASSERT_TRUE(cube->isSymmetryOn());
+    for (const Vertex* v : cube->vertices)
+        EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
+    for (const Face* f : cube->faces)
+        EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+
+    sel.setSelectionMode(FaceMode);
+    sel.deselectAll();
+    for (Face* f : cube->faces)
+        f->setSelected(true);
+    sel.notifySelectionChanged(true);
+    run(46);
+    EXPECT_EQ(checkMeshInvariants(*cube), "");
+    for (const Face* f : cube->faces)
+        for (const FaceCorner& c : f->corners)
+            EXPECT_TRUE(cube->vertices.contains(c.vertex));
+}
+
 TEST_F(SymmetryCommands, RestoreOnEveryVertexIsUndone)
 {
     Shape* strip = addStrip(1.0f);

@@ -54,6 +54,83 @@ TEST(DissolveSimpleVertices, ATriangleLeftWithTwoCornersIsRemoved)
     EXPECT_FALSE(mesh.vertices.contains(m));
 }
 
+// Dissolving all but one vertex of a closed loop: the last vertex dissolved has both its
+// edges on the same neighbour, and the edge they would become joins that neighbour to
+// itself. Nothing is left of the loop but the vertex that was not listed.
+TEST(DissolveSimpleVertices, ALoopDissolvedDownToOneVertexLeavesNoEdge)
+{
+    struct Case {
+        const char* name;
+        int corners;  // of the loop
+        bool face;    // a face on the loop, or wire edges only
+        bool tail;    // a wire edge from the loop's last vertex, which stays
+    };
+    const Case cases[] = {
+        {"a lone triangle", 3, true, false},
+        {"a lone quad", 4, true, false},
+        {"a loop of three wire edges", 3, false, false},
+        {"a loop of five wire edges", 5, false, false},
+        {"a triangle with a wire edge at its last vertex", 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InnerShape mesh;
+        std::vector<Vertex*> loop;
+        for (int k = 0; k < c.corners; k++)
+            loop.push_back(addVertex(mesh, float(std::cos(2.0 * k / c.corners * 3.14159)),
+                                     float(std::sin(2.0 * k / c.corners * 3.14159)), 0));
+        if (c.face) {
+            Face* f = addFace(mesh, {loop[0]});
+            f->corners.count = 0;
+            for (Vertex* v : loop)
+                f->appendVertex(v);
+        }
+        if (!c.face)
+            for (int k = 0; k < c.corners; k++)
+                mesh.edges.append(new Edge(loop[size_t(k)], loop[size_t((k + 1) % c.corners)]));
+        if (c.tail)
+            mesh.edges.append(new Edge(loop.back(), addVertex(mesh, 3, 3, 0)));
+        mesh.finishTopology();
+        for (Edge* e : mesh.edges)
+            e->setBoundary(e->faces.count <= 1);
+        ASSERT_MESH_VALID(mesh);
+
+        // Every loop vertex but the last, so the last is the neighbour both edges lead to.
+        GrowArray<Vertex*> list;
+        for (int k = 0; k + 1 < c.corners; k++)
+            list.append(loop[size_t(k)]);
+        mesh.dissolveSimpleVertices(list);
+        ASSERT_MESH_VALID(mesh);
+        for (const Edge* e : mesh.edges)
+            EXPECT_NE(e->end1, e->end2) << "an edge joins a vertex to itself";
+        EXPECT_EQ(mesh.faces.count, 0);
+        EXPECT_TRUE(mesh.vertices.contains(loop.back()));
+        EXPECT_EQ(mesh.vertices.count, c.tail ? 2 : 1);
+        EXPECT_EQ(mesh.edges.count, c.tail ? 1 : 0);
+    }
+}
+
+// The same on a hole ring: the face keeps its outer ring and loses the hole.
+TEST(DissolveSimpleVertices, AHoleDissolvedDownToOneVertexLeavesTheFaceWhole)
+{
+    InnerShape mesh;
+    buildQuadWithHole(mesh);
+    Face* face = mesh.faces[0];
+    GrowArray<Vertex*> list;
+    for (int k = 0; k < 3; k++)
+        list.append(face->holes[0].corners[k].vertex);
+    Vertex* last = face->holes[0].corners[3].vertex;
+    mesh.dissolveSimpleVertices(list);
+    ASSERT_MESH_VALID(mesh);
+    for (const Edge* e : mesh.edges)
+        EXPECT_NE(e->end1, e->end2) << "an edge joins a vertex to itself";
+    EXPECT_EQ(mesh.faces.count, 1);
+    EXPECT_EQ(face->corners.count, 4);
+    EXPECT_EQ(face->holes.count, 0);
+    EXPECT_EQ(mesh.edges.count, 4);
+    EXPECT_TRUE(mesh.vertices.contains(last));
+}
+
 TEST(DissolveSimpleVertices, LooseVerticesGoAndBusyOnesStay)
 {
     InnerShape mesh;
@@ -168,9 +245,24 @@ void referenceDissolveSimpleVertices(InnerShape& mesh, const GrowArray<Vertex*>&
                 s->replaceEnd(b, t->otherEnd(b));
             mesh.vertices.remove(b);
             mesh.edges.remove(t);
+            if (s->end1 == s->end2) {
+                mesh.edges.remove(s);
+                // The ring that went round b holds its neighbour twice running now.
+                for (Face* f : s->faces) {
+                    GrowArray<FaceCorner>& ring = f->corners;
+                    for (int k = 0; ring.count > 1 && k < ring.count;)
+                        if (ring.data[k].vertex == ring.data[(k + 1) % ring.count].vertex)
+                            ring.removeAt(k);
+                        else
+                            k++;
+                }
+            }
         }
     }
-    mesh.faces.compact([](Face* f) { return f->corners.count > 2; });
+    mesh.faces.compact([](Face* f) {
+        f->holes.compact([](const Face& hole) { return hole.corners.count > 2; });
+        return f->corners.count > 2;
+    });
     mesh.rebuildEdges(false);
 }
 

@@ -272,6 +272,10 @@ TEST(MirrorGeometry, AStretchOnThePlaneInsideARunSplitsItsRing)
     EXPECT_EQ((std::vector<Vertex*>{p2, lower, bottom, bottom->partner, lower->partner}),
               ringOf(mesh.faces.data[1]));
     EXPECT_EQ(nullptr, edgeJoining(mesh, p1, p2));
+    for (const Face* f : mesh.faces)
+        for (int i = 0; i < f->corners.count; i++)
+            for (int j = i + 1; j < f->corners.count; j++)
+                EXPECT_NE(f->corners.data[i].edge, f->corners.data[j].edge);
     expectSoundAndPairable(mesh);
 }
 

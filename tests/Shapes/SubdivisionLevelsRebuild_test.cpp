@@ -695,6 +695,51 @@ TEST(LevelRebuild, MovedPointsRefreshWhatTheyReach)
         }
 }
 
+// Whoever holds level vertices (the move frame of a displaced object holds them all) gathers
+// them again when the stack's mesh stamp moves: an update that takes level elements out of
+// the lists (they go back to their pools) moves it; a move alone, which keeps every level
+// element, does not.
+TEST(LevelRebuild, AnUpdateThatTakesLevelElementsOutMovesTheMeshStamp)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(Shape& s);
+        bool takesOut;
+    };
+    const Case cases[] = {
+        {"a point moved",
+         [](Shape& s) {
+             s.vertices.data[3]->x += 0.2f;
+             s.rebuildLevels();
+         },
+         false},
+        {"a face removed",
+         [](Shape& s) {
+             removeFace(s, 2);
+             s.rebuildLevels();
+         },
+         true},
+        {"a face triangulated",
+         [](Shape& s) {
+             GrowArray<Face*> one;
+             one.append(s.faces.data[1]);
+             s.triangulateFaces(one);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape* s = new Shape;
+        buildCube(*s);
+        subdivideTo(*s, 2);
+        const unsigned before = s->levels.meshStamp;
+        c.edit(*s);
+        EXPECT_MESH_VALID(*s);
+        EXPECT_EQ(s->levels.meshStamp != before, c.takesOut);
+        s->recycle();
+    }
+}
+
 TEST(LevelRebuild, DeletedFaceLosesItsDescendantsAndOpensAHole)
 {
     Shape* s = new Shape;

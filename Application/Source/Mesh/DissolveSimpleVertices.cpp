@@ -307,6 +307,23 @@ GrowArray<FaceCorner>* ringThrough(RingCorners& corners, Face* face, const Verte
     return nullptr;
 }
 
+// A corner whose vertex the next corner repeats goes (its edge would join the vertex to
+// itself), in the outer ring and every hole.
+void dropRepeatedCorners(Face* f)
+{
+    auto drop = [](GrowArray<FaceCorner>& ring) {
+        for (int k = 0; ring.count > 1 && k < ring.count;) {
+            if (ring.data[k].vertex == ring.data[(k + 1) % ring.count].vertex)
+                ring.removeAt(k);
+            else
+                k++;
+        }
+    };
+    drop(f->corners);
+    for (Face& hole : f->holes)
+        drop(hole.corners);
+}
+
 } // namespace
 
 void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
@@ -314,6 +331,7 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
     bumpChangeCount();
     VertexEdgeIndex index(*this);
     RingCorners rings;
+    GrowArray<Face*> rounded; // faces whose rings went round a vertex that closed a loop
     GrowArray<char> vertexGone, edgeGone;
     vertexGone.reserve(vertices.count);
     for (int i = 0; i < vertices.count; i++)
@@ -352,6 +370,15 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
                 Vertex* across = t->otherEnd(b);
                 s->replaceEnd(b, across);
             }
+            // Both edges lead to one vertex X: without b the loop they closed is an edge
+            // from X to itself, which bounds nothing (and whose halves double up at every
+            // subdivision level), so s goes with t. A ring that went round b keeps X twice
+            // running; one of the two goes once the rings are compacted.
+            //   X -s- b -t- X   ->   X      ring ... P, X, b, X, Q ...  ->  ... P, X, Q ...
+            const bool loop = s->end1 == s->end2;
+            if (loop)
+                for (Face* f : s->faces)
+                    rounded.append(f);
 
             // The tables follow the edges' ends: t leaves the mesh; s leaves the ends it
             // lost and joins the ones it gained, which t's leaving made room for (the
@@ -366,16 +393,26 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
                 if (now != before1 && now != before2)
                     index.insert(now, s);
             edgeGone.data[t->mark] = 1;
+            if (loop) {
+                index.remove(s->end1, s);
+                edgeGone.data[s->mark] = 1;
+            }
             index.clearAt(n);
             vertexGone.data[n] = 1;
         }
     }
 
     rings.compactAll();
+    for (Face* f : rounded)
+        dropRepeatedCorners(f);
     int i = 0;
     vertices.compact([&](Vertex*) { return !vertexGone.data[i++]; });
     i = 0;
     edges.compact([&](Edge*) { return !edgeGone.data[i++]; });
-    faces.compact([](Face* f) { return f->corners.count > 2; });
+    // A ring left with two corners or fewer bounds nothing: a face goes, a hole closes.
+    faces.compact([](Face* f) {
+        f->holes.compact([](const Face& hole) { return hole.corners.count > 2; });
+        return f->corners.count > 2;
+    });
     rebuildEdges(false);
 }

@@ -91,72 +91,11 @@ void mirrorRing(const GrowArray<FaceCorner>& ring, GrowArray<FaceCorner>& copy, 
     }
 }
 
-// The closed ring of one run of corners that are not dropped: the run, then its images
-// backwards, a corner equal to the one before it (or, cyclically, after it) left out. A run
-// with no kept corner lies along the plane and encloses nothing; it, and any ring left with
-// fewer than three corners, is not made: such a face (two corners, or a ring that runs out
-// and back over the same edges) would break drawing, export and the edge structure.
-void closeRun(const GrowArray<Vertex*>& run, GrowArray<GrowArray<FaceCorner>>& closed, GrowArray<Edge*>& made)
-{
-    bool hasKept = false;
-    for (const Vertex* v : run)
-        hasKept = hasKept || v->mark == Kept;
-    if (run.count < 2 || !hasKept)
-        return;
-    GrowArray<Vertex*> loop;
-    for (Vertex* v : run)
-        loop.append(v);
-    for (int i = run.count - 1; i >= 0; i--) {
-        Vertex* image = imageOf(run.data[i]);
-        if (image != loop.last())
-            loop.append(image);
-    }
-    GrowArray<FaceCorner> corners;
-    for (int i = 0; i < loop.count; i++) {
-        if (loop.data[i] == loop.data[(i + 1) % loop.count])
-            continue;
-        FaceCorner c;
-        c.vertex = loop.data[i];
-        corners.append(c);
-    }
-    if (corners.count >= 3) {
-        giveRingNewEdges(corners, made);
-        closed.append(std::move(corners));
-    }
-}
-
-// A stretch of two or more corners on the plane between kept corners of one run bounds the
-// face on the dropped side: closed whole, the ring would run along the stretch and back.
-// The run closes on either side of it instead (p q on the plane):
-//
-//      A B p q C D      ->   A B p B' A'   and   q C D D' C'
-void closeRunSplitAlongThePlane(const GrowArray<Vertex*>& run, GrowArray<GrowArray<FaceCorner>>& closed,
-                                GrowArray<Edge*>& made)
-{
-    GrowArray<Vertex*> part;
-    bool keptSeen = false;
-    for (int i = 0; i < run.count; i++) {
-        part.append(run.data[i]);
-        keptSeen = keptSeen || run.data[i]->mark == Kept;
-        if (!keptSeen || run.data[i]->mark != OnPlane)
-            continue;
-        int j = i;
-        while (j + 1 < run.count && run.data[j + 1]->mark == OnPlane)
-            j++;
-        if (j == i || j + 1 == run.count)
-            continue;
-        // A stretch i .. j with kept corners on both sides.
-        closeRun(part, closed, made);
-        part.count = 0;
-        part.append(run.data[j]);
-        keptSeen = false;
-        i = j;
-    }
-    closeRun(part, closed, made);
-}
-
 // The closed rings of a straddling ring, one per run of two or more corners that are not
-// dropped (see closeRun).
+// dropped (a run parts where it goes along the plane). A run with no kept corner lies along
+// the plane and encloses nothing; it, and any ring left with fewer than three corners, is not
+// made: such a face (two corners, or a ring that runs out and back over the same edges) would
+// break drawing, export and the edge structure.
 void closeStraddlingRing(const GrowArray<FaceCorner>& ring, GrowArray<GrowArray<FaceCorner>>& closed,
                          GrowArray<Edge*>& made)
 {
@@ -169,16 +108,48 @@ void closeStraddlingRing(const GrowArray<FaceCorner>& ring, GrowArray<GrowArray<
         return;
 
     GrowArray<Vertex*> run;
+    bool runHasKept = false;
+    auto closeRun = [&]() {
+        if (run.count >= 2 && runHasKept) {
+            GrowArray<Vertex*> loop;
+            for (Vertex* v : run)
+                loop.append(v);
+            for (int i = run.count - 1; i >= 0; i--) {
+                Vertex* image = imageOf(run.data[i]);
+                if (image != loop.last())
+                    loop.append(image);
+            }
+            GrowArray<FaceCorner> corners;
+            for (int i = 0; i < loop.count; i++) {
+                if (loop.data[i] == loop.data[(i + 1) % loop.count])
+                    continue;
+                FaceCorner c;
+                c.vertex = loop.data[i];
+                corners.append(c);
+            }
+            if (corners.count >= 3) {
+                giveRingNewEdges(corners, made);
+                closed.append(std::move(corners));
+            }
+        }
+        run.count = 0;
+        runHasKept = false;
+    };
     for (int j = 1; j <= n; j++) {
         Vertex* v = ring.data[(lastDropped + j) % n].vertex;
         if (v->mark == Dropped) {
-            closeRunSplitAlongThePlane(run, closed, made);
-            run.count = 0;
+            closeRun();
         } else {
+            // An edge along the plane inside a run: closed as one ring the run would go
+            // out along it and back, one face holding the edge twice. The run parts there.
+            //   k0 p1 p2 k3  ->  k0 p1 k0'  and  p2 k3 k3'   (p1-p2 on the plane goes)
+            if (v->mark == OnPlane && run.count > 0 && run.last()->mark == OnPlane)
+                closeRun();
             run.append(v);
+            runHasKept = runHasKept || v->mark == Kept;
         }
     }
-    closeRunSplitAlongThePlane(run, closed, made);
+    closeRun();
 }
 
 Face* newFaceWithRing(GrowArray<FaceCorner>&& ring, Material* material)

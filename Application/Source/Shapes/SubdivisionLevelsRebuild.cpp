@@ -1861,8 +1861,12 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // that changed no face and no edge without faces left the lists as they were.
     const bool listsChanged =
         region.count > 0 || removed.count > 0 || faceless.added.count > 0 || faceless.gone.count > 0;
-    if (listsChanged)
+    if (listsChanged) {
         dropFastDrawArrays(*shape);
+        // Level elements went back to their pools: whoever holds level vertices gathers
+        // them again (the move frame of a displaced object holds them all).
+        ++meshStamp;
+    }
     refreshRegionBoundaryBits(region, fixedCorners);
     rebuildRegionStencilsKeeping(*this, region, fixedCorners);
     if (holdsCreasedEdge(region))
