@@ -317,6 +317,13 @@ const FoundCase foundCases[] = {
       {SoakCommand, 100, 3355523452}, {SoakSelect, 4, 3090957731}, {SoakCommand, 178, 3365342290},
       {SoakUVSelect, 0, 1513226697}, {SoakValueTool, 39, 2028986016}, {SoakSelect, 4, 818553203},
       {SoakCommand, 67, 873528468}}},
+    // Widened seed 80 (400 steps): Flatten and Cut left a sphere's Boolean with rings pressed
+    // onto a line; two faces handed a corner across a side within the weld reach back and
+    // forth, and Boolean Subtract never ended.
+    {"Sphere, Flatten, Restore Symmetry, Cut, Toggle Current Subdivision, Boolean Subtract", 0,
+     {{SoakCommand, 105, 30300708}, {SoakCommand, 187, 3483267458}, {SoakCommand, 163, 1368587361},
+      {SoakCommand, 178, 1277498426}, {SoakSelect, 3, 3462728970}, {SoakCommand, 100, 2185643645},
+      {SoakCommand, 59, 1631316618}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
