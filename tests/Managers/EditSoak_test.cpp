@@ -327,6 +327,13 @@ const FoundCase foundCases[] = {
       {SoakCommand, 109, 288127132}, {SoakCommand, 103, 585648035}, {SoakCommand, 107, 3069820395},
       {SoakSelect, 0, 4222203822}, {SoakCommand, 100, 3743418994}, {SoakValueTool, 66, 2421279091},
       {SoakSelect, 3, 1613591823}, {SoakCommand, 16, 4020495121}, {SoakCommand, 231, 2543896203}}},
+    // Widened seed 80 (400 steps): Flatten and Cut left a sphere's Boolean with rings pressed
+    // onto a line; two faces handed a corner across a side within the weld reach back and
+    // forth, and Boolean Subtract never ended.
+    {"Sphere, Flatten, Restore Symmetry, Cut, Toggle Current Subdivision, Boolean Subtract", 0,
+     {{SoakCommand, 105, 30300708}, {SoakCommand, 187, 3483267458}, {SoakCommand, 163, 1368587361},
+      {SoakCommand, 178, 1277498426}, {SoakSelect, 3, 3462728970}, {SoakCommand, 100, 2185643645},
+      {SoakCommand, 59, 1631316618}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

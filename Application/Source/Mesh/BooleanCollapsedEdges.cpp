@@ -109,7 +109,10 @@ GrowArray<FaceCorner>* ringRunning(Face* face, const Vertex* a, const Vertex* b,
 //   a <------ b        ring ... a b c ...  becomes  ... a c ...
 //   c ------------>    the face across b-c (running c b) becomes c a b
 //
-// Repeated until no ring folds; each step takes one corner away, so it ends.
+// Repeated until no ring folds. Each step keeps the number of corners but shortens the rings'
+// sides in all by at least twice the nearer side less four times its distance from the line
+// (|ac| <= |bc| - |ab| + 2 off, and both rings give up b-c for a-c), so it ends when the
+// nearer side is longer than three reaches (foldsAt).
 // Whether ring folds over itself at corner i (see unfoldRings); aNearer says whether the
 // corner before it is the nearer neighbour.
 bool foldsAt(const GrowArray<FaceCorner>& ring, int i, float reach, bool& aNearer)
@@ -119,7 +122,9 @@ bool foldsAt(const GrowArray<FaceCorner>& ring, int i, float reach, bool& aNeare
     const Vertex* c = ring.data[(i + 1) % ring.count].vertex;
     const Point3D ba = *a - *b, bc = *c - *b;
     const float la = ba.length(), lc = bc.length();
-    if (Point3D::dot(ba, bc) <= 0.0f || la == 0.0f || lc == 0.0f)
+    // A nearer side within a few reaches is a collapsed edge, not a fold: moving its end across
+    // need not shorten anything, and two faces can then hand a corner back and forth for ever.
+    if (Point3D::dot(ba, bc) <= 0.0f || std::min(la, lc) <= 3.0f * reach)
         return false;
     // The nearer end's distance from the line through b and the farther one.
     const float off = la <= lc ? Point3D::cross(ba, bc).length() / lc : Point3D::cross(ba, bc).length() / la;
@@ -149,9 +154,29 @@ bool anyRingFolds(const InnerShape& mesh, float reach)
     return false;
 }
 
-bool unfoldRings(InnerShape& mesh, float reach)
+// The length of every ring side, hole rings too.
+double ringLength(const InnerShape& mesh)
+{
+    double length = 0.0;
+    auto add = [&](const GrowArray<FaceCorner>& ring) {
+        for (int i = 0; i < ring.count; i++)
+            length += double((*ring.data[(i + 1) % ring.count].vertex - *ring.data[i].vertex).length());
+    };
+    for (const Face* f : mesh.faces) {
+        add(f->corners);
+        for (const Face& hole : f->holes)
+            add(hole.corners);
+    }
+    return length;
+}
+
+// Whether some ring changed; stuck says the rings stopped getting shorter, which would
+// have them change for ever.
+bool unfoldRings(InnerShape& mesh, float reach, bool& stuck)
 {
     bool changed = false;
+    stuck = false;
+    double length = 0.0;
     for (bool again = true; again;) {
         again = false;
         // Most results fold nowhere: then the table of who runs which side is not needed.
@@ -161,6 +186,14 @@ bool unfoldRings(InnerShape& mesh, float reach)
                 f->holes.compact([](Face& hole) { return hole.corners.count >= 3; });
             break;
         }
+        // Every step of the last pass took off more than two reaches; a pass that did not
+        // would have the rings go round for ever.
+        const double now = ringLength(mesh);
+        if (changed && now > length - double(reach)) {
+            stuck = true;
+            break;
+        }
+        length = now;
         // Who runs each side, for this pass; a face changed in this pass waits for the next.
         std::map<std::pair<const Vertex*, const Vertex*>, Face*> runs;
         auto note = [&](Face* f, const GrowArray<FaceCorner>& ring) {
@@ -228,10 +261,10 @@ bool unfoldRings(InnerShape& mesh, float reach)
 
 static void weldVertices(InnerShape& mesh, std::vector<int>& parent);
 
-void weldCollapsedEdges(InnerShape& mesh)
+bool weldCollapsedEdges(InnerShape& mesh)
 {
     if (mesh.vertices.count == 0)
-        return;
+        return true;
     Point3D lo = *mesh.vertices.data[0], hi = lo;
     for (const Vertex* v : mesh.vertices) {
         lo.set(std::min(lo.x, v->x), std::min(lo.y, v->y), std::min(lo.z, v->z));
@@ -259,13 +292,15 @@ void weldCollapsedEdges(InnerShape& mesh)
     }
     if (welded)
         weldVertices(mesh, parent);
-    const bool unfolded = unfoldRings(mesh, reach);
+    bool stuck = false;
+    const bool unfolded = unfoldRings(mesh, reach, stuck);
     if (!welded && !unfolded)
-        return;
+        return true;
     mesh.bumpChangeCount();
     mesh.rebuildEdges(false);
     // Edges only the removed faces held go.
     mesh.edges.compact([](Edge* e) { return e->faces.count > 0; });
+    return !stuck;
 }
 
 static void weldVertices(InnerShape& mesh, std::vector<int>& parent)

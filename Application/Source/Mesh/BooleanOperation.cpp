@@ -369,7 +369,7 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
 
     dropLoopFacesOfKeptHolders(*base, work);
 
-    weldCollapsedEdges(*base);
+    const bool unfolded = weldCollapsedEdges(*base);
     // Faces split only by the triangulation become whole again.
     GrowArray<Edge*> diagonals;
     for (Edge* e : base->edges)
@@ -385,7 +385,7 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
     // Nothing replaces the inputs unless it is a solid: a result with an open or doubly run
     // edge is refused, and so is an intersection of shapes that only touch.
     const char* fault = nullptr;
-    if (!isClosedAndOriented(*base))
+    if (!unfolded || !isClosedAndOriented(*base))
         fault = openResultMessage;
     else if (rule.baseDeleted == 1 && base->faces.count == 0)
         fault = emptyIntersectionMessage;

@@ -104,8 +104,9 @@ void closeBooleanLoops(BooleanSide& side, BooleanWork& work);
 // Face marks become classes: 1 outside the other copy, 0 inside.
 void classifyBooleanSide(BooleanSide& side, InnerShape& other, BooleanWork& work);
 // Edges of the result whose ends meet once the tool's vanishing move is gone join their
-// ends into one vertex; faces and hole rings left without area go.
-void weldCollapsedEdges(InnerShape& result);
+// ends into one vertex; faces and hole rings left without area go. False when rings that
+// fold over themselves could not be laid straight: the result is then no solid.
+bool weldCollapsedEdges(InnerShape& result);
 // For every group of faces of the side that no hit touches, whether it lies inside the
 // other copy (parity of the crossings of a ray from one of its vertices); the answers go
 // to side.untouchedSides. Runs before any cut, on the triangles as they were.
