@@ -317,6 +317,11 @@ const FoundCase foundCases[] = {
       {SoakCommand, 100, 3355523452}, {SoakSelect, 4, 3090957731}, {SoakCommand, 178, 3365342290},
       {SoakUVSelect, 0, 1513226697}, {SoakValueTool, 39, 2028986016}, {SoakSelect, 4, 818553203},
       {SoakCommand, 67, 873528468}}},
+    // Uncrease Edges with no crease pushed nothing but, as every new edit does, emptied the
+    // redo stack; the soak still took the undone Nudge's scene for the last one the history holds.
+    {"Quad with a hole, select faces, Nudge UVs Rotation -, undo, select edges, Uncrease Edges", 1,
+     {{SoakSelect, 2, 247680926}, {SoakCommand, 292, 2990512177}, {SoakUndo, 1, 1033354132},
+      {SoakSelect, 1, 3796508427}, {SoakCommand, 64, 267286305}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
