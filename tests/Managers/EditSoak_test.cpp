@@ -322,6 +322,9 @@ const FoundCase foundCases[] = {
     {"Quad with a hole, select faces, Nudge UVs Rotation -, undo, select edges, Uncrease Edges", 1,
      {{SoakSelect, 2, 247680926}, {SoakCommand, 292, 2990512177}, {SoakUndo, 1, 1033354132},
       {SoakSelect, 1, 3796508427}, {SoakCommand, 64, 267286305}}},
+    {"Grid, Cone, Subdivide, select edges, Delete", 2,
+     {{SoakCommand, 103, 336429379}, {SoakCommand, 47, 364421675}, {SoakSelect, 1, 3733600827},
+      {SoakCommand, 10, 1747190543}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
