@@ -334,6 +334,14 @@ const FoundCase foundCases[] = {
      {{SoakCommand, 105, 30300708}, {SoakCommand, 187, 3483267458}, {SoakCommand, 163, 1368587361},
       {SoakCommand, 178, 1277498426}, {SoakSelect, 3, 3462728970}, {SoakCommand, 100, 2185643645},
       {SoakCommand, 59, 1631316618}}},
+    // Uncrease Edges with no crease pushed nothing but, as every new edit does, emptied the
+    // redo stack; the soak still took the undone Nudge's scene for the last one the history holds.
+    {"Quad with a hole, select faces, Nudge UVs Rotation -, undo, select edges, Uncrease Edges", 1,
+     {{SoakSelect, 2, 247680926}, {SoakCommand, 292, 2990512177}, {SoakUndo, 1, 1033354132},
+      {SoakSelect, 1, 3796508427}, {SoakCommand, 64, 267286305}}},
+    {"Grid, Cone, Subdivide, select edges, Delete", 2,
+     {{SoakCommand, 103, 336429379}, {SoakCommand, 47, 364421675}, {SoakSelect, 1, 3733600827},
+      {SoakCommand, 10, 1747190543}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -131,6 +131,29 @@ TEST(DissolveSimpleVertices, AHoleDissolvedDownToOneVertexLeavesTheFaceWhole)
     EXPECT_TRUE(mesh.vertices.contains(last));
 }
 
+TEST(DissolveSimpleVertices, TwoPathsBetweenTheSameEndsLeaveNoSpike)
+{
+    // The ring pinches at c into a loop c, y, d, x, c. Cutting out x and y leaves two
+    // edges from c to d, one edge once rebuilt, run out along and straight back.
+    //   a, b, c, y, d, x, c  ->  a, b, c, d, c  ->  a, b, c
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 2, 0, 0);
+    Vertex* c = addVertex(mesh, 1, 1, 0);
+    Vertex* y = addVertex(mesh, 1.5f, 2, 0);
+    Vertex* d = addVertex(mesh, 1, 3, 0);
+    Vertex* x = addVertex(mesh, 0.5f, 2, 0);
+    Face* face = addFace(mesh, {a, b, c, y, d, x, c});
+    mesh.finishTopology();
+
+    mesh.dissolveSimpleVertices(listOf({x, y}));
+    ASSERT_MESH_VALID(mesh);
+    ASSERT_EQ(toVector(mesh.faces), std::vector<Face*>({face}));
+    EXPECT_EQ(ringOf(face), std::vector<Vertex*>({a, b, c}));
+    EXPECT_EQ(toVector(mesh.vertices), std::vector<Vertex*>({a, b, c}));
+    EXPECT_EQ(mesh.edges.count, 3);
+}
+
 TEST(DissolveSimpleVertices, LooseVerticesGoAndBusyOnesStay)
 {
     InnerShape mesh;

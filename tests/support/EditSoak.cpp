@@ -517,6 +517,13 @@ std::string SoakRun::afterEdit()
         common--;
     noteUndoRecords();
     if (common == d0 && d1 == d0) {
+        // An edit whose record committed nothing still empties the redo stack: the undone
+        // scenes are out of reach, and the last one the history holds is this depth's.
+        const size_t reachable = size_t(d0) + 1 + size_t(history().redoStack.count);
+        if (atDepth.size() > reachable) {
+            atDepth.resize(reachable);
+            known.resize(reachable);
+        }
         if (!known[size_t(d0)])
             return "";
         const std::string diff = differences(now, atDepth[size_t(d0)]);

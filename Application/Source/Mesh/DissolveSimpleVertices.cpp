@@ -415,4 +415,11 @@ void InnerShape::dissolveSimpleVertices(const GrowArray<Vertex*>& list)
         return f->corners.count > 2;
     });
     rebuildEdges(false);
+    // Cutting out two vertices on parallel paths between the same ends leaves one edge
+    // that a ring runs out along and straight back: the spike goes, as after dissolving
+    // edges, or the face would use one edge twice, which no subdivision level can hold.
+    //   ring ... a, x, b, y, a ...  ->  ... a, b, a ...  ->  ... a ...
+    for (Face* f : faces)
+        removeDanglingCorners(f);
+    faces.compact([](Face* f) { return f->corners.count > 0; });
 }
