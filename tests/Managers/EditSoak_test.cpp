@@ -342,6 +342,18 @@ const FoundCase foundCases[] = {
     {"Grid, Cone, Subdivide, select edges, Delete", 2,
      {{SoakCommand, 103, 336429379}, {SoakCommand, 47, 364421675}, {SoakSelect, 1, 3733600827},
       {SoakCommand, 10, 1747190543}}},
+    // Seed 1 (10,000 steps) failed so after step 8,456; this list, made by hand and shrunk,
+    // fails the same way. The upkeep dropped the Cylinder's layout, listed before the Cone
+    // in the list of every shape, while the Cone was deleted; undoing that delete put the
+    // Cone back after the Torus there. Undoing the Delete of every object but the Grid then
+    // put them back in that list's order, each at its object-list place: the Torus went in
+    // before the Cone and landed after the Grid.
+    {"Layouts between objects, delete two, undo both, Delete all but the Grid, undo", 1,
+     {{SoakCommand, 108, 0}, {SoakCommand, 109, 0}, {SoakCommand, 260, 0}, {SoakCommand, 30, 0},
+      {SoakCommand, 103, 0}, {SoakCommand, 104, 0}, {SoakCommand, 107, 0}, {SoakCommand, 260, 0},
+      {SoakSelect, 3, 3}, {SoakCommand, 10, 0}, {SoakSelect, 3, 2}, {SoakCommand, 260, 0},
+      {SoakCommand, 10, 0}, {SoakUndo, 2, 0}, {SoakSelect, 3, 5}, {SoakCommand, 16, 0},
+      {SoakCommand, 10, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

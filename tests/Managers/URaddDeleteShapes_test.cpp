@@ -230,3 +230,50 @@ TEST(URdeleteShapes, DiscardingAnUndoneCreationIsNoPartOfTheNextStep)
     history.clear();
     scene.objects.clearScene();
 }
+
+// A layout listed before an object and deleted (by the layout upkeep, outside any record)
+// while a removal of that object is undone leaves the object list and the list of every
+// shape in different orders. Two objects taken out together must still come back each
+// where it stood in the object list.
+TEST(URdeleteShapes, ObjectsComeBackInTheirOrderWhenTheLayoutsMovedTheShapeList)
+{
+    SceneFixture scene;
+    Shape* a = makeCubeShape();
+    scene.objects.addShape(a);
+    TextureProxy* layout = makeProxy(a);
+    scene.objects.addShapes(listOf({layout}));
+    Shape* b = makeCubeShape(Point3D(2, 0, 0));
+    Shape* c = makeCubeShape(Point3D(4, 0, 0));
+    Shape* d = makeCubeShape(Point3D(6, 0, 0));
+    for (Shape* s : {b, c, d})
+        scene.objects.addShape(s);
+    UndoManager history;
+
+    URdeleteShapes* first = new URdeleteShapes(&scene.objects, true);
+    scene.objects.removeShapes(listOf({b}), false);
+    history.add(first);
+    scene.objects.deleteTextureProxies(listOf({layout}));
+    history.undo();
+    ASSERT_EQ(scene.objects.objects.count, 4);
+    EXPECT_EQ(scene.objects.objects[1], b);
+
+    const GrowArray<Shape*> shapeListBefore(scene.objects.allShapes);
+    URdeleteShapes* both = new URdeleteShapes(&scene.objects, true);
+    scene.objects.removeShapes(listOf({b, c}), false);
+    history.add(both);
+    history.undo();
+    const Shape* expected[] = {a, b, c, d};
+    ASSERT_EQ(scene.objects.objects.count, 4);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(scene.objects.objects[i], expected[i]) << "object list place " << i;
+    ASSERT_EQ(scene.objects.allShapes.count, shapeListBefore.count);
+    for (int i = 0; i < shapeListBefore.count; i++)
+        EXPECT_EQ(scene.objects.allShapes[i], shapeListBefore[i]) << "shape list place " << i;
+    for (Shape* s : {a, b, c, d})
+        EXPECT_EQ(checkMeshInvariants(*s), "");
+    history.redo();
+    ASSERT_EQ(scene.objects.objects.count, 2);
+    EXPECT_EQ(scene.objects.objects[1], d);
+    history.clear();
+    scene.objects.clearScene();
+}

@@ -12,7 +12,9 @@
 #include "Tools/SceneToolManager.h"
 #include "Tools/ShapeAdjuster.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -135,30 +137,59 @@ void SceneObjectManager::addShapeAt(Shape* shape, const ListPlaces& places)
 {
     if (!shape)
         return;
-    // A place of -1 (none known) appends.
-    auto listAt = [](GrowArray<Shape*>& list, Shape* s, int at) {
-        if (list.contains(s))
-            return;
-        if (at < 0)
-            list.append(s);
-        else
-            list.insertAt(at, s);
+    GrowArray<Shape*> one;
+    one.append(shape);
+    GrowArray<ListPlaces> at;
+    at.append(places);
+    addShapesAt(one, at);
+}
+
+void SceneObjectManager::addShapesAt(const GrowArray<Shape*>& list, const GrowArray<ListPlaces>& places)
+{
+    auto placeOf = [&](int i, int ListPlaces::*field) { return i < places.count ? places.data[i].*field : -1; };
+    // Each list takes its shapes lowest place first, so that every one lands where it
+    // stood. The lists need not agree on the order: the layout upkeep lists and unlists
+    // layouts without a record, so a place in the list of every shape can be stale, and a
+    // shape put back at a stale place stands elsewhere there than in the object list.
+    // Unknown places (-1) append, after the known ones, in the order given.
+    auto insertInto = [&](GrowArray<Shape*>& target, int ListPlaces::*field, auto belongs) {
+        std::vector<int> order;
+        for (int i = 0; i < list.count; i++)
+            if (list.data[i] && belongs(list.data[i]))
+                order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int pa = placeOf(a, field), pb = placeOf(b, field);
+            if ((pa < 0) != (pb < 0))
+                return pb < 0;
+            return pa < pb;
+        });
+        for (int i : order) {
+            Shape* shape = list.data[i];
+            const int at = placeOf(i, field);
+            if (target.contains(shape))
+                continue;
+            if (at < 0)
+                target.append(shape);
+            else
+                target.insertAt(at, shape);
+        }
     };
-    int kind = shape->shapeKind();
-    listAt(kind == KindTextureProxy ? textureProxies : objects, shape, places.own);
-    if (kind == KindLight)
-        listAt(lights, shape, places.light);
+    auto isLayout = [](const Shape* s) { return s->shapeKind() == KindTextureProxy; };
+    insertInto(objects, &ListPlaces::own, [&](const Shape* s) { return !isLayout(s); });
+    insertInto(textureProxies, &ListPlaces::own, isLayout);
+    insertInto(lights, &ListPlaces::light, [](const Shape* s) { return s->shapeKind() == KindLight; });
     // A shape coming back (undo of a delete) brings back its layouts that stayed in the
     // scene while it was out.
-    if (kind != KindTextureProxy)
-        for (Shape* other : allShapes)
-            if (proxySource(other) == shape)
-                appendOnce(textureProxies, other);
+    for (Shape* shape : list)
+        if (shape && !isLayout(shape))
+            for (Shape* other : allShapes)
+                if (proxySource(other) == shape)
+                    appendOnce(textureProxies, other);
     if (SceneSelectionManager* selection = managers ? managers->selectionManager : nullptr) {
         selection->setSelectionMode(4);
         selection->deselectAll();
     }
-    listAt(allShapes, shape, places.all);
+    insertInto(allShapes, &ListPlaces::all, [](const Shape*) { return true; });
     redrawRequested = true;
     requestObjectWindowsUpdate();
     updateBounds();

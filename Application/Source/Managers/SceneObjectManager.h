@@ -69,6 +69,9 @@ public:
     // addShape, listing the shape at the places given instead of at the ends (a place past
     // an end appends): undoing a removal gives back the order files and windows show.
     void addShapeAt(Shape* shape, const ListPlaces& places);
+    // addShapeAt for several shapes, places[i] for list[i] (missing ones unknown), all
+    // taken from one state of the lists: each shape goes back where it stood in every list.
+    void addShapesAt(const GrowArray<Shape*>& list, const GrowArray<ListPlaces>& places);
     // The readers' and the proxy update's form: lists each shape, no change of selection.
     void addShapes(const GrowArray<Shape*>& list);
     // Takes each shape out of every list; with recycle, the shape goes back to its pool.

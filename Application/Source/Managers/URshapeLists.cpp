@@ -3,9 +3,7 @@
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
 
-#include <algorithm>
 #include <unordered_set>
-#include <vector>
 
 URshapeLists::URshapeLists(SceneObjectManager* manager, bool owns) : objectManager(manager), ownsElements(owns) {}
 
@@ -53,23 +51,8 @@ GrowArray<SceneObjectManager::ListPlaces> URshapeLists::placesOf(const GrowArray
 void URshapeLists::putBackHeld()
 {
     sceneShapes.clear();
-    // Lowest place first: each shape then goes where it stood, the later ones after it.
-    std::vector<int> order(size_t(heldShapes.count));
-    for (int i = 0; i < heldShapes.count; i++)
-        order[size_t(i)] = i;
-    auto placeOf = [this](int i) { return i < heldPlaces.count ? heldPlaces.data[i].all : -1; };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int pa = placeOf(a), pb = placeOf(b);
-        // Unknown places (-1) go last, appended as before.
-        if ((pa < 0) != (pb < 0))
-            return pb < 0;
-        return pa < pb;
-    });
-    for (int i : order) {
-        Shape* shape = heldShapes.data[i];
-        if (objectManager)
-            objectManager->addShapeAt(shape, i < heldPlaces.count ? heldPlaces.data[i] : SceneObjectManager::ListPlaces());
-    }
+    if (objectManager)
+        objectManager->addShapesAt(heldShapes, heldPlaces);
     for (Shape* shape : heldShapes)
         sceneShapes.append(shape);
     heldShapes.clear();

@@ -38,8 +38,8 @@ protected:
     static GrowArray<Shape*> shapesNotIn(const GrowArray<Shape*>& list, const GrowArray<Shape*>& other);
     // Where each shape of the list stands in the scene's lists now.
     GrowArray<SceneObjectManager::ListPlaces> placesOf(const GrowArray<Shape*>& list) const;
-    // heldShapes go back into the scene, each where it stood (in the order they stood, so
-    // that every place is again the one it had), and become sceneShapes.
+    // heldShapes go back into the scene, each where it stood in every list, and become
+    // sceneShapes.
     void putBackHeld();
     // sceneShapes leave the scene (not recycled) and become heldShapes.
     void takeOutSceneShapes();
