@@ -17,8 +17,12 @@
 class Material;
 class GLUtesselator;
 
-// One corner of a ring, held by value.
-struct FaceCorner {
+// One corner of a ring, held by value. Corner rings are the largest part of a mesh's
+// memory (four a quad, at every level), so a corner packs into 28 bytes on 4-byte
+// alignment instead of being padded to 32: a quad's ring is 112 bytes, not 128. Its
+// pointers may then sit at an address that is 4 mod 8, which x86 reads without fault;
+// the compiler refuses a non-const reference bound to a field (copy it instead).
+struct __attribute__((packed, aligned(4))) FaceCorner {
     Vertex* vertex = nullptr;
     // From this corner's vertex to the next corner's of the same ring (the last wraps to
     // the first); null until the mesh rebuilds its edges or createRingEdges fills it.
@@ -35,6 +39,7 @@ struct FaceCorner {
     }
     bool operator!=(const FaceCorner& o) const { return !(*this == o); }
 };
+static_assert(sizeof(FaceCorner) == 28 && alignof(FaceCorner) == 4, "a corner packs into seven words");
 
 // Face flag bits (bits 0-2 and 7 of flags are Geometry's).
 enum FaceFlag : uint8_t {

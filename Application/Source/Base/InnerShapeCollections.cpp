@@ -201,7 +201,11 @@ bool unfoldOneFace(Face* f, Edge* entry)
         if (other) {
             for (int k : {p, q}) {
                 FaceCorner& c = f->corners.data[k];
-                cornerCoordinates(other, c.vertex, c.u, c.v);
+                // Corner fields are packed: the coordinates pass through locals.
+                float u = c.u, v = c.v;
+                cornerCoordinates(other, c.vertex, u, v);
+                c.u = u;
+                c.v = v;
             }
         }
     }

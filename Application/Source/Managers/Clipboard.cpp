@@ -115,7 +115,9 @@ bool takeEdgesOfCopiedFaces(Shape* shape, const GrowArray<Face*>& faces)
             for (int k = 0; k < ring.count; k++) {
                 Edge* from = ring.data[k].edge;
                 if (from->mark < 0) {
-                    Edge* made = batch.make(copy->corners.data[k].vertex, copy->corners.data[(k + 1) % ring.count].vertex);
+                    Vertex* a = copy->corners.data[k].vertex;
+                    Vertex* b = copy->corners.data[(k + 1) % ring.count].vertex;
+                    Edge* made = batch.make(a, b);
                     lendExactly(made->faces, 2);
                     from->mark = edges.count;
                     edges.append(made);

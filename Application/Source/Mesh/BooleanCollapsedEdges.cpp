@@ -197,8 +197,11 @@ bool unfoldRings(InnerShape& mesh, float reach, bool& stuck)
         // Who runs each side, for this pass; a face changed in this pass waits for the next.
         std::map<std::pair<const Vertex*, const Vertex*>, Face*> runs;
         auto note = [&](Face* f, const GrowArray<FaceCorner>& ring) {
-            for (int i = 0; i < ring.count; i++)
-                runs[std::make_pair(ring.data[i].vertex, ring.data[(i + 1) % ring.count].vertex)] = f;
+            for (int i = 0; i < ring.count; i++) {
+                const Vertex* from = ring.data[i].vertex;
+                const Vertex* to = ring.data[(i + 1) % ring.count].vertex;
+                runs[std::make_pair(from, to)] = f;
+            }
         };
         for (Face* f : mesh.faces) {
             note(f, f->corners);
