@@ -247,6 +247,17 @@ struct Rebuild {
         return e;
     }
 
+    // A layout vertex for source vertex m at (u, v, w), appended to the layout, marked new.
+    ProxyVertex* appendNewVertex(Vertex* m, float u, float v, float w)
+    {
+        ProxyVertex* pv = newVertices.make();
+        pv->set(u, v, w);
+        pv->sourceVertex = m;
+        pv->mark = 1;
+        proxy.vertices.append(pv);
+        return pv;
+    }
+
     void collectRing(const GrowArray<FaceCorner>& ring)
     {
         ringVertices.count = 0;
@@ -281,12 +292,7 @@ struct Rebuild {
             }
             if (!found) {
                 lateVertex = lateVertex || anyBuilt;
-                ProxyVertex* pv = newVertices.make();
-                pv->set(u, v, w);
-                pv->sourceVertex = m;
-                pv->mark = 1;
-                proxy.vertices.append(pv);
-                found = pv;
+                found = appendNewVertex(m, u, v, w);
             }
             ringVertices.append(found);
             const int from = candidateStart.data[c], to = candidates.count;
@@ -351,12 +357,8 @@ struct Rebuild {
                 }
             if (!found) {
                 lateVertex = lateVertex || room.firstOfVertex.data[mi] >= 0;
-                ProxyVertex* pv = newVertices.make();
-                pv->set(u, v, w);
-                pv->sourceVertex = m;
-                pv->mark = 1;
-                pv->index = proxy.vertices.count;
-                proxy.vertices.append(pv);
+                ProxyVertex* pv = appendNewVertex(m, u, v, w);
+                pv->index = proxy.vertices.count - 1;
                 room.nextOfVertex.append(room.firstOfVertex.data[mi]);
                 room.firstOfVertex.data[mi] = pv->index;
                 room.firstSlot.append(-1);
