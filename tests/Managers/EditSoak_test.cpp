@@ -354,6 +354,11 @@ const FoundCase foundCases[] = {
       {SoakSelect, 3, 3}, {SoakCommand, 10, 0}, {SoakSelect, 3, 2}, {SoakCommand, 260, 0},
       {SoakCommand, 10, 0}, {SoakUndo, 2, 0}, {SoakSelect, 3, 5}, {SoakCommand, 16, 0},
       {SoakCommand, 10, 0}}},
+    // Seed 35 (2,000 steps): Crease Edges in UV space recorded the layout's edges; the Shell
+    // rebuilt the layout and recycled them, and undoing the crease wrote into them.
+    {"Cube, select layout edges, Crease Edges, select edges, Shell drag", 0,
+     {{SoakUVSelect, 1, 3699586431}, {SoakCommand, 63, 2214000151}, {SoakSelect, 1, 3007898253},
+      {SoakValueTool, 66, 4044419820}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

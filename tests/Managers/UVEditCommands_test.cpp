@@ -508,6 +508,69 @@ TEST_F(UVEditCommands, PinsAreOneUndoStepThatSurvivesARebuild)
     EXPECT_EQ(steps(), 2);
 }
 
+// Crease Edges in UV space creases the layout's edges, not the model's. The upkeep then
+// makes the layout anew and recycles its edges; Undo and Redo find the edge again through
+// the source corner it stands for.
+TEST_F(UVEditCommands, LayoutCreaseIsUndoneAndRedoneOnTheRebuiltLayout)
+{
+    Shape* grid = add(makeGridShape(2, 1), "Grid");
+    TextureProxy* proxy = addLayout(grid);
+    Edge* creased = innerEdge(proxy);
+    ASSERT_TRUE(creased);
+    const Face* sourceFace = nullptr;
+    int corner = -1;
+    for (const FacePair& pair : proxy->facePairs)
+        for (int k = 0; k < pair.proxyFace->corners.count && !sourceFace; k++)
+            if (pair.proxyFace->corners[k].edge == creased) {
+                sourceFace = pair.sourceFace;
+                corner = k;
+            }
+    ASSERT_TRUE(sourceFace);
+    auto layoutEdge = [&]() -> Edge* {
+        const std::vector<TextureProxy*> layouts = proxiesOf(grid);
+        if (layouts.size() != 1)
+            return nullptr;
+        for (const FacePair& pair : layouts[0]->facePairs)
+            if (pair.sourceFace == sourceFace)
+                return pair.proxyFace->corners[corner].edge;
+        return nullptr;
+    };
+    auto modelCreases = [grid] {
+        int n = 0;
+        for (const Edge* e : grid->edges)
+            n += e->isCreased();
+        return n;
+    };
+
+    selectInUV(proxy, 1, [creased] { creased->setSelected(true); });
+    ASSERT_EQ(run(63), "");
+    ASSERT_EQ(checkAll(), "");
+    EXPECT_TRUE(creased->isCreased());
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(modelCreases(), 0);
+
+    // The layout rebuilt under the record, as the upkeep does after an edit of its source.
+    showUVView();
+    grid->bumpChangeCount();
+    afterCommand();
+    ASSERT_TRUE(layoutEdge());
+    struct Step {
+        bool redo;
+        bool creasedAfter;
+    };
+    for (const Step& step : {Step{false, false}, Step{true, true}, Step{false, false}}) {
+        if (step.redo)
+            scene.commands.redo();
+        else
+            scene.commands.undo();
+        afterCommand();
+        ASSERT_EQ(checkAll(), "");
+        ASSERT_TRUE(layoutEdge());
+        EXPECT_EQ(layoutEdge()->isCreased(), step.creasedAfter) << (step.redo ? "redo" : "undo");
+        EXPECT_EQ(modelCreases(), 0);
+    }
+}
+
 // A closed layout island (a cube projected whole, no seam, no border) has nowhere to be
 // cut open: Unwrap says so and leaves every coordinate and the history as they were, be
 // the island chosen whole or through one of its vertices. The same cube opened by one

@@ -21,7 +21,7 @@ void setCreases(SceneCommandManager& m, bool creased, const char* refusal)
     GrowArray<Edge*> edges;
     edges.assign(c.selection->selectedEdges);
     const GrowArray<Shape*> shapes = meshShapes(c.selection->editableShapes);
-    URchangeCreases* record = new URchangeCreases(edges, shapes);
+    URchangeCreases* record = new URchangeCreases(c.objects, edges, shapes);
     for (Edge* edge : edges)
         edge->setCreased(creased);
     for (Shape* shape : shapes)
