@@ -227,7 +227,7 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
     // Each face's corners by position (outer ring, then holes), -1 for a corner whose vertex
     // is not this shape's own; and the longest side of any ring.
     longestSide = 0.0f;
-    faceStart.assign(size_t(faceCount) + 1, 0);
+    std::vector<int> faceStart(size_t(faceCount) + 1, 0);
     faceCorners.clear();
     for (int fi = 0; fi < faceCount; fi++) {
         const Face* f = mesh.faces.data[fi];
@@ -260,11 +260,12 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
         for (int k = faceStart[size_t(fi)]; k < faceStart[size_t(fi) + 1]; k++)
             if (faceCorners[size_t(k)] >= 0)
                 vertexFaces[size_t(next[size_t(faceCorners[size_t(k)])]++)] = fi;
-    reach.assign(size_t(n), Reach{0u, 0.0f, -1});
+    reach.assign(size_t(n), Reach{0u, 0.0f, -1, 0u, 0u, 0.0f, 0.0f, 0.0f});
     run = 0;
-    placed.assign(size_t(n), Placed{0.0f, 0.0f, 0.0f, 0u, 0u});
     moveClock = 1;
-    faceTriangles.assign(size_t(faceCount), FaceTriangles{-1, 0, 0u, 0u, 0.0f});
+    faceTriangles.resize(size_t(faceCount));
+    for (int fi = 0; fi < faceCount; fi++)
+        faceTriangles[size_t(fi)] = FaceTriangles{-1, 0, 0u, 0u, 0.0f, faceStart[size_t(fi)], faceStart[size_t(fi) + 1]};
     triangles.count = 0;
     wastedTriangles = 0;
     return false;
@@ -280,20 +281,23 @@ void SurfaceDistances::beginRun()
 {
     if (++run == 0) {
         // The stamps went round: none may look current.
-        for (Reach& r : reach)
+        for (Reach& r : reach) {
             r.stamp = 0u;
-        for (Placed& p : placed)
-            p.checked = 0u;
+            r.checked = 0u;
+        }
         for (FaceTriangles& f : faceTriangles)
             f.stamp = 0u;
         run = 1;
     }
     // Every face made afresh when the clock is near its end or the list mostly waste.
     if (moveClock > 0xf0000000u || (wastedTriangles > 65536 && wastedTriangles > triangles.count / 2)) {
-        for (FaceTriangles& f : faceTriangles)
-            f = FaceTriangles{-1, 0, 0u, 0u, 0.0f};
-        for (Placed& p : placed)
-            p.moved = 0u;
+        for (FaceTriangles& f : faceTriangles) {
+            f.first = -1;
+            f.count = 0;
+            f.madeAt = 0u;
+        }
+        for (Reach& r : reach)
+            r.moved = 0u;
         moveClock = 1;
         triangles.count = 0;
         wastedTriangles = 0;
@@ -324,9 +328,8 @@ void SurfaceDistances::release()
     triangles = GrowArray<Triangle>();
     wastedTriangles = 0;
     corners = GrowArray<int>();
-    std::vector<Placed>().swap(placed);
     moveClock = 1;
-    for (std::vector<int>* table : {&faceStart, &faceCorners, &vertexStart, &vertexFaces})
+    for (std::vector<int>* table : {&faceCorners, &vertexStart, &vertexFaces})
         std::vector<int>().swap(*table);
     std::vector<FaceTriangles>().swap(faceTriangles);
     std::vector<HeapEntry>().swap(heap);
@@ -505,7 +508,7 @@ struct SurfaceDistances::Front {
     // next value of the clock.
     void see(int i)
     {
-        Placed& p = t.placed[size_t(i)];
+        Reach& p = t.reach[size_t(i)];
         if (p.checked == t.run)
             return;
         p.checked = t.run;
@@ -531,14 +534,14 @@ struct SurfaceDistances::Front {
         // Every corner is looked at, so that triangles made now are made from positions seen.
         bool keep = kept.first >= 0 && kept.madeAt != 0u;
         bool ownCorners = true;
-        for (int k = t.faceStart[size_t(fi)]; k < t.faceStart[size_t(fi) + 1]; k++) {
+        for (int k = kept.cornerFirst; k < kept.cornerEnd; k++) {
             const int m = t.faceCorners[size_t(k)];
             if (m < 0) {
                 ownCorners = false;
                 continue;
             }
             see(m);
-            keep = keep && t.placed[size_t(m)].moved <= kept.madeAt;
+            keep = keep && t.reach[size_t(m)].moved <= kept.madeAt;
         }
         if (keep && ownCorners) {
             for (int j = 0; j < kept.count; j++) {
@@ -559,7 +562,7 @@ struct SurfaceDistances::Front {
         const int n = shape.vertices.count;
         // The corners' marks become their list positions, which triangleIndices hands back;
         // the sides of the face count towards the cut-off.
-        int k = t.faceStart[size_t(fi)];
+        int k = t.faceTriangles[size_t(fi)].cornerFirst;
         float ringLongest = 0.0f;
         auto ring = [&](const GrowArray<FaceCorner>& corners) {
             for (int i = 0; i < corners.count; i++, k++) {

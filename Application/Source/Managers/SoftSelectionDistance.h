@@ -109,26 +109,24 @@ private:
     int vertexCount = 0;
     int faceCount = 0;
     float longestSide = 0.0f;
-    std::vector<int> faceStart, faceCorners;
+    std::vector<int> faceCorners;
     std::vector<int> vertexStart, vertexFaces;
     // A vertex's distance, valid while its stamp is the run's, and its place in the heap
-    // (-1 outside it; every place is -1 between runs).
-    struct Reach {
+    // (-1 outside it; every place is -1 between runs). Beside them, its position as last
+    // seen, the run that last looked (0: none), and when it was last seen to move: 0
+    // before it is first seen, 1 when seen first, else a value of moveClock taken then.
+    // One entry in one piece of a cache line: a run reads both halves of the vertices it
+    // reaches.
+    struct alignas(32) Reach {
         uint32_t stamp;
         float distance;
         int heapSlot;
+        uint32_t checked;
+        uint32_t moved;
+        float x, y, z;
     };
     std::vector<Reach> reach;
     uint32_t run = 0;
-    // A vertex's position as last seen, the run that last looked (0: none), and when it
-    // was last seen to move: 0 before it is first seen, 1 when seen first, else a value of
-    // moveClock taken then.
-    struct Placed {
-        float x, y, z;
-        uint32_t checked;
-        uint32_t moved;
-    };
-    std::vector<Placed> placed;
     uint32_t moveClock = 1;
     GrowArray<int> reachedVertices;
     // A triangle of a reached face: its corners (list positions), side k from corner k to
@@ -143,12 +141,14 @@ private:
     // Each face's triangles, made when a front first reaches it (first is -1 until then)
     // and kept while no corner moves: the run that last began them (0: none), the
     // moveClock when they were made (0: made afresh every run, as for a face with a
-    // corner of no list), and the longest side of the face's rings then.
-    struct FaceTriangles {
+    // corner of no list), and the longest side of the face's rings then. Beside them the
+    // face's corners in faceCorners, outer ring then holes.
+    struct alignas(32) FaceTriangles {
         int first, count;
         uint32_t stamp;
         uint32_t madeAt;
         float ringLongest;
+        int cornerFirst, cornerEnd;
     };
     std::vector<FaceTriangles> faceTriangles;
     GrowArray<Triangle> triangles;
