@@ -406,3 +406,64 @@ TEST(SoftSelectionDistance, KeptTablesGiveWhatFreshTablesGive)
     }
     EXPECT_EQ(checkMeshInvariants(*mesh), "");
 }
+
+TEST(SoftSelectionDistance, KeptTrianglesFollowMovedVertices)
+{
+    // Moving vertices changes no count, so the tables stay; each run must still equal, bit for
+    // bit below the radius, a run on tables made for it alone: a face with a moved corner is made again, in a
+    // later run too when the move came while no front reached it. Pulling a vertex across its
+    // quads' diagonals makes them concave, which changes their triangles.
+    Mesh mesh(new InnerShape);
+    buildJitteredHoledGrid(*mesh, 14, 11);
+    SurfaceDistances kept;
+    const int n = mesh->vertices.count;
+    struct Step {
+        int moved;        // vertex moved before the run; -1 none, -2 every vertex scaled
+        Point3D by;       // added to it (scale factor in x for -2)
+        std::vector<int> seeds;
+        float radius;
+    };
+    const Step steps[] = {
+        {-1, Point3D(), {40}, 5.0f},
+        {40, Point3D(0.9f, 0.9f, 0.0f), {40}, 5.0f},
+        {-1, Point3D(), {n - 1}, 3.0f},
+        {41, Point3D(0.0f, 0.0f, 2.0f), {n - 1}, 3.0f},
+        {-1, Point3D(), {40}, 5.0f},
+        {40, Point3D(-0.9f, -0.9f, 0.0f), {3, 100}, 30.0f},
+        {-2, Point3D(2.0f, 0.0f, 0.0f), {70}, 8.0f},
+        {70, Point3D(0.0f, 0.0f, 0.0f), {70}, 8.0f},
+        {-1, Point3D(), {0, 1, 2, 15}, 40.0f},
+    };
+    for (size_t r = 0; r < sizeof steps / sizeof steps[0]; r++) {
+        SCOPED_TRACE(r);
+        const Step& step = steps[r];
+        if (step.moved >= 0) {
+            Vertex* v = mesh->vertices[step.moved];
+            v->set(Point3D(v->x + step.by.x, v->y + step.by.y, v->z + step.by.z));
+        } else if (step.moved == -2) {
+            for (Vertex* v : mesh->vertices)
+                v->set(Point3D(v->x * step.by.x, v->y * step.by.x, v->z * step.by.x));
+        }
+        std::vector<Vertex*> seeds;
+        for (int i : step.seeds)
+            seeds.push_back(mesh->vertices[i]);
+        std::vector<float> expected = seededDistances(*mesh, seeds);
+        surfaceSoftDistances(*mesh, step.radius, expected);
+
+        EXPECT_EQ(kept.prepare(*mesh), r > 0);
+        kept.beginRun();
+        for (int i : step.seeds)
+            kept.seed(i);
+        kept.spread(step.radius);
+        // Below the radius only: beyond it the cut-off follows the longest side the tables
+        // were made with, which a move since may have lengthened or shortened.
+        for (int i = 0; i < n; i++) {
+            const float d = kept.distance(i);
+            const float e = expected[size_t(i)];
+            if ((d >= 0.0f && d < step.radius) || (e >= 0.0f && e < step.radius)) {
+                ASSERT_EQ(std::memcmp(&d, &e, sizeof d), 0) << i << ": " << d << " " << e;
+            }
+        }
+    }
+    EXPECT_EQ(checkMeshInvariants(*mesh), "");
+}

@@ -227,7 +227,7 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
     // Each face's corners by position (outer ring, then holes), -1 for a corner whose vertex
     // is not this shape's own; and the longest side of any ring.
     longestSide = 0.0f;
-    faceStart.assign(size_t(faceCount) + 1, 0);
+    std::vector<int> faceStart(size_t(faceCount) + 1, 0);
     faceCorners.clear();
     for (int fi = 0; fi < faceCount; fi++) {
         const Face* f = mesh.faces.data[fi];
@@ -260,9 +260,14 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
         for (int k = faceStart[size_t(fi)]; k < faceStart[size_t(fi) + 1]; k++)
             if (faceCorners[size_t(k)] >= 0)
                 vertexFaces[size_t(next[size_t(faceCorners[size_t(k)])]++)] = fi;
-    reach.assign(size_t(n), Reach{0u, 0.0f, -1});
+    reach.assign(size_t(n), Reach{0u, 0.0f, -1, 0u, 0u, 0.0f, 0.0f, 0.0f});
     run = 0;
-    faceTriangles.assign(size_t(faceCount), FaceTriangles{-1, 0});
+    moveClock = 1;
+    faceTriangles.resize(size_t(faceCount));
+    for (int fi = 0; fi < faceCount; fi++)
+        faceTriangles[size_t(fi)] = FaceTriangles{-1, 0, 0u, 0u, 0.0f, faceStart[size_t(fi)], faceStart[size_t(fi) + 1]};
+    triangles.count = 0;
+    wastedTriangles = 0;
     return false;
 }
 
@@ -276,9 +281,26 @@ void SurfaceDistances::beginRun()
 {
     if (++run == 0) {
         // The stamps went round: none may look current.
-        for (Reach& r : reach)
+        for (Reach& r : reach) {
             r.stamp = 0u;
+            r.checked = 0u;
+        }
+        for (FaceTriangles& f : faceTriangles)
+            f.stamp = 0u;
         run = 1;
+    }
+    // Every face made afresh when the clock is near its end or the list mostly waste.
+    if (moveClock > 0xf0000000u || (wastedTriangles > 65536 && wastedTriangles > triangles.count / 2)) {
+        for (FaceTriangles& f : faceTriangles) {
+            f.first = -1;
+            f.count = 0;
+            f.madeAt = 0u;
+        }
+        for (Reach& r : reach)
+            r.moved = 0u;
+        moveClock = 1;
+        triangles.count = 0;
+        wastedTriangles = 0;
     }
     reachedVertices.clear();
     // Empty after every run; whatever is left keeps no place.
@@ -304,8 +326,10 @@ void SurfaceDistances::release()
     weighedLast = GrowArray<int>();
     reachedVertices = GrowArray<int>();
     triangles = GrowArray<Triangle>();
+    wastedTriangles = 0;
     corners = GrowArray<int>();
-    for (std::vector<int>* table : {&faceStart, &faceCorners, &vertexStart, &vertexFaces})
+    moveClock = 1;
+    for (std::vector<int>* table : {&faceCorners, &vertexStart, &vertexFaces})
         std::vector<int>().swap(*table);
     std::vector<FaceTriangles>().swap(faceTriangles);
     std::vector<HeapEntry>().swap(heap);
@@ -323,18 +347,10 @@ struct SurfaceDistances::Front {
     // The longest side of the faces reached, beside the one the tables were made with: the
     // two are the same unless the shape has been moved since.
     float longest;
-    GrowArray<int> reachedFaces;
 
     Front(SurfaceDistances& tables, InnerShape& s, float r)
         : t(tables), shape(s), radius(r), limit(r + tables.longestSide), longest(tables.longestSide)
     {
-        t.triangles.count = 0;
-    }
-    ~Front()
-    {
-        // Every entry is -1 between runs, so the next run clears nothing.
-        for (int fi : reachedFaces)
-            t.faceTriangles[size_t(fi)].first = -1;
     }
 
     float D(int i) const
@@ -488,13 +504,66 @@ struct SurfaceDistances::Front {
         }
     }
 
-    void trianglesOf(int fi)
+    // Vertex i's position, looked at once a run: a move since it was last seen takes the
+    // next value of the clock.
+    void see(int i)
+    {
+        Reach& p = t.reach[size_t(i)];
+        if (p.checked == t.run)
+            return;
+        p.checked = t.run;
+        const Vertex* v = vertex(i);
+        if (p.moved == 0u) {
+            p.moved = 1u;
+        } else if (sameBits(p.x, v->x) && sameBits(p.y, v->y) && sameBits(p.z, v->z)) {
+            return;
+        } else {
+            p.moved = ++t.moveClock;
+        }
+        p.x = v->x;
+        p.y = v->y;
+        p.z = v->z;
+    }
+
+    // The first time this run that the front reaches face fi: its kept triangles when no
+    // corner has moved since they were made (their reads forgotten), else made again.
+    void reachFace(int fi)
+    {
+        FaceTriangles& kept = t.faceTriangles[size_t(fi)];
+        kept.stamp = t.run;
+        // Every corner is looked at, so that triangles made now are made from positions seen.
+        bool keep = kept.first >= 0 && kept.madeAt != 0u;
+        bool ownCorners = true;
+        for (int k = kept.cornerFirst; k < kept.cornerEnd; k++) {
+            const int m = t.faceCorners[size_t(k)];
+            if (m < 0) {
+                ownCorners = false;
+                continue;
+            }
+            see(m);
+            keep = keep && t.reach[size_t(m)].moved <= kept.madeAt;
+        }
+        if (keep && ownCorners) {
+            for (int j = 0; j < kept.count; j++) {
+                Triangle& tr = t.triangles.data[kept.first + j];
+                std::fill(tr.read, tr.read + 6, -1.0f);
+                tr.seedCorners = 0;
+            }
+            longest = std::max(longest, kept.ringLongest);
+            limit = radius + longest;
+            return;
+        }
+        trianglesOf(fi, ownCorners);
+    }
+
+    void trianglesOf(int fi, bool keepable)
     {
         Face* f = shape.faces.data[fi];
         const int n = shape.vertices.count;
         // The corners' marks become their list positions, which triangleIndices hands back;
         // the sides of the face count towards the cut-off.
-        int k = t.faceStart[size_t(fi)];
+        int k = t.faceTriangles[size_t(fi)].cornerFirst;
+        float ringLongest = 0.0f;
         auto ring = [&](const GrowArray<FaceCorner>& corners) {
             for (int i = 0; i < corners.count; i++, k++) {
                 const int m = t.faceCorners[size_t(k)];
@@ -503,12 +572,13 @@ struct SurfaceDistances::Front {
                 Vertex* v = corners.data[i].vertex;
                 v->mark = m;
                 if (const Vertex* after = corners.data[(i + 1) % corners.count].vertex)
-                    longest = std::max(longest, SceneSelectionManager::pointDistance(*v, *after));
+                    ringLongest = std::max(ringLongest, SceneSelectionManager::pointDistance(*v, *after));
             }
         };
         ring(f->corners);
         for (const Face& hole : f->holes)
             ring(hole.corners);
+        longest = std::max(longest, ringLongest);
         limit = radius + longest;
         GrowArray<int>& list = t.corners;
         list.count = 0;
@@ -518,10 +588,24 @@ struct SurfaceDistances::Front {
         for (int i = 0; i < count; i++)
             if (list.data[i] < 0 || list.data[i] >= n)
                 count = 0;
-        t.faceTriangles[size_t(fi)] = FaceTriangles{t.triangles.count, count / 3};
-        t.triangles.reserve(t.triangles.count + count / 3);
+        FaceTriangles& kept = t.faceTriangles[size_t(fi)];
+        // Made again in the room the face had when they fit; else at the end.
+        int at = kept.first;
+        if (at >= 0 && count / 3 <= kept.count) {
+            t.wastedTriangles += kept.count - count / 3;
+        } else {
+            if (at >= 0)
+                t.wastedTriangles += kept.count;
+            at = t.triangles.count;
+            t.triangles.reserve(t.triangles.count + count / 3);
+            t.triangles.count += count / 3;
+        }
+        kept.first = at;
+        kept.count = count / 3;
+        kept.madeAt = keepable ? t.moveClock : 0u;
+        kept.ringLongest = ringLongest;
         for (int i = 0; i < count; i += 3) {
-            Triangle tr;
+            Triangle& tr = t.triangles.data[at + i / 3];
             for (int m = 0; m < 3; m++)
                 tr.corner[m] = list.data[i + m];
             for (int m = 0; m < 3; m++)
@@ -529,17 +613,15 @@ struct SurfaceDistances::Front {
             // Nothing read yet: no step reads a distance below 0.
             std::fill(tr.read, tr.read + 6, -1.0f);
             tr.seedCorners = 0;
-            t.triangles.append(tr);
         }
-        reachedFaces.append(fi);
     }
 
     void expand(int u)
     {
         for (int k = t.vertexStart[size_t(u)]; k < t.vertexStart[size_t(u) + 1]; k++) {
             const int fi = t.vertexFaces[size_t(k)];
-            if (t.faceTriangles[size_t(fi)].first < 0)
-                trianglesOf(fi);
+            if (t.faceTriangles[size_t(fi)].stamp != t.run)
+                reachFace(fi);
             const FaceTriangles range = t.faceTriangles[size_t(fi)];
             for (int j = 0; j < range.count; j++) {
                 Triangle& tr = t.triangles.data[range.first + j];

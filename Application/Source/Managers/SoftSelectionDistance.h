@@ -67,6 +67,11 @@ void sphericalSoftDistances(const InnerShape& shape, const SeedPointTree& seeds,
 // last read: a step that would read the same distances again cannot lower anything (the
 // distances only fall), so it is passed over. The front is a binary heap over vertex
 // indices, ordered by distance and then index, each vertex in it at most once.
+//
+// A face's triangles and sides are kept from run to run too, made when a front first
+// reaches the face: a later run checks each corner's position once against the one last
+// seen (a move changes no count) and makes again only the faces around a vertex that has
+// moved since their triangles were made.
 class SurfaceDistances {
 public:
     SurfaceDistances();
@@ -104,17 +109,25 @@ private:
     int vertexCount = 0;
     int faceCount = 0;
     float longestSide = 0.0f;
-    std::vector<int> faceStart, faceCorners;
+    std::vector<int> faceCorners;
     std::vector<int> vertexStart, vertexFaces;
     // A vertex's distance, valid while its stamp is the run's, and its place in the heap
-    // (-1 outside it; every place is -1 between runs).
-    struct Reach {
+    // (-1 outside it; every place is -1 between runs). Beside them, its position as last
+    // seen, the run that last looked (0: none), and when it was last seen to move: 0
+    // before it is first seen, 1 when seen first, else a value of moveClock taken then.
+    // One entry in one piece of a cache line: a run reads both halves of the vertices it
+    // reaches.
+    struct alignas(32) Reach {
         uint32_t stamp;
         float distance;
         int heapSlot;
+        uint32_t checked;
+        uint32_t moved;
+        float x, y, z;
     };
     std::vector<Reach> reach;
     uint32_t run = 0;
+    uint32_t moveClock = 1;
     GrowArray<int> reachedVertices;
     // A triangle of a reached face: its corners (list positions), side k from corner k to
     // corner k + 1, and what its steps last read (the two distances of unfolding step k,
@@ -125,13 +138,23 @@ private:
         float read[6];
         int seedCorners;
     };
-    // Each face's triangles, made when the front first reaches it: first is -1 until then
-    // (and again after the run).
-    struct FaceTriangles {
+    // Each face's triangles, made when a front first reaches it (first is -1 until then)
+    // and kept while no corner moves: the run that last began them (0: none), the
+    // moveClock when they were made (0: made afresh every run, as for a face with a
+    // corner of no list), and the longest side of the face's rings then. Beside them the
+    // face's corners in faceCorners, outer ring then holes.
+    struct alignas(32) FaceTriangles {
         int first, count;
+        uint32_t stamp;
+        uint32_t madeAt;
+        float ringLongest;
+        int cornerFirst, cornerEnd;
     };
     std::vector<FaceTriangles> faceTriangles;
     GrowArray<Triangle> triangles;
+    // Slots of triangles made again elsewhere; when they are most of the list, every face
+    // is made afresh as it is reached.
+    int wastedTriangles = 0;
     // Scratch of a face's triangulation.
     GrowArray<int> corners;
     // The heap's entries carry their distances, so that ordering them reads no vertex.
