@@ -86,11 +86,20 @@ struct VertexPointWork {
 };
 static_assert(sizeof(VertexPointWork) == 32, "two to a cache line");
 
+// What the child faces need of a finished vertex point, together in one place: its
+// position and the point.
+struct VertexPointDone {
+    FloatTriple position;
+    Vertex* point;
+};
+
 // One slot per parent vertex: its counts until its vertex point is made, then that point's
-// work. Sharing the room keeps the step's working memory down (it adds to a level's peak).
+// work, then the finished point. Sharing the room keeps the step's working memory down (it
+// adds to a level's peak).
 union VertexSlot {
     VertexCounts counts;
     VertexPointWork point;
+    VertexPointDone done;
     VertexSlot() : counts() {}
 };
 static_assert(sizeof(VertexSlot) == sizeof(VertexPointWork), "the counts fit in the work");
@@ -438,19 +447,29 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     Vertex** edgePoints = mesh->vertices.data + faceCount;
     for (int i = 0; i < E; i++) {
         // In stages: the edge, then its face list, then the faces whose marks name the
-        // face points, then where those faces' rings start (the ends are only named, never
-        // read: positions has them).
+        // face points, then where those faces' rings start, then the rings' positions (the
+        // ends are only named, never read: positions has them).
+        if (i + 5 * ahead < E)
+            prefetch(pe.data[i + 5 * ahead]);
         if (i + 4 * ahead < E)
-            prefetch(pe.data[i + 4 * ahead]);
+            prefetch(pe.data[i + 4 * ahead]->faces.data);
         if (i + 3 * ahead < E)
-            prefetch(pe.data[i + 3 * ahead]->faces.data);
+            for (const Face* f : pe.data[i + 3 * ahead]->faces)
+                prefetch(f);
         if (i + 2 * ahead < E)
             for (const Face* f : pe.data[i + 2 * ahead]->faces)
-                prefetch(f);
+                if (f->mark >= 0 && f->mark < faceCount) {
+                    prefetch(&faceStart[size_t(f->mark)]);
+                    prefetch(&facePoints[f->mark]);
+                }
         if (i + ahead < E)
             for (const Face* f : pe.data[i + ahead]->faces)
-                if (f->mark >= 0 && f->mark < faceCount)
-                    prefetch(&faceStart[size_t(f->mark)]);
+                if (f->mark >= 0 && f->mark < faceCount) {
+                    const FloatTriple* ring = ringPositions + faceStart[size_t(f->mark)];
+                    const FloatTriple* last = ringPositions + faceStart[size_t(f->mark) + 1] - 1;
+                    prefetch(ring);
+                    prefetch(last);
+                }
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
         Vertex* a = pv.data[ends.a];
@@ -549,6 +568,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             const EdgeEnds next = edgeEnds[size_t(i + ahead)];
             prefetchForWrite(vertexSlots[size_t(next.a)].point.next);
             prefetchForWrite(vertexSlots[size_t(next.b)].point.next);
+            prefetch(&vertexPoints[next.a]);
+            prefetch(&vertexPoints[next.b]);
         }
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
@@ -575,10 +596,11 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     // Every vertex point's stencil is complete: count its entries and evaluate it before the
     // faces need it.
     for (int i = 0; i < V; i++) {
-        const VertexPointWork& w = vertexSlots[size_t(i)].point;
+        const VertexPointWork w = vertexSlots[size_t(i)].point;
         Vertex* vp = vertexPoints[i];
         vp->stencil.count = int32_t(w.next - vp->stencil.data);
         vp->set(w.sum.x, w.sum.y, w.sum.z);
+        vertexSlots[size_t(i)].done = VertexPointDone{w.sum, vp};
     }
 
     // The child faces make most of the level: what they do not need goes first.
@@ -613,6 +635,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         for (const CornerRef* next = ref + ahead; next < ref + 2 * ahead && next < refEnd; next++) {
             prefetchForWrite(halves[2 * size_t(next->edge())]->faces.data);
             prefetchForWrite(halves[2 * size_t(next->edge()) + 1]->faces.data);
+            prefetch(&vertexSlots[size_t(next->vertex)].done);
         }
         interior.count = 0;
         interior.reserve(n);
@@ -635,7 +658,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             FaceCorner* c = child->corners.data;
             c[0] = FaceCorner{fp, interior.data[k]};
             c[1] = FaceCorner{wk.point, toCorner};
-            c[2] = FaceCorner{vertexPoints[ek1.vertex], fromCorner};
+            const VertexPointDone& corner = vertexSlots[size_t(ek1.vertex)].done;
+            c[2] = FaceCorner{corner.point, fromCorner};
             c[3] = FaceCorner{wk1.point, interior.data[k1]};
             child->corners.count = 4;
             interior.data[k]->addFace(child);
@@ -643,8 +667,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             fromCorner->addFace(child);
             interior.data[k1]->addFace(child);
             child->material = f->material;
-            child->normal = quadNormal(fpPosition, wk.position,
-                                       vertexSlots[size_t(ek1.vertex)].point.sum);
+            child->normal = quadNormal(fpPosition, wk.position, corner.position);
             appendNumbered(mesh->faces, child);
             if (!firstChild)
                 firstChild = child;
