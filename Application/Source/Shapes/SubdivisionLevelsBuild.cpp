@@ -500,29 +500,19 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     Vertex** edgePoints = mesh->vertices.data + faceCount;
     for (int i = 0; i < E; i++) {
         // In stages: the edge, then its face list, then the faces whose marks name the
-        // face points, then where those faces' rings start, then the rings' positions (the
-        // ends are only named, never read: positions has them).
-        if (i + 5 * ahead < E)
-            prefetch(pe.data[i + 5 * ahead]);
+        // face points, then where those faces' rings start (the ends are only named, never
+        // read: positions has them).
         if (i + 4 * ahead < E)
-            prefetch(pe.data[i + 4 * ahead]->faces.data);
+            prefetch(pe.data[i + 4 * ahead]);
         if (i + 3 * ahead < E)
-            for (const Face* f : pe.data[i + 3 * ahead]->faces)
-                prefetch(f);
+            prefetch(pe.data[i + 3 * ahead]->faces.data);
         if (i + 2 * ahead < E)
             for (const Face* f : pe.data[i + 2 * ahead]->faces)
-                if (f->mark >= 0 && f->mark < faceCount) {
-                    prefetch(&faceStart[size_t(f->mark)]);
-                    prefetch(&facePoints[f->mark]);
-                }
+                prefetch(f);
         if (i + ahead < E)
             for (const Face* f : pe.data[i + ahead]->faces)
-                if (f->mark >= 0 && f->mark < faceCount) {
-                    const FloatTriple* ring = ringPositions + faceStart[size_t(f->mark)];
-                    const FloatTriple* last = ringPositions + faceStart[size_t(f->mark) + 1] - 1;
-                    prefetch(ring);
-                    prefetch(last);
-                }
+                if (f->mark >= 0 && f->mark < faceCount)
+                    prefetch(&faceStart[size_t(f->mark)]);
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
         Vertex* a = pv.data[ends.a];
@@ -621,8 +611,6 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             const EdgeEnds next = edgeEnds[size_t(i + ahead)];
             prefetchForWrite(vertexSlots[size_t(next.a)].point.next);
             prefetchForWrite(vertexSlots[size_t(next.b)].point.next);
-            prefetch(&vertexPoints[next.a]);
-            prefetch(&vertexPoints[next.b]);
         }
         Edge* e = pe.data[i];
         const EdgeEnds ends = edgeEnds[size_t(i)];
