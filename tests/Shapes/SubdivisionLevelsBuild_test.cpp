@@ -3,6 +3,7 @@
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/ListRoom.h"
 #include "Base/Vertex.h"
 
 #include "support/MeshAssertions.h"
@@ -470,4 +471,26 @@ TEST(SubdivisionLevelsBuild, NormalsOfOddRingsAndCollapsedFacesAreComputeNormals
     ASSERT_EQ(16, count);
     for (int k = 0; k < count; k++)
         EXPECT_TRUE(first[k]->normal.x == 0.0f && first[k]->normal.y == 0.0f && first[k]->normal.z == 0.0f);
+}
+
+// A level's working arrays go back to the system when the build ends: nothing of them stays
+// held between edits. While every level is built again (KeepSpare) they are kept for the
+// level built next.
+TEST(SubdivisionLevelsBuild, WorkingRoomIsGivenBackWhenTheBuildEnds)
+{
+    ListRoom::releaseSpare();
+    {
+        Shape shape;
+        buildGrid(shape, 60, 60);
+        subdivide(shape, 2);
+        EXPECT_EQ(size_t(0), ListRoom::spareBytesHeld());
+        {
+            ListRoom::KeepSpare rebuild;
+            shape.levels.removeLevelsAbove(0);
+            subdivide(shape, 1);
+            EXPECT_GT(ListRoom::spareBytesHeld(), size_t(0)) << "kept for the level taken next";
+        }
+        expectSoundLevels(shape);
+    }
+    ListRoom::releaseSpare();
 }

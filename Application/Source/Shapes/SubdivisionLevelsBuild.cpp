@@ -164,8 +164,8 @@ bool hasEveryCornerEdge(const Face* f)
 // The step's working arrays, carved one after another from a block of lent room of their
 // own (not pieces of a chunk the level's lists share, which would stay held beside them).
 // A whole block is mapped in huge pages, a fault for every 2 MB instead of one for every
-// 4 KB page, and a block let go is kept for the next step of about the same size (within
-// ListRoom's few MB between runs). Small steps (a patch of the update) use the heap.
+// 4 KB page. A block let go goes back to the system, or, while every level is built again,
+// is kept for the next step. Small steps (a patch of the update) use the heap.
 // Contents start undefined.
 class ScratchBlock {
 public:
@@ -190,7 +190,7 @@ public:
     void release()
     {
         if (!heap)
-            releaseLentListRoom(room);
+            ListRoom::releaseBlock(room);
         heap.reset();
         room = nullptr;
     }
