@@ -224,8 +224,8 @@ void clearUnusedRoom(PointerArray<T>& list)
 }
 
 // Lent room for the list of an element just made (it holds none yet), as lendExactly gives
-// it; inline, since the step makes millions and the common case is the next piece of the
-// chunk being cut.
+// it; inline, since the step makes millions and most are cut straight from the current
+// chunk.
 template <class T>
 __attribute__((always_inline)) inline void lendFresh(GrowArray<T>& list, int n)
 {
