@@ -191,3 +191,30 @@ TEST(ListRoom, LargeRoomHandedBackIsCutToAFewMBOnceNoRebuildRuns)
     ListRoom::releaseSpare();
     EXPECT_EQ(ListRoom::spareBytesHeld(), size_t(0));
 }
+
+// A block of working room handed back with releaseBlock goes back to the system at once,
+// unless every level is being built again (KeepSpare), when the next level takes it.
+TEST(ListRoom, WorkingBlocksGoBackAtOnceOutsideARebuild)
+{
+    ListRoom::releaseSpare();
+    const size_t block = size_t(3) << 20;
+    const size_t heldBefore = ListRoom::bytesHeld();
+    void* room = ListRoom::takeBlock(block);
+    ASSERT_NE(room, nullptr);
+    EXPECT_GE(ListRoom::bytesHeld(), heldBefore + block);
+    ListRoom::releaseBlock(room);
+    EXPECT_EQ(heldBefore, ListRoom::bytesHeld());
+    EXPECT_EQ(size_t(0), ListRoom::spareBytesHeld());
+    {
+        ListRoom::KeepSpare rebuild;
+        void* kept = ListRoom::takeBlock(block);
+        ASSERT_NE(kept, nullptr);
+        ListRoom::releaseBlock(kept);
+        EXPECT_GE(ListRoom::spareBytesHeld(), block);
+        void* again = ListRoom::takeBlock(block);
+        EXPECT_EQ(kept, again) << "the level taken next reuses it";
+        ListRoom::releaseBlock(again);
+    }
+    ListRoom::releaseSpare();
+    EXPECT_EQ(size_t(0), ListRoom::spareBytesHeld());
+}

@@ -3,6 +3,7 @@
 
 #include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/ListRoom.h"
 #include "Base/Vertex.h"
 
 #include "support/MeshAssertions.h"
@@ -437,4 +438,59 @@ TEST(SubdivisionLevelsBuild, FacesOfManyCornersMakeMoreChildrenThanAQuadMeshWoul
     EXPECT_EQ(240, one->edges.count);
     expectElementOrder(shape, *one);
     expectSoundLevels(shape);
+}
+
+// The children's normals are worked out two at a time: a ring of odd length leaves one
+// alone, and a face collapsed to a point gives children with no normal at all. Each still
+// gets exactly what Face::computeNormal gives, at every level.
+TEST(SubdivisionLevelsBuild, NormalsOfOddRingsAndCollapsedFacesAreComputeNormals)
+{
+    struct Ring {
+        int corners;
+        float radius; // 0: every corner at the centre
+        float cx;
+    };
+    const Ring rings[] = {{3, 1.0f, 0.0f}, {5, 1.5f, 4.0f}, {7, 0.8f, 8.0f}, {4, 0.0f, 0.0f}, {6, 1.2f, -4.0f}};
+    Shape shape;
+    for (const Ring& r : rings) {
+        Face* f = new Face();
+        for (int k = 0; k < r.corners; k++) {
+            const double a = 2.0 * M_PI * k / r.corners;
+            f->appendVertex(addVertex(shape, r.cx + r.radius * float(std::cos(a)), r.radius * float(std::sin(a)),
+                                      r.radius * 0.3f * float(k % 2)));
+        }
+        shape.faces.append(f);
+    }
+    shape.finishTopology();
+    subdivide(shape, 2);
+    expectSoundLevels(shape);
+    // The collapsed face's children have nothing to be normal to.
+    const int collapsed = 3;
+    int count = 0;
+    Face** first = shape.childFacesByIndex(collapsed, 2, &count);
+    ASSERT_EQ(16, count);
+    for (int k = 0; k < count; k++)
+        EXPECT_TRUE(first[k]->normal.x == 0.0f && first[k]->normal.y == 0.0f && first[k]->normal.z == 0.0f);
+}
+
+// A level's working arrays go back to the system when the build ends: nothing of them stays
+// held between edits. While every level is built again (KeepSpare) they are kept for the
+// level built next.
+TEST(SubdivisionLevelsBuild, WorkingRoomIsGivenBackWhenTheBuildEnds)
+{
+    ListRoom::releaseSpare();
+    {
+        Shape shape;
+        buildGrid(shape, 60, 60);
+        subdivide(shape, 2);
+        EXPECT_EQ(size_t(0), ListRoom::spareBytesHeld());
+        {
+            ListRoom::KeepSpare rebuild;
+            shape.levels.removeLevelsAbove(0);
+            subdivide(shape, 1);
+            EXPECT_GT(ListRoom::spareBytesHeld(), size_t(0)) << "kept for the level taken next";
+        }
+        expectSoundLevels(shape);
+    }
+    ListRoom::releaseSpare();
 }

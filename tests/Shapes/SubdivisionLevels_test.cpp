@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -281,4 +282,44 @@ TEST(SubdivisionLevels, ChildCountsFollowTheSideCountAndTheLevel)
     }
     EXPECT_EQ(8, shape.levels.displayChildEdgeCount());
     EXPECT_MESH_VALID(shape);
+}
+
+// Every level built retakes the base-face records, into the room they already have: each
+// record then describes the face now at its place, and records past the count hold nothing.
+TEST(SubdivisionLevels, RetakenRecordsDescribeTheFacesNowInTheList)
+{
+    Shape shape;
+    buildTwoCubes(shape);
+    shape.levels.addLevel();
+    shape.levels.addLevel();
+    GrowArray<BaseFaceRecord>& records = shape.levels.baseFaceRecords;
+    ASSERT_EQ(12, records.count);
+    for (int i = 0; i < 12; i++) {
+        EXPECT_EQ(shape.faces.data[i], records.data[i].face);
+        EXPECT_TRUE(shape.faces.data[i]->hasSameCorners(records.data[i].copy));
+    }
+
+    // Fewer faces in another order (the first cube's, backwards), one with a fifth corner.
+    std::vector<Face*> all(shape.faces.begin(), shape.faces.end());
+    for (int i = 0; i < 6; i++)
+        shape.faces.data[i] = all[size_t(5 - i)];
+    shape.faces.count = 6;
+    shape.faces.data[2]->appendVertex(shape.vertices.data[9]);
+    shape.levels.retakeBaseFaceRecords();
+    ASSERT_EQ(6, records.count);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(shape.faces.data[i], records.data[i].face) << i;
+        EXPECT_TRUE(shape.faces.data[i]->hasSameCorners(records.data[i].copy)) << i;
+        EXPECT_EQ(shape.faces.data[i]->corners.count, records.data[i].copy.corners.count) << i;
+    }
+    for (int i = 6; i < records.room(); i++) {
+        EXPECT_EQ(nullptr, records.data[i].face) << i;
+        EXPECT_EQ(0, records.data[i].copy.corners.count) << i;
+    }
+
+    // The list as it was, so that the shape lets go of every face.
+    shape.faces.data[2]->corners.count--;
+    for (int i = 0; i < 12; i++)
+        shape.faces.data[i] = all[size_t(i)];
+    shape.faces.count = 12;
 }

@@ -182,6 +182,19 @@ void* takeBlock(size_t bytes)
     return bytes == 0 ? nullptr : takeLarge(bytes);
 }
 
+void releaseBlock(void* room)
+{
+    if (!room)
+        return;
+    if (keepingDepth > 0) {
+        releaseLentListRoom(room);
+        return;
+    }
+    BlockHeader* header = static_cast<BlockHeader*>(MemoryChunks::chunkOf(room));
+    largeBytesHeld -= header->bytes;
+    MemoryChunks::unmapLarge(header, header->bytes);
+}
+
 size_t bytesHeld() { return chunksHeld * MemoryChunks::chunkBytes + largeBytesHeld; }
 
 size_t peakBytesHeld() { return mostBytesHeld; }

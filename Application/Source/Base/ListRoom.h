@@ -48,6 +48,10 @@ inline void* take(size_t bytes)
 // Room in a block of its own whatever its size, handed back like any lent room: working
 // arrays that must not share a chunk with lists that outlive them. Null as take.
 void* takeBlock(size_t bytes);
+// Hands back room from takeBlock: kept for the next taker while a KeepSpare lives (the
+// levels of a rebuild take about the same again), otherwise returned to the system at
+// once, so that an operation's working arrays are not held after it.
+void releaseBlock(void* room);
 // Bytes in the chunks lent room is cut from (the one being cut included) and in the large
 // blocks lent out.
 size_t bytesHeld();

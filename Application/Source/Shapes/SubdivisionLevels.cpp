@@ -147,15 +147,24 @@ void SubdivisionLevels::clearBaseFaceRecords() { baseFaceRecords.clear(); }
 
 void SubdivisionLevels::retakeBaseFaceRecords()
 {
-    clearBaseFaceRecords();
-    if (!baseMesh)
+    const int n = baseMesh ? baseMesh->faces.count : 0;
+    if (n == 0) {
+        clearBaseFaceRecords();
         return;
-    const int n = baseMesh->faces.count;
-    if (n == 0)
-        return;
+    }
     // One buffer, filled in place, with a sixteenth to spare for the faces the next edits
     // add: a full one would move every record (each with its corner copy) on the first.
-    baseFaceRecords.reserveExactly(n + n / 16 + 16);
+    // The buffer the records have is kept when it is about that size (each level built
+    // retakes them): every copy then takes its face's corners into the room it already
+    // has, and no record is made or freed. Records past the count hold nothing.
+    const int wanted = n + n / 16 + 16;
+    if (baseFaceRecords.room() < n || baseFaceRecords.room() > 2 * wanted) {
+        clearBaseFaceRecords();
+        baseFaceRecords.reserveExactly(wanted);
+    } else {
+        for (int i = n; i < baseFaceRecords.count; i++)
+            baseFaceRecords.data[i] = BaseFaceRecord();
+    }
     for (int i = 0; i < n; i++) {
         BaseFaceRecord& r = baseFaceRecords.data[i];
         r.face = baseMesh->faces.data[i];

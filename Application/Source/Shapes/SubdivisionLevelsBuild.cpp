@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <memory>
 #include <type_traits>
 
@@ -86,11 +87,20 @@ struct VertexPointWork {
 };
 static_assert(sizeof(VertexPointWork) == 32, "two to a cache line");
 
+// What the child faces need of a finished vertex point, together in one place: its
+// position and the point.
+struct VertexPointDone {
+    FloatTriple position;
+    Vertex* point;
+};
+
 // One slot per parent vertex: its counts until its vertex point is made, then that point's
-// work. Sharing the room keeps the step's working memory down (it adds to a level's peak).
+// work, then the finished point. Sharing the room keeps the step's working memory down (it
+// adds to a level's peak).
 union VertexSlot {
     VertexCounts counts;
     VertexPointWork point;
+    VertexPointDone done;
     VertexSlot() : counts() {}
 };
 static_assert(sizeof(VertexSlot) == sizeof(VertexPointWork), "the counts fit in the work");
@@ -154,8 +164,8 @@ bool hasEveryCornerEdge(const Face* f)
 // The step's working arrays, carved one after another from a block of lent room of their
 // own (not pieces of a chunk the level's lists share, which would stay held beside them).
 // A whole block is mapped in huge pages, a fault for every 2 MB instead of one for every
-// 4 KB page, and a block let go is kept for the next step of about the same size (within
-// ListRoom's few MB between runs). Small steps (a patch of the update) use the heap.
+// 4 KB page. A block let go goes back to the system, or, while every level is built again,
+// is kept for the next step. Small steps (a patch of the update) use the heap.
 // Contents start undefined.
 class ScratchBlock {
 public:
@@ -180,7 +190,7 @@ public:
     void release()
     {
         if (!heap)
-            releaseLentListRoom(room);
+            ListRoom::releaseBlock(room);
         heap.reset();
         room = nullptr;
     }
@@ -213,14 +223,27 @@ void clearUnusedRoom(PointerArray<T>& list)
         list.data[i] = nullptr;
 }
 
-void startStencil(Vertex* v, int size) { lendExactly(v->stencil, size); }
+// Lent room for the list of an element just made (it holds none yet), as lendExactly gives
+// it; inline, since the step makes millions and most are cut straight from the current
+// chunk.
+template <class T>
+__attribute__((always_inline)) inline void lendFresh(GrowArray<T>& list, int n)
+{
+    void* room = n > 0 ? ListRoom::take(size_t(n) * sizeof(T)) : nullptr;
+    if (room)
+        list.adoptLentRoom(static_cast<T*>(room), n);
+    else
+        list.reserveExactly(n);
+}
+
+void startStencil(Vertex* v, int size) { lendFresh(v->stencil, size); }
 
 // An edge of the new level, with room for the two faces it will have.
 template <class Batch>
 Edge* makeEdge(Batch& batch, Vertex* a, Vertex* b)
 {
     Edge* e = batch.make(a, b);
-    lendExactly(e->faces, 2);
+    lendFresh(e->faces, 2);
     return e;
 }
 
@@ -259,12 +282,51 @@ FloatTriple quadNormal(const FloatTriple& a, const FloatTriple& b, const FloatTr
     return n;
 }
 
+// The normals of two quads at once, each what quadNormal gives: the square roots and the
+// divisions two to a packed instruction, each half rounded as the single one would be.
+void quadNormalPair(const FloatTriple& a, const FloatTriple* b, const FloatTriple* c, FloatTriple* out)
+{
+    float nx[2], ny[2], nz[2], squared[2];
+    for (int i = 0; i < 2; i++) {
+        const float ux = c[i].x - b[i].x, uy = c[i].y - b[i].y, uz = c[i].z - b[i].z;
+        const float vx = a.x - b[i].x, vy = a.y - b[i].y, vz = a.z - b[i].z;
+        nx[i] = uy * vz - uz * vy;
+        ny[i] = uz * vx - ux * vz;
+        nz[i] = ux * vy - uy * vx;
+        squared[i] = nx[i] * nx[i] + ny[i] * ny[i] + nz[i] * nz[i];
+    }
+    const __m128d length = _mm_sqrt_pd(_mm_set_pd(double(squared[1]), double(squared[0])));
+    const __m128 x = _mm_cvtpd_ps(_mm_div_pd(_mm_set_pd(double(nx[1]), double(nx[0])), length));
+    const __m128 y = _mm_cvtpd_ps(_mm_div_pd(_mm_set_pd(double(ny[1]), double(ny[0])), length));
+    const __m128 z = _mm_cvtpd_ps(_mm_div_pd(_mm_set_pd(double(nz[1]), double(nz[0])), length));
+    float xs[4], ys[4], zs[4];
+    double lengths[2];
+    _mm_storeu_ps(xs, x);
+    _mm_storeu_ps(ys, y);
+    _mm_storeu_ps(zs, z);
+    _mm_storeu_pd(lengths, length);
+    for (int i = 0; i < 2; i++) {
+        out[i] = FloatTriple();
+        if (lengths[i] != 0.0)
+            out[i].set(xs[i], ys[i], zs[i]);
+    }
+}
+
+// float(1.0 / n), read from a table for the usual corner counts instead of divided (a
+// division is correctly rounded, so the table holds the very same values).
+constexpr float smallInverses[] = {0.0f, float(1.0 / 1), float(1.0 / 2), float(1.0 / 3), float(1.0 / 4),
+                                   float(1.0 / 5), float(1.0 / 6), float(1.0 / 7), float(1.0 / 8)};
+inline float inverseCount(int n)
+{
+    return n > 0 && n < 9 ? smallInverses[n] : float(1.0 / n);
+}
+
 // A nested face point's terms: each corner of its face (the n positions of its ring),
 // weighted by the face point's own weight 1/n times the entry's weight, as stencilPosition
 // sums them.
 void addFacePointTerms(FloatTriple& sum, float weight, const FloatTriple* ring, int n)
 {
-    const float w = float(1.0 / n) * weight;
+    const float w = inverseCount(n) * weight;
     for (int k = 0; k < n; k++)
         addTerm(sum, w, ring[k]);
 }
@@ -417,7 +479,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         faceStart[size_t(faceNumber++)] = int32_t(ref - cornerRefs);
         Vertex* fp = newVertices.make();
         startStencil(fp, n);
-        const float w = float(1.0 / n);
+        const float w = inverseCount(n);
         FloatTriple sum;
         for (const FaceCorner& c : f->corners) {
             addEntry(fp, c.vertex, w, 0);
@@ -575,10 +637,11 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     // Every vertex point's stencil is complete: count its entries and evaluate it before the
     // faces need it.
     for (int i = 0; i < V; i++) {
-        const VertexPointWork& w = vertexSlots[size_t(i)].point;
+        const VertexPointWork w = vertexSlots[size_t(i)].point;
         Vertex* vp = vertexPoints[i];
         vp->stencil.count = int32_t(w.next - vp->stencil.data);
         vp->set(w.sum.x, w.sum.y, w.sum.z);
+        vertexSlots[size_t(i)].done = VertexPointDone{w.sum, vp};
     }
 
     // The child faces make most of the level: what they do not need goes first.
@@ -587,6 +650,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     // ---- Interior edges and child faces, face by face.
     Edge** halves = mesh->edges.data;
     GrowArray<Edge*> interior;
+    GrowArray<FloatTriple> normals;
     ref = cornerRefs;
     bool holed = false;
     for (int i = 0; i < F; i++) {
@@ -613,6 +677,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         for (const CornerRef* next = ref + ahead; next < ref + 2 * ahead && next < refEnd; next++) {
             prefetchForWrite(halves[2 * size_t(next->edge())]->faces.data);
             prefetchForWrite(halves[2 * size_t(next->edge()) + 1]->faces.data);
+            prefetch(&vertexSlots[size_t(next->vertex)].done);
         }
         interior.count = 0;
         interior.reserve(n);
@@ -620,6 +685,20 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             Edge* in = makeEdge(newEdges, fp, edgeWork[size_t(ring[j].edge())].point);
             interior.data[interior.count++] = in;
             appendNumbered(mesh->edges, in);
+        }
+        // The children's normals, two at a time: child k's corners FP, EP(ek), VP(v(k+1)).
+        normals.reserve(n);
+        for (int k = 0; k < n; k += 2) {
+            FloatTriple b[2], c[2];
+            for (int i = 0; i < 2 && k + i < n; i++) {
+                const int at = k + i, next = at + 1 == n ? 0 : at + 1;
+                b[i] = edgeWork[size_t(ring[at].edge())].position;
+                c[i] = vertexSlots[size_t(ring[next].vertex)].done.position;
+            }
+            if (k + 1 < n)
+                quadNormalPair(fpPosition, b, c, normals.data + k);
+            else
+                normals.data[k] = quadNormal(fpPosition, b[0], c[0]);
         }
         Face* firstChild = nullptr;
         for (int k = 0; k < n; k++) {
@@ -631,11 +710,12 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             Edge* toCorner = halves[2 * size_t(ek.edge()) + (ek.edgeStartsHere() ? 1 : 0)];
             Edge* fromCorner = halves[2 * size_t(ek1.edge()) + (ek1.edgeStartsHere() ? 0 : 1)];
             Face* child = newFaces.make(Face::WithoutRoom{});
-            lendExactly(child->corners, 4);
+            lendFresh(child->corners, 4);
             FaceCorner* c = child->corners.data;
             c[0] = FaceCorner{fp, interior.data[k]};
             c[1] = FaceCorner{wk.point, toCorner};
-            c[2] = FaceCorner{vertexPoints[ek1.vertex], fromCorner};
+            const VertexPointDone& corner = vertexSlots[size_t(ek1.vertex)].done;
+            c[2] = FaceCorner{corner.point, fromCorner};
             c[3] = FaceCorner{wk1.point, interior.data[k1]};
             child->corners.count = 4;
             interior.data[k]->addFace(child);
@@ -643,8 +723,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             fromCorner->addFace(child);
             interior.data[k1]->addFace(child);
             child->material = f->material;
-            child->normal = quadNormal(fpPosition, wk.position,
-                                       vertexSlots[size_t(ek1.vertex)].point.sum);
+            child->normal = normals.data[k];
             appendNumbered(mesh->faces, child);
             if (!firstChild)
                 firstChild = child;
