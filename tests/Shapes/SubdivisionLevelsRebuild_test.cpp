@@ -7,6 +7,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Mesh/SpinEdge.h"
 
 #include "support/LevelComparison.h"
 #include "support/ListHelpers.h"
@@ -334,6 +335,24 @@ bool spinFirstInnerEdge(Shape& s)
     return e && s.spinEdge(e, false);
 }
 
+// Two inner edges with no face in common, turned with one level update after both.
+bool spinTwoInnerEdgesAtOnce(Shape& s)
+{
+    Edge* e = firstInnerEdge(s);
+    if (!e)
+        return false;
+    for (Edge* other : s.edges) {
+        if (other->faces.count != 2)
+            continue;
+        bool apart = true;
+        for (const Face* f : other->faces)
+            apart = apart && f != e->faces.data[0] && f != e->faces.data[1];
+        if (apart)
+            return spinEdges(s, listOf({e, other}), false) == 2;
+    }
+    return false;
+}
+
 bool splitLoopAcrossFirstInnerEdge(Shape& s)
 {
     Edge* e = firstInnerEdge(s);
@@ -420,6 +439,7 @@ const Edit edits[] = {
     {"reverse two faces (shape)", reverseTwoFacesThroughTheShape},
     {"triangulate a face (shape)", triangulateAFaceThroughTheShape},
     {"spin an edge (mesh)", spinFirstInnerEdge},
+    {"spin two edges at once (mesh)", spinTwoInnerEdgesAtOnce},
     {"split a loop (mesh)", splitLoopAcrossFirstInnerEdge},
     {"hang a triangle from a corner", hangTriangleFromCorner},
     {"reverse a face and hang a triangle from its corner", reverseFaceAndHangTriangle},

@@ -5,6 +5,7 @@
 
 #include "Base/Face.h"
 #include "Base/Geometry.h"
+#include "Mesh/SpinEdge.h"
 #include "Shapes/Shape.h"
 
 namespace {
@@ -68,10 +69,8 @@ void SceneCommandManager::spinEdges()
         }
     {
         UndoStep step(*this);
-        recordEachShape(*this, shapes, true, [&](Shape* shape) {
-            for (Edge* edge : turned)
-                shape->spinEdge(edge, true);
-        });
+        // An edge of another shape is refused by the turn itself.
+        recordEachShape(*this, shapes, true, [&](Shape* shape) { ::spinEdges(*shape, turned, true); });
     }
     c.announce();
 }

@@ -7,6 +7,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,6 +50,10 @@ void collectUnpaired(const InnerShape& mesh, GrowArray<Face*>& faces, GrowArray<
 // faces give up or keep their corners' marks and links.
 void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list)
 {
+    // Only the seam edges' faces can be marked 0: in a numbered mesh they are visited in
+    // list order by their numbers, not by a pass over every face.
+    GrowArray<Face*> seamFaces;
+    bool numbered = true;
     for (Edge* e : list) {
         if (!isSeamEdge(e))
             continue;
@@ -61,11 +66,18 @@ void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list)
                 f->mark = -2;
             else if (f->mark == -1)
                 f->mark = 0;
+            numbered = numbered && f->index >= 0 && f->index < mesh.faces.count && mesh.faces.data[f->index] == f;
+            seamFaces.append(f);
         }
+    }
+    if (numbered) {
+        auto byIndex = [](const Face* a, const Face* b) { return a->index < b->index; };
+        std::sort(seamFaces.begin(), seamFaces.end(), byIndex);
+        seamFaces.count = int(std::unique(seamFaces.begin(), seamFaces.end()) - seamFaces.begin());
     }
 
     GrowArray<Face*> inPlane;
-    for (Face* f : mesh.faces) {
+    for (Face* f : numbered ? seamFaces : static_cast<const GrowArray<Face*>&>(mesh.faces)) {
         if (f->mark != 0)
             continue;
         int onPlane = 0;

@@ -9,6 +9,7 @@
 // corners that now end at e change.
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/SpinEdge.h"
 
 namespace {
 
@@ -125,16 +126,16 @@ bool turnEdge(InnerShape& mesh, Edge* edge)
     return true;
 }
 
-} // namespace
-
-bool InnerShape::spinEdge(Edge* edge, bool followSymmetry)
+// One turn with its mirror image under live symmetry, the links made again after it; no
+// rebuild or refresh.
+bool turnFollowingSymmetry(InnerShape& mesh, Edge* edge, bool followSymmetry)
 {
-    const bool mirrored = followSymmetry && isSymmetryOn();
+    const bool mirrored = followSymmetry && mesh.isSymmetryOn();
     // Looked up before the turn, while the partner faces still match.
-    Edge* mirrorEdge = mirrored && edge ? symmetryPartnerEdge(edge) : nullptr;
+    Edge* mirrorEdge = mirrored && edge ? mesh.symmetryPartnerEdge(edge) : nullptr;
     const int nA = edge && edge->faces.count > 0 ? edge->faces.data[0]->corners.count : 0;
     const int nB = edge && edge->faces.count > 1 ? edge->faces.data[1]->corners.count : 0;
-    if (!turnEdge(*this, edge))
+    if (!turnEdge(mesh, edge))
         return false;
 
     if (mirrored && mirrorEdge) {
@@ -146,12 +147,33 @@ bool InnerShape::spinEdge(Edge* edge, bool followSymmetry)
             // several turns round its pair; the bound ends a search that never gets there.
             const int bound = 20 * (nA + nB) + 1;
             for (int k = 0; k < bound && !mirrorEdge->joins(a, b); k++)
-                if (!turnEdge(*this, mirrorEdge))
+                if (!turnEdge(mesh, mirrorEdge))
                     break;
         }
-        reapplySymmetry();
+        mesh.reapplySymmetry();
     }
+    return true;
+}
+
+} // namespace
+
+bool InnerShape::spinEdge(Edge* edge, bool followSymmetry)
+{
+    if (!turnFollowingSymmetry(*this, edge, followSymmetry))
+        return false;
     rebuildLevels();
     refresh(true, false, -1);
     return true;
+}
+
+int spinEdges(InnerShape& mesh, const GrowArray<Edge*>& list, bool followSymmetry)
+{
+    int turned = 0;
+    for (Edge* edge : list)
+        turned += turnFollowingSymmetry(mesh, edge, followSymmetry) ? 1 : 0;
+    if (turned > 0) {
+        mesh.rebuildLevels();
+        mesh.refresh(true, false, -1);
+    }
+    return turned;
 }

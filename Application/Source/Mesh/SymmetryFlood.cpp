@@ -14,6 +14,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -116,21 +117,41 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
     // The two faces of a seam edge mirror each other. Edge marks: the seam stamp on seam
     // edges, so the faces below find theirs without visiting the ends.
     const int seamStamp = getUniqueLargeInt();
+    GrowArray<Edge*> seamEdges;
     for (Edge* e : edges) {
         if (!isSeamEdge(e)) {
             e->mark = -1;
             continue;
         }
         e->mark = seamStamp;
+        seamEdges.append(e);
         if (e->faces.count == 2) {
             e->faces.data[0]->partner = e->faces.data[1];
             e->faces.data[1]->partner = e->faces.data[0];
         }
     }
 
-    // Seeds: a face and its neighbour across its last seam edge.
+    // Seeds: a face and its neighbour across its last seam edge, in list order. Over the
+    // whole numbered face list the faces with a seam edge are those of the seam edges,
+    // put in list order by their numbers: no pass over every face's corners.
+    const GrowArray<Face*>* seedFaces = &list;
+    GrowArray<Face*> seamFaces;
+    if (&list == &faces) {
+        bool numbered = true;
+        for (Edge* e : seamEdges)
+            for (Face* f : e->faces) {
+                numbered = numbered && f->index >= 0 && f->index < faces.count && faces.data[f->index] == f;
+                seamFaces.append(f);
+            }
+        if (numbered) {
+            auto byIndex = [](const Face* a, const Face* b) { return a->index < b->index; };
+            std::sort(seamFaces.begin(), seamFaces.end(), byIndex);
+            seamFaces.count = int(std::unique(seamFaces.begin(), seamFaces.end()) - seamFaces.begin());
+            seedFaces = &seamFaces;
+        }
+    }
     bool seeded = false;
-    for (Face* f : list) {
+    for (Face* f : *seedFaces) {
         Edge* seam = nullptr;
         for (const FaceCorner& c : f->corners)
             if (c.edge && c.edge->mark == seamStamp)

@@ -348,43 +348,146 @@ struct TailRuns {
     }
 };
 
+// Places in the list, ascending, kept as stretches of consecutive places. The first stretch
+// at least n long and the count of places before a stretch are each found in logarithmic
+// steps, and taking places from a stretch's front or the last place moves no other: so
+// filling many places costs in proportion to them, not to their square.
+class PlaceStretches {
+public:
+    explicit PlaceStretches(const GrowArray<int>& places)
+    {
+        for (int i = 0; i < places.count; i++) {
+            if (i > 0 && places.data[i] == places.data[i - 1] + 1) {
+                length.data[length.count - 1]++;
+                continue;
+            }
+            first.append(places.data[i]);
+            length.append(1);
+        }
+        const int n = first.count;
+        leaves = 1;
+        while (leaves < n)
+            leaves <<= 1;
+        longest.assign(size_t(2 * leaves), 0);
+        sums.assign(size_t(n + 1), 0);
+        for (int s = 0; s < n; s++) {
+            longest[size_t(leaves + s)] = length.data[s];
+            for (int i = s + 1; i <= n; i += i & -i)
+                sums[size_t(i)] += length.data[s];
+        }
+        for (int i = leaves - 1; i >= 1; i--)
+            longest[size_t(i)] = std::max(longest[size_t(2 * i)], longest[size_t(2 * i + 1)]);
+        total = places.count;
+        last = n - 1;
+    }
+
+    int count() const { return total; }
+    int start(int s) const { return first.data[s]; }
+    // The highest place; count() must be above 0.
+    int lastPlace()
+    {
+        while (length.data[last] == 0)
+            last--;
+        return first.data[last] + length.data[last] - 1;
+    }
+    // The first stretch holding at least n places, or -1.
+    int firstAtLeast(int n) const
+    {
+        if (longest[1] < n)
+            return -1;
+        int i = 1;
+        while (i < leaves)
+            i = longest[size_t(2 * i)] >= n ? 2 * i : 2 * i + 1;
+        return i - leaves;
+    }
+    // How many places the stretches before s hold.
+    int before(int s) const
+    {
+        int sum = 0;
+        for (int i = s; i > 0; i -= i & -i)
+            sum += sums[size_t(i)];
+        return sum;
+    }
+    // Takes the first n places of stretch s.
+    void takeFront(int s, int n)
+    {
+        first.data[s] += n;
+        shorten(s, n);
+    }
+    // Takes the highest place.
+    void takeLast()
+    {
+        lastPlace();
+        shorten(last, 1);
+    }
+    void writeBack(GrowArray<int>& places) const
+    {
+        places.count = 0;
+        for (int s = 0; s < first.count; s++)
+            for (int k = 0; k < length.data[s]; k++)
+                places.append(first.data[s] + k);
+    }
+
+private:
+    void shorten(int s, int n)
+    {
+        length.data[s] -= n;
+        total -= n;
+        for (int i = s + 1; i <= first.count; i += i & -i)
+            sums[size_t(i)] -= n;
+        int i = leaves + s;
+        longest[size_t(i)] = length.data[s];
+        for (i >>= 1; i >= 1; i >>= 1)
+            longest[size_t(i)] = std::max(longest[size_t(2 * i)], longest[size_t(2 * i + 1)]);
+    }
+
+    GrowArray<int> first, length;
+    std::vector<int> longest; // a tree of the longest stretch below each node
+    std::vector<int> sums;    // a tree of prefix sums of the lengths
+    int leaves = 1;
+    int total = 0;
+    int last = -1;
+};
+
 // Fills the places left over (ascending, each holding a gone element) with the runs that end
-// the list, each moved whole into a stretch of places long enough for it; gone elements at
-// the end just leave. Stops at the first run it does not know or cannot place: the places
-// still listed then hold their gone elements.
+// the list, each moved whole into the first stretch of places long enough for it (its first
+// places); gone elements at the end just leave. Stops at the first run it does not know or
+// cannot place, or when the places before the stretch a run would take use up the search
+// budget (the cost of a scan over them): the places still listed then hold their gone
+// elements.
 //
 //     before: a b [x x] c d P P        after: a b P P c d
 template <class T>
 void fillPlacesFromTail(PointerArray<T>& list, GrowArray<int>& places, const TailRuns<T>& tail)
 {
     int64_t budget = 64 * int64_t(places.count) + 1024;
+    PlaceStretches stretches(places);
     for (;;) {
-        while (places.count > 0 && places.data[places.count - 1] == list.count - 1) {
+        while (stretches.count() > 0 && stretches.lastPlace() == list.count - 1) {
             list.count--;
-            places.count--;
+            stretches.takeLast();
         }
         const int n = tail.atEnd(list);
-        if (places.count == 0 || n <= 0 || n > places.count)
-            return;
-        int found = -1;
-        for (int i = 0; i + n <= places.count && budget > 0; i++, budget--)
-            if (places.data[i + n - 1] - places.data[i] == n - 1) {
-                found = i;
-                break;
-            }
-        if (found < 0)
-            return;
+        if (stretches.count() == 0 || n <= 0 || n > stretches.count())
+            break;
+        const int s = stretches.firstAtLeast(n);
+        if (s < 0)
+            break;
+        const int skipped = stretches.before(s);
+        if (skipped >= budget)
+            break;
+        budget -= skipped;
         const int from = list.count - n;
         for (int k = 0; k < n; k++) {
             T* t = list.data[from + k];
-            const int place = places.data[found + k];
+            const int place = stretches.start(s) + k;
             list.data[place] = t;
             t->index = place;
         }
         list.count = from;
-        std::memmove(places.data + found, places.data + found + n, size_t(places.count - found - n) * sizeof(int));
-        places.count -= n;
+        stretches.takeFront(s, n);
     }
+    stretches.writeBack(places);
 }
 
 // The gone elements still hold their places in the list: the new runs take those places
