@@ -12,6 +12,7 @@
 #include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 
+#include "support/BinarySceneBytes.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshInvariants.h"
@@ -280,6 +281,44 @@ TEST_F(SymmetryCommands, RestoreWithSymmetryOffAfterADeleteWorksFromWhatIsLeft)
         EXPECT_FLOAT_EQ(kept->x, 0.7f);
         EXPECT_EQ(checkMeshInvariants(*cube), "");
     }
+}
+
+// Saving reads the links too: with symmetry off after a delete whose record is gone (what
+// it took is back in the pools), the scene is written from links paired afresh, and read
+// back every link names an element of the cube.
+TEST_F(SymmetryCommands, SavingWithSymmetryOffAfterADeleteWritesOnlyLinksThatStand)
+{
+    Shape* cube = add(makeCubeShape());
+    scene.selectObject(cube);
+    run(40);
+    run(259);
+    sel.setSelectionMode(FaceMode);
+    sel.deselectAll();
+    for (int i : {1, 3, 4})
+        cube->faces[i]->setSelected(true);
+    sel.notifySelectionChanged(true);
+    run(10);
+    ASSERT_EQ(cube->vertices.count, 7);
+    scene.commands.clearUndoHistory();
+    sel.setSelectionMode(ObjectMode);
+
+    const std::string bytes = binarySceneBytes(scene);
+    for (const Vertex* v : cube->vertices)
+        EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
+    for (const Face* f : cube->faces)
+        EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+    DispatchScene other;
+    ASSERT_FALSE(loadBinary(other, bytes).failed());
+    ASSERT_EQ(other.objects.objects.count, 1);
+    const Shape* back = other.objects.objects[0];
+    EXPECT_EQ(checkMeshInvariants(*back), "");
+    EXPECT_FALSE(back->isSymmetryOn());
+    int linked = 0;
+    for (const Vertex* v : back->vertices) {
+        linked += v->partner != nullptr;
+        EXPECT_TRUE(!v->partner || back->vertices.contains(v->partner));
+    }
+    EXPECT_GT(linked, 0);
 }
 
 TEST_F(SymmetryCommands, RestoreOnEveryVertexIsUndone)
