@@ -492,6 +492,8 @@ TEST(MeshInvariants, EachFaultIsReported)
              m.edges.append(new Edge(m.vertices[0], &outside));
          },
          "not a vertex of the mesh"},
+        {"edge from a vertex to itself",
+         [](InnerShape& m) { m.edges.append(new Edge(m.vertices[0], m.vertices[0])); }, "to itself"},
     };
     for (const Case& c : cases) {
         InnerShape mesh;

@@ -9,8 +9,10 @@
 #include "Base/Vertex.h"
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneObjectManager.h"
+#include "Managers/UndoManager.h"
 #include "Shapes/Shape.h"
 
+#include "support/BinarySceneBytes.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshInvariants.h"
@@ -223,6 +225,100 @@ TEST_F(SymmetryCommands, ToggleOnAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsL
     for (const Face* f : cube->faces)
         for (const FaceCorner& c : f->corners)
             EXPECT_TRUE(cube->vertices.contains(c.vertex));
+}
+
+// Links are not kept while symmetry is off: after a delete made with it off, the vertex at
+// (+0.5, 0.5, 0.5) still names its partner, which the delete took. Restore Symmetry with
+// symmetry off works from links to what the cube holds: that vertex, moved off its mirror
+// image, has none left and stays, and nothing outside the cube is moved or read. With a
+// history of one step the delete's record goes as Restore records its move, and what the
+// delete took goes back to the pools.
+TEST_F(SymmetryCommands, RestoreWithSymmetryOffAfterADeleteWorksFromWhatIsLeft)
+{
+    for (int history : {10, 1}) {
+        SCOPED_TRACE(history == 1 ? "history of one step" : "the usual history");
+        scene.reset();
+        UndoManager::maxUndoLevel = history;
+        Shape* cube = add(makeCubeShape());
+        scene.selectObject(cube);
+        run(40); // across x = 0
+        run(259);
+        ASSERT_FALSE(cube->isSymmetryOn());
+        Vertex* kept = nullptr;
+        for (Vertex* v : cube->vertices)
+            if (v->x > 0 && v->y > 0 && v->z > 0)
+                kept = v;
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(kept->partner, nullptr);
+        kept->x = 0.7f;
+        cube->refresh(true, true, -1);
+        // The top, the +y and the -x faces: kept's partner at (-0.5, 0.5, 0.5) goes with them.
+        sel.setSelectionMode(FaceMode);
+        sel.deselectAll();
+        for (int i : {1, 3, 4})
+            cube->faces[i]->setSelected(true);
+        sel.notifySelectionChanged(true);
+        run(10);
+        ASSERT_EQ(cube->vertices.count, 7);
+        ASSERT_FALSE(cube->vertices.contains(kept->partner));
+
+        sel.setSelectionMode(ObjectMode);
+        scene.selectObject(cube);
+        run(163);
+        EXPECT_FALSE(cube->isSymmetryOn());
+        EXPECT_EQ(checkMeshInvariants(*cube), "");
+        EXPECT_FLOAT_EQ(kept->x, 0.7f);
+        for (const Vertex* v : cube->vertices) {
+            if (!v->partner)
+                continue;
+            EXPECT_TRUE(cube->vertices.contains(v->partner));
+            EXPECT_NEAR(v->x, -v->partner->x, 1e-5f);
+            EXPECT_NEAR(v->y, v->partner->y, 1e-5f);
+        }
+        for (const Face* f : cube->faces)
+            EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+        scene.commands.undo();
+        EXPECT_FLOAT_EQ(kept->x, 0.7f);
+        EXPECT_EQ(checkMeshInvariants(*cube), "");
+    }
+}
+
+// Saving reads the links too: with symmetry off after a delete whose record is gone (what
+// it took is back in the pools), the scene is written from links paired afresh, and read
+// back every link names an element of the cube.
+TEST_F(SymmetryCommands, SavingWithSymmetryOffAfterADeleteWritesOnlyLinksThatStand)
+{
+    Shape* cube = add(makeCubeShape());
+    scene.selectObject(cube);
+    run(40);
+    run(259);
+    sel.setSelectionMode(FaceMode);
+    sel.deselectAll();
+    for (int i : {1, 3, 4})
+        cube->faces[i]->setSelected(true);
+    sel.notifySelectionChanged(true);
+    run(10);
+    ASSERT_EQ(cube->vertices.count, 7);
+    scene.commands.clearUndoHistory();
+    sel.setSelectionMode(ObjectMode);
+
+    const std::string bytes = binarySceneBytes(scene);
+    for (const Vertex* v : cube->vertices)
+        EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
+    for (const Face* f : cube->faces)
+        EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+    DispatchScene other;
+    ASSERT_FALSE(loadBinary(other, bytes).failed());
+    ASSERT_EQ(other.objects.objects.count, 1);
+    const Shape* back = other.objects.objects[0];
+    EXPECT_EQ(checkMeshInvariants(*back), "");
+    EXPECT_FALSE(back->isSymmetryOn());
+    int linked = 0;
+    for (const Vertex* v : back->vertices) {
+        linked += v->partner != nullptr;
+        EXPECT_TRUE(!v->partner || back->vertices.contains(v->partner));
+    }
+    EXPECT_GT(linked, 0);
 }
 
 TEST_F(SymmetryCommands, RestoreOnEveryVertexIsUndone)

@@ -141,6 +141,72 @@ TEST(AppendPolygon, TooShortAListAddsNothing)
     EXPECT_EQ(mesh.edges.count, 4);
 }
 
+// A vertex listed twice in a row gives one corner: the side between the two would be an
+// edge from the vertex to itself. One by one and in a batch alike.
+TEST(AppendPolygon, AVertexRepeatedInARowIsOneCorner)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> list; // 0-3: the free corners a, b, c, d
+        std::vector<int> ring; // empty: nothing added
+    };
+    const Case cases[] = {
+        {"repeated at the start", {0, 0, 1, 2}, {0, 1, 2}},
+        {"repeated three times inside", {0, 1, 1, 1, 2, 3}, {0, 1, 2, 3}},
+        {"last is the first", {0, 1, 2, 0}, {0, 1, 2}},
+        {"last and first repeated too", {0, 0, 1, 2, 0}, {0, 1, 2}},
+        {"two corners left", {0, 1, 1, 0}, {}},
+        {"one corner left", {2, 2, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool batch : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (batch ? ", in a batch" : ", alone"));
+            InnerShape mesh;
+            buildQuad(mesh);
+            mesh.faces[0]->computeNormal();
+            std::vector<Vertex*> free = {freeVertex(2, 0, 0), freeVertex(3, 0, 0), freeVertex(3, 1, 0),
+                                         freeVertex(2, 1, 0)};
+            std::vector<Vertex*> list;
+            for (int i : c.list)
+                list.push_back(free[size_t(i)]);
+            GrowArray<GrowArray<Vertex*>> lists;
+            // In a batch the first polygon goes in the plain way; the repeat is the second.
+            lists.append(listOfVertices({mesh.vertices[1], free[0], free[3], mesh.vertices[2]}));
+            lists.append(listOfVertices(list));
+            if (batch) {
+                appendPolygons(mesh, lists);
+            } else {
+                for (const GrowArray<Vertex*>& l : lists)
+                    mesh.appendPolygon(l);
+            }
+            EXPECT_MESH_VALID(mesh);
+            if (c.ring.empty()) {
+                EXPECT_EQ(mesh.faces.count, 2);
+            } else {
+                ASSERT_EQ(mesh.faces.count, 3);
+                std::vector<Vertex*> ring = ringOf(mesh.faces[2]);
+                std::vector<Vertex*> expected;
+                for (int i : c.ring)
+                    expected.push_back(free[size_t(i)]);
+                // The face may be turned to agree with its neighbour: compare as a cycle either way.
+                ASSERT_EQ(ring.size(), expected.size());
+                bool found = false;
+                for (size_t start = 0; start < ring.size() && !found; start++)
+                    for (int step : {1, -1}) {
+                        bool same = true;
+                        for (size_t k = 0; k < ring.size(); k++)
+                            same = same && ring[(start + ring.size() + step * int(k)) % ring.size()] == expected[k];
+                        found = found || same;
+                    }
+                EXPECT_TRUE(found);
+            }
+            for (Vertex* v : free)
+                if (!mesh.vertices.contains(v))
+                    v->recycle();
+        }
+    }
+}
+
 TEST(AppendPolygon, LiveSymmetryMakesLinkedMirrorVerticesAndAMirrorTriangle)
 {
     InnerShape mesh; // mirror plane x = 0

@@ -69,6 +69,9 @@ struct DomainCase {
     std::function<Shape*(Sources&)> make;
     int vertexCount; // Empty: no vertices, edges or faces
     int faceCount;
+    // The case's profile holds an edge from a vertex to itself on purpose: the source is
+    // checked as it was built, not against the mesh rules.
+    bool unsoundProfile = false;
 };
 } // namespace
 
@@ -225,7 +228,7 @@ TEST(PrimitiveDomain, Table)
              s.straightPath();
              return new PathExtrude(s.profile, s.pathEdges, false, 1, 0);
          },
-         Empty, 0},
+         Empty, 0, true},
         {"path: negative scale over three vertices has no real root", "Path Extrusion",
          [](Sources& s) {
              s.squareProfile();
@@ -296,7 +299,13 @@ TEST(PrimitiveDomain, Table)
                 for (int b = a + 1; b < f->corners.count; b++)
                     EXPECT_NE(f->corners.data[a].vertex, f->corners.data[b].vertex);
         }
-        EXPECT_MESH_VALID(sources.profile);
+        if (k.unsoundProfile) {
+            ASSERT_EQ(sources.profile.edges.count, 1);
+            EXPECT_EQ(sources.profile.edges[0]->end1, sources.profile.vertices[0]);
+            EXPECT_EQ(sources.profile.edges[0]->end2, sources.profile.vertices[0]);
+        } else {
+            EXPECT_MESH_VALID(sources.profile);
+        }
         EXPECT_MESH_VALID(sources.path);
         s->recycle();
     }

@@ -120,6 +120,11 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
                 return s.str();
             }
         }
+        if (e->end1 == e->end2) {
+            std::ostringstream s;
+            s << "edge " << i << " joins " << vertexName(e->end1) << " to itself";
+            return s.str();
+        }
         auto key = std::minmax(e->end1, e->end2);
         pairs.emplace_back(VertexPair(key.first, key.second), i);
     }

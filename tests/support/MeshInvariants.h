@@ -4,7 +4,7 @@
 // A mesh is sound when every element is listed once and none is null or recycled (the
 // recycled test needs AddressSanitizer, under which the pools poison what they hold); every
 // corner of every ring has an edge of the mesh joining its vertex to the next corner's;
-// every edge's ends are vertices of the mesh and its face list names, once per use, exactly
+// every edge's ends are two vertices of the mesh and its face list names, once per use, exactly
 // the faces whose rings use it (for a hole ring, the face holding the hole); an edge's
 // boundary bit is set exactly when it has at most one face; and no two edges join the same
 // two vertices, but in a slit.

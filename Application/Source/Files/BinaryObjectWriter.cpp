@@ -9,6 +9,7 @@
 #include "Files/StreamPrimitives.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/SymmetryLinks.h"
 #include "Shapes/TextureProxy.h"
 
 namespace {
@@ -270,6 +271,8 @@ void writeShapeChunk(ChunkWriter& out, Shape* shape, const WrittenObjects& numbe
     const int kind = shape->shapeKind();
     if (kind != 1 && kind != 4)
         return;
+    // The partner sub-chunks name only links that stand.
+    keepSymmetryLinksCurrent(*shape);
     shape->renumberElements();
     const bool layout = kind == 4;
     // What comes before the mesh and after it is small and built aside; the mesh is

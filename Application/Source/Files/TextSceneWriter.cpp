@@ -15,6 +15,7 @@
 #include "Shapes/Light.h"
 #include "Shapes/Shape.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/SymmetryLinks.h"
 #include "Shapes/TextureProxy.h"
 
 #include <charconv>
@@ -199,6 +200,8 @@ struct Writer {
     void writeShape(Shape* shape)
     {
         const bool proxy = shape->shapeKind() == 4;
+        // The -mvrt and -mfac lines name only links that stand.
+        keepSymmetryLinksCurrent(*shape);
         shape->renumberElements();
         out.word(proxy ? "-Texshape" : "-Shape").endLine();
         out.word("-snam").quoted(shape->name).endLine();

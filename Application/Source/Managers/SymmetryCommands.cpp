@@ -9,6 +9,7 @@
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneObjectManager.h"
 #include "Shapes/Shape.h"
+#include "Shapes/SymmetryLinks.h"
 #include "Shapes/TextureProxy.h"
 
 #include <cmath>
@@ -104,9 +105,10 @@ void SceneSelectionManager::restoreSymmetry()
             for (Vertex* v : shape->vertices)
                 vertices.append(v);
     // The links first: the move record saves the partners of the points, which a shape
-    // never set up gets only now.
+    // never set up gets only now, and one edited with symmetry off gets again.
     for (Shape* shape : shapes) {
         const bool wasOn = shape->isSymmetryOn();
+        keepSymmetryLinksCurrent(*shape);
         if (!shape->hasSymmetryPartners())
             setupSymmetry(shape, nullptr);
         shape->setSymmetryMode(wasOn);

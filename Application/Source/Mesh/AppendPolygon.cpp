@@ -11,6 +11,7 @@
 #include "Base/InnerShape.h"
 #include "Base/InnerShapeNormals.h"
 #include "Base/VertexNeighbourhood.h"
+#include "Mesh/AppendPolygons.h"
 
 #include <algorithm>
 
@@ -115,31 +116,44 @@ bool collectMirrorRing(InnerShape& mesh, const GrowArray<Vertex*>& list, int sta
 
 } // namespace
 
+bool polygonRing(const GrowArray<Vertex*>& list, GrowArray<Vertex*>& ring)
+{
+    ring.clear();
+    ring.reserve(list.count);
+    for (Vertex* v : list) {
+        if (!v)
+            return false;
+        if (ring.count == 0 || ring.last() != v)
+            ring.append(v);
+    }
+    while (ring.count > 1 && ring.last() == ring.data[0])
+        ring.count--;
+    return ring.count >= 3;
+}
+
 void InnerShape::appendPolygon(const GrowArray<Vertex*>& list)
 {
     bumpChangeCount();
     // A polygon needs three corners; a shorter or broken list would leave a degenerate face.
-    if (list.count < 3)
+    GrowArray<Vertex*> ring;
+    if (!polygonRing(list, ring))
         return;
-    for (const Vertex* v : list)
-        if (!v)
-            return;
     const int stamp = getUniqueLargeInt();
-    for (Vertex* v : list)
+    for (Vertex* v : ring)
         v->tag = stamp;
     for (const Face* f : faces)
         if (f->corners.count == 0)
             return; // a face without corners counts as spanned by any list
-    if (someFaceIsSpanned(VertexNeighbourhood(*this, list), stamp))
+    if (someFaceIsSpanned(VertexNeighbourhood(*this, ring), stamp))
         return;
 
     GrowArray<Face*> created;
-    appendRingFace(*this, list, created);
+    appendRingFace(*this, ring, created);
 
     if (isSymmetryOn()) {
         GrowArray<Vertex*> mirrorRing;
-        mirrorRing.reserve(list.count);
-        if (!collectMirrorRing(*this, list, stamp, mirrorRing))
+        mirrorRing.reserve(ring.count);
+        if (!collectMirrorRing(*this, ring, stamp, mirrorRing))
             appendRingFace(*this, mirrorRing, created);
     }
 

@@ -137,17 +137,12 @@ void appendPolygons(InnerShape& mesh, const GrowArray<GrowArray<Vertex*>>& lists
 
     BatchNeighbourhood batch(mesh, lists, k);
     bool appended = false;
+    GrowArray<Vertex*> ring;
     for (; k < lists.count; k++) {
-        const GrowArray<Vertex*>& list = lists.data[k];
         mesh.bumpChangeCount();
-        if (list.count < 3)
+        if (!polygonRing(lists.data[k], ring) || batch.someFaceIsSpanned(ring))
             continue;
-        bool complete = true;
-        for (const Vertex* v : list)
-            complete = complete && v;
-        if (!complete || batch.someFaceIsSpanned(list))
-            continue;
-        Face* face = batch.appendRingFace(list);
+        Face* face = batch.appendRingFace(ring);
         orientAppendedFace(mesh, face);
         face->computeNormal();
         GrowArray<Face*> created;

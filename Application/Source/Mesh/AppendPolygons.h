@@ -12,3 +12,8 @@ class Vertex;
 // ring is read from the links the one before it made: they go one at a time. What a shape's
 // own appendPolygon adds (the levels) is left to the caller.
 void appendPolygons(InnerShape& mesh, const GrowArray<GrowArray<Vertex*>>& lists);
+
+// The corners a vertex list gives a polygon: a vertex repeated in a row (the last and the
+// first too) is kept once, since that side would be an edge from the vertex to itself.
+// False when the list holds a null or fewer than three corners are left.
+bool polygonRing(const GrowArray<Vertex*>& list, GrowArray<Vertex*>& ring);

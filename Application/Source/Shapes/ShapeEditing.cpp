@@ -59,7 +59,8 @@ bool Shape::removeDegenerateFaces(GrowArray<Face*>& out)
                 touched.append(c.edge);
             }
         });
-        if (face->partner && face->partner != face && face->partner->partner == face)
+        // Links are kept only under live symmetry; with it off the partner may be stale.
+        if (isSymmetryOn() && face->partner && face->partner != face && face->partner->partner == face)
             face->partner->partner = nullptr;
     }
     if (out.count == before) {

@@ -7,6 +7,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Shapes/SymmetryLinks.h"
 
 #include <algorithm>
 
@@ -229,6 +230,7 @@ void Shape::removeMaterial(Material* material)
 
 void Shape::mirrorUVs(const GrowArray<Face*>& list)
 {
+    keepSymmetryLinksCurrent(*this);
     // Listed faces of other shapes keep mark 0 and are skipped.
     for (Face* f : list)
         if (f)

@@ -4,9 +4,11 @@
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Shapes/SymmetryLinks.h"
 
 void Shape::restoreSymmetry(const GrowArray<Vertex*>& list)
 {
+    keepSymmetryLinksCurrent(*this);
     GrowArray<Vertex*> cage(list);
     symmetrizeLevel(cage, false);
 

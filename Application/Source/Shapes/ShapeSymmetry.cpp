@@ -3,6 +3,7 @@
 
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Shapes/SymmetryLinks.h"
 
 void Shape::syncSymmetryToLevels()
 {
@@ -18,38 +19,12 @@ void Shape::syncSymmetryToLevels()
     }
 }
 
-namespace {
-
-// Whether some vertex or face links to a partner the mesh no longer lists. Writes the
-// vertex and face marks.
-bool linksLeaveMesh(InnerShape& mesh)
-{
-    const int here = getUniqueLargeInt();
-    for (Vertex* v : mesh.vertices)
-        v->mark = here;
-    for (Face* f : mesh.faces)
-        f->mark = here;
-    for (const Vertex* v : mesh.vertices)
-        if (v->partner && v->partner->mark != here)
-            return true;
-    for (const Face* f : mesh.faces)
-        if (f->partner && f->partner->mark != here)
-            return true;
-    return false;
-}
-
-} // namespace
-
 void Shape::setSymmetryMode(bool on)
 {
-    // Edits made while symmetry was off did not keep the links: a delete leaves survivors
-    // linked to vertices and faces it took, which the next mirrored edit would build on.
-    // Such links are dropped by pairing afresh across the plane; links that are all still
-    // in the mesh (set up, or read from a file) stay as they are.
-    const bool switchingOn = on && !isSymmetryOn();
+    // Links left stale while symmetry was off are made again before it comes on.
+    if (on)
+        keepSymmetryLinksCurrent(*this);
     setSymmetryOn(on);
-    if (switchingOn && linksLeaveMesh(*this))
-        InnerShape::reapplySymmetry();
     syncSymmetryToLevels();
 }
 
