@@ -1011,6 +1011,33 @@ TEST(LevelRebuild, EdgesWithoutFacesKeepStringsInTheLevels)
         }
 }
 
+// A vertex on no edge has a vertex point at every level that no face or string holds
+// (Combine brings one in from another object, and its undo takes it out again). Taken out
+// of the base, it must take its points out of the levels: their stencils name it.
+TEST(LevelRebuild, APointOnNoEdgeTakenOutTakesItsLevelPointsAlong)
+{
+    for (int levels = 1; levels <= 3; levels++) {
+        const std::string what = std::to_string(levels) + " levels";
+        Shape* a = new Shape;
+        Shape* plain = new Shape;
+        buildGrid(*a, 3, 3);
+        buildGrid(*plain, 3, 3);
+        Vertex* alone = addVertex(*a, 5.0f, 5.0f, 0.5f);
+        subdivideTo(*a, levels);
+        subdivideTo(*plain, levels);
+        ASSERT_EQ(a->levelMesh(1)->vertices.count, plain->levelMesh(1)->vertices.count + 1) << what;
+        a->vertices.remove(alone);
+        a->renumberElements();
+        a->rebuildLevels();
+        alone->recycle();
+        EXPECT_MESH_VALID(*a);
+        expectLevelsSound(*a, what);
+        expectSameLevels(*a, *plain, what, true);
+        a->recycle();
+        plain->recycle();
+    }
+}
+
 TEST(LevelRebuild, DisplacementOnlyOnLevelThreeKeepsThreeShown)
 {
     Shape* s = new Shape;
