@@ -354,6 +354,13 @@ const FoundCase foundCases[] = {
       {SoakSelect, 3, 3}, {SoakCommand, 10, 0}, {SoakSelect, 3, 2}, {SoakCommand, 260, 0},
       {SoakCommand, 10, 0}, {SoakUndo, 2, 0}, {SoakSelect, 3, 5}, {SoakCommand, 16, 0},
       {SoakCommand, 10, 0}}},
+    // Seed 31 (2,000 steps), a drift of its shrink: Cut from a corner of the quad's outer ring
+    // to a corner of its hole opens the hole into the outer ring, which then runs along the
+    // new edge twice; level 1 has two spokes from the face point to that edge's point, as
+    // the construction makes them, which the checker took for a fault.
+    {"Toggle Current Subdivision, a Shell drag, select vertices, Cut", 1,
+     {{SoakCommand, 100, 3821209041}, {SoakValueTool, 66, 1159969442}, {SoakSelect, 0, 1760331633},
+      {SoakCommand, 178, 3308441030}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));
