@@ -109,6 +109,8 @@ void SceneSelectionManager::restoreSymmetry()
         const bool wasOn = shape->isSymmetryOn();
         if (!shape->hasSymmetryPartners())
             setupSymmetry(shape, nullptr);
+        else
+            shape->pairAfreshIfLinksLeaveMesh(); // a delete made with symmetry off left them
         shape->setSymmetryMode(wasOn);
     }
     if (managers && managers->commandManager)

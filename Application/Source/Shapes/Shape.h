@@ -188,7 +188,11 @@ public:
     // ==== Symmetry at the levels (ShapeSymmetry.cpp) ====
 
     void syncSymmetryToLevels();
+    // Switching on pairs afresh where links leave the mesh (pairAfreshIfLinksLeaveMesh).
     void setSymmetryMode(bool on);
+    // Links that name vertices or faces the mesh no longer holds (left by edits made with
+    // symmetry off) are replaced by pairing afresh across the plane; the mode is kept.
+    void pairAfreshIfLinksLeaveMesh();
     void updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance);
     void reapplySymmetry();
 

@@ -4,6 +4,9 @@
 #include "Base/Face.h"
 #include "Base/Vertex.h"
 
+#include <algorithm>
+#include <vector>
+
 void Shape::syncSymmetryToLevels()
 {
     levels.propagateSymmetryPartners(faces);
@@ -20,36 +23,45 @@ void Shape::syncSymmetryToLevels()
 
 namespace {
 
-// Whether some vertex or face links to a partner the mesh no longer lists. Writes the
-// vertex and face marks.
-bool linksLeaveMesh(InnerShape& mesh)
+// Whether some element of the list links to a partner the list does not hold. The partners
+// are compared as pointers, never read: one the mesh let go of may be back in its pool.
+template <class T>
+bool linksLeaveList(const PointerArray<T>& list)
 {
-    const int here = getUniqueLargeInt();
-    for (Vertex* v : mesh.vertices)
-        v->mark = here;
-    for (Face* f : mesh.faces)
-        f->mark = here;
-    for (const Vertex* v : mesh.vertices)
-        if (v->partner && v->partner->mark != here)
-            return true;
-    for (const Face* f : mesh.faces)
-        if (f->partner && f->partner->mark != here)
+    std::vector<const T*> held(list.begin(), list.end());
+    std::sort(held.begin(), held.end());
+    for (const T* t : list)
+        if (t->partner && !std::binary_search(held.begin(), held.end(), static_cast<const T*>(t->partner)))
             return true;
     return false;
 }
 
+// Whether some vertex or face links to a partner the mesh no longer lists.
+bool linksLeaveMesh(const InnerShape& mesh) { return linksLeaveList(mesh.vertices) || linksLeaveList(mesh.faces); }
+
 } // namespace
+
+// Edits made while symmetry was off did not keep the links: a delete leaves survivors
+// linked to vertices and faces it took, which the next mirrored edit would build on, and
+// which go back to their pools once the delete leaves the history. Such links are dropped
+// by pairing afresh across the plane; links that are all still in the mesh (set up, or read
+// from a file) stay as they are. The mode stays as it was.
+void Shape::pairAfreshIfLinksLeaveMesh()
+{
+    if (!linksLeaveMesh(*this))
+        return;
+    const bool on = isSymmetryOn();
+    setSymmetryOn(true);
+    InnerShape::reapplySymmetry();
+    setSymmetryOn(on);
+}
 
 void Shape::setSymmetryMode(bool on)
 {
-    // Edits made while symmetry was off did not keep the links: a delete leaves survivors
-    // linked to vertices and faces it took, which the next mirrored edit would build on.
-    // Such links are dropped by pairing afresh across the plane; links that are all still
-    // in the mesh (set up, or read from a file) stay as they are.
     const bool switchingOn = on && !isSymmetryOn();
     setSymmetryOn(on);
-    if (switchingOn && linksLeaveMesh(*this))
-        InnerShape::reapplySymmetry();
+    if (switchingOn)
+        pairAfreshIfLinksLeaveMesh();
     syncSymmetryToLevels();
 }
 
