@@ -359,6 +359,25 @@ const FoundCase foundCases[] = {
     {"Cube, select layout edges, Crease Edges, select edges, Shell drag", 0,
      {{SoakUVSelect, 1, 3699586431}, {SoakCommand, 63, 2214000151}, {SoakSelect, 1, 3007898253},
       {SoakValueTool, 66, 4044419820}}},
+    // Seed 31 (2,000 steps), a drift of its shrink: Cut from a corner of the quad's outer ring
+    // to a corner of its hole opens the hole into the outer ring, which then runs along the
+    // new edge twice; level 1 has two spokes from the face point to that edge's point, as
+    // the construction makes them, which the checker took for a fault.
+    {"Toggle Current Subdivision, a Shell drag, select vertices, Cut", 1,
+     {{SoakCommand, 100, 3821209041}, {SoakValueTool, 66, 1159969442}, {SoakSelect, 0, 1760331633},
+      {SoakCommand, 178, 3308441030}}},
+    // Seed 31 (2,000 steps) failed so after step 1,332; shrunk. The undo of Combine took a
+    // point on no edge out of the Torus; its level points stayed, naming it, and the Bevel
+    // after the undo that dropped Combine from the history recycled it.
+    {"Objects, Delete, Subdivide, Duplicate, Combine, a Shell drag, undo x3, a Bevel drag", 1,
+     {{SoakCommand, 107, 3733669426}, {SoakCommand, 103, 1652610989}, {SoakCommand, 104, 2024832426},
+      {SoakCommand, 108, 536921497},  {SoakCommand, 10, 1734019504},  {SoakCommand, 104, 1712501394},
+      {SoakCommand, 104, 1215968304}, {SoakUVSelect, 4, 1889466728},  {SoakSelect, 1, 1708480959},
+      {SoakUndo, 1, 1993077307},      {SoakRedo, 4, 2941388711},      {SoakCommand, 47, 243071438},
+      {SoakCommand, 109, 1011182142}, {SoakSelect, 0, 965723080},     {SoakCommand, 62, 3866236798},
+      {SoakUVSelect, 2, 773910954},   {SoakSelect, 1, 83274605},      {SoakCommand, 70, 2654814017},
+      {SoakValueTool, 66, 3686370794}, {SoakUndo, 3, 2362180507},     {SoakSelect, 3, 4057243284},
+      {SoakValueTool, 39, 606038767}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

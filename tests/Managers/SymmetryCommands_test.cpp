@@ -227,6 +227,42 @@ TEST_F(SymmetryCommands, ToggleOnAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsL
             EXPECT_TRUE(cube->vertices.contains(c.vertex));
 }
 
+// The same delete, its record then dropped from the history (which gives the removed vertex
+// back to its pool), and Restore Symmetry with symmetry still off: the links that name what
+// the delete took are paired afresh first, neither read by the move record nor mirrored
+// onto (soak seed 31 x 2,000, after step 1,991).
+TEST_F(SymmetryCommands, RestoreAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsLeft)
+{
+    Shape* cube = add(makeCubeShape());
+    scene.selectObject(cube);
+    run(40);
+    run(259);
+    ASSERT_FALSE(cube->isSymmetryOn());
+    sel.setSelectionMode(FaceMode);
+    sel.deselectAll();
+    for (int i : {1, 3, 4})
+        cube->faces[i]->setSelected(true);
+    sel.notifySelectionChanged(true);
+    run(10);
+    ASSERT_EQ(cube->vertices.count, 7);
+    scene.commands.clearUndoHistory();
+    sel.setSelectionMode(ObjectMode);
+    scene.selectObject(cube);
+
+    run(163);
+    EXPECT_FALSE(cube->isSymmetryOn());
+    for (const Vertex* v : cube->vertices)
+        EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
+    for (const Face* f : cube->faces)
+        EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+    for (const Vertex* v : cube->vertices)
+        if (v->partner) {
+            EXPECT_NEAR(v->x, -v->partner->x, 1e-6f);
+            EXPECT_NEAR(v->y, v->partner->y, 1e-6f);
+            EXPECT_NEAR(v->z, v->partner->z, 1e-6f);
+        }
+}
+
 // Links are not kept while symmetry is off: after a delete made with it off, the vertex at
 // (+0.5, 0.5, 0.5) still names its partner, which the delete took. Restore Symmetry with
 // symmetry off works from links to what the cube holds: that vertex, moved off its mirror

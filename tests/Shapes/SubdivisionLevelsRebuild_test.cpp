@@ -460,7 +460,8 @@ void expectLevelsSound(Shape& s, const std::string& what)
 {
     for (int L = 1; L <= s.highestLevel(); L++) {
         InnerShape* mesh = s.levelMesh(L);
-        EXPECT_MESH_VALID(*mesh);
+        EXPECT_EQ(std::string(), checkMeshInvariants(*mesh, 0, keyholeSpokesAbove(*s.levelMesh(L - 1))))
+            << what << " level " << L;
         std::set<const Vertex*> below(s.levelMesh(L - 1)->vertices.begin(), s.levelMesh(L - 1)->vertices.end());
         std::set<const Vertex*> same(mesh->vertices.begin(), mesh->vertices.end());
         for (int i = 0; i < s.faces.count; i++) {
@@ -1031,6 +1032,33 @@ TEST(LevelRebuild, EdgesWithoutFacesKeepStringsInTheLevels)
         }
 }
 
+// A vertex on no edge has a vertex point at every level that no face or string holds
+// (Combine brings one in from another object, and its undo takes it out again). Taken out
+// of the base, it must take its points out of the levels: their stencils name it.
+TEST(LevelRebuild, APointOnNoEdgeTakenOutTakesItsLevelPointsAlong)
+{
+    for (int levels = 1; levels <= 3; levels++) {
+        const std::string what = std::to_string(levels) + " levels";
+        Shape* a = new Shape;
+        Shape* plain = new Shape;
+        buildGrid(*a, 3, 3);
+        buildGrid(*plain, 3, 3);
+        Vertex* alone = addVertex(*a, 5.0f, 5.0f, 0.5f);
+        subdivideTo(*a, levels);
+        subdivideTo(*plain, levels);
+        ASSERT_EQ(a->levelMesh(1)->vertices.count, plain->levelMesh(1)->vertices.count + 1) << what;
+        a->vertices.remove(alone);
+        a->renumberElements();
+        a->rebuildLevels();
+        alone->recycle();
+        EXPECT_MESH_VALID(*a);
+        expectLevelsSound(*a, what);
+        expectSameLevels(*a, *plain, what, true);
+        a->recycle();
+        plain->recycle();
+    }
+}
+
 TEST(LevelRebuild, DisplacementOnlyOnLevelThreeKeepsThreeShown)
 {
     Shape* s = new Shape;
@@ -1281,6 +1309,54 @@ TEST(LevelRebuild, EditingTheFaceThatFillsAHoleMatchesTheFullRebuild)
         {"split the plug into triangles", splitPlugIntoTriangles},
     };
     expectEditsBesideAHoleMatchTheFullRebuild(plugEdits);
+}
+
+// Cut from an outer corner to a hole corner: the hole opens into the outer ring, which runs
+// along the new edge twice (a keyhole), and level 1 has two spokes from the face's point to
+// that edge's point.
+bool openTheHoleIntoTheOuterRing(Shape& s)
+{
+    s.connectVertices(listOf({s.vertices.data[0], s.vertices.data[4]}));
+    s.renumberElements();
+    return s.faces.data[0]->holes.count == 0;
+}
+
+TEST(LevelRebuild, OpeningAHoleIntoTheOuterRingMatchesTheFullRebuild)
+{
+    const Edit openings[] = {{"open the hole into the outer ring", openTheHoleIntoTheOuterRing}};
+    expectEditsBesideAHoleMatchTheFullRebuild(openings);
+    expectEditsBesideAHoleMatchTheFullRebuild(openings, false);
+
+    Shape* s = new Shape;
+    buildQuadWithHole(*s, false);
+    s->finishTopology();
+    subdivideTo(*s, 1);
+    ASSERT_TRUE(openTheHoleIntoTheOuterRing(*s));
+    ASSERT_EQ(keyholeSpokesAbove(*s), 1);
+    const Face* keyhole = s->faces.data[0];
+    const Edge* cut = nullptr;
+    for (int i = 0; i < keyhole->corners.count && !cut; i++)
+        for (int j = i + 1; j < keyhole->corners.count; j++)
+            if (keyhole->corners.data[i].edge == keyhole->corners.data[j].edge)
+                cut = keyhole->corners.data[i].edge;
+    ASSERT_NE(cut, nullptr);
+    const Vertex* facePoint = s->levelMesh(1)->faces.data[0]->corners.data[0].vertex;
+    int n = 0;
+    Edge** halves = s->childEdges(const_cast<Edge*>(cut), 1, &n);
+    ASSERT_EQ(n, 2);
+    const Vertex* cutPoint = halves[0]->end1 == halves[1]->end1 || halves[0]->end1 == halves[1]->end2
+                                 ? halves[0]->end1
+                                 : halves[0]->end2;
+    int spokes = 0;
+    for (const Edge* e : s->levelMesh(1)->edges)
+        if ((e->end1 == facePoint && e->end2 == cutPoint) || (e->end1 == cutPoint && e->end2 == facePoint)) {
+            spokes++;
+            EXPECT_EQ(e->faces.count, 2);
+        }
+    EXPECT_EQ(spokes, 2);
+    EXPECT_EQ(std::string(), checkMeshInvariants(*s->levelMesh(1), 0, 1));
+    EXPECT_NE(std::string(), checkMeshInvariants(*s->levelMesh(1))) << "the checker expects no spokes unless told";
+    s->recycle();
 }
 
 bool plugTheHole(Shape& s)

@@ -483,7 +483,8 @@ std::string SoakRun::checkMeshes()
         GrowArray<InnerShape*> meshes;
         shape->collectLevelMeshes(meshes);
         for (int level = 0; level < meshes.count; level++) {
-            const std::string fault = checkMeshInvariants(*meshes[level], countSlits(*meshes[level]));
+            const int spokes = level > 0 ? keyholeSpokesAbove(*meshes[level - 1]) : 0;
+            const std::string fault = checkMeshInvariants(*meshes[level], countSlits(*meshes[level]), spokes);
             if (!fault.empty()) {
                 std::ostringstream s;
                 s << (shape->shapeKind() == 4 ? "texture shape " : "object ") << shape->name.cStr();

@@ -79,7 +79,7 @@ private:
 
 } // namespace
 
-std::string checkMeshInvariants(const InnerShape& mesh, int slits)
+std::string checkMeshInvariants(const InnerShape& mesh, int slits, int keyholeSpokes)
 {
     ElementIndex<Vertex> vertexIndex;
     ElementIndex<Edge> edgeIndex;
@@ -135,7 +135,8 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
         int first, second;
     };
     std::vector<Slit> secondEdges;
-    const size_t allowed = slits == 0 ? 1 : 2;
+    const bool doubledExpected = slits > 0 || keyholeSpokes > 0;
+    const size_t allowed = doubledExpected ? 2 : 1;
     int over = -1;
     size_t overGroup = 0;
     for (size_t g = 0; g < pairs.size();) {
@@ -146,7 +147,7 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
             over = pairs[g + allowed].second;
             overGroup = g;
         }
-        if (end - g == 2 && slits > 0)
+        if (end - g == 2 && doubledExpected)
             secondEdges.push_back({pairs[g].second, pairs[g + 1].second});
         g = end;
     }
@@ -154,7 +155,7 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
         const Edge* e = mesh.edges.data[over];
         const int first = pairs[overGroup].second;
         std::ostringstream s;
-        if (slits == 0)
+        if (!doubledExpected)
             s << "edges " << first << " and " << over << " both join " << vertexName(e->end1) << " and "
               << vertexName(e->end2) << " (with " << mesh.edges.data[first]->faces.count << " and "
               << e->faces.count << " faces)";
@@ -249,21 +250,52 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits)
                                       : " has two or more faces but the boundary bit");
     }
 
-    // Slits: both edges of a doubled pair have one face each, and there are as many as expected.
-    for (const Slit& slit : secondEdges)
-        for (int i : {slit.first, slit.second})
-            if (mesh.edges.data[i]->faces.count != 1) {
-                const Edge* e = mesh.edges.data[slit.first];
-                std::ostringstream s;
-                s << "edges " << slit.first << " and " << slit.second << " both join " << vertexName(e->end1)
-                  << " and " << vertexName(e->end2) << " but are no slit: edge " << i << " has "
-                  << mesh.edges.data[i]->faces.count << " faces";
-                return s.str();
-            }
-    if (int(secondEdges.size()) != slits) {
+    // Slits: both edges of a doubled pair have one face each; a keyhole's spokes two each.
+    // There are as many of each as expected.
+    int slitsFound = 0, spokesFound = 0;
+    for (const Slit& slit : secondEdges) {
+        const int a = mesh.edges.data[slit.first]->faces.count;
+        const int b = mesh.edges.data[slit.second]->faces.count;
+        if (a == 1 && b == 1 && slits > 0) {
+            slitsFound++;
+            continue;
+        }
+        if (a == 2 && b == 2 && keyholeSpokes > 0) {
+            spokesFound++;
+            continue;
+        }
+        const Edge* e = mesh.edges.data[slit.first];
         std::ostringstream s;
-        s << secondEdges.size() << " slits where " << slits << " were expected";
+        s << "edges " << slit.first << " and " << slit.second << " both join " << vertexName(e->end1) << " and "
+          << vertexName(e->end2) << " but are no slit: edge " << (a != 1 ? slit.first : slit.second) << " has "
+          << (a != 1 ? a : b) << " faces";
+        if (keyholeSpokes > 0)
+            s << " (and no keyhole's spokes: " << a << " and " << b << " faces)";
+        return s.str();
+    }
+    if (slitsFound != slits) {
+        std::ostringstream s;
+        s << slitsFound << " slits where " << slits << " were expected";
+        return s.str();
+    }
+    if (spokesFound != keyholeSpokes) {
+        std::ostringstream s;
+        s << spokesFound << " doubled keyhole spokes where " << keyholeSpokes << " were expected";
         return s.str();
     }
     return std::string();
+}
+
+int keyholeSpokesAbove(const InnerShape& parent)
+{
+    int spokes = 0;
+    for (const Face* f : parent.faces) {
+        const int n = f->corners.count;
+        for (int i = 0; i < n; i++)
+            for (int j = i + 2; j < n; j++)
+                if (f->corners.data[i].edge && f->corners.data[i].edge == f->corners.data[j].edge &&
+                    !(i == 0 && j == n - 1))
+                    spokes++;
+    }
+    return spokes;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,7 +60,8 @@ void retakeBasePoints(SubdivisionLevels& stack)
         points.data[points.count++] = recordOf(v);
 }
 
-bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark)
+bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark,
+                      GrowArray<RemovedBasePoint>* removed)
 {
     GrowArray<BasePointRecord>& points = levelUpdateState(stack).basePoints;
     const PointerArray<Vertex>& vertices = stack.baseMesh->vertices;
@@ -93,7 +95,10 @@ bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int m
         }
     }
     if (i == vertices.count) {
-        points.count = vertices.count; // the records after them were of removed points
+        // The records after them were of removed points.
+        for (int r = vertices.count; removed && r < points.count; r++)
+            removed->append(RemovedBasePoint{points.data[r].vertex, r});
+        points.count = vertices.count;
         return true;
     }
     GrowArray<BasePointRecord>& fresh = levelUpdateState(stack).spareBasePoints;
@@ -129,22 +134,31 @@ bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int m
             unpaired.append(v);
         }
     }
+    for (int r = j; r < points.count; r++)
+        skipped.append(r);
+    // A skipped record whose point is still in the cage, met out of order, is no removal.
+    std::vector<char> reordered;
     if (unpaired.count > 0) {
-        for (int r = j; r < points.count; r++)
-            skipped.append(r);
         // Records are compared by pointer only: a removed point is never read.
         std::sort(skipped.begin(), skipped.end(),
                   [&](int a, int b) { return std::less<const Vertex*>()(points.data[a].vertex, points.data[b].vertex); });
+        reordered.assign(size_t(skipped.count), 0);
         for (Vertex* v : unpaired) {
             const int* at = std::lower_bound(skipped.begin(), skipped.end(), v, [&](int r, const Vertex* p) {
                 return std::less<const Vertex*>()(points.data[r].vertex, p);
             });
             // A point no record knows is new: every face using it is new or changed, and the
             // update refreshes what those reach.
-            if (at != skipped.end() && points.data[*at].vertex == v && !samePlace(points.data[*at], v))
-                moved.append(v);
+            if (at != skipped.end() && points.data[*at].vertex == v) {
+                reordered[size_t(at - skipped.begin())] = 1;
+                if (!samePlace(points.data[*at], v))
+                    moved.append(v);
+            }
         }
     }
+    for (int k = 0; removed && k < skipped.count; k++)
+        if (reordered.empty() || !reordered[size_t(k)])
+            removed->append(RemovedBasePoint{points.data[skipped.data[k]].vertex, skipped.data[k]});
     std::swap(points, fresh);
     return true;
 }

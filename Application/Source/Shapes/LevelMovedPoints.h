@@ -17,6 +17,14 @@ struct BasePointRecord {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// A cage point the levels knew that is no longer in the cage, with its place in the cage
+// list when the levels last took the points (its map index at every level until the maps
+// follow the edit). Named by pointer only: it may be back in its pool.
+struct RemovedBasePoint {
+    const Vertex* vertex = nullptr;
+    int place = -1;
+};
+
 // Takes every cage point's position as the levels now stand for it.
 void retakeBasePoints(SubdivisionLevels& stack);
 
@@ -25,7 +33,9 @@ void retakeBasePoints(SubdivisionLevels& stack);
 // own marking would make). Points the records do not know are new and not listed: only new
 // or changed faces use them. False when nothing was taken before: the caller cannot tell
 // what moved. Every cage point also takes its place in the list as index. Records name points by pointer only; a point removed since is never read.
-bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark);
+// removed, when given, receives the points the records knew that the cage no longer holds.
+bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark,
+                      GrowArray<RemovedBasePoint>* removed = nullptr);
 
 // Appends to list the faces whose level positions follow the moved points: the faces
 // touching a moved point and one ring around them, as a drag refreshes. Faces already in

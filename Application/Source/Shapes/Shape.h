@@ -188,6 +188,7 @@ public:
     // ==== Symmetry at the levels (ShapeSymmetry.cpp) ====
 
     void syncSymmetryToLevels();
+    // Switching on pairs afresh where links leave the mesh (keepSymmetryLinksCurrent).
     void setSymmetryMode(bool on);
     void updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance);
     void reapplySymmetry();

@@ -300,6 +300,40 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
     }
 }
 
+// A cage point on no edge has a vertex point at every level that no face or string holds
+// (its stencil is the point alone), so removing faces and strings leaves it behind, naming
+// the removed point. Such points go with their cage points, found through the maps (still
+// in their old order); neither the removed cage point nor a child standing in for it is
+// read. True when any went.
+bool removeLonePoints(SubdivisionLevels& stack, const GrowArray<RemovedBasePoint>& gone, RemovedElements& removed,
+                      GrowArray<LevelGaps>& gaps)
+{
+    bool any = false;
+    for (int L = 1; gone.count > 0 && L <= stack.highestLevel(); L++) {
+        SubdivisionLevel* record = stack.levels.data[L];
+        if (!record || !record->mesh)
+            continue;
+        const PointerArray<Vertex>& list = record->mesh->vertices;
+        LevelEntryFinder<VertexMapEntry, Vertex> finder(record->vertexMap);
+        for (const RemovedBasePoint& p : gone) {
+            const int at = finder.find(p.vertex, p.place);
+            Vertex* point = at >= 0 ? record->vertexMap.data[at].child : nullptr;
+            // An entry without a child of its own at this level names the level below's (at
+            // level 1 the cage point itself).
+            if (!point || point == p.vertex || point->mark == removed.stamp)
+                continue;
+            if (point->index < 0 || point->index >= list.count || list.data[point->index] != point ||
+                point->faces.count > 0)
+                continue;
+            point->mark = removed.stamp;
+            removed.vertices.append(point);
+            gaps.data[L].vertices.append(point);
+            any = true;
+        }
+    }
+    return any;
+}
+
 // Elements to merge into a level list, in runs that must stay together (the children of one
 // base face, or of one base edge) and single ones.
 template <class T>
@@ -1510,7 +1544,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // Every base vertex is marked 3 in the pass that finds the points the edit moved (no
     // vertex moves during the update: what they reach is refreshed at the end).
     GrowArray<Vertex*> moved;
-    const bool pointsKnown = followBasePoints(*this, moved, 3);
+    GrowArray<RemovedBasePoint> removedPoints;
+    const bool pointsKnown = followBasePoints(*this, moved, 3, &removedPoints);
     GrowArray<Face*> changedAndNew;
     GrowArray<Face*> removed;
     GrowArray<int> removedRecords;
@@ -1733,6 +1768,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         collectKeptStringEnds(*this, faceless, L, stringEnds);
         removeLevelFaces(levels.data[L]->mesh, doomed, neighbours, stringEnds, dropped, gaps.data[L]);
     }
+    const bool lonePointsRemoved = removeLonePoints(*this, removedPoints, dropped, gaps);
 
     // 10. The patch: the changed and new faces subdivided on their own.
     Shape* patch = new Shape;
@@ -1962,8 +1998,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // 17 - 19. The display level's lists are renumbered: the fast arrays' quad numbers are
     // stale even where the counts came out the same, so the refresh refills them. An edit
     // that changed no face and no edge without faces left the lists as they were.
-    const bool listsChanged =
-        region.count > 0 || removed.count > 0 || faceless.added.count > 0 || faceless.gone.count > 0;
+    const bool listsChanged = region.count > 0 || removed.count > 0 || faceless.added.count > 0 ||
+                              faceless.gone.count > 0 || lonePointsRemoved;
     if (listsChanged) {
         dropFastDrawArrays(*shape);
         // Level elements went back to their pools: whoever holds level vertices gathers
