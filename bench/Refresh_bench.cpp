@@ -66,10 +66,10 @@ struct LevelScene {
                 float wi[3];
                 int ni = mask(i, oi, wi);
                 Vertex* v = fine->vertices.data[j * (n + 1) + i];
-                v->stencil.reserve(ni * nj);
+                v->stencilToEdit().reserve(ni * nj);
                 for (int b = 0; b < nj; b++)
                     for (int a = 0; a < ni; a++) {
-                        v->stencil.append(StencilEntry(coarseAt(oi[a], oj[b]), wi[a] * wj[b], 0));
+                        v->stencilToEdit().append(StencilEntry(coarseAt(oi[a], oj[b]), wi[a] * wj[b], 0));
                     }
             }
         }

@@ -158,7 +158,7 @@ TEST(Face, CopiesTakeRingsMaterialAndSubdivisionMarkOnly)
     target = source;
     EXPECT_TRUE(target.hasSameCorners(source));
     EXPECT_EQ(target.holes.count, 1);
-    EXPECT_EQ(target.holes.capacity, 1);
+    EXPECT_EQ(target.holes.room(), 1);
     EXPECT_EQ(target.material, &other);
     expectPoint(target.normal, 0, 0, -1, 0);
     EXPECT_EQ(target.mark, 3);

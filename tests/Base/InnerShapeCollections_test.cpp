@@ -33,12 +33,12 @@ TEST(InnerShapeCollections, RebuildVertexFaceListsFollowsFaceOrderAndRepeats)
     InnerShape mesh;
     buildGrid(mesh, 2, 2);
     Vertex* stale = gridVertex(mesh, 2, 0, 0);
-    stale->faces.append(mesh.faces.data[3]);
+    stale->facesToEdit().append(mesh.faces.data[3]);
     mesh.rebuildVertexFaceLists();
     Vertex* centre = gridVertex(mesh, 2, 1, 1);
-    EXPECT_EQ(toVector(centre->faces), toVector(mesh.faces));
-    EXPECT_EQ(toVector(stale->faces), std::vector<Face*>{mesh.faces.data[0]});
-    EXPECT_GE(stale->faces.capacity, 4);
+    EXPECT_EQ(toVector(centre->faces()), toVector(mesh.faces));
+    EXPECT_EQ(toVector(stale->faces()), std::vector<Face*>{mesh.faces.data[0]});
+    EXPECT_GE(stale->faces().capacity, 4);
 
     // A vertex met twice by one ring lists that face twice; hole rings count for nothing.
     InnerShape spike;
@@ -50,9 +50,9 @@ TEST(InnerShapeCollections, RebuildVertexFaceListsFollowsFaceOrderAndRepeats)
     Vertex* h = addVertex(spike, 0.5f, 0.2f, 0);
     addHoleRing(f, {h, a, b});
     spike.rebuildVertexFaceLists();
-    EXPECT_EQ(b->faces.count, 2);
-    EXPECT_EQ(h->faces.count, 0);
-    EXPECT_EQ(a->faces.count, 1);
+    EXPECT_EQ(b->faces().count, 2);
+    EXPECT_EQ(h->faces().count, 0);
+    EXPECT_EQ(a->faces().count, 1);
 }
 
 TEST(InnerShapeCollections, FacesOfVerticesInFaceListOrderOncePerFace)

@@ -537,7 +537,7 @@ struct Level {
                     for (int ci = i / 2; ci <= (i + 1) / 2; ci++) {
                         float wi = (i % 2) ? 0.5f : 1.0f;
                         float wj = (j % 2) ? 0.5f : 1.0f;
-                        v->stencil.append(StencilEntry(coarse->vertices.data[cj * 3 + ci], wi * wj, 0));
+                        v->stencilToEdit().append(StencilEntry(coarse->vertices.data[cj * 3 + ci], wi * wj, 0));
                     }
             }
         }
@@ -583,9 +583,9 @@ TEST(RefreshPositions, NestedEntriesUseTheSourceStencilOneLevelDeep)
     level.coarseAt(0, 0)->set(0, 0, 1);
     // The centre vertex becomes 0.5 × (the stencil of fine vertex (1, 1)) + 0.5 × coarse (2, 2).
     Vertex* centre = level.fineAt(2, 2);
-    centre->stencil.clear();
-    centre->stencil.append(StencilEntry(level.fineAt(1, 1), 0.5f, StencilEntry::Nested));
-    centre->stencil.append(StencilEntry(level.coarseAt(2, 2), 0.5f, 0));
+    centre->clearStencil();
+    centre->stencilToEdit().append(StencilEntry(level.fineAt(1, 1), 0.5f, StencilEntry::Nested));
+    centre->stencilToEdit().append(StencilEntry(level.coarseAt(2, 2), 0.5f, 0));
     // Poison the nested vertex's own position: a nested entry must not read it.
     level.fineAt(1, 1)->set(50, 50, 50);
 
@@ -602,7 +602,7 @@ TEST(RefreshPositions, NestedEntryOfAVertexWithoutStencilUsesItsPosition)
 {
     Vertex anchor(4, 0, 2);
     Vertex v;
-    v.stencil.append(StencilEntry(&anchor, 0.25f, StencilEntry::Nested));
+    v.stencilToEdit().append(StencilEntry(&anchor, 0.25f, StencilEntry::Nested));
     EXPECT_POINT_NEAR(InnerShape::stencilPosition(v), Point3D(1, 0, 0.5f), 0.0f);
 }
 

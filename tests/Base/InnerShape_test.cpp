@@ -334,10 +334,10 @@ TEST(InnerShape, RenumberElementsAndFreeVertexData)
     for (int i = 0; i < mesh.vertices.count; i++)
         EXPECT_EQ(mesh.vertices[i]->index, i);
 
-    mesh.vertices[0]->faces.append(mesh.faces[0]);
+    mesh.vertices[0]->facesToEdit().append(mesh.faces[0]);
     mesh.freeVertexData();
-    EXPECT_EQ(mesh.vertices[0]->faces.count, 0);
-    EXPECT_EQ(mesh.vertices[0]->faces.capacity, 0);
+    EXPECT_EQ(mesh.vertices[0]->faces().count, 0);
+    EXPECT_EQ(mesh.vertices[0]->faces().capacity, 0);
 }
 
 TEST(InnerShape, HasDisplacement)

@@ -20,8 +20,8 @@ void loadVertex(Vertex& v, Vertex* partner)
     v.weight = 0.5f;
     v.mark = 9;
     v.ensureDisplacement().set(0.1f, 0.2f, 0.3f);
-    v.stencil.append(StencilEntry{partner, 0.25f, 0});
-    v.faces.append(reinterpret_cast<Face*>(0x10));
+    v.stencilToEdit().append(StencilEntry{partner, 0.25f, 0});
+    v.facesToEdit().append(reinterpret_cast<Face*>(0x10));
     v.flags |= GeomSelected | VertexBoundary;
 }
 } // namespace
@@ -56,8 +56,8 @@ TEST(Vertex, CopyDropsPartnerDisplacementAndStencil)
     expectPoint(Point3D(copy.normal), {0, 0, 1}, 0);
     EXPECT_EQ(copy.partner, nullptr);
     EXPECT_EQ(copy.displacement, nullptr);
-    EXPECT_EQ(copy.stencil.count, 0);
-    EXPECT_EQ(copy.faces.count, 0);
+    EXPECT_EQ(copy.stencil().count, 0);
+    EXPECT_EQ(copy.faces().count, 0);
     EXPECT_EQ(copy.weight, 1.0f);
     EXPECT_EQ(copy.mark, 0);
     EXPECT_EQ(copy.flags, 0);
@@ -75,7 +75,46 @@ TEST(Vertex, CopyDropsPartnerDisplacementAndStencil)
     ASSERT_NE(target.displacement, nullptr);
     EXPECT_EQ(target.displacement->y, 0.2f);
     EXPECT_EQ(target.weight, 0.5f);
-    EXPECT_EQ(target.stencil.count, 1);
+    EXPECT_EQ(target.stencil().count, 1);
+}
+
+TEST(Vertex, ListsLiveInOneRecordMadeByWritingAndLetGoWhenBothEmpty)
+{
+    Vertex a(1, 2, 3), fresh;
+    // Reading never makes the record: both vertices answer with the same empty lists.
+    EXPECT_EQ(&a.stencil(), &fresh.stencil());
+    EXPECT_EQ(&a.faces(), &fresh.faces());
+    a.clearStencil();
+    a.clearFaces();
+    EXPECT_EQ(&a.faces(), &fresh.faces());
+
+    Face* face = reinterpret_cast<Face*>(0x10);
+    a.facesToEdit().append(face);
+    EXPECT_NE(&a.faces(), &fresh.faces());
+    EXPECT_EQ(a.stencil().count, 0);
+    a.lendStencil(3);
+    EXPECT_EQ(a.stencil().room(), 3);
+    EXPECT_EQ(a.faces().count, 1);
+    EXPECT_EQ(a.faces().data[0], face);
+    a.stencilToEdit().append(StencilEntry{&fresh, 0.5f, 0});
+
+    // One list cleared keeps the other; both cleared, the record goes.
+    a.clearFaces();
+    EXPECT_EQ(a.stencil().count, 1);
+    EXPECT_EQ(a.stencil().data[0].vertex(), &fresh);
+    EXPECT_NE(&a.stencil(), &fresh.stencil());
+    a.clearStencil();
+    EXPECT_EQ(&a.stencil(), &fresh.stencil());
+    EXPECT_EQ(&a.faces(), &fresh.faces());
+
+    // A record made in lent room for a level's stencil goes back with the vertex.
+    Vertex* pooled = new Vertex();
+    pooled->lendStencil(4);
+    for (int i = 0; i < 4; i++)
+        pooled->stencilToEdit().append(StencilEntry{&a, 0.25f, 0});
+    EXPECT_TRUE(pooled->stencil().hasLentRoom());
+    EXPECT_EQ(pooled->stencil().room(), 4);
+    pooled->recycle();
 }
 
 TEST(Vertex, CopyFromTakesPositionAndPartnerOnly)
@@ -94,7 +133,7 @@ TEST(Vertex, CopyFromTakesPositionAndPartnerOnly)
     expectPoint(Point3D(target.normal), {1, 0, 0}, 0);
     EXPECT_EQ(target.weight, 0.25f);
     EXPECT_EQ(target.displacement, nullptr);
-    EXPECT_EQ(target.stencil.count, 0);
+    EXPECT_EQ(target.stencil().count, 0);
 
     // Something that is not a vertex is ignored.
     Point3D point(8, 8, 8);
@@ -140,8 +179,8 @@ TEST(Vertex, RecycledVertexIsHandedOutAgainClean)
     EXPECT_TRUE(again->isPooled());
     EXPECT_EQ(again->flags, GeomPooled);
     EXPECT_EQ(again->displacement, nullptr);
-    EXPECT_EQ(again->stencil.count, 0);
-    EXPECT_EQ(again->faces.count, 0);
+    EXPECT_EQ(again->stencil().count, 0);
+    EXPECT_EQ(again->faces().count, 0);
     EXPECT_EQ(again->partner, nullptr);
     EXPECT_EQ(again->weight, 1.0f);
     again->recycle();
@@ -153,7 +192,7 @@ TEST(Vertex, RecycledVertexIsHandedOutAgainClean)
     local.recycle();
     EXPECT_EQ(Vertex::vertexPool.freeCount(), freeBefore);
     EXPECT_EQ(local.displacement, nullptr);
-    EXPECT_EQ(local.stencil.count, 0);
+    EXPECT_EQ(local.stencil().count, 0);
 }
 
 TEST(ProxyVertex, OwnPoolAndLink)
@@ -271,7 +310,7 @@ TEST(Vertex, ComputeNormalIsTheUnitSumOfTheStoredFaceNormals)
             faces.emplace_back();
             // Stored normals only: the faces have no corners to recompute them from.
             faces.back().normal.set(n.x, n.y, n.z);
-            v.faces.append(&faces.back());
+            v.facesToEdit().append(&faces.back());
         }
         v.computeNormal();
         expectPoint(Point3D(v.normal), c.expected);

@@ -319,11 +319,11 @@ TEST(MoveRecord, ADisplacedLevelVertexEndsWhereAFullRefreshPutsIt)
     Vertex* b = cage->vertices[1];
     Vertex* c = cage->vertices[2];
     Vertex* mid = addVertex(level, 0, 0, 0);
-    mid->stencil.append(StencilEntry{b, 0.5f, 0});
-    mid->stencil.append(StencilEntry{c, 0.5f, 0});
+    mid->stencilToEdit().append(StencilEntry{b, 0.5f, 0});
+    mid->stencilToEdit().append(StencilEntry{c, 0.5f, 0});
     Vertex* sculpted = addVertex(level, 0, 0, 0);
-    sculpted->stencil.append(StencilEntry{a, 0.25f, StencilEntry::Nested});
-    sculpted->stencil.append(StencilEntry{mid, 0.75f, StencilEntry::Nested});
+    sculpted->stencilToEdit().append(StencilEntry{a, 0.25f, StencilEntry::Nested});
+    sculpted->stencilToEdit().append(StencilEntry{mid, 0.75f, StencilEntry::Nested});
     sculpted->ensureDisplacement().set(0, 0, 0.5f);
     level.refresh(false, true, -1);
     const FloatTriple strokeBefore = *sculpted->displacement;

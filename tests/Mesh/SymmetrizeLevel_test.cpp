@@ -55,7 +55,7 @@ TEST(SymmetrizeLevel, LevelVerticesTakeTheCorrectionAsDisplacement)
     Vertex* l2 = addVertex(mesh, 0, 0, 0);
     Vertex* l3 = addVertex(mesh, 0, 0, 0);
     for (auto [level, base] : {std::pair{l1, b1}, std::pair{l2, b2}, std::pair{l3, b1}}) {
-        level->stencil.append(StencilEntry(base, 1.0f, 0));
+        level->stencilToEdit().append(StencilEntry(base, 1.0f, 0));
     }
     l1->ensureDisplacement().set(0.1f, 0, 0);
     l2->ensureDisplacement().set(-0.3f, 0.2f, 0);

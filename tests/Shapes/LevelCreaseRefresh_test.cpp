@@ -90,10 +90,10 @@ void expectSameLevels(Shape& a, Shape& b, const std::string& what)
             const Vertex* va = ma->vertices.data[i];
             const Vertex* vb = mb->vertices.data[i];
             const std::string at = what + " level " + std::to_string(L) + " vertex " + std::to_string(i);
-            ASSERT_EQ(va->stencil.count, vb->stencil.count) << at;
-            for (int k = 0; k < va->stencil.count; k++) {
-                const StencilEntry& ea = va->stencil.data[k];
-                const StencilEntry& eb = vb->stencil.data[k];
+            ASSERT_EQ(va->stencil().count, vb->stencil().count) << at;
+            for (int k = 0; k < va->stencil().count; k++) {
+                const StencilEntry& ea = va->stencil().data[k];
+                const StencilEntry& eb = vb->stencil().data[k];
                 EXPECT_EQ(ea.vertex()->index, eb.vertex()->index) << at;
                 EXPECT_EQ(ea.flags(), eb.flags()) << at;
                 EXPECT_TRUE(sameBits(ea.weight, eb.weight)) << at;

@@ -56,7 +56,7 @@ void displaceLevel(Shape& s, int level)
 
 const StencilEntry* ownParent(const Vertex* v)
 {
-    for (const StencilEntry& e : v->stencil)
+    for (const StencilEntry& e : v->stencil())
         if (e.isOwnParent())
             return &e;
     return nullptr;

@@ -160,7 +160,7 @@ TEST(ShapeDisplayLevel, RefiningACubeAtLevelOneMakesThatLevelTheCage)
     EXPECT_EQ(0, s.displayLevel());
     EXPECT_FALSE(s.isSubdividedQuadMesh());
     for (const Vertex* v : s.vertices) {
-        EXPECT_EQ(0, v->stencil.count);
+        EXPECT_EQ(0, v->stencil().count);
         EXPECT_EQ(nullptr, v->displacement);
     }
     for (int i = 0; i < s.faces.count; i++)

@@ -290,8 +290,8 @@ TEST(Shape, FreeingVertexDataEmptiesEveryLevelsFaceLists)
     subdivide(shape, 1);
     shape.rebuildVertexFaceLists();
     shape.levelMesh(1)->rebuildVertexFaceLists();
-    ASSERT_GT(shape.levelMesh(1)->vertices.data[0]->faces.count, 0);
+    ASSERT_GT(shape.levelMesh(1)->vertices.data[0]->faces().count, 0);
     shape.freeVertexData();
-    EXPECT_EQ(0, shape.vertices.data[0]->faces.capacity);
-    EXPECT_EQ(0, shape.levelMesh(1)->vertices.data[0]->faces.capacity);
+    EXPECT_EQ(0, shape.vertices.data[0]->faces().capacity);
+    EXPECT_EQ(0, shape.levelMesh(1)->vertices.data[0]->faces().capacity);
 }

@@ -33,9 +33,9 @@ struct Term {
 
 void expectStencil(const Vertex* v, const std::vector<Term>& expected, const char* what)
 {
-    ASSERT_EQ(int(expected.size()), v->stencil.count) << what;
-    for (int k = 0; k < v->stencil.count; k++) {
-        const StencilEntry& e = v->stencil.data[k];
+    ASSERT_EQ(int(expected.size()), v->stencil().count) << what;
+    for (int k = 0; k < v->stencil().count; k++) {
+        const StencilEntry& e = v->stencil().data[k];
         EXPECT_EQ(expected[size_t(k)].source, e.vertex()) << what << " entry " << k;
         EXPECT_EQ(expected[size_t(k)].weight, e.weight) << what << " entry " << k;
         EXPECT_EQ(expected[size_t(k)].kind, e.flags()) << what << " entry " << k;
@@ -58,20 +58,20 @@ void expectElementOrder(const InnerShape& parent, const InnerShape& level)
     auto vp = [&](const Vertex* v) { return level.vertices.data[F + E + v->index]; };
     for (int f = 0; f < F; f++) {
         const Face* face = parent.faces.data[f];
-        ASSERT_EQ(face->corners.count, fp(f)->stencil.count);
+        ASSERT_EQ(face->corners.count, fp(f)->stencil().count);
         for (int j = 0; j < face->corners.count; j++)
-            EXPECT_EQ(face->corners.data[j].vertex, fp(f)->stencil.data[j].vertex());
+            EXPECT_EQ(face->corners.data[j].vertex, fp(f)->stencil().data[j].vertex());
     }
     for (const Edge* e : parent.edges) {
-        EXPECT_EQ(e->end1, ep(e)->stencil.data[0].vertex());
-        EXPECT_EQ(e->end2, ep(e)->stencil.data[1].vertex());
+        EXPECT_EQ(e->end1, ep(e)->stencil().data[0].vertex());
+        EXPECT_EQ(e->end2, ep(e)->stencil().data[1].vertex());
         const Edge* first = level.edges.data[2 * e->index];
         const Edge* second = level.edges.data[2 * e->index + 1];
         EXPECT_TRUE(first->end1 == vp(e->end1) && first->end2 == ep(e));
         EXPECT_TRUE(second->end1 == ep(e) && second->end2 == vp(e->end2));
     }
     for (const Vertex* v : parent.vertices) {
-        EXPECT_EQ(v, vp(v)->stencil.data[0].vertex());
+        EXPECT_EQ(v, vp(v)->stencil().data[0].vertex());
         EXPECT_TRUE(vp(v)->flags2 & VertexIsVertexPoint);
     }
     for (int k = 0; k < F + E; k++)
@@ -120,17 +120,17 @@ void expectSoundLevels(Shape& shape)
                 << "level " << L << " face " << f->index;
         }
         for (const Vertex* v : level->vertices) {
-            ASSERT_GT(v->stencil.count, 0);
+            ASSERT_GT(v->stencil().count, 0);
             const Point3D evaluated = InnerShape::stencilPosition(*v);
             EXPECT_TRUE(v->x == evaluated.x && v->y == evaluated.y && v->z == evaluated.z)
                 << "level " << L << " vertex " << v->index;
-            for (const StencilEntry& e : v->stencil) {
+            for (const StencilEntry& e : v->stencil()) {
                 if (!e.isNested()) {
                     EXPECT_TRUE(parentVertices.count(e.vertex())) << "level " << L;
                     continue;
                 }
                 ASSERT_TRUE(facePoints.count(e.vertex())) << "level " << L;
-                for (const StencilEntry& inner : e.vertex()->stencil) {
+                for (const StencilEntry& inner : e.vertex()->stencil()) {
                     EXPECT_FALSE(inner.isNested());
                     EXPECT_TRUE(parentVertices.count(inner.vertex()));
                 }
@@ -270,11 +270,11 @@ TEST(SubdivisionLevelsBuild, ThreeCreasesAtACornerKeepItInPlace)
         Vertex* far = e->otherEnd(corner);
         EXPECT_FALSE(far->flags & (VertexCreased | VertexBoundary)) << "one crease edge does not flag";
         // The far end takes the smooth rule: 1/3 of itself first.
-        EXPECT_EQ(float(1) / float(3), one->vertices.data[F + E + far->index]->stencil.data[0].weight);
+        EXPECT_EQ(float(1) / float(3), one->vertices.data[F + E + far->index]->stencil().data[0].weight);
         // The edge point too: ends and face points, a quarter each.
         const Vertex* ep = one->vertices.data[F + e->index];
-        ASSERT_EQ(4, ep->stencil.count);
-        EXPECT_EQ(Nested, ep->stencil.data[2].flags());
+        ASSERT_EQ(4, ep->stencil().count);
+        EXPECT_EQ(Nested, ep->stencil().data[2].flags());
         EXPECT_TRUE(e->isCreased());
     }
     expectSoundLevels(shape);

@@ -119,7 +119,7 @@ void removeFace(Shape& s, int index)
     s.rebuildVertexFaceLists();
     k = 0;
     for (Vertex* v : s.vertices)
-        if (v->faces.count > 0)
+        if (v->faces().count > 0)
             s.vertices.data[k++] = v;
     s.vertices.count = k;
     (void)f;
@@ -486,7 +486,7 @@ void expectLevelsSound(Shape& s, const std::string& what)
             }
         }
         for (const Vertex* v : mesh->vertices)
-            for (const StencilEntry& e : v->stencil) {
+            for (const StencilEntry& e : v->stencil()) {
                 const bool fromBelow = below.count(e.vertex()) > 0;
                 const bool facePointHere = e.isNested() && same.count(e.vertex()) > 0;
                 EXPECT_TRUE(fromBelow || facePointHere) << what << " level " << L << " stencil names a stranger";
@@ -1168,16 +1168,16 @@ TEST(RegionStencils, InteriorQuadRebuildsOnlyItsFacePoint)
     ASSERT_EQ(n, 4);
     Vertex* fp = children[0]->corners.data[0].vertex;
     Vertex* ep = children[0]->corners.data[1].vertex;
-    const int edgeEntries = ep->stencil.count;
+    const int edgeEntries = ep->stencil().count;
     GrowArray<Face*> region;
     region.append(middle);
     s->levels.rebuildRegionStencils(region);
-    ASSERT_EQ(fp->stencil.count, 4);
-    for (const StencilEntry& e : fp->stencil) {
+    ASSERT_EQ(fp->stencil().count, 4);
+    for (const StencilEntry& e : fp->stencil()) {
         EXPECT_FLOAT_EQ(e.weight, 0.25f);
         EXPECT_EQ(e.flags(), 0);
     }
-    EXPECT_EQ(ep->stencil.count, edgeEntries) << "edge points on the border keep theirs";
+    EXPECT_EQ(ep->stencil().count, edgeEntries) << "edge points on the border keep theirs";
     EXPECT_EQ(ep->mark, -2);
     s->recycle();
 }
@@ -1214,7 +1214,7 @@ TEST(RegionStencils, CreaseLoopGetsSmoothVertexPointsUntilTheFullRebuild)
     Vertex* corner = s->faces.data[1]->corners.data[0].vertex;
     Vertex* vp = s->vertexAtLevel(corner, 1);
     ASSERT_NE(vp, nullptr);
-    const std::vector<StencilEntry> creaseRule(vp->stencil.begin(), vp->stencil.end());
+    const std::vector<StencilEntry> creaseRule(vp->stencil().begin(), vp->stencil().end());
     const Edge* creaseEdge = s->faces.data[1]->corners.data[0].edge;
     int n = 0;
     Edge** halves = s->childEdges(const_cast<Edge*>(creaseEdge), 1, &n);
@@ -1224,13 +1224,13 @@ TEST(RegionStencils, CreaseLoopGetsSmoothVertexPointsUntilTheFullRebuild)
     for (Face* f : s->faces)
         region.append(f);
     s->levels.rebuildRegionStencils(region);
-    EXPECT_GT(vp->stencil.count, int(creaseRule.size())) << "the smooth rule names every neighbour";
-    ASSERT_EQ(ep->stencil.count, 2) << "a crease edge point stays the midpoint";
-    EXPECT_FLOAT_EQ(ep->stencil.data[0].weight, 0.5f);
+    EXPECT_GT(vp->stencil().count, int(creaseRule.size())) << "the smooth rule names every neighbour";
+    ASSERT_EQ(ep->stencil().count, 2) << "a crease edge point stays the midpoint";
+    EXPECT_FLOAT_EQ(ep->stencil().data[0].weight, 0.5f);
     s->levels.levelsDirty = true;
     s->rebuildLevelsIfDirty();
     vp = s->vertexAtLevel(corner, 1);
-    EXPECT_EQ(vp->stencil.count, int(creaseRule.size())) << "the full rebuild restores the crease rule";
+    EXPECT_EQ(vp->stencil().count, int(creaseRule.size())) << "the full rebuild restores the crease rule";
     s->recycle();
 }
 

@@ -200,8 +200,8 @@ TEST(SubdivisionLevels, MapsLeadFromBaseElementsToTheirDescendants)
         // Down the levels, each stands on the one below through its own-parent entry.
         for (int L = 3; L >= 1; L--) {
             Vertex* at = shape.vertexAtLevel(v, L);
-            ASSERT_TRUE(at->stencil.data[0].isOwnParent());
-            EXPECT_EQ(shape.vertexAtLevel(v, L - 1), at->stencil.data[0].vertex());
+            ASSERT_TRUE(at->stencil().data[0].isOwnParent());
+            EXPECT_EQ(shape.vertexAtLevel(v, L - 1), at->stencil().data[0].vertex());
         }
     }
     EXPECT_EQ(6, shape.levels.baseFaceRecords.count);

@@ -46,7 +46,7 @@ std::string describe(const TextureProxy& p)
     for (const Vertex* v : p.vertices)
         o << "v" << v->index << " " << name(meshVertexOf(v)) << " " << v->x << "," << v->y << "," << v->z << " "
           << int(v->flags) << "/" << int(v->flags2) << " n" << v->normal.x << "," << v->normal.y << ","
-          << v->normal.z << " f" << v->faces.count << "\n";
+          << v->normal.z << " f" << v->faces().count << "\n";
     for (const Edge* e : p.edges) {
         o << "e" << e->index << " " << name(e->end1) << "-" << name(e->end2) << " " << int(e->flags) << "/"
           << int(e->flags2) << " [";

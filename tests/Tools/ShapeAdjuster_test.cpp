@@ -202,7 +202,7 @@ TEST_F(ShapeAdjusterLists, CapturingADisplacedObjectRecordsDisplacementVectorsOf
     for (int i = 0; i < frame.displacedVertices.count; i++) {
         const Vertex* v = frame.displacedVertices[i];
         const Point3D& start = frame.displacedStartValues[i];
-        if (v->stencil.count == 0) {
+        if (v->stencil().count == 0) {
             expectPoint(start, P3{v->x, v->y, v->z}); // a cage vertex: its position
         } else if (v->displacement) {
             expectPoint(start, P3{v->displacement->x, v->displacement->y, v->displacement->z});

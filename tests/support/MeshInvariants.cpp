@@ -99,7 +99,7 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits, int keyholeSp
 
     // Stencil sources (a level's parents and its own face points) are read at every refresh.
     for (int i = 0; i < mesh.vertices.count; i++)
-        for (const StencilEntry& entry : mesh.vertices.data[i]->stencil)
+        for (const StencilEntry& entry : mesh.vertices.data[i]->stencil())
             if (isRecycled(entry.vertex())) {
                 std::ostringstream s;
                 s << "vertex " << i << " has a recycled vertex in its stencil";

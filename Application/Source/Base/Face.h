@@ -10,6 +10,7 @@
 #include "Base/GeometryPool.h"
 #include "Base/GrowArray.h"
 #include "Base/Point3D.h"
+#include "Base/RareArray.h"
 #include "Base/Vertex.h"
 
 #include <cstdint>
@@ -62,8 +63,9 @@ public:
     // The outer ring, in order.
     GrowArray<FaceCorner> corners;
     // One inner face per hole ring; only its corners (and, for containsPoint, its
-    // normal) are used.
-    GrowArray<Face> holes;
+    // normal) are used. Out of line: almost no face has a hole, and the 12 bytes it
+    // leaves here pack with the normal.
+    RareArray<Face> holes;
     // Unit normal, (0, 0, 0) for a degenerate ring; as current as the last computeNormal.
     // Reading it is the face's normal query. Three packed floats rather than a Point3D,
     // which would add a Geometry header for nothing.
@@ -246,8 +248,8 @@ private:
     float measureArea() const;
 };
 
-// Memory per subdivision level face depends on it: keep the face within 88 bytes.
-static_assert(sizeof(Face) <= 88, "Face grew past 88 bytes");
+// Memory per subdivision level face depends on it: keep the face within 80 bytes.
+static_assert(sizeof(Face) <= 80, "Face grew past 80 bytes");
 
 // The average of the outer-ring corner positions; (0, 0, 0) without corners.
 void setToFaceCenter(Point3D& point, const Face* face);

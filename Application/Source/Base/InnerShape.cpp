@@ -132,7 +132,7 @@ void InnerShape::reverseAllNormals()
 void InnerShape::freeVertexData()
 {
     for (Vertex* v : vertices)
-        v->faces.clear();
+        v->clearFaces();
 }
 
 int InnerShape::shadingMode() const { return signedFiveBits(modeFlags, ShadingShift); }

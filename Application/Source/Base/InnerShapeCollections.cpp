@@ -12,14 +12,15 @@ void InnerShape::rebuildVertexFaceLists()
 {
     // One block of four a vertex (reserve would take two on the way), or the block it has.
     for (Vertex* v : vertices) {
-        if (v->faces.room() >= 4)
-            v->faces.count = 0;
+        PointerArray<Face>& list = v->facesToEdit();
+        if (list.room() >= 4)
+            list.count = 0;
         else
-            v->faces.reserveExactly(4);
+            list.reserveExactly(4);
     }
     for (Face* f : faces)
         for (const FaceCorner& c : f->corners)
-            c.vertex->faces.append(f);
+            c.vertex->facesToEdit().append(f);
 }
 
 void InnerShape::collectFacesOfVertices(const GrowArray<Vertex*>& list, GrowArray<Face*>& out)

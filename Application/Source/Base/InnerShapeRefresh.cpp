@@ -57,12 +57,12 @@ int vertexRoomFor(int faceCount) { return int(faceCount * 1.5); }
 Point3D InnerShape::stencilPosition(const Vertex& vertex)
 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
-    for (const StencilEntry& entry : vertex.stencil) {
+    for (const StencilEntry& entry : vertex.stencil()) {
         const Vertex* source = entry.vertex();
         if (!source)
             continue;
-        if (entry.isNested() && source->stencil.count > 0) {
-            for (const StencilEntry& inner : source->stencil) {
+        if (entry.isNested() && source->stencil().count > 0) {
+            for (const StencilEntry& inner : source->stencil()) {
                 const Vertex* innerSource = inner.vertex();
                 if (!innerSource)
                     continue;
@@ -92,11 +92,11 @@ void InnerShape::refresh(bool normals, bool positions, int mode)
         for (Vertex* v : vertices) {
             if (zeroNormals)
                 v->normal.set(0.0f, 0.0f, 0.0f);
-            if (v->stencil.count > 0)
+            if (v->stencil().count > 0)
                 v->set(stencilPosition(*v));
         }
         for (Vertex* v : vertices)
-            if (v->stencil.count > 0)
+            if (v->stencil().count > 0)
                 addDisplacement(v);
     }
 
@@ -141,7 +141,7 @@ void InnerShape::refreshFaces(const GrowArray<Face*>& list, bool normals, bool p
                 if (v->mark == stamp)
                     continue;
                 v->mark = stamp;
-                if (v->stencil.count == 0)
+                if (v->stencil().count == 0)
                     continue;
                 v->set(stencilPosition(*v));
                 moved.append(v);

@@ -1,11 +1,14 @@
 #include "Base/Vertex.h"
 
+#include "Base/BulkElements.h"
 #include "Base/DisplacementRecords.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
+#include "Base/ListRoom.h"
 
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace {
@@ -33,14 +36,71 @@ GeometryPool<ProxyVertex> ProxyVertex::proxyVertexPool;
 TARN_POOLED_NEW_IMPL(Vertex, Vertex::vertexPool)
 TARN_POOLED_NEW_IMPL(ProxyVertex, ProxyVertex::proxyVertexPool)
 
+const GrowArray<StencilEntry> Vertex::noStencil;
+const PointerArray<Face> Vertex::noFaces;
+
 Vertex::~Vertex() { releaseOwned(); }
 
 void Vertex::releaseOwned()
 {
     freeDisplacement(displacement);
     partner = nullptr;
-    stencil.clear();
-    faces.clear();
+    releaseLists();
+}
+
+VertexLists& Vertex::ensureLists(bool lend)
+{
+    if (VertexLists* made = lists())
+        return *made;
+    void* room = lend ? ListRoom::take(sizeof(VertexLists)) : nullptr;
+    if (room) {
+        listsBits = reinterpret_cast<uintptr_t>(::new (room) VertexLists()) | LentBit;
+    } else {
+        listsBits = reinterpret_cast<uintptr_t>(new VertexLists());
+    }
+    return *lists();
+}
+
+void Vertex::releaseLists()
+{
+    VertexLists* held = lists();
+    if (!held)
+        return;
+    if (listsBits & LentBit) {
+        held->~VertexLists();
+        releaseLentListRoom(held);
+    } else {
+        delete held;
+    }
+    listsBits = 0;
+}
+
+void Vertex::releaseListsIfEmpty()
+{
+    const VertexLists* held = lists();
+    if (held && !held->stencil.data && !held->faces.data)
+        releaseLists();
+}
+
+void Vertex::lendStencil(int n)
+{
+    lendExactly(ensureLists(true).stencil, n);
+}
+
+void Vertex::clearStencil()
+{
+    if (VertexLists* held = lists()) {
+        held->stencil.clear();
+        releaseListsIfEmpty();
+    }
+}
+
+void Vertex::clearFaces()
+{
+    if (VertexLists* held = lists()) {
+        held->faces.clear();
+        releaseListsIfEmpty();
+    }
 }
 
 void Vertex::recycle()
@@ -79,8 +139,9 @@ bool Vertex::equals(const Vertex& other) const
 void Vertex::computeNormal()
 {
     Point3D sum(0.0f, 0.0f, 0.0f);
-    for (int i = 0; i < faces.count; i++)
-        sum = sum + faces.data[i]->normal;
+    const PointerArray<Face>& list = faces();
+    for (int i = 0; i < list.count; i++)
+        sum = sum + list.data[i]->normal;
     normal.set(Point3D::normalized(sum));
 }
 

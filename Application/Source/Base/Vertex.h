@@ -4,6 +4,8 @@
 
 #include "Base/Point3D.h"
 
+#include <cstdint>
+
 class Edge;
 class Face;
 class Vertex;
@@ -55,6 +57,14 @@ private:
 };
 static_assert(sizeof(StencilEntry) == 12, "an entry packs into three words");
 
+// The two lists a vertex may own: its stencil (a level vertex's weighted parents) and its
+// face list (made only by the tools that sculpt). A cage vertex has neither, so they live
+// behind one pointer: 24 bytes less on each of the million vertices of a large mesh.
+struct VertexLists {
+    GrowArray<StencilEntry> stencil;
+    PointerArray<Face> faces;
+};
+
 class Vertex : public Point3D {
 public:
     TARN_POOLED_CLASS(Vertex)
@@ -68,8 +78,6 @@ public:
     float weight = 1.0f;
     // Symmetry partner; a vertex on the mirror plane is its own partner.
     Vertex* partner = nullptr;
-    GrowArray<StencilEntry> stencil;
-    PointerArray<Face> faces;
 
     Vertex() noexcept {}
     Vertex(float ax, float ay, float az) noexcept : Point3D(ax, ay, az) {}
@@ -86,6 +94,18 @@ public:
         return *this;
     }
     ~Vertex() override;
+
+    // ---- The stencil and the face list. Reading one never makes the record; the ToEdit
+    // calls make it when absent, and clearing both lets it go.
+    const GrowArray<StencilEntry>& stencil() const { return lists() ? lists()->stencil : noStencil; }
+    GrowArray<StencilEntry>& stencilToEdit() { return ensureLists().stencil; }
+    const PointerArray<Face>& faces() const { return lists() ? lists()->faces : noFaces; }
+    PointerArray<Face>& facesToEdit() { return ensureLists().faces; }
+    // Lent room (ListRoom) for exactly n stencil entries, the record too when it is made here:
+    // the many stencils of a subdivision level. The stencil is emptied first.
+    void lendStencil(int n);
+    void clearStencil();
+    void clearFaces();
 
     // Frees displacement, stencil and faces; a pooled vertex goes back to vertexPool.
     void recycle() override;
@@ -121,7 +141,23 @@ public:
 protected:
     // Frees what the vertex owns; shared by the destructor and recycle.
     void releaseOwned();
+
+private:
+    static const GrowArray<StencilEntry> noStencil;
+    static const PointerArray<Face> noFaces;
+    static constexpr uintptr_t LentBit = 1;
+
+    VertexLists* lists() const { return reinterpret_cast<VertexLists*>(listsBits & ~LentBit); }
+    // The record, made on the heap (or in lent room when lend is set) when absent.
+    VertexLists& ensureLists(bool lend = false);
+    // Lets the record go once neither list holds a buffer.
+    void releaseListsIfEmpty();
+    void releaseLists();
+
+    // The lists record or 0; LentBit set when its memory is lent room.
+    uintptr_t listsBits = 0;
 };
+static_assert(sizeof(Vertex) <= 80, "Vertex grew past 80 bytes");
 static_assert(alignof(Vertex) >= 4, "a stencil entry keeps its kind in the low bits of a vertex address");
 
 // A vertex of a UV layout that links to the mesh vertex it stands for. It has its own

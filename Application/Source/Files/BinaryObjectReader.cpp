@@ -472,7 +472,7 @@ private:
                 continue;
             Vertex* v = mesh->vertices[int(i)];
             FloatTriple& displacement = v->ensureDisplacement();
-            if (v->stencil.count == 0) {
+            if (v->stencil().count == 0) {
                 v->set(d[0], d[1], d[2]);
                 continue;
             }

@@ -504,7 +504,7 @@ struct Reader {
                 disp.x = d[0];
                 disp.y = d[1];
                 disp.z = d[2];
-                if (v->stencil.count > 0) {
+                if (v->stencil().count > 0) {
                     const Point3D p = InnerShape::stencilPosition(*v);
                     v->set(p.x + d[0], p.y + d[1], p.z + d[2]);
                 } else {

@@ -533,7 +533,7 @@ bool URmovePoints::undo()
             v = layout ? &meshPoints[saved->member](*layout) : nullptr;
         } else if (saved->place >= 0 && saved->place < levelPlaces.count) {
             v = finder.find(levelPlaces.data[saved->place]);
-            if (v && v->stencil.count > 0)
+            if (v && v->stencil().count > 0)
                 v->ensureDisplacement();
         } else if (saved->level > 0) {
             InnerShape* mesh =
@@ -545,7 +545,7 @@ bool URmovePoints::undo()
         }
         if (!v)
             continue;
-        if (v->displacement && v->stencil.count > 0) {
+        if (v->displacement && v->stencil().count > 0) {
             // A level vertex follows its stencil: the sculpted offset is what moved.
             FloatTriple& d = *v->displacement;
             swapValue(d.x, saved->x);

@@ -97,7 +97,7 @@ Face* splitOuterRing(InnerShape& mesh, Face* K, const GrowArray<Vertex*>& P, int
     K->corners = std::move(kRing);
 
     // The containment test runs on K's new outer ring alone.
-    GrowArray<Face> holes = std::move(K->holes);
+    RareArray<Face> holes = std::move(K->holes);
     K->holes.clear();
     for (Face& ring : holes) {
         if (ring.corners.count == 0)
@@ -208,7 +208,7 @@ bool innerPointsAreNew(const InnerShape& mesh, const GrowArray<Vertex*>& chain, 
         const int i = p->index;
         if (i >= 0 && i < mesh.vertices.count && mesh.vertices.data[i] == p)
             return false;
-        if (p->faces.count > 0 || (face && onAnyRing(face, p)))
+        if (p->faces().count > 0 || (face && onAnyRing(face, p)))
             return false;
         inner.append(p);
     }

@@ -12,7 +12,7 @@ enum SymmetrizeMark { Unlisted = 0, Listed = 1, PartnerOfListed = 2, Done = 3 };
 
 bool usesDisplacement(const Vertex* v, bool useDisplacement)
 {
-    return useDisplacement && v->stencil.count > 0;
+    return useDisplacement && v->stencil().count > 0;
 }
 
 Point3D valueOf(const Vertex* v, bool useDisplacement)

@@ -79,7 +79,7 @@ void DisplacementSnapshot::capture(Shape* source)
                 const bool displaced = v->tag == 1;
                 Point3D value(0.0f, 0.0f, 0.0f);
                 if (displaced) {
-                    if (v->stencil.count == 0)
+                    if (v->stencil().count == 0)
                         value = Point3D(v->x, v->y, v->z);
                     else
                         value = Point3D(v->displacement->x, v->displacement->y, v->displacement->z);
@@ -121,7 +121,7 @@ void DisplacementSnapshot::restore(const GrowArray<Face*>* excluded)
                     continue;
                 Vertex* v = region.data[i];
                 const Point3D& value = entry.displacements.data[k];
-                if (v->stencil.count == 0) {
+                if (v->stencil().count == 0) {
                     v->set(value.x, value.y, value.z);
                     continue;
                 }

@@ -159,7 +159,7 @@ private:
 // not among the parent faces.
 bool makeEdgePointStencil(Vertex* ep, Edge* e, const LevelPoints& points)
 {
-    GrowArray<StencilEntry>& s = ep->stencil;
+    GrowArray<StencilEntry>& s = ep->stencilToEdit();
     s.count = 0;
     if (isFlagged(e) && isFlagged(e->end1) && isFlagged(e->end2)) {
         s.append(StencilEntry(e->end1, 0.5f, 0));
@@ -188,7 +188,7 @@ bool makeVertexPointStencil(Vertex* vp, const ChangedVertex& c, Face* const* cor
     for (int k = 0; k < c.edgeCount; k++)
         flagged += isFlagged(edges[c.firstEdge + k]);
     const int valence = c.edgeCount;
-    GrowArray<StencilEntry>& s = vp->stencil;
+    GrowArray<StencilEntry>& s = vp->stencilToEdit();
     s.count = 0;
     if (valence <= 1 || flagged > 2) {
         s.append(StencilEntry(v, 1.0f, 0));

@@ -295,7 +295,7 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
                 entry.child = point;
             }
             point->setBoundary(true);
-            GrowArray<StencilEntry>& st = point->stencil;
+            GrowArray<StencilEntry>& st = point->stencilToEdit();
             st.count = 0;
             const int valence = endFirst.data[i + 1] - endFirst.data[i];
             if (valence != 2) {
@@ -335,8 +335,8 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
                     to.push_back(vp);
                 Vertex* ep = new Vertex();
                 ep->setBoundary(true);
-                ep->stencil.append(StencilEntry(p, 0.5f, 0));
-                ep->stencil.append(StencilEntry(q, 0.5f, 0));
+                ep->stencilToEdit().append(StencilEntry(p, 0.5f, 0));
+                ep->stencilToEdit().append(StencilEntry(q, 0.5f, 0));
                 place(ep);
                 appendNumbered(mesh->vertices, ep);
                 Vertex* next;
@@ -346,9 +346,9 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
                     next = new Vertex();
                     next->setFlag2(VertexIsVertexPoint, true);
                     next->setBoundary(true);
-                    next->stencil.append(StencilEntry(q, 0.75f, StencilEntry::OwnParent));
-                    next->stencil.append(StencilEntry(p, 0.125f, 0));
-                    next->stencil.append(StencilEntry(from[size_t(k) + 2], 0.125f, 0));
+                    next->stencilToEdit().append(StencilEntry(q, 0.75f, StencilEntry::OwnParent));
+                    next->stencilToEdit().append(StencilEntry(p, 0.125f, 0));
+                    next->stencilToEdit().append(StencilEntry(from[size_t(k) + 2], 0.125f, 0));
                     place(next);
                     appendNumbered(mesh->vertices, next);
                 }

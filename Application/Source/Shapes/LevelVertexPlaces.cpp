@@ -100,9 +100,9 @@ void findLevelVertexPlaces(const GrowArray<Vertex*>& list, const GrowArray<Shape
     std::vector<Touched> touched;
     int last = 0;
     for (const Vertex* v : list) {
-        if (v->faces.count == 0)
+        if (v->faces().count == 0)
             continue;
-        Face* f = v->faces.data[0];
+        Face* f = v->faces().data[0];
         if (!levels[size_t(last)].holds(f)) {
             last = -1;
             for (size_t t = 0; t < levels.size(); t++)

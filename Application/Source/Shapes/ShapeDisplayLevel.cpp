@@ -120,7 +120,7 @@ void Shape::refineControlMesh()
     edges = std::move(shown->edges);
     faces = std::move(shown->faces);
     for (Vertex* v : vertices) {
-        v->stencil.clear();
+        v->clearStencil();
         v->clearDisplacement();
         v->setFlag2(VertexIsVertexPoint, false);
     }
@@ -212,11 +212,11 @@ void Shape::copyDisplacementFrom(const GrowArray<Face*>& sourceFaces, const Grow
                 const Vertex* a = from.data[k];
                 Vertex* b = to.data[k];
                 Point3D value(a->x, a->y, a->z);
-                if (a->stencil.count > 0) {
+                if (a->stencil().count > 0) {
                     const FloatTriple* d = a->displacement;
                     value = d ? Point3D(d->x, d->y, d->z) : Point3D(0.0f, 0.0f, 0.0f);
                 }
-                if (b->stencil.count == 0) {
+                if (b->stencil().count == 0) {
                     b->set(value.x, value.y, value.z);
                     continue;
                 }

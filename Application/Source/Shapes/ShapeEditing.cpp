@@ -53,7 +53,8 @@ bool Shape::removeDegenerateFaces(GrowArray<Face*>& out)
         out.append(face);
         forEachCorner(face, [&](FaceCorner& c) {
             c.vertex->mark = orphan;
-            removeEvery(c.vertex->faces, face);
+            if (c.vertex->faces().count > 0)
+                removeEvery(c.vertex->facesToEdit(), face);
             if (c.edge) {
                 removeEvery(c.edge->faces, face);
                 touched.append(c.edge);

@@ -236,7 +236,7 @@ __attribute__((always_inline)) inline void lendFresh(GrowArray<T>& list, int n)
         list.reserveExactly(n);
 }
 
-void startStencil(Vertex* v, int size) { lendFresh(v->stencil, size); }
+void startStencil(Vertex* v, int size) { v->lendStencil(size); }
 
 // An edge of the new level, with room for the two faces it will have.
 template <class Batch>
@@ -259,7 +259,7 @@ inline void appendNumbered(PointerArray<T>& list, T* element)
 // Appends within the room startStencil made (append grows if a count was ever short).
 inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
 {
-    GrowArray<StencilEntry>& s = v->stencil;
+    GrowArray<StencilEntry>& s = v->stencilToEdit();
     if (s.count < s.room())
         s.data[s.count++] = StencilEntry(source, weight, kind);
     else
@@ -574,8 +574,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             w.smoothWeight = inverseSquare(c.valence);
         }
         addTerm(w.sum, own, positions[size_t(i)]);
-        w.next = vp->stencil.data + vp->stencil.count;
-        w.end = vp->stencil.data + vp->stencil.room();
+        w.next = vp->stencil().data + vp->stencil().count;
+        w.end = vp->stencil().data + vp->stencil().room();
         vertexSlots[size_t(i)].point = w;
         appendNumbered(mesh->vertices, vp);
     }
@@ -639,7 +639,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     for (int i = 0; i < V; i++) {
         const VertexPointWork w = vertexSlots[size_t(i)].point;
         Vertex* vp = vertexPoints[i];
-        vp->stencil.count = int32_t(w.next - vp->stencil.data);
+        vp->stencilToEdit().count = int32_t(w.next - vp->stencil().data);
         vp->set(w.sum.x, w.sum.y, w.sum.z);
         vertexSlots[size_t(i)].done = VertexPointDone{w.sum, vp};
     }

@@ -14,7 +14,7 @@ namespace {
 
 const StencilEntry* ownParentEntry(const Vertex* v)
 {
-    for (const StencilEntry& e : v->stencil)
+    for (const StencilEntry& e : v->stencil())
         if (e.isOwnParent() && e.vertex())
             return &e;
     return nullptr;
@@ -48,7 +48,7 @@ void SubdivisionLevels::carryDisplacementDown(int fromLevel, int toLevel)
     }
     for (int i = std::max(bottom, 1); i <= top; i++) {
         for (Vertex* v : levels.data[i]->mesh->vertices) {
-            if (v->stencil.count == 0)
+            if (v->stencil().count == 0)
                 continue;
             const Point3D s = InnerShape::stencilPosition(*v);
             const float dx = v->x - s.x, dy = v->y - s.y, dz = v->z - s.z;

@@ -269,11 +269,14 @@ void removeLevelFaces(InnerShape* mesh, const GrowArray<Face*>& doomed, const Gr
             }
         }
     for (Vertex* v : keptVertices) {
+        if (v->faces().count == 0)
+            continue;
+        PointerArray<Face>& around = v->facesToEdit();
         int k = 0;
-        for (int i = 0; i < v->faces.count; i++)
-            if (v->faces.data[i]->mark != gone)
-                v->faces.data[k++] = v->faces.data[i];
-        v->faces.count = k;
+        for (int i = 0; i < around.count; i++)
+            if (around.data[i]->mark != gone)
+                around.data[k++] = around.data[i];
+        around.count = k;
     }
     for (Edge* e : keptEdges) {
         int k = 0;
@@ -872,11 +875,14 @@ void SubdivisionLevels::deleteMarkedFaces(InnerShape* mesh, int mark, Subdivisio
     for (Vertex* v : touched) {
         if (v->mark != 1)
             continue;
+        if (v->faces().count == 0)
+            continue;
+        PointerArray<Face>& around = v->facesToEdit();
         int k = 0;
-        for (int i = 0; i < v->faces.count; i++)
-            if (v->faces.data[i]->mark != mark)
-                v->faces.data[k++] = v->faces.data[i];
-        v->faces.count = k;
+        for (int i = 0; i < around.count; i++)
+            if (around.data[i]->mark != mark)
+                around.data[k++] = around.data[i];
+        around.count = k;
     }
 
     GrowArray<Face*> removedFaces;

@@ -30,14 +30,14 @@ constexpr uint8_t OwnParent = StencilEntry::OwnParent;
 void clearOnce(Vertex* v)
 {
     if (v->mark == ToClear) {
-        v->stencil.clear();
+        v->clearStencil();
         v->mark = Cleared;
     }
 }
 
 bool hasSource(const Vertex* v, const Vertex* source)
 {
-    for (const StencilEntry& e : v->stencil)
+    for (const StencilEntry& e : v->stencil())
         if (e.vertex() == source)
             return true;
     return false;
@@ -45,7 +45,7 @@ bool hasSource(const Vertex* v, const Vertex* source)
 
 void add(Vertex* v, Vertex* source, float weight, uint8_t kind)
 {
-    v->stencil.append(StencilEntry(source, weight, kind));
+    v->stencilToEdit().append(StencilEntry(source, weight, kind));
 }
 
 void addIfAbsent(Vertex* v, Vertex* source, float weight, uint8_t kind)
@@ -170,11 +170,11 @@ void keepCornersStill(GrowArray<Vertex*>& boundaryEnds)
             j++;
         if (j - i >= 3 && vp->mark >= 0) {
             Vertex* parent = nullptr;
-            for (const StencilEntry& e : vp->stencil)
+            for (const StencilEntry& e : vp->stencil())
                 if (e.isOwnParent())
                     parent = e.vertex();
             if (parent) {
-                vp->stencil.clear();
+                vp->clearStencil();
                 add(vp, parent, 1.0f, Plain);
             }
         }

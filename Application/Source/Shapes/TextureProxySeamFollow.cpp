@@ -489,7 +489,7 @@ bool TextureProxy::followSeamChanges()
         v->weight = 1.0f;
         v->partner = nullptr;
         v->clearDisplacement();
-        v->faces.clear();
+        v->clearFaces();
     }
     for (Edge* e : edges) {
         e->tag = 0;

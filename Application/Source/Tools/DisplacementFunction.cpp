@@ -10,7 +10,7 @@
 
 void displaceVertex(Vertex* vertex, const Point3D& offset)
 {
-    if (vertex->stencil.count > 0) {
+    if (vertex->stencil().count > 0) {
         FloatTriple& d = vertex->ensureDisplacement();
         d.x += offset.x;
         d.y += offset.y;
@@ -21,7 +21,7 @@ void displaceVertex(Vertex* vertex, const Point3D& offset)
 
 void setVertexValue(Vertex* vertex, const Point3D& value)
 {
-    if (vertex->stencil.count > 0) {
+    if (vertex->stencil().count > 0) {
         FloatTriple& d = vertex->ensureDisplacement();
         d.x = value.x;
         d.y = value.y;
@@ -34,7 +34,7 @@ void setVertexValue(Vertex* vertex, const Point3D& value)
 
 Point3D vertexValue(const Vertex* vertex)
 {
-    if (vertex->stencil.count > 0)
+    if (vertex->stencil().count > 0)
         return vertex->displacement ? Point3D(*vertex->displacement) : Point3D(0.0f, 0.0f, 0.0f);
     return Point3D(*vertex);
 }
@@ -48,7 +48,7 @@ bool symmetric(InnerShape* mesh) { return mesh && mesh->isSymmetryOn(); }
 // The value a mirrored vertex takes: a displacement is a vector, a position a point.
 Point3D mirroredValue(const MirrorPlane& plane, const Vertex* from, const Point3D& value)
 {
-    return from->stencil.count > 0 ? plane.reflectVector(value) : plane.reflectPoint(value);
+    return from->stencil().count > 0 ? plane.reflectVector(value) : plane.reflectPoint(value);
 }
 
 Point3D faceCentre(const Face* face)
@@ -61,16 +61,17 @@ Point3D faceCentre(const Face* face)
 // The average of the centres of the vertex's faces; false without faces.
 bool averageFaceCentre(const Vertex* v, Point3D& out)
 {
-    if (v->faces.count == 0)
+    const PointerArray<Face>& around = v->faces();
+    if (around.count == 0)
         return false;
     double sx = 0.0, sy = 0.0, sz = 0.0;
-    for (int i = 0; i < v->faces.count; i++) {
-        const Point3D c = faceCentre(v->faces.data[i]);
+    for (int i = 0; i < around.count; i++) {
+        const Point3D c = faceCentre(around.data[i]);
         sx += c.x;
         sy += c.y;
         sz += c.z;
     }
-    const double k = 1.0 / v->faces.count;
+    const double k = 1.0 / around.count;
     out.set(float(sx * k), float(sy * k), float(sz * k));
     return true;
 }
@@ -187,7 +188,7 @@ void DisplacementSmooth::apply(Face*, InnerShape* hitMesh, GrowArray<Vertex*>& r
             continue;
         Point3D o;
         if (secondary) {
-            const float s = float(0.1 * double(faceCentre(v->faces.data[0]).distanceTo(*v)));
+            const float s = float(0.1 * double(faceCentre(v->faces().data[0]).distanceTo(*v)));
             const int r1 = randomSource();
             const int r2 = randomSource();
             const int r3 = randomSource();

@@ -105,7 +105,7 @@ void ShapeAdjuster::transformDisplacedVertices(const Matrix4D& m)
     for (int i = 0; i < n; i++) {
         Vertex* v = displacedVertices.data[i];
         const Point3D t = m.transformPoint(displacedStartValues.data[i]);
-        if (v->stencil.count > 0) {
+        if (v->stencil().count > 0) {
             v->ensureDisplacement().set(t);
             v->set(InnerShape::stencilPosition(*v) + t);
         } else {

@@ -151,7 +151,7 @@ bool levelsFollowTheCage(Shape* shape, int top, double tolerance)
         const int n = mesh->vertices.count;
         for (int k = 0; k < samples && n > 0; k++) {
             const Vertex* v = mesh->vertices.data[int((long long)(n - 1) * k / (samples - 1))];
-            if (v->stencil.count == 0)
+            if (v->stencil().count == 0)
                 continue;
             const Point3D s = InnerShape::stencilPosition(*v);
             if (length(minus(vec(s), vec(*v))) > tolerance)

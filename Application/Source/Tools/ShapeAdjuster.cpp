@@ -309,7 +309,7 @@ void ShapeAdjuster::captureStart()
     displacedStartValues.clear();
     displacedStartValues.reserve(displacedVertices.count);
     for (const Vertex* v : displacedVertices) {
-        if (v->stencil.count > 0)
+        if (v->stencil().count > 0)
             displacedStartValues.append(v->displacement ? Point3D(*v->displacement) : Point3D(0.0f, 0.0f, 0.0f));
         else
             displacedStartValues.append(Point3D(v->x, v->y, v->z));

@@ -27,7 +27,7 @@ int DisplacementTool::recordVertex(Vertex* v, bool levelMesh)
 {
     strokeVertices.append(v);
     v->tag = startPositions.append(Point3D(*v)) - 1;
-    if (levelMesh && v->stencil.count > 0)
+    if (levelMesh && v->stencil().count > 0)
         savedValues.append(v->displacement ? Point3D(*v->displacement) : Point3D(0.0f, 0.0f, 0.0f));
     else
         savedValues.append(Point3D(*v));
@@ -382,10 +382,11 @@ void DisplacementTool::refreshRegionNormals()
         StrokeVertexEntry& entry = vertexEntries.data[slot];
         if (entry.faceStart < 0) {
             entry.faceStart = vertexFaceLinks.count;
-            entry.faceCount = v->faces.count;
-            for (int k = 0; k < v->faces.count; k++) {
+            const PointerArray<Face>& around = v->faces();
+            entry.faceCount = around.count;
+            for (int k = 0; k < around.count; k++) {
                 StrokeLink link;
-                link.face = v->faces.data[k];
+                link.face = around.data[k];
                 link.slot = recordedFaceSlot(link.face);
                 vertexFaceLinks.append(link);
             }

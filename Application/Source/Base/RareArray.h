@@ -1,0 +1,167 @@
+#pragma once
+// A list that almost every owner leaves empty (a face's hole rings): the owner holds only the
+// buffer and the count, 12 bytes on 4-byte alignment, and the capacity lives in the buffer's
+// own header. Growth and copies behave as GrowArray's: the first append makes room for 2, a
+// full list doubles, assign copies to an exact size, and every slot of the room holds a
+// value-initialised element.
+//
+//     owner:  [ data | count ]         buffer:  [ capacity | pad ][ T0 T1 ... T(capacity-1) ]
+//                 '---------------------------------------------^
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+template <class T>
+class __attribute__((packed, aligned(4))) RareArray {
+public:
+    T* data = nullptr;
+    int32_t count = 0;
+
+    RareArray() = default;
+    RareArray(const RareArray& other) { assign(other); }
+    RareArray(RareArray&& other) noexcept : data(other.data), count(other.count)
+    {
+        other.data = nullptr;
+        other.count = 0;
+    }
+    RareArray& operator=(const RareArray& other)
+    {
+        if (this != &other)
+            assign(other);
+        return *this;
+    }
+    RareArray& operator=(RareArray&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            data = other.data;
+            count = other.count;
+            other.data = nullptr;
+            other.count = 0;
+        }
+        return *this;
+    }
+    ~RareArray() { clear(); }
+
+    T& operator[](int i) { return data[i]; }
+    const T& operator[](int i) const { return data[i]; }
+    T* begin() { return data; }
+    T* end() { return data + count; }
+    const T* begin() const { return data; }
+    const T* end() const { return data + count; }
+    int size() const { return count; }
+    bool isEmpty() const { return count == 0; }
+    // How many elements fit before the buffer must grow.
+    int32_t room() const { return data ? headerOf(data)->capacity : 0; }
+    T& last() { return data[count - 1]; }
+    const T& last() const { return data[count - 1]; }
+
+    // Adds x at the end and returns the new count.
+    int append(const T& x)
+    {
+        if (count >= room()) {
+            // x may live in our own buffer: copy it before the buffer moves.
+            T copy(x);
+            grow();
+            data[count] = std::move(copy);
+        } else {
+            data[count] = x;
+        }
+        return ++count;
+    }
+
+    // Removes the element at i; an index outside 0 .. count-1 changes nothing.
+    void removeAt(int i)
+    {
+        if (i < 0 || i >= count)
+            return;
+        for (int j = i; j < count - 1; j++)
+            data[j] = std::move(data[j + 1]);
+        count--;
+        data[count] = T();
+    }
+
+    // Keeps the elements for which keep(element) is true, in order, in one pass.
+    template <class Keep>
+    int compact(Keep keep)
+    {
+        int kept = 0;
+        for (int i = 0; i < count; i++) {
+            if (keep(data[i])) {
+                if (kept != i)
+                    data[kept] = std::move(data[i]);
+                kept++;
+            }
+        }
+        for (int i = kept; i < count; i++)
+            data[i] = T();
+        const int removed = count - kept;
+        count = kept;
+        return removed;
+    }
+
+    // Makes the list an exact-size copy of other (capacity = other's count).
+    void assign(const RareArray& other)
+    {
+        if (this == &other)
+            return;
+        clear();
+        if (other.count == 0)
+            return;
+        T* fresh = allocate(other.count);
+        for (int32_t i = 0; i < other.count; i++)
+            fresh[i] = other.data[i];
+        data = fresh;
+        count = other.count;
+    }
+
+    // Empties the list and frees the buffer.
+    void clear()
+    {
+        release(data);
+        data = nullptr;
+        count = 0;
+    }
+
+private:
+    // Room for the capacity, padded so that the elements keep their alignment.
+    struct alignas(alignof(T) > alignof(int32_t) ? alignof(T) : alignof(int32_t)) Header {
+        int32_t capacity;
+    };
+
+    static Header* headerOf(T* elements) { return reinterpret_cast<Header*>(elements) - 1; }
+
+    // A buffer of n value-initialised elements.
+    static T* allocate(int32_t n)
+    {
+        void* block = ::operator new(sizeof(Header) + size_t(n) * sizeof(T));
+        Header* header = ::new (block) Header{n};
+        T* elements = reinterpret_cast<T*>(header + 1);
+        for (int32_t i = 0; i < n; i++)
+            ::new (static_cast<void*>(elements + i)) T();
+        return elements;
+    }
+
+    static void release(T* elements)
+    {
+        if (!elements)
+            return;
+        Header* header = headerOf(elements);
+        for (int32_t i = 0; i < header->capacity; i++)
+            elements[i].~T();
+        ::operator delete(static_cast<void*>(header));
+    }
+
+    // Doubles the capacity (2 for an empty list), moving the old elements.
+    void grow()
+    {
+        const int32_t oldRoom = room();
+        T* fresh = allocate(oldRoom == 0 ? 2 : oldRoom * 2);
+        for (int32_t i = 0; i < oldRoom; i++)
+            fresh[i] = std::move(data[i]);
+        release(data);
+        data = fresh;
+    }
+};
