@@ -326,7 +326,7 @@ bool removeLonePoints(SubdivisionLevels& stack, const GrowArray<RemovedBasePoint
             if (!point || point == p.vertex || point->mark == removed.stamp)
                 continue;
             if (point->index < 0 || point->index >= list.count || list.data[point->index] != point ||
-                point->faces.count > 0)
+                point->faces().count > 0)
                 continue;
             point->mark = removed.stamp;
             removed.vertices.append(point);
