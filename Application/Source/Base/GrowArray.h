@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "ListEdits.h"
+
 // Hands lent list room back (ListRoom.cpp).
 void releaseLentListRoom(void* p);
 
@@ -76,15 +78,7 @@ public:
     // Adds x at the end and returns the new count. No duplicate check.
     int append(const T& x)
     {
-        if (count >= room()) {
-            // x may live in our own buffer: copy it before the buffer moves.
-            T copy(x);
-            grow();
-            data[count] = std::move(copy);
-        } else {
-            data[count] = x;
-        }
-        return ++count;
+        return listEdits::append(*this, x);
     }
 
     // Puts x at index, shifting the later elements up; an index below 0 counts as 0 and
@@ -161,12 +155,7 @@ public:
     // Removes the element at i; an index outside 0 .. count-1 changes nothing.
     void removeAt(int i)
     {
-        if (i < 0 || i >= count)
-            return;
-        for (int j = i; j < count - 1; j++)
-            data[j] = std::move(data[j + 1]);
-        count--;
-        data[count] = T();
+        listEdits::removeAt(*this, i);
     }
 
     int indexOf(const T& x) const
@@ -183,19 +172,7 @@ public:
     template <class Keep>
     int compact(Keep keep)
     {
-        int kept = 0;
-        for (int i = 0; i < count; i++) {
-            if (keep(data[i])) {
-                if (kept != i)
-                    data[kept] = std::move(data[i]);
-                kept++;
-            }
-        }
-        for (int i = kept; i < count; i++)
-            data[i] = T();
-        int removed = count - kept;
-        count = kept;
-        return removed;
+        return listEdits::compact(*this, keep);
     }
 
     // Empties the array and frees the buffer.

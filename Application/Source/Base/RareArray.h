@@ -13,6 +13,8 @@
 #include <new>
 #include <utility>
 
+#include "ListEdits.h"
+
 template <class T>
 class __attribute__((packed, aligned(4))) RareArray {
 public:
@@ -61,45 +63,20 @@ public:
     // Adds x at the end and returns the new count.
     int append(const T& x)
     {
-        if (count >= room()) {
-            // x may live in our own buffer: copy it before the buffer moves.
-            T copy(x);
-            grow();
-            data[count] = std::move(copy);
-        } else {
-            data[count] = x;
-        }
-        return ++count;
+        return listEdits::append(*this, x);
     }
 
     // Removes the element at i; an index outside 0 .. count-1 changes nothing.
     void removeAt(int i)
     {
-        if (i < 0 || i >= count)
-            return;
-        for (int j = i; j < count - 1; j++)
-            data[j] = std::move(data[j + 1]);
-        count--;
-        data[count] = T();
+        listEdits::removeAt(*this, i);
     }
 
     // Keeps the elements for which keep(element) is true, in order, in one pass.
     template <class Keep>
     int compact(Keep keep)
     {
-        int kept = 0;
-        for (int i = 0; i < count; i++) {
-            if (keep(data[i])) {
-                if (kept != i)
-                    data[kept] = std::move(data[i]);
-                kept++;
-            }
-        }
-        for (int i = kept; i < count; i++)
-            data[i] = T();
-        const int removed = count - kept;
-        count = kept;
-        return removed;
+        return listEdits::compact(*this, keep);
     }
 
     // Makes the list an exact-size copy of other (capacity = other's count).
@@ -123,6 +100,17 @@ public:
         release(data);
         data = nullptr;
         count = 0;
+    }
+
+    // Doubles the capacity (2 for an empty list), moving the old elements.
+    void grow()
+    {
+        const int32_t oldRoom = room();
+        T* fresh = allocate(oldRoom == 0 ? 2 : oldRoom * 2);
+        for (int32_t i = 0; i < oldRoom; i++)
+            fresh[i] = std::move(data[i]);
+        release(data);
+        data = fresh;
     }
 
 private:
@@ -154,14 +142,4 @@ private:
         ::operator delete(static_cast<void*>(header));
     }
 
-    // Doubles the capacity (2 for an empty list), moving the old elements.
-    void grow()
-    {
-        const int32_t oldRoom = room();
-        T* fresh = allocate(oldRoom == 0 ? 2 : oldRoom * 2);
-        for (int32_t i = 0; i < oldRoom; i++)
-            fresh[i] = std::move(data[i]);
-        release(data);
-        data = fresh;
-    }
 };

@@ -385,6 +385,21 @@ struct TailRuns {
     }
 };
 
+// Splits ascending places into stretches of consecutive values: where each starts and how
+// long it is (both lists are refilled).
+void splitIntoStretches(const GrowArray<int>& sorted, GrowArray<int>& start, GrowArray<int>& length)
+{
+    start.count = length.count = 0;
+    for (int i = 0; i < sorted.count; i++) {
+        if (i > 0 && sorted.data[i] == sorted.data[i - 1] + 1) {
+            length.data[length.count - 1]++;
+            continue;
+        }
+        start.append(sorted.data[i]);
+        length.append(1);
+    }
+}
+
 // Places in the list, ascending, kept as stretches of consecutive places. The first stretch
 // at least n long and the count of places before a stretch are each found in logarithmic
 // steps, and taking places from a stretch's front or the last place moves no other: so
@@ -393,14 +408,7 @@ class PlaceStretches {
 public:
     explicit PlaceStretches(const GrowArray<int>& places)
     {
-        for (int i = 0; i < places.count; i++) {
-            if (i > 0 && places.data[i] == places.data[i - 1] + 1) {
-                length.data[length.count - 1]++;
-                continue;
-            }
-            first.append(places.data[i]);
-            length.append(1);
-        }
+        splitIntoStretches(places, first, length);
         const int n = first.count;
         leaves = 1;
         while (leaves < n)
@@ -556,18 +564,7 @@ void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const Merge
     std::sort(places.begin(), places.end());
     // Stretches of consecutive places: where each starts and how much of it is still free.
     GrowArray<int> start, free;
-    auto findStretches = [&start, &free](const GrowArray<int>& sorted) {
-        start.count = free.count = 0;
-        for (int i = 0; i < sorted.count; i++) {
-            if (i > 0 && sorted.data[i] == sorted.data[i - 1] + 1) {
-                free.data[free.count - 1]++;
-                continue;
-            }
-            start.append(sorted.data[i]);
-            free.append(1);
-        }
-    };
-    findStretches(places);
+    splitIntoStretches(places, start, free);
     // Bounded search: a pathological edit takes the end of the list rather than long scans.
     int64_t budget = 64 * int64_t(runs.lengths.count + start.count) + 1024;
     // With the list's tail known, a run first takes only a stretch it fills exactly; the
@@ -629,7 +626,7 @@ void mergeIntoGaps(PointerArray<T>& list, const GrowArray<T*>& gone, const Merge
         if (waiting.count > 0) {
             fillPlacesFromTail(list, leftPlaces, *tail);
             // The stretches still free after the tail's runs moved in.
-            findStretches(leftPlaces);
+            splitIntoStretches(leftPlaces, start, free);
             first = 0;
             for (int w = 0; w < waiting.count; w += 2) {
                 const int n = runs.lengths.data[waiting.data[w]];
