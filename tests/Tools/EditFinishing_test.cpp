@@ -132,6 +132,32 @@ TEST_F(EditFinishing, TwoSymmetricObjectsMirrorThroughTheirOwnPlanes)
     EXPECT_MESH_VALID(b);
 }
 
+// A shape with symmetry off keeps whatever partner links it had when symmetry was last on; a
+// drag that moves it beside a symmetric shape must neither follow those links nor pull its
+// points onto a plane.
+TEST_F(EditFinishing, AShapeWithSymmetryOffIgnoresItsOldPartnersBesideASymmetricOne)
+{
+    Shape a, b;
+    buildSymmetricStrip(a);
+    buildSymmetricStrip(b, 10.0f);
+    b.setSymmetryOn(false);
+    Vertex* dragged = stripVertex(b, 0, 0);
+    Vertex* oldPartner = stripVertex(b, 4, 0);
+    Vertex* middle = stripVertex(b, 2, 0);
+    ASSERT_EQ(dragged->partner, oldPartner);
+    const Point3D partnerStart = positionOf(oldPartner);
+    ShapeAdjuster frame;
+    frame.setVertexSelection(listOf<Vertex>({stripVertex(a, 0, 0), dragged, middle}), listOf<Shape>({&a, &b}), false);
+    frame.captureStart();
+    frame.translateFromStart(Point3D(-1, 0.5f, 0));
+    expectPoint(*stripVertex(a, 4, 0), 3, 0.5f, 0);
+    expectPoint(*dragged, 7, 0.5f, 0);
+    expectPoint(*middle, 9, 0.5f, 0);
+    expectPoint(positionOf(oldPartner), P3{partnerStart.x, partnerStart.y, partnerStart.z}, 0.0f, "old partner");
+    EXPECT_MESH_VALID(a);
+    EXPECT_MESH_VALID(b);
+}
+
 TEST_F(EditFinishing, BorderVerticesThatStartOnTheInstanceMirrorPlaneSlideInIt)
 {
     for (bool capture : {true, false}) {

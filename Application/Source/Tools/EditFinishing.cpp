@@ -126,19 +126,28 @@ void ShapeAdjuster::symmetryPass(const GrowArray<MirrorPlane*>& planes)
 {
     if (movingPoints.count == 0)
         return;
+    // Only points of shapes with symmetry on take part: a shape with it off keeps the partner
+    // links it had when it was last on, which its edits since may have left pointing anywhere.
+    // A point of no known shape goes with the first shape, as its plane does.
+    const bool known = pointShapes.count == movingPoints.count;
+    auto shapeOf = [&](int i) { return known && pointShapes.data[i] >= 0 ? pointShapes.data[i] : 0; };
+    auto mirrored = [&](int i) { return editedShapes.data[shapeOf(i)]->isSymmetryOn(); };
     // A partner that is not moving itself follows with weight 0, so it never drives back.
     const int moving = getUniqueLargeInt();
-    for (Vertex* p : movingPoints)
-        p->mark = moving;
-    for (Vertex* p : movingPoints)
-        if (p->partner && p->partner->mark != moving)
-            p->partner->weight = 0.0f;
-    const int done = getUniqueLargeInt();
-    const bool known = pointShapes.count == movingPoints.count;
+    for (int i = 0; i < movingPoints.count; i++)
+        if (mirrored(i))
+            movingPoints.data[i]->mark = moving;
     for (int i = 0; i < movingPoints.count; i++) {
+        const Vertex* p = movingPoints.data[i];
+        if (mirrored(i) && p->partner && p->partner->mark != moving)
+            p->partner->weight = 0.0f;
+    }
+    const int done = getUniqueLargeInt();
+    for (int i = 0; i < movingPoints.count; i++) {
+        if (!mirrored(i))
+            continue;
         Vertex* p = movingPoints.data[i];
-        const int k = known ? pointShapes.data[i] : -1;
-        const MirrorPlane* plane = k >= 0 ? planes.data[k] : planes.data[0];
+        const MirrorPlane* plane = planes.data[shapeOf(i)];
         Vertex* q = p->partner;
         // A vertex that is its own partner lies on the plane: it is kept there, never
         // reflected across it.
