@@ -368,6 +368,31 @@ TEST(SoftSelectionDistance, DegenerateFacesGiveFiniteDistances)
     EXPECT_EQ(reached, mesh->vertices.count);
 }
 
+// Runs the kept tables from seeds out to radius and compares every distance, bit for bit, with
+// a run on tables made for it alone; onlyBelowRadius compares only what either run places
+// below the radius.
+static void expectKeptRunEqualsFreshRun(SurfaceDistances& kept, InnerShape& mesh, const std::vector<int>& seedIndices,
+                                        float radius, bool onlyBelowRadius)
+{
+    std::vector<Vertex*> seeds;
+    for (int i : seedIndices)
+        seeds.push_back(mesh.vertices[i]);
+    std::vector<float> expected = seededDistances(mesh, seeds);
+    surfaceSoftDistances(mesh, radius, expected);
+
+    kept.beginRun();
+    for (int i : seedIndices)
+        kept.seed(i);
+    kept.spread(radius);
+    for (int i = 0; i < mesh.vertices.count; i++) {
+        const float d = kept.distance(i);
+        const float e = expected[size_t(i)];
+        if (onlyBelowRadius && !((d >= 0.0f && d < radius) || (e >= 0.0f && e < radius)))
+            continue;
+        ASSERT_EQ(std::memcmp(&d, &e, sizeof d), 0) << i << ": " << d << " " << e;
+    }
+}
+
 TEST(SoftSelectionDistance, KeptTablesGiveWhatFreshTablesGive)
 {
     // One set of tables through runs of different seeds and radii: each run equals, bit for
@@ -387,22 +412,8 @@ TEST(SoftSelectionDistance, KeptTablesGiveWhatFreshTablesGive)
     };
     for (size_t r = 0; r < sizeof runs / sizeof runs[0]; r++) {
         SCOPED_TRACE(r);
-        const Run& run = runs[r];
-        std::vector<Vertex*> seeds;
-        for (int i : run.seeds)
-            seeds.push_back(mesh->vertices[i]);
-        std::vector<float> expected = seededDistances(*mesh, seeds);
-        surfaceSoftDistances(*mesh, run.radius, expected);
-
         kept.prepare(*mesh);
-        kept.beginRun();
-        for (int i : run.seeds)
-            kept.seed(i);
-        kept.spread(run.radius);
-        for (int i = 0; i < n; i++) {
-            const float d = kept.distance(i);
-            ASSERT_EQ(std::memcmp(&d, &expected[size_t(i)], sizeof d), 0) << i << ": " << d << " " << expected[size_t(i)];
-        }
+        expectKeptRunEqualsFreshRun(kept, *mesh, runs[r].seeds, runs[r].radius, false);
     }
     EXPECT_EQ(checkMeshInvariants(*mesh), "");
 }
@@ -444,26 +455,10 @@ TEST(SoftSelectionDistance, KeptTrianglesFollowMovedVertices)
             for (Vertex* v : mesh->vertices)
                 v->set(Point3D(v->x * step.by.x, v->y * step.by.x, v->z * step.by.x));
         }
-        std::vector<Vertex*> seeds;
-        for (int i : step.seeds)
-            seeds.push_back(mesh->vertices[i]);
-        std::vector<float> expected = seededDistances(*mesh, seeds);
-        surfaceSoftDistances(*mesh, step.radius, expected);
-
         EXPECT_EQ(kept.prepare(*mesh), r > 0);
-        kept.beginRun();
-        for (int i : step.seeds)
-            kept.seed(i);
-        kept.spread(step.radius);
         // Below the radius only: beyond it the cut-off follows the longest side the tables
         // were made with, which a move since may have lengthened or shortened.
-        for (int i = 0; i < n; i++) {
-            const float d = kept.distance(i);
-            const float e = expected[size_t(i)];
-            if ((d >= 0.0f && d < step.radius) || (e >= 0.0f && e < step.radius)) {
-                ASSERT_EQ(std::memcmp(&d, &e, sizeof d), 0) << i << ": " << d << " " << e;
-            }
-        }
+        expectKeptRunEqualsFreshRun(kept, *mesh, step.seeds, step.radius, true);
     }
     EXPECT_EQ(checkMeshInvariants(*mesh), "");
 }

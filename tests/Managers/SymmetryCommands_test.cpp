@@ -48,6 +48,29 @@ protected:
         return add(s);
     }
     void run(int id) { scene.commands.commandDispatch(id, "", 0, 0, 0); }
+    // A cube made symmetric across x = 0 (its partner links set), then symmetry turned off.
+    Shape* addCubeWithSymmetryTurnedOff()
+    {
+        Shape* cube = add(makeCubeShape());
+        scene.selectObject(cube);
+        run(40); // across x = 0
+        EXPECT_TRUE(cube->isSymmetryOn());
+        run(259);
+        EXPECT_FALSE(cube->isSymmetryOn());
+        return cube;
+    }
+    // Deletes the top, the +y and the -x faces: the vertex at (-0.5, 0.5, 0.5) goes with them,
+    // and its partner at x = +0.5 stays.
+    void deleteTopFrontAndLeftFaces(Shape* cube)
+    {
+        sel.setSelectionMode(FaceMode);
+        sel.deselectAll();
+        for (int i : {1, 3, 4})
+            cube->faces[i]->setSelected(true);
+        sel.notifySelectionChanged(true);
+        run(10);
+        EXPECT_EQ(cube->vertices.count, 7);
+    }
     std::vector<std::string> statusLines() const { return reportLines(scene.window); }
     static Vertex* vertexAt(Shape* s, float x, float y)
     {
@@ -189,22 +212,9 @@ TEST_F(SymmetryCommands, ToggleWithNothingEditable)
 // no mirror triangle on what the delete took.
 TEST_F(SymmetryCommands, ToggleOnAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsLeft)
 {
-    Shape* cube = add(makeCubeShape());
-    scene.selectObject(cube);
-    run(40); // across x = 0
-    ASSERT_TRUE(cube->isSymmetryOn());
-    run(259);
-    ASSERT_FALSE(cube->isSymmetryOn());
-    // The top, the +y and the -x faces: the vertex at (-0.5, 0.5, 0.5) goes with them,
-    // and its partner at x = +0.5 stays.
-    sel.setSelectionMode(FaceMode);
-    sel.deselectAll();
-    for (int i : {1, 3, 4})
-        cube->faces[i]->setSelected(true);
-    sel.notifySelectionChanged(true);
-    run(10);
+    Shape* cube = addCubeWithSymmetryTurnedOff();
+    deleteTopFrontAndLeftFaces(cube);
     ASSERT_EQ(cube->faces.count, 3);
-    ASSERT_EQ(cube->vertices.count, 7);
 
     sel.setSelectionMode(ObjectMode);
     scene.selectObject(cube);
@@ -233,18 +243,8 @@ TEST_F(SymmetryCommands, ToggleOnAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsL
 // onto (soak seed 31 x 2,000, after step 1,991).
 TEST_F(SymmetryCommands, RestoreAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsLeft)
 {
-    Shape* cube = add(makeCubeShape());
-    scene.selectObject(cube);
-    run(40);
-    run(259);
-    ASSERT_FALSE(cube->isSymmetryOn());
-    sel.setSelectionMode(FaceMode);
-    sel.deselectAll();
-    for (int i : {1, 3, 4})
-        cube->faces[i]->setSelected(true);
-    sel.notifySelectionChanged(true);
-    run(10);
-    ASSERT_EQ(cube->vertices.count, 7);
+    Shape* cube = addCubeWithSymmetryTurnedOff();
+    deleteTopFrontAndLeftFaces(cube);
     scene.commands.clearUndoHistory();
     sel.setSelectionMode(ObjectMode);
     scene.selectObject(cube);
@@ -275,11 +275,7 @@ TEST_F(SymmetryCommands, RestoreWithSymmetryOffAfterADeleteWorksFromWhatIsLeft)
         SCOPED_TRACE(history == 1 ? "history of one step" : "the usual history");
         scene.reset();
         UndoManager::maxUndoLevel = history;
-        Shape* cube = add(makeCubeShape());
-        scene.selectObject(cube);
-        run(40); // across x = 0
-        run(259);
-        ASSERT_FALSE(cube->isSymmetryOn());
+        Shape* cube = addCubeWithSymmetryTurnedOff();
         Vertex* kept = nullptr;
         for (Vertex* v : cube->vertices)
             if (v->x > 0 && v->y > 0 && v->z > 0)
@@ -288,14 +284,8 @@ TEST_F(SymmetryCommands, RestoreWithSymmetryOffAfterADeleteWorksFromWhatIsLeft)
         ASSERT_NE(kept->partner, nullptr);
         kept->x = 0.7f;
         cube->refresh(true, true, -1);
-        // The top, the +y and the -x faces: kept's partner at (-0.5, 0.5, 0.5) goes with them.
-        sel.setSelectionMode(FaceMode);
-        sel.deselectAll();
-        for (int i : {1, 3, 4})
-            cube->faces[i]->setSelected(true);
-        sel.notifySelectionChanged(true);
-        run(10);
-        ASSERT_EQ(cube->vertices.count, 7);
+        // kept's partner at (-0.5, 0.5, 0.5) goes with the faces.
+        deleteTopFrontAndLeftFaces(cube);
         ASSERT_FALSE(cube->vertices.contains(kept->partner));
 
         sel.setSelectionMode(ObjectMode);
