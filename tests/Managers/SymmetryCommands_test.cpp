@@ -59,6 +59,14 @@ protected:
         EXPECT_FALSE(cube->isSymmetryOn());
         return cube;
     }
+    // Every partner link names an element of the same shape.
+    static void expectPartnersInside(Shape* cube)
+    {
+        for (const Vertex* v : cube->vertices)
+            EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
+        for (const Face* f : cube->faces)
+            EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+    }
     // Deletes the top, the +y and the -x faces: the vertex at (-0.5, 0.5, 0.5) goes with them,
     // and its partner at x = +0.5 stays.
     void deleteTopFrontAndLeftFaces(Shape* cube)
@@ -220,10 +228,7 @@ TEST_F(SymmetryCommands, ToggleOnAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsL
     scene.selectObject(cube);
     run(259);
     ASSERT_TRUE(cube->isSymmetryOn());
-    for (const Vertex* v : cube->vertices)
-        EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
-    for (const Face* f : cube->faces)
-        EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+    expectPartnersInside(cube);
 
     sel.setSelectionMode(FaceMode);
     sel.deselectAll();
@@ -251,10 +256,7 @@ TEST_F(SymmetryCommands, RestoreAfterADeleteMadeWithSymmetryOffPairsOnlyWhatIsLe
 
     run(163);
     EXPECT_FALSE(cube->isSymmetryOn());
-    for (const Vertex* v : cube->vertices)
-        EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
-    for (const Face* f : cube->faces)
-        EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+    expectPartnersInside(cube);
     for (const Vertex* v : cube->vertices)
         if (v->partner) {
             EXPECT_NEAR(v->x, -v->partner->x, 1e-6f);
@@ -329,10 +331,7 @@ TEST_F(SymmetryCommands, SavingWithSymmetryOffAfterADeleteWritesOnlyLinksThatSta
     sel.setSelectionMode(ObjectMode);
 
     const std::string bytes = binarySceneBytes(scene);
-    for (const Vertex* v : cube->vertices)
-        EXPECT_TRUE(!v->partner || cube->vertices.contains(v->partner));
-    for (const Face* f : cube->faces)
-        EXPECT_TRUE(!f->partner || cube->faces.contains(f->partner));
+    expectPartnersInside(cube);
     DispatchScene other;
     ASSERT_FALSE(loadBinary(other, bytes).failed());
     ASSERT_EQ(other.objects.objects.count, 1);
