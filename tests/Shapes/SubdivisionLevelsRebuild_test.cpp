@@ -1059,6 +1059,30 @@ TEST(LevelRebuild, APointOnNoEdgeTakenOutTakesItsLevelPointsAlong)
     }
 }
 
+// The other way round: a point on no edge added to a subdivided cage gets its level points,
+// as a cage built with it has.
+TEST(LevelRebuild, APointOnNoEdgeAddedGetsItsLevelPoints)
+{
+    for (int levels = 1; levels <= 3; levels++) {
+        const std::string what = std::to_string(levels) + " levels";
+        Shape* a = new Shape;
+        Shape* withPoint = new Shape;
+        buildGrid(*a, 3, 3);
+        buildGrid(*withPoint, 3, 3);
+        addVertex(*withPoint, 5.0f, 5.0f, 0.5f);
+        subdivideTo(*a, levels);
+        subdivideTo(*withPoint, levels);
+        addVertex(*a, 5.0f, 5.0f, 0.5f);
+        a->renumberElements();
+        a->rebuildLevels();
+        EXPECT_MESH_VALID(*a);
+        expectLevelsSound(*a, what);
+        expectSameLevels(*a, *withPoint, what, true);
+        a->recycle();
+        withPoint->recycle();
+    }
+}
+
 TEST(LevelRebuild, DisplacementOnlyOnLevelThreeKeepsThreeShown)
 {
     Shape* s = new Shape;

@@ -61,7 +61,7 @@ void retakeBasePoints(SubdivisionLevels& stack)
 }
 
 bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark,
-                      GrowArray<RemovedBasePoint>* removed)
+                      GrowArray<RemovedBasePoint>* removed, GrowArray<Vertex*>* added)
 {
     GrowArray<BasePointRecord>& points = levelUpdateState(stack).basePoints;
     const PointerArray<Vertex>& vertices = stack.baseMesh->vertices;
@@ -153,6 +153,8 @@ bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int m
                 reordered[size_t(at - skipped.begin())] = 1;
                 if (!samePlace(points.data[*at], v))
                     moved.append(v);
+            } else if (added) {
+                added->append(v);
             }
         }
     }

@@ -33,9 +33,10 @@ void retakeBasePoints(SubdivisionLevels& stack);
 // own marking would make). Points the records do not know are new and not listed: only new
 // or changed faces use them. False when nothing was taken before: the caller cannot tell
 // what moved. Every cage point also takes its place in the list as index. Records name points by pointer only; a point removed since is never read.
-// removed, when given, receives the points the records knew that the cage no longer holds.
+// removed, when given, receives the points the records knew that the cage no longer holds;
+// added, when given, the points no record knows.
 bool followBasePoints(SubdivisionLevels& stack, GrowArray<Vertex*>& moved, int mark,
-                      GrowArray<RemovedBasePoint>* removed = nullptr);
+                      GrowArray<RemovedBasePoint>* removed = nullptr, GrowArray<Vertex*>* added = nullptr);
 
 // Appends to list the faces whose level positions follow the moved points: the faces
 // touching a moved point and one ring around them, as a drag refreshes. Faces already in

@@ -337,6 +337,29 @@ bool removeLonePoints(SubdivisionLevels& stack, const GrowArray<RemovedBasePoint
     return any;
 }
 
+// Whether a point new to the cage lies on no face and is no end of an edge without faces. Only
+// new and changed faces can use a new point, and their corners no longer carry
+// untouchedMark, the mark every cage point had before the faces were sorted.
+bool hasNewLonePoint(const GrowArray<Vertex*>& added, const FacelessChange& faceless, int untouchedMark)
+{
+    GrowArray<const Vertex*> candidates;
+    for (const Vertex* v : added)
+        if (v->mark == untouchedMark)
+            candidates.append(v);
+    if (candidates.count == 0)
+        return false;
+    std::vector<const Vertex*> ends;
+    for (const Edge* e : faceless.now) {
+        ends.push_back(e->end1);
+        ends.push_back(e->end2);
+    }
+    std::sort(ends.begin(), ends.end());
+    for (const Vertex* v : candidates)
+        if (!std::binary_search(ends.begin(), ends.end(), v))
+            return true;
+    return false;
+}
+
 // Elements to merge into a level list, in runs that must stay together (the children of one
 // base face, or of one base edge) and single ones.
 template <class T>
@@ -1548,7 +1571,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     // vertex moves during the update: what they reach is refreshed at the end).
     GrowArray<Vertex*> moved;
     GrowArray<RemovedBasePoint> removedPoints;
-    const bool pointsKnown = followBasePoints(*this, moved, 3, &removedPoints);
+    GrowArray<Vertex*> addedPoints;
+    const bool pointsKnown = followBasePoints(*this, moved, 3, &removedPoints, &addedPoints);
     GrowArray<Face*> changedAndNew;
     GrowArray<Face*> removed;
     GrowArray<int> removedRecords;
@@ -1640,6 +1664,12 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             rebuildAll();
             return;
         }
+    // A new point on no face and no edge has a vertex point at every level that only the full
+    // build makes (no face or string of the patch reaches it); such points are rare.
+    if (hasNewLonePoint(addedPoints, faceless, 3)) {
+        rebuildAll();
+        return;
+    }
     // Their map entries (a recorded face's tag is its entry), taken before the patch retags
     // the faces it shares.
     GrowArray<int> lastRegionEntries;
