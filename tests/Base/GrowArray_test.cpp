@@ -127,6 +127,48 @@ TEST(GrowArray, InsertAtOfOwnElementSurvivesGrowth)
 }
 
 namespace {
+// Every slot of the room, filled or not, after each way of making room.
+template <class T>
+void expectRoomValueInitialised(const T& filled, const char* type)
+{
+    for (int n : {1, 4, 5000, 1 << 20}) {
+        GrowArray<T> exact;
+        exact.reserveExactly(n);
+        for (int i = 0; i < n; i++)
+            ASSERT_TRUE(exact.data[i] == T()) << type << ": reserveExactly(" << n << ") slot " << i;
+
+        GrowArray<T> grown;
+        for (int i = 0; i < n; i++)
+            grown.append(filled);
+        grown.append(filled); // past a full room: it doubles (but for n = 1)
+        for (int i = 0; i <= n; i++)
+            ASSERT_TRUE(grown.data[i] == filled) << type << ": grown from " << n << " slot " << i;
+        for (int i = n + 1; i < grown.room(); i++)
+            ASSERT_TRUE(grown.data[i] == T()) << type << ": grown from " << n << " slot " << i;
+
+        GrowArray<T> copy;
+        copy.assign(grown);
+        for (int i = 0; i <= n; i++)
+            ASSERT_TRUE(copy.data[i] == filled) << type << ": copy of " << n + 1 << " slot " << i;
+    }
+}
+
+struct WithDefault {
+    int value = 7;
+    bool operator==(const WithDefault& other) const { return value == other.value; }
+};
+} // namespace
+
+TEST(GrowArray, RoomHoldsValueInitialisedElementsUntilFilled)
+{
+    int target = 0;
+    expectRoomValueInitialised<int>(-1, "int");
+    expectRoomValueInitialised<double>(2.5, "double");
+    expectRoomValueInitialised<int*>(&target, "pointer");
+    expectRoomValueInitialised<WithDefault>(WithDefault{3}, "member default");
+}
+
+namespace {
 struct Tagged : Geometry {
     explicit Tagged(int t) { tag = t; }
     void recycle() override {}

@@ -4,11 +4,18 @@
 // never the objects that pointer elements refer to.
 //
 // A buffer may also be lent room (see ListRoom.h): the capacity is then stored negated and
-// the buffer goes back through releaseLentListRoom instead of delete[]. room() is the
+// the buffer goes back through releaseLentListRoom instead of being freed. room() is the
 // capacity either way. Only arrays of plain data take lent room.
+//
+// Room for plain data comes zeroed from calloc, which is what value-initialisation gives
+// it, except that a large block fresh from the system is not written: the room a list has
+// not filled yet (a list sized for an estimate, the upper half after doubling) costs no
+// memory until it is used.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -104,7 +111,7 @@ public:
     {
         const int32_t oldRoom = room();
         int32_t newCapacity = oldRoom == 0 ? 2 : oldRoom * 2;
-        T* newData = new T[newCapacity]();
+        T* newData = newRoom(newCapacity);
         for (int32_t i = 0; i < oldRoom; i++)
             newData[i] = std::move(data[i]);
         releaseBuffer();
@@ -118,7 +125,7 @@ public:
     {
         clear();
         if (n > 0) {
-            data = new T[n]();
+            data = newRoom(n);
             capacity = n;
         }
     }
@@ -138,7 +145,7 @@ public:
         clear();
         if (other.count == 0)
             return;
-        data = new T[other.count]();
+        data = newRoom(other.count);
         for (int32_t i = 0; i < other.count; i++)
             data[i] = other.data[i];
         count = capacity = other.count;
@@ -191,10 +198,28 @@ public:
     }
 
 private:
+    static constexpr bool plainData =
+        std::is_trivial<T>::value && alignof(T) <= alignof(std::max_align_t);
+
+    // n value-initialised elements.
+    static T* newRoom(int32_t n)
+    {
+        if constexpr (plainData) {
+            void* room = std::calloc(size_t(n), sizeof(T));
+            if (!room)
+                throw std::bad_alloc();
+            return static_cast<T*>(room);
+        } else {
+            return new T[n]();
+        }
+    }
+
     void releaseBuffer()
     {
         if (capacity < 0)
             releaseLentListRoom(data);
+        else if constexpr (plainData)
+            std::free(data);
         else
             delete[] data;
     }

@@ -380,6 +380,9 @@ struct ObjReader {
             stopAt("is too long");
         else if (lines.readFailed())
             stopAt("could not be read");
+        // The shapes are built from here on, the mesh at its largest: without the file.
+        lines.close();
+        std::string().swap(joined);
         if (sawText && !sawStatement) {
             // Not one OBJ statement: some other kind of file.
             return SceneReadResult::failure(GrowString("The file holds no OBJ data"));

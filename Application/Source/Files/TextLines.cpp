@@ -47,6 +47,14 @@ bool TextLines::refill()
     return true;
 }
 
+void TextLines::close()
+{
+    buffer.reset();
+    room = start = end = 0;
+    atEnd = true;
+    pendingCR = false;
+}
+
 bool TextLines::next(const char*& text, std::size_t& length)
 {
     if (overlong || failedRead)

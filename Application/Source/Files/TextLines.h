@@ -23,6 +23,9 @@ public:
     bool tooLong() const { return overlong; }
     // A read of the stream failed before its end.
     bool readFailed() const { return failedRead; }
+    // Lets the buffer go: no line is read after this. For a reader that goes on to build
+    // from what it read, which then does not hold a block of the file beside it.
+    void close();
 
 private:
     std::istream& in;

@@ -44,14 +44,13 @@ void forEachPoint(const Geometry* item, Visit visit)
 template <class T>
 void giveRoom(GrowArray<T>& list, int n)
 {
-    if (list.capacity >= n)
+    if (list.room() >= n)
         return;
-    T* data = new T[n]();
-    for (int i = 0; i < list.count; i++)
-        data[i] = std::move(list.data[i]);
-    delete[] list.data;
-    list.data = data;
-    list.capacity = n;
+    GrowArray<T> grown;
+    grown.reserveExactly(n);
+    for (const T& x : list)
+        grown.append(x);
+    list = std::move(grown);
 }
 
 bool isTreeElement(const Geometry* item)
