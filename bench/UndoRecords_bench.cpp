@@ -83,12 +83,11 @@ void BM_ChangeGeometryAroundSpin(benchmark::State& state)
 }
 BENCHMARK(BM_ChangeGeometryAroundSpin)->Arg(caseSize(100000, 10000))->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(5));
 
-// Points: every tenth vertex of a grid mirrored across its middle column, with partners.
-// Numbered, as every topology rebuild leaves a shape, the record finds each point's place by
-// its index; unnumbered, by a pass over the shape's vertices.
-void movePointsWithPartners(benchmark::State& state, bool numbered)
+// Points: every tenth vertex of a grid of about n vertices mirrored across its middle
+// column, with partners.
+Shape* mirroredGridPoints(int64_t n, bool numbered, GrowArray<Vertex*>& points)
 {
-    const int side = int(std::sqrt(double(state.range(0))));
+    const int side = int(std::sqrt(double(n)));
     Shape* shape = new Shape;
     buildGrid(*shape, side - 1, side - 1, false);
     if (numbered)
@@ -98,9 +97,17 @@ void movePointsWithPartners(benchmark::State& state, bool numbered)
             Vertex* v = shape->vertices[j * side + i];
             v->partner = shape->vertices[j * side + (side - 1 - i)];
         }
-    GrowArray<Vertex*> points;
     for (int k = 0; k < shape->vertices.count; k += 10)
         points.append(shape->vertices[k]);
+    return shape;
+}
+
+// Numbered, as every topology rebuild leaves a shape, the record finds each point's place by
+// its index; unnumbered, by a pass over the shape's vertices.
+void movePointsWithPartners(benchmark::State& state, bool numbered)
+{
+    GrowArray<Vertex*> points;
+    Shape* shape = mirroredGridPoints(state.range(0), numbered, points);
     GrowArray<Shape*> shapes;
     shapes.append(shape);
     for (auto _ : state) {
@@ -114,6 +121,32 @@ void movePointsWithPartners(benchmark::State& state, bool numbered)
     state.SetComplexityN(shape->vertices.count);
     shape->recycle();
 }
+
+// The yardstick of the move record: the same points read once (position and partner), then
+// their partners once (position), and nothing else: what any record of them must fetch.
+void BM_MovePointsReadOnly(benchmark::State& state)
+{
+    GrowArray<Vertex*> points;
+    Shape* shape = mirroredGridPoints(state.range(0), true, points);
+    GrowArray<const Vertex*> partners;
+    partners.reserveExactly(points.count);
+    partners.count = points.count;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < points.count; i++) {
+            const Vertex* p = points.data[i];
+            sum += p->x + p->y + p->z;
+            partners.data[i] = p->partner;
+        }
+        for (const Vertex* q : partners)
+            sum += q->x + q->y + q->z;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["points"] = points.count;
+    state.SetComplexityN(shape->vertices.count);
+    shape->recycle();
+}
+BENCHMARK(BM_MovePointsReadOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_MovePointsWithPartners(benchmark::State& state) { movePointsWithPartners(state, true); }
 void BM_MovePointsWithPartnersUnnumbered(benchmark::State& state) { movePointsWithPartners(state, false); }

@@ -153,31 +153,52 @@ TEST(MoveRecord, UndoFindsTheLayoutOfTheSourceAfterTheNamedOneWasDeleted)
 
 TEST(MoveRecord, PointsAreMatchedToTheLaterListedShapeAndTheirIndex)
 {
-    PooledShape a, b;
-    buildGrid(*a, 2, 2);
-    buildCube(*b);
-    PooledShape unlisted;
-    buildQuad(*unlisted);
-    // b's list also holds one of a's vertices (as a shape mid-combine would).
-    b->vertices.append(a->vertices[4]);
-    GrowArray<Vertex*> points =
-        listOf({b->vertices[3], a->vertices[4], unlisted->vertices[2], a->vertices[0], b->vertices[3]});
-    URmovePoints record(points, listOf({a.shape, b.shape}), false, false);
-    b->vertices.count--;
-
     struct Expect {
         Shape* shape;
         int index;
     };
-    // The repeat of b's vertex 3 is saved once, with its first entry.
-    const Expect expected[] = {{b.shape, 3}, {b.shape, 8}, {nullptr, 0}, {a.shape, 0}};
-    ASSERT_EQ(record.savedPoints.count, 4);
-    for (int i = 0; i < 4; i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(record.savedPoints[i]->vertex, points[i]);
-        EXPECT_EQ(record.savedPoints[i]->shape, expected[i].shape);
-        if (expected[i].shape) {
-            EXPECT_EQ(record.savedPoints[i]->index, expected[i].index);
+    // Without partners, and with partners that are points already, in another listed shape,
+    // in none, or named twice: each entry as it is matched, partners after the points.
+    for (const bool withPartners : {false, true}) {
+        SCOPED_TRACE(withPartners ? "with partners" : "plain");
+        PooledShape a, b;
+        buildGrid(*a, 2, 2);
+        buildCube(*b);
+        PooledShape unlisted;
+        buildQuad(*unlisted);
+        // b's list also holds one of a's vertices (as a shape mid-combine would).
+        b->vertices.append(a->vertices[4]);
+        if (withPartners) {
+            b->vertices[3]->partner = a->vertices[4];
+            a->vertices[4]->partner = b->vertices[6];
+            unlisted->vertices[2]->partner = unlisted->vertices[0];
+            a->vertices[0]->partner = b->vertices[6];
+        }
+        GrowArray<Vertex*> points =
+            listOf({b->vertices[3], a->vertices[4], unlisted->vertices[2], a->vertices[0], b->vertices[3]});
+        URmovePoints record(points, listOf({a.shape, b.shape}), withPartners, false);
+        b->vertices.count--;
+
+        // The repeat of b's vertex 3 is saved once, with its first entry.
+        std::vector<Vertex*> vertices = {points[0], points[1], points[2], points[3]};
+        std::vector<Expect> expected = {{b.shape, 3}, {b.shape, 8}, {nullptr, 0}, {a.shape, 0}};
+        if (withPartners) {
+            vertices.push_back(b->vertices[6]);
+            expected.push_back({b.shape, 6});
+            vertices.push_back(unlisted->vertices[0]);
+            expected.push_back({nullptr, 0});
+        }
+        ASSERT_EQ(record.savedPoints.count, int(expected.size()));
+        for (int i = 0; i < record.savedPoints.count; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(record.savedPoints[i]->vertex, vertices[size_t(i)]);
+            EXPECT_EQ(record.savedPoints[i]->shape, expected[size_t(i)].shape);
+            if (expected[size_t(i)].shape) {
+                EXPECT_EQ(record.savedPoints[i]->index, expected[size_t(i)].index);
+            }
+            EXPECT_EQ(record.savedPoints[i]->x, vertices[size_t(i)]->x);
+            EXPECT_EQ(record.savedPoints[i]->y, vertices[size_t(i)]->y);
+            EXPECT_EQ(record.savedPoints[i]->z, vertices[size_t(i)]->z);
         }
     }
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -436,6 +437,134 @@ TEST(ShapeNormalScale, GroupsScaleAboutTheirOwnCentroids)
             sum = sum + frame.directions.data[k];
         expectPoint(sum, P3{0, 0, 0}, 1e-5f, c.name);
         EXPECT_EQ(1, frame.editedShapes.count);
+    }
+}
+
+namespace {
+
+// What a local scale hands the frame: the selected vertices (listed faces' corners, listed
+// edges' ends, listed vertices) numbered in vertex-list order; the edges a group grows along
+// (the listed faces' edges, or every edge when no face is listed) with both ends selected;
+// each group grown breadth first from its lowest number over those edges in edge-list
+// order, groups by their lowest numbers; each point's direction away from the plain sum of
+// its group's positions, in that order, over the group's size.
+std::vector<std::pair<Vertex*, Point3D>> plainLocalScale(const Shape& s, const GrowArray<Face*>& faces,
+                                                         const GrowArray<Edge*>& edges,
+                                                         const GrowArray<Vertex*>& vertices)
+{
+    std::vector<Vertex*> chosen;
+    for (const Face* f : faces)
+        for (const FaceCorner& c : f->corners)
+            chosen.push_back(c.vertex);
+    for (const Edge* e : edges) {
+        chosen.push_back(e->end1);
+        chosen.push_back(e->end2);
+    }
+    for (Vertex* v : vertices)
+        chosen.push_back(v);
+    std::vector<Vertex*> selected;
+    for (Vertex* v : s.vertices)
+        if (std::find(chosen.begin(), chosen.end(), v) != chosen.end())
+            selected.push_back(v);
+    auto numberOf = [&](const Vertex* v) {
+        return int(std::find(selected.begin(), selected.end(), v) - selected.begin());
+    };
+    const int n = int(selected.size());
+    std::vector<std::vector<int>> neighbours(static_cast<size_t>(n));
+    for (const Edge* e : s.edges) {
+        bool grows = faces.count == 0;
+        for (const Face* f : faces)
+            for (const FaceCorner& c : f->corners)
+                grows = grows || c.edge == e;
+        const int a = numberOf(e->end1), b = numberOf(e->end2);
+        if (!grows || a == n || b == n || a == b)
+            continue;
+        neighbours[size_t(a)].push_back(b);
+        neighbours[size_t(b)].push_back(a);
+    }
+    std::vector<std::pair<Vertex*, Point3D>> result;
+    std::vector<bool> reached(size_t(n), false);
+    for (int seed = 0; seed < n; seed++) {
+        if (reached[size_t(seed)])
+            continue;
+        std::vector<int> group{seed};
+        reached[size_t(seed)] = true;
+        for (size_t k = 0; k < group.size(); k++)
+            for (int other : neighbours[size_t(group[k])])
+                if (!reached[size_t(other)]) {
+                    reached[size_t(other)] = true;
+                    group.push_back(other);
+                }
+        Point3D sum(0.0f, 0.0f, 0.0f);
+        for (int i : group)
+            sum = sum + *selected[size_t(i)];
+        const Point3D centre = sum * float(1.0 / double(group.size()));
+        for (int i : group)
+            result.emplace_back(selected[size_t(i)], *selected[size_t(i)] - centre);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ShapeNormalScale, GroupsAreGrownAsOverListNumbers)
+{
+    // A grid whose vertex and edge lists are shuffled and whose points are moved off their
+    // whole coordinates, so that the group order, the order within a group and the order of
+    // each sum all show in the points and the bits of their directions.
+    struct Case {
+        const char* name;
+        std::vector<int> faces, edges, vertices;
+    };
+    std::vector<int> columns, checkerboard, all;
+    for (int f = 0; f < 9 * 6; f++) {
+        all.push_back(f);
+        if (f % 9 % 2 == 0)
+            columns.push_back(f);
+        if ((f % 9 + f / 9) % 2 == 0)
+            checkerboard.push_back(f);
+    }
+    const std::vector<Case> cases = {
+        {"every other column of faces", columns, {}, {}},
+        {"a checkerboard of faces", checkerboard, {}, {}},
+        {"every face", all, {}, {}},
+        {"faces apart, with edges and lone vertices", {3, 17, 18, 40, 52}, {5, 30, 31, 77}, {0, 12, 69}},
+        {"edges and vertices, no face", {}, {2, 3, 4, 9, 40, 41, 60, 61, 62, 90}, {7, 8, 33}},
+    };
+    for (const Case& c : cases) {
+        Shape s;
+        buildGrid(s, 9, 6);
+        std::mt19937 random(7);
+        std::shuffle(s.vertices.data, s.vertices.data + s.vertices.count, random);
+        std::shuffle(s.edges.data, s.edges.data + s.edges.count, random);
+        s.renumberElements();
+        for (int k = 0; k < s.vertices.count; k++) {
+            Vertex* v = s.vertices.data[k];
+            v->x += 0.1f * std::sin(float(k));
+            v->y += 0.07f * std::cos(float(3 * k));
+            v->z = 0.013f * float(k % 5);
+        }
+        ASSERT_MESH_VALID(s);
+        GrowArray<Face*> faces;
+        GrowArray<Edge*> edges;
+        GrowArray<Vertex*> vertices;
+        for (int f : c.faces)
+            faces.append(s.faces.data[f]);
+        for (int e : c.edges)
+            edges.append(s.edges.data[e]);
+        for (int v : c.vertices)
+            vertices.append(s.vertices.data[v]);
+        const auto expected = plainLocalScale(s, faces, edges, vertices);
+        RecordingEditFrame frame;
+        s.normalScale(faces, edges, vertices, &frame);
+        ASSERT_EQ(int(expected.size()), frame.movingPoints.count) << c.name;
+        for (int i = 0; i < frame.movingPoints.count; i++) {
+            const Point3D& d = frame.directions.data[i];
+            const Point3D& e = expected[size_t(i)].second;
+            ASSERT_EQ(expected[size_t(i)].first, frame.movingPoints.data[i]) << c.name << ", point " << i;
+            ASSERT_TRUE(d.x == e.x && d.y == e.y && d.z == e.z) << c.name << ", point " << i;
+        }
+        ASSERT_MESH_VALID(s);
     }
 }
 

@@ -128,27 +128,10 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
             displacementSnapshots.append(snapshot);
         }
     }
-    if (!withPartners) {
+    if (!withPartners)
         saveVertices(points, nullptr);
-    } else if (!savePointsAndPartnersByIndex()) {
-        // The partners that are not points themselves (a point on the mirror plane is its
-        // own partner), told apart by a stamp on the points; their entries follow the points'.
-        const int stamp = getUniqueLargeInt();
-        for (Vertex* p : points)
-            p->mark = stamp;
-        GrowArray<Vertex*> partners;
-        partners.reserveExactly(points.count);
-        for (Vertex* p : points)
-            if (p->partner && p->partner->mark != stamp)
-                partners.append(p->partner);
-        GrowArray<Vertex*> all;
-        all.reserveExactly(points.count + partners.count);
-        for (Vertex* p : points)
-            all.append(p);
-        for (Vertex* p : partners)
-            all.append(p);
-        saveVertices(all, nullptr);
-    }
+    else
+        savePointsAndPartners();
     nameLayoutPointsByCorners();
     letGoOfLayouts();
 }
@@ -188,54 +171,62 @@ URmovePoints::URmovePoints(const GrowArray<Vertex*>& movedPoints, const GrowArra
     levelPlaces = std::move(places);
 }
 
-bool URmovePoints::savePointsAndPartnersByIndex()
+void URmovePoints::savePointsAndPartners()
 {
-    // The usual move: one shape, numbered. Each point and each partner is then read once,
-    // in two walks (the points, stamped and saved, then the partners that are no point),
-    // instead of a walk to stamp, one to find partners, one to match and one to save: on a
-    // mesh larger than the caches every walk over scattered vertices costs a miss each.
-    if (shapes.count != 1 || points.count == 0)
-        return false;
-    const PointerArray<Vertex>& vertices = shapes.data[0]->vertices;
-    Shape* shape = shapes.data[0];
-    auto indexOf = [&vertices](const Vertex* v) {
-        const int index = v->index;
-        return index >= 0 && index < vertices.count && vertices.data[index] == v ? index : -1;
-    };
-    auto save = [shape](SavedPoint& saved, Vertex* v, int index) {
-        saved.shape = shape;
+    // Each point, then each partner that is no point (a point on the mirror plane is its own
+    // partner), is read once, in one walk each, and saved as it is read: on a mesh larger
+    // than the caches every walk over scattered vertices costs a miss each. A vertex is
+    // entered once (a stamp in its mark): two entries would swap it out and back in, and
+    // redo would leave it where undo put it. With one listed shape (the usual case) a
+    // vertex numbered in its list (every rebuild numbers them) is placed by its index in
+    // the same walk; the others carry another stamp and their entry's position in their
+    // tag, and are placed in one pass over the listed shapes' vertex lists, the later
+    // shape when two hold one. What no shape holds may be a point of a level mesh.
+    const int placedStamp = getUniqueLargeInt();
+    const int unplacedStamp = getUniqueLargeInt();
+    Shape* const only = shapes.count == 1 ? shapes.data[0] : nullptr;
+    int entered = 0;
+    bool unplaced = false;
+    auto enter = [&](SavedPoint& saved, Vertex* v) {
         saved.vertex = v;
-        saved.index = index;
         saved.x = v->x;
         saved.y = v->y;
         saved.z = v->z;
+        if (only) {
+            const PointerArray<Vertex>& vertices = only->vertices;
+            const int index = v->index;
+            if (index >= 0 && index < vertices.count && vertices.data[index] == v) {
+                saved.shape = only;
+                saved.index = index;
+                v->mark = placedStamp;
+                entered++;
+                return;
+            }
+        }
+        v->mark = unplacedStamp;
+        v->tag = entered++;
+        unplaced = true;
     };
-    const int stamp = getUniqueLargeInt();
+    auto isEntered = [placedStamp, unplacedStamp](const Vertex* v) {
+        return v->mark == placedStamp || v->mark == unplacedStamp;
+    };
+
     GrowArray<Vertex*> partnerOf;
     partnerOf.reserveExactly(points.count);
     partnerOf.count = points.count;
     int partnerCount = 0;
-    std::unique_ptr<SavedPoint[]> block(new SavedPoint[size_t(points.count)]);
+    std::unique_ptr<SavedPoint[]> block(points.count > 0 ? new SavedPoint[size_t(points.count)] : nullptr);
     int used = 0;
     for (int i = 0; i < points.count; i++) {
-        if (i + fetchAhead < points.count) {
-            __builtin_prefetch(&points.data[i + fetchAhead]->x, 1);
-            __builtin_prefetch(&points.data[i + fetchAhead]->partner);
-        }
+        if (i + fetchAhead < points.count)
+            if (const Vertex* ahead = points.data[i + fetchAhead]) {
+                __builtin_prefetch(&ahead->x, 1);
+                __builtin_prefetch(&ahead->partner);
+            }
         Vertex* p = points.data[i];
-        if (!p)
-            return false;
-        // A point listed twice is saved once, as saveVertices does: two entries would swap
-        // it out and back in, and redo would leave it where undo put it.
-        if (p->mark == stamp) {
-            partnerOf.data[i] = nullptr;
+        if (!p || isEntered(p))
             continue;
-        }
-        const int index = indexOf(p);
-        if (index < 0)
-            return false;
-        p->mark = stamp;
-        save(block[size_t(used++)], p, index);
+        enter(block[size_t(used++)], p);
         partnerOf.data[i] = p->partner;
         partnerCount += p->partner != nullptr;
     }
@@ -245,17 +236,13 @@ bool URmovePoints::savePointsAndPartnersByIndex()
     for (int i = 0; i < points.count; i++) {
         if (i + fetchAhead < points.count)
             if (const Vertex* ahead = partnerOf.data[i + fetchAhead])
-                __builtin_prefetch(&ahead->x);
+                __builtin_prefetch(&ahead->x, 1);
         Vertex* q = partnerOf.data[i];
-        if (!q || q->mark == stamp)
-            continue;
-        const int index = indexOf(q);
-        if (index < 0)
-            return false;
-        // Stamped too, so that a partner two points name is saved once.
-        q->mark = stamp;
-        save(partnerBlock[size_t(partnersUsed++)], q, index);
+        if (q && !isEntered(q))
+            enter(partnerBlock[size_t(partnersUsed++)], q);
     }
+    if (used + partnersUsed == 0)
+        return;
     savedPoints.reserveExactly(used + partnersUsed);
     for (int i = 0; i < used; i++)
         savedPoints.append(&block[size_t(i)]);
@@ -264,7 +251,22 @@ bool URmovePoints::savePointsAndPartnersByIndex()
     savedBlocks.emplace_back(std::move(block));
     if (partnerBlock)
         savedBlocks.emplace_back(std::move(partnerBlock));
-    return true;
+    if (!unplaced)
+        return;
+    for (Shape* shape : shapes) {
+        const PointerArray<Vertex>& vertices = shape->vertices;
+        for (int k = 0; k < vertices.count; k++) {
+            Vertex* v = vertices.data[k];
+            if (v->mark == unplacedStamp) {
+                SavedPoint* saved = savedPoints.data[v->tag];
+                saved->shape = shape;
+                saved->index = k;
+            }
+        }
+    }
+    for (SavedPoint* saved : savedPoints)
+        if (!saved->shape)
+            findLevelMeshPoint(saved->vertex, shapes, *saved);
 }
 
 void URmovePoints::saveVertices(const GrowArray<Vertex*>& given, const GrowArray<Point3D>* values)

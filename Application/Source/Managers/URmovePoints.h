@@ -110,9 +110,9 @@ private:
     // Appends one saved entry per vertex, each with the shape and index the matching found
     // (values[i] as the saved value, or the vertex's position when values is null).
     void saveVertices(const GrowArray<Vertex*>& list, const GrowArray<Point3D>* values);
-    // With partners, one shape and the points found by their indices: the points' and the
-    // partners' entries in one walk each. False (nothing saved) where that does not hold.
-    bool savePointsAndPartnersByIndex();
+    // Appends one entry per point, then one per partner that is no point, each vertex once,
+    // with the shape and index found as saveVertices finds them.
+    void savePointsAndPartners();
     // Exchanges each stored snapshot with the shape's current displacement.
     void swapDisplacement();
     // Names every saved point of a listed layout by the source corners it stands for.

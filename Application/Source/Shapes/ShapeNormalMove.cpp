@@ -157,9 +157,7 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
     const bool everyEdge = faceList.count == 0;
 
     // The selected vertices get numbers in list order (their marks), and the edges a group
-    // may grow along, with both ends selected, become a flat table of neighbour numbers
-    // (each vertex's neighbours in edge-list order). The groups then grow breadth first over
-    // flat arrays: no list per vertex, and no vertex read but to add it to its group.
+    // may grow along, with both ends selected, become pairs of numbers in edge-list order.
     PointerArray<Vertex> selected;
     for (Vertex* v : vertices)
         if (v->tag == selectedStamp) {
@@ -171,12 +169,8 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
         const int i = v && v->tag == selectedStamp ? v->mark : -1;
         return i >= 0 && i < n && selected.data[i] == v ? i : -1;
     };
-    // The growing edges as pairs of numbers, in edge-list order.
     GrowArray<int> pairs;
     pairs.reserveExactly(2 * (everyEdge ? edges.count : listedCorners));
-    GrowArray<int> start;
-    start.reserveExactly(n + 1);
-    start.count = n + 1;
     for (Edge* e : edges) {
         if (!everyEdge && e->mark != growStamp)
             continue;
@@ -185,34 +179,135 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
             continue;
         pairs.append(a);
         pairs.append(b);
-        start.data[a + 1]++;
-        start.data[b + 1]++;
-    }
-    for (int i = 0; i < n; i++)
-        start.data[i + 1] += start.data[i];
-    GrowArray<int> neighbours;
-    neighbours.reserveExactly(start.data[n]);
-    neighbours.count = start.data[n];
-    {
-        GrowArray<int> fill;
-        fill.assign(start);
-        for (int k = 0; k + 1 < pairs.count; k += 2) {
-            const int a = pairs.data[k], b = pairs.data[k + 1];
-            neighbours.data[fill.data[a]++] = b;
-            neighbours.data[fill.data[b]++] = a;
-        }
     }
 
+    // Each group grows breadth first from its lowest number, over each vertex's neighbours
+    // in edge-list order, and the groups follow one another by their lowest numbers. A group
+    // may span the whole mesh (a column of faces crosses every row): grown over tables in
+    // list order, it would reach a new cache line of every table, and of the vertices, at
+    // every step. So the groups are found first, by joining the pairs (each set's root its
+    // lowest number), and numbered anew group after group, each group in list order; each
+    // group then grows over its own pairs, in small tables read again for the next group.
+    // The vertices are reached in the same order as over list numbers.
+    //   list numbers, two groups:  0 1 | 2 3      new numbers:  0 1 | 4 5
+    //                              4 5 | 6 7                    2 3 | 6 7
+    GrowArray<int> root;
+    root.reserveExactly(n);
+    root.count = n;
+    for (int i = 0; i < n; i++)
+        root.data[i] = i;
+    auto find = [&root](int i) {
+        while (root.data[i] != i) {
+            root.data[i] = root.data[root.data[i]];
+            i = root.data[i];
+        }
+        return i;
+    };
+    for (int k = 0; k + 1 < pairs.count; k += 2) {
+        const int a = find(pairs.data[k]), b = find(pairs.data[k + 1]);
+        if (a < b)
+            root.data[b] = a;
+        else if (b < a)
+            root.data[a] = b;
+    }
+    // Every vertex but a root points below itself, so one ascending pass finishes the
+    // roots. Then each root's slot in next holds its group's size, then its group's next
+    // new number; groups gets each group's first new number, and the end.
+    GrowArray<int> next;
+    next.reserveExactly(n);
+    next.count = n;
+    for (int i = 0; i < n; i++) {
+        root.data[i] = root.data[root.data[i]];
+        next.data[root.data[i]]++;
+    }
+    GrowArray<int> groups;
+    for (int i = 0, first = 0; i < n; i++)
+        if (root.data[i] == i) {
+            groups.append(first);
+            const int size = next.data[i];
+            next.data[i] = first;
+            first += size;
+        }
+    groups.append(n);
+    GrowArray<int> renumbered;
+    renumbered.reserveExactly(n);
+    renumbered.count = n;
+    PointerArray<Vertex> member;
+    member.reserveExactly(n);
+    member.count = n;
+    GrowArray<FloatTriple> position;
+    position.reserveExactly(n);
+    position.count = n;
+    for (int i = 0; i < n; i++) {
+        const int k = next.data[root.data[i]]++;
+        renumbered.data[i] = k;
+        Vertex* v = selected.data[i];
+        member.data[k] = v;
+        position.data[k].set(v->x, v->y, v->z);
+    }
+    // The pairs in new numbers, each group's in one stretch, in edge-list order: a root's
+    // slot in next now counts, then places, its group's pairs.
+    for (int i = 0; i < n; i++)
+        if (root.data[i] == i)
+            next.data[i] = 0;
+    for (int k = 0; k + 1 < pairs.count; k += 2)
+        next.data[root.data[pairs.data[k]]]++;
+    for (int i = 0, first = 0; i < n; i++)
+        if (root.data[i] == i) {
+            const int size = next.data[i];
+            next.data[i] = first;
+            first += 2 * size;
+        }
+    GrowArray<int> grouping;
+    grouping.reserveExactly(pairs.count);
+    grouping.count = pairs.count;
+    for (int k = 0; k + 1 < pairs.count; k += 2) {
+        const int at = next.data[root.data[pairs.data[k]]];
+        next.data[root.data[pairs.data[k]]] += 2;
+        grouping.data[at] = renumbered.data[pairs.data[k]];
+        grouping.data[at + 1] = renumbered.data[pairs.data[k + 1]];
+    }
+
+    // Each group: its vertices' neighbours as a flat table by number within the group, then
+    // the growth, the centre and the points.
+    GrowArray<int> start, neighbours, group;
     GrowArray<uint8_t> grouped;
-    grouped.reserveExactly(n);
-    grouped.count = n;
-    GrowArray<int> group;
-    for (int seed = 0; seed < n; seed++) {
-        if (grouped.data[seed])
-            continue;
+    for (int g = 0, pair = 0; g + 1 < groups.count; g++) {
+        const int first = groups.data[g], size = groups.data[g + 1] - first;
+        int pairEnd = pair;
+        while (pairEnd < grouping.count && grouping.data[pairEnd] < first + size)
+            pairEnd += 2;
+        start.count = 0;
+        start.reserve(size + 1);
+        start.count = size + 1;
+        for (int i = 0; i <= size; i++)
+            start.data[i] = 0;
+        for (int k = pair; k < pairEnd; k++)
+            start.data[grouping.data[k] - first + 1]++;
+        for (int i = 0; i < size; i++)
+            start.data[i + 1] += start.data[i];
+        neighbours.count = 0;
+        neighbours.reserve(pairEnd - pair);
+        neighbours.count = pairEnd - pair;
+        for (int k = pair; k < pairEnd; k += 2) {
+            const int a = grouping.data[k] - first, b = grouping.data[k + 1] - first;
+            neighbours.data[start.data[a]++] = b;
+            neighbours.data[start.data[b]++] = a;
+        }
+        // Each slot of start has moved up to the next one's: shift back.
+        for (int i = size; i > 0; i--)
+            start.data[i] = start.data[i - 1];
+        start.data[0] = 0;
+        pair = pairEnd;
+
+        grouped.count = 0;
+        grouped.reserve(size);
+        grouped.count = size;
+        for (int i = 0; i < size; i++)
+            grouped.data[i] = 0;
         group.count = 0;
-        grouped.data[seed] = 1;
-        group.append(seed);
+        grouped.data[0] = 1;
+        group.append(0);
         for (int k = 0; k < group.count; k++) {
             const int v = group.data[k];
             for (int at = start.data[v]; at < start.data[v + 1]; at++) {
@@ -225,12 +320,10 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
         }
         Point3D sum(0.0f, 0.0f, 0.0f);
         for (int i : group)
-            sum = sum + *selected.data[i];
+            sum = sum + Point3D(position.data[first + i]);
         const Point3D centre = sum * float(1.0 / double(group.count));
-        for (int i : group) {
-            Vertex* v = selected.data[i];
-            adjuster->addMovingPoint(v, *v - centre);
-        }
+        for (int i : group)
+            adjuster->addMovingPoint(member.data[first + i], Point3D(position.data[first + i]) - centre);
     }
     adjuster->addEditedShape(this);
 }
