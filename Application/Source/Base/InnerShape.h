@@ -646,6 +646,9 @@ public:
     // paired face, pairing the neighbours across mirrored edges and their corners in ring
     // order. Without a seam edge, the listed faces that are their own partners seed it.
     void pairFacesAcrossPlane(const GrowArray<Face*>& list);
+    // The same with the seam found already: seamEdges are every edge with both ends marked,
+    // in list order, carrying seamStamp as their mark, and every other edge carries -1.
+    void pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowArray<Edge*>& seamEdges, int seamStamp);
     // Pairs listed vertices whose positions, folded onto the plane's positive side, lie
     // closer than 0.002 (one folded, the other not, neither linked nor on the plane).
     // Positions are never changed.
