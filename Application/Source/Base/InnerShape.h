@@ -587,7 +587,8 @@ public:
     // Appends the faces round vertex reached from face, depth first; faces already in
     // around are skipped (uses the faces' tags).
     void collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<Face*>& around);
-    void copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared);
+    // True when it settled any vertex.
+    bool copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared);
     void mapCornersFromKnownCorners(GrowArray<Face*>& work, int stamp);
     void mapRegionInFaceFrame(Face* outside, GrowArray<Face*>& work, int stamp);
     void mapPendingCornersInFrame(Face* face, int stamp, const Point3D& origin, const Point3D& axisA,
