@@ -378,6 +378,10 @@ const FoundCase foundCases[] = {
       {SoakUVSelect, 2, 773910954},   {SoakSelect, 1, 83274605},      {SoakCommand, 70, 2654814017},
       {SoakValueTool, 66, 3686370794}, {SoakUndo, 3, 2362180507},     {SoakSelect, 3, 4057243284},
       {SoakValueTool, 39, 606038767}}},
+    // Seed 9311 (600 steps) failed so; shrunk.
+    {"Subdivide, a Shell drag, select faces, Break", 0,
+     {{SoakCommand, 47, 1426716631}, {SoakValueTool, 66, 3027125515}, {SoakSelect, 2, 34107376},
+      {SoakCommand, 223, 3260229318}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -1290,6 +1290,20 @@ void expectEditsBesideAHoleMatchTheFullRebuild(const Edit (&holeEdits)[N], bool 
         }
 }
 
+// Break moves the faces themselves into a new shape and gives them copies of the vertices
+// and edges they shared with the faces that stay: the moved face's own corners no longer
+// name the kept edges.
+bool breakFace(Shape& s, int index)
+{
+    Shape* broken = s.breakFaces(listOf({s.faces.data[index]}));
+    if (!broken)
+        return false;
+    broken->recycle();
+    return true;
+}
+
+bool breakFirstFace(Shape& s) { return breakFace(s, 0); }
+
 // A face whose hole another face fills: each edge of the hole ring has an edge point that
 // names the holed face's face point, though no child of that face uses the point. Editing
 // the holed face must leave no level point on its old face point.
@@ -1297,6 +1311,7 @@ TEST(LevelRebuild, EditingAFaceWhoseHoleAnotherFaceFillsMatchesTheFullRebuild)
 {
     const Edit holedFaceEdits[] = {
         {"remove the holed face", removeFirstFace},
+        {"break the holed face off", breakFirstFace},
         {"reverse the holed face", reverseFirstFace},
         {"move a vertex", moveVertex},
     };
@@ -1322,6 +1337,8 @@ bool reversePlug(Shape& s)
 
 bool splitPlugIntoTriangles(Shape& s) { return splitFaceIntoTriangles(s, s.faces.count - 1); }
 
+bool breakPlug(Shape& s) { return breakFace(s, s.faces.count - 1); }
+
 // The other side: only the plug's children use the children of the hole edges. Editing the
 // plug takes them out with its old children, though the hole edges stay (Bridge from the
 // plug to another object's face deletes it and builds quads on its ring).
@@ -1329,6 +1346,7 @@ TEST(LevelRebuild, EditingTheFaceThatFillsAHoleMatchesTheFullRebuild)
 {
     const Edit plugEdits[] = {
         {"remove the plug", removePlug},
+        {"break the plug off", breakPlug},
         {"reverse the plug", reversePlug},
         {"split the plug into triangles", splitPlugIntoTriangles},
     };

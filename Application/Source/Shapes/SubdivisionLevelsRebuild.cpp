@@ -1432,6 +1432,35 @@ bool fillsHoleRing(const Face* f)
     return false;
 }
 
+// The edges of the faces' hole rings, sorted, to be looked up by pointer.
+void collectHoleRingEdges(const PointerArray<Face>& faces, std::vector<const Edge*>& out)
+{
+    for (const Face* f : faces)
+        for (const Face& hole : f->holes)
+            for (const FaceCorner& c : hole.corners)
+                if (c.edge)
+                    out.push_back(c.edge);
+    std::sort(out.begin(), out.end());
+}
+
+// Whether a removed face lay on a hole ring of a face that stays, by its record's copy: Break
+// gives the faces it moves away copies of the edges they shared with the faces that stay, so
+// their own corners no longer reach the holed face.
+//
+//   holed face H, hole ring h; plug P on h     P broken off: P's corners name h', a copy;
+//   the record's copy still names h            h still has H, and h's level edges go with P's
+//
+// The copy may name edges the edit has recycled: they are compared as pointers with the
+// hole-ring edges of the faces that stay, never read (a reused address costs a full rebuild
+// at worst).
+bool filledHoleRing(const Face& copy, const std::vector<const Edge*>& holeRingEdges)
+{
+    for (const FaceCorner& c : copy.corners)
+        if (c.edge && std::binary_search(holeRingEdges.begin(), holeRingEdges.end(), c.edge))
+            return true;
+    return false;
+}
+
 // Boundary bits of every level over the region's children, from their face counts. The
 // level vertices on the children of the region's border edges have edges outside the
 // region and keep what they have, gaining the bit only; so do the vertices standing for
@@ -1588,6 +1617,9 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         base->fillFaceMarks(present);
     }
     int nextRemoved = 0;
+    // Gathered at the first removed face, when there is one.
+    std::vector<const Edge*> holeRingEdges;
+    bool holeRingEdgesKnown = false;
     constexpr int ahead = 8;
     for (int i = 0; i < baseFaceRecords.count; i++) {
         if (i + ahead < baseFaceRecords.count) {
@@ -1605,7 +1637,12 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
         // uses that point, so no region pass reaches it. Edited, such a face has every level
         // built again; so has a face on such a hole ring, edited or removed.
         const bool same = !gone && f->hasSameCorners(r.copy);
-        if (!same && (r.copy.holes.count > 0 || fillsHoleRing(f))) {
+        if (gone && !holeRingEdgesKnown) {
+            collectHoleRingEdges(base->faces, holeRingEdges);
+            holeRingEdgesKnown = true;
+        }
+        if (!same && (r.copy.holes.count > 0 || fillsHoleRing(f) ||
+                      (gone && filledHoleRing(r.copy, holeRingEdges)))) {
             rebuildAll();
             return;
         }
