@@ -316,17 +316,8 @@ TEST_F(SymmetryCommands, RestoreWithSymmetryOffAfterADeleteWorksFromWhatIsLeft)
 // back every link names an element of the cube.
 TEST_F(SymmetryCommands, SavingWithSymmetryOffAfterADeleteWritesOnlyLinksThatStand)
 {
-    Shape* cube = add(makeCubeShape());
-    scene.selectObject(cube);
-    run(40);
-    run(259);
-    sel.setSelectionMode(FaceMode);
-    sel.deselectAll();
-    for (int i : {1, 3, 4})
-        cube->faces[i]->setSelected(true);
-    sel.notifySelectionChanged(true);
-    run(10);
-    ASSERT_EQ(cube->vertices.count, 7);
+    Shape* cube = addCubeWithSymmetryTurnedOff();
+    deleteTopFrontAndLeftFaces(cube);
     scene.commands.clearUndoHistory();
     sel.setSelectionMode(ObjectMode);
 
