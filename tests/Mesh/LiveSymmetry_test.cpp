@@ -349,6 +349,32 @@ TEST(LiveSymmetry, FacesFlatInThePlaneGiveUpTheSeam)
     }
 }
 
+TEST(LiveSymmetry, AnEdgeThatGaveUpTheSeamPairsNoFacesInAWholeUpdate)
+{
+    // A cap lying in x = 0 with a wing off its side edge: the cap gives up its corners'
+    // marks, so that edge is no seam, and the cap and the wing (which has no mirror image)
+    // must not be taken for each other's mirrors across it.
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 0, 1, 0);
+    Vertex* c = addVertex(mesh, 0, 1, 1);
+    Vertex* d = addVertex(mesh, 0, 0, 1);
+    Vertex* e = addVertex(mesh, 1, 0, 0);
+    Vertex* f = addVertex(mesh, 1, 0, 1);
+    Face* cap = addFace(mesh, {a, b, c, d});
+    Face* wing = addFace(mesh, {d, f, e, a});
+    mesh.finishTopology();
+    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+    mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_NE(wing, cap->partner);
+    EXPECT_NE(cap, wing->partner);
+    for (Vertex* v : {a, b, c, d})
+        EXPECT_FALSE(v->isOnMirrorPlane());
+    for (Vertex* v : {e, f})
+        EXPECT_EQ(nullptr, v->partner);
+}
+
 TEST(LiveSymmetry, PartnerEdgesOfAnEdgeList)
 {
     MirroredGrid g(4, 2);
