@@ -13,8 +13,9 @@
 namespace {
 
 // The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand,
-// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set), and
-// TARN_SOAK_SHRINK_SECONDS gives a failing seed's shrinking more time (90 unless set).
+// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set),
+// TARN_SOAK_SHRINK_SECONDS gives a failing seed's shrinking more time (90 unless set), and
+// TARN_SOAK_SAVE_EVERY=n saves the scene after every n-th step (never unless set).
 constexpr int soakSeeds = 20;
 constexpr int soakSteps = 150;
 
@@ -42,13 +43,20 @@ int stepsPerSeed()
     return n > 0 ? n : soakSteps;
 }
 
+int saveEvery()
+{
+    const char* text = std::getenv("TARN_SOAK_SAVE_EVERY");
+    return text ? std::atoi(text) : 0;
+}
+
 class EditSoak : public ::testing::TestWithParam<int> {};
 
 TEST_P(EditSoak, RandomEditsUndosAndRedosKeepEveryMeshSoundAndEveryDepthRestorable)
 {
     const int seed = GetParam();
     const int primitive = seed % soakPrimitiveCount;
-    const std::vector<SoakStep> steps = randomSoakSteps(uint64_t(seed), stepsPerSeed(), soakMenu());
+    const std::vector<SoakStep> steps =
+        withSaveSteps(randomSoakSteps(uint64_t(seed), stepsPerSeed(), soakMenu()), saveEvery());
     const SoakFault fault = runSoakIsolated(primitive, steps, false);
     if (!fault.found())
         return;
