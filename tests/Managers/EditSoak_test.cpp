@@ -13,8 +13,9 @@
 namespace {
 
 // The seeds run on every test run; TARN_SOAK_STEPS sets a longer run by hand,
-// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set), and
-// TARN_SOAK_SHRINK_SECONDS gives a failing seed's shrinking more time (90 unless set).
+// TARN_SOAK_FIRST_SEED moves the window of seeds (1 unless set),
+// TARN_SOAK_SHRINK_SECONDS gives a failing seed's shrinking more time (90 unless set), and
+// TARN_SOAK_SAVE_EVERY=n saves the scene after every n-th step (never unless set).
 constexpr int soakSeeds = 20;
 constexpr int soakSteps = 150;
 
@@ -42,13 +43,20 @@ int stepsPerSeed()
     return n > 0 ? n : soakSteps;
 }
 
+int saveEvery()
+{
+    const char* text = std::getenv("TARN_SOAK_SAVE_EVERY");
+    return text ? std::atoi(text) : 0;
+}
+
 class EditSoak : public ::testing::TestWithParam<int> {};
 
 TEST_P(EditSoak, RandomEditsUndosAndRedosKeepEveryMeshSoundAndEveryDepthRestorable)
 {
     const int seed = GetParam();
     const int primitive = seed % soakPrimitiveCount;
-    const std::vector<SoakStep> steps = randomSoakSteps(uint64_t(seed), stepsPerSeed(), soakMenu());
+    const std::vector<SoakStep> steps =
+        withSaveSteps(randomSoakSteps(uint64_t(seed), stepsPerSeed(), soakMenu()), saveEvery());
     const SoakFault fault = runSoakIsolated(primitive, steps, false);
     if (!fault.found())
         return;
@@ -382,6 +390,17 @@ const FoundCase foundCases[] = {
     {"Subdivide, a Shell drag, select faces, Break", 0,
      {{SoakCommand, 47, 1426716631}, {SoakValueTool, 66, 3027125515}, {SoakSelect, 2, 34107376},
       {SoakCommand, 223, 3260229318}}},
+    // Seeds 11 and 17 (10,000 steps) stopped so at an autosave, at a step that depended on the
+    // wall clock; with a save after every step they stop after steps 2,627 and 601; shrunk.
+    // A hidden layout named faces recycled since it was built, and the save wrote it.
+    {"Duplicate, Recreate UVs, Shell drag, Cube, Nudge UVs, undo x3, Merge, save", 1,
+     {{SoakSelect, 3, 4213064210}, {SoakCommand, 62, 1138128731}, {SoakCommand, 248, 1940800973},
+      {SoakValueTool, 66, 2460492645}, {SoakCommand, 108, 4017069752}, {SoakCommand, 290, 3169674715},
+      {SoakUndo, 3, 3164272903}, {SoakCommand, 73, 3581205572}, {SoakSave, 0, 0}}},
+    {"Recreate UVs, Torus, Nudge UVs, Triangulate, select edges, undo, a move, save", 2,
+     {{SoakCommand, 277, 2129472726}, {SoakCommand, 104, 3952817042}, {SoakCommand, 289, 545764041},
+      {SoakCommand, 46, 1059492331}, {SoakSelect, 1, 852839814}, {SoakUndo, 1, 2216442585},
+      {SoakMoveDrag, 2, 3361021553}, {SoakSave, 0, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -301,6 +302,42 @@ TEST_F(TextureProxyUpkeep, ASaveAfterEditsWithoutAUVViewStoresTheLayoutOfTheShap
                 for (int c = 0; c < 5; c++)
                     EXPECT_NEAR(after[i][k][c], before[i][k][c], 1e-5f) << "face " << i << " corner " << k;
         }
+        EXPECT_EQ(checkAll(), "");
+        scene.reset();
+    }
+}
+
+// A hidden layout (its shape unselected while a UV view showed) is left as it was after
+// commands; an Extrude undone, then a Delete that drops the redo, recycles faces it pairs.
+// Each save brings it up to date first, hidden as it is: no writer reads those faces.
+TEST_F(TextureProxyUpkeep, ASaveBringsAHiddenLayoutUpToDateWithItsShape)
+{
+    TemporaryFolder folder;
+    for (const char* name : {"box.tnb", "box.tna", "box.obj"}) {
+        SCOPED_TRACE(name);
+        Shape* box = add(makeCubeShape(), "Box");
+        selectObjects({box});
+        selectFaces(box, {2});
+        ASSERT_EQ(run(37), "");
+        afterCommand(37);
+        scene.commands.updateTextureProxies(true);
+        ASSERT_EQ(proxiesOf(box).size(), 1u);
+        TextureProxy* layout = proxiesOf(box)[0];
+        layout->setHidden(true);
+        ASSERT_EQ(run(68), "");
+        afterCommand(68);
+        selectFaces(box, {0});
+        ASSERT_EQ(run(10), "");
+        afterCommand(10);
+
+        ASSERT_TRUE(saveSceneFile(folder.file(name).c_str(), scene.record, false));
+        ASSERT_EQ(proxiesOf(box).size(), 1u);
+        EXPECT_TRUE(layout->isHidden());
+        EXPECT_TRUE(layout->isCurrent());
+        const std::unordered_set<const Face*> faces(box->faces.begin(), box->faces.end());
+        EXPECT_EQ(layout->facePairs.count, box->faces.count);
+        for (const FacePair& pair : layout->facePairs)
+            EXPECT_EQ(faces.count(pair.sourceFace), 1u);
         EXPECT_EQ(checkAll(), "");
         scene.reset();
     }

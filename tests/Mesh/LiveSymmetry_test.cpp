@@ -282,6 +282,48 @@ TEST(LiveSymmetry, FullUpdateDropsLinksToElementsNoLongerThere)
     expectGridPaired(g);
 }
 
+TEST(LiveSymmetry, AWholeUpdateThatPairsEveryVertexLeavesNoFaceLinkedOutsideTheMesh)
+{
+    // The 4 x 2 mirrored grid without face (1, 0): every vertex is still in some face and
+    // the flood pairs them all, so no pass over the faces follows it; face (2, 0) has no
+    // mirror left and must end unlinked whatever it named before.
+    //
+    //   +--+--+--+--+
+    //   |  |  |  |  |
+    //   +--+--+--+--+
+    //   |  |  |* |  |     * face (2, 0)
+    //   +--+--+--+--+     x = -2 .. 2, the plane x = 0
+    InnerShape mesh;
+    Vertex* v[3][5];
+    for (int j = 0; j <= 2; j++)
+        for (int i = 0; i <= 4; i++)
+            v[j][i] = addVertex(mesh, float(i - 2), float(j), 0);
+    Face* face[2][4] = {};
+    for (int j = 0; j < 2; j++)
+        for (int i = 0; i < 4; i++)
+            if (j != 0 || i != 1)
+                face[j][i] = addFace(mesh, {v[j][i], v[j][i + 1], v[j + 1][i + 1], v[j + 1][i]});
+    mesh.finishTopology();
+    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+
+    Face outside;
+    for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass);
+        mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+        EXPECT_MESH_VALID(mesh);
+        for (int j = 0; j <= 2; j++)
+            for (int i = 0; i <= 4; i++)
+                EXPECT_EQ(v[j][4 - i], v[j][i]->partner) << i << ", " << j;
+        for (int j = 0; j < 2; j++)
+            for (int i = 0; i < 4; i++)
+                if (face[j][i])
+                    EXPECT_EQ(face[j][3 - i], face[j][i]->partner) << i << ", " << j;
+        // Every face names something for the next update to drop.
+        for (Face* f : mesh.faces)
+            f->partner = &outside;
+    }
+}
+
 TEST(LiveSymmetry, VerticesOffTheirImagesArePairedByTheirNeighbours)
 {
     // Two cubes mirrored across x = 0, apart: no seam and no straddling face, so position
@@ -347,6 +389,32 @@ TEST(LiveSymmetry, FacesFlatInThePlaneGiveUpTheSeam)
             }
         }
     }
+}
+
+TEST(LiveSymmetry, AnEdgeThatGaveUpTheSeamPairsNoFacesInAWholeUpdate)
+{
+    // A cap lying in x = 0 with a wing off its side edge: the cap gives up its corners'
+    // marks, so that edge is no seam, and the cap and the wing (which has no mirror image)
+    // must not be taken for each other's mirrors across it.
+    InnerShape mesh;
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 0, 1, 0);
+    Vertex* c = addVertex(mesh, 0, 1, 1);
+    Vertex* d = addVertex(mesh, 0, 0, 1);
+    Vertex* e = addVertex(mesh, 1, 0, 0);
+    Vertex* f = addVertex(mesh, 1, 0, 1);
+    Face* cap = addFace(mesh, {a, b, c, d});
+    Face* wing = addFace(mesh, {d, f, e, a});
+    mesh.finishTopology();
+    mesh.setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+    mesh.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_NE(wing, cap->partner);
+    EXPECT_NE(cap, wing->partner);
+    for (Vertex* v : {a, b, c, d})
+        EXPECT_FALSE(v->isOnMirrorPlane());
+    for (Vertex* v : {e, f})
+        EXPECT_EQ(nullptr, v->partner);
 }
 
 TEST(LiveSymmetry, PartnerEdgesOfAnEdgeList)

@@ -468,3 +468,37 @@ TEST(ShapeDirtyFaces, TheSameListHandedOverAgainEndsAsThePassOverEveryFace)
         EXPECT_MESH_VALID(s);
     }
 }
+
+TEST(ShapeDirtyFaces, EveryVertexChangedListsEveryFaceOnceInListOrderEachFlagged)
+{
+    // No first-ring face has a vertex left to mark: the faces are those of the first pass.
+    Shape s;
+    buildReliefGrid(s);
+    s.clearVertexChangedFlags();
+    for (Face* f : s.faces)
+        f->setChanged(false);
+    for (Vertex* v : s.vertices)
+        v->setChanged(true);
+    s.collectChangedFaces();
+    ASSERT_EQ(s.faces.count, s.dirtyFaces.count);
+    for (int i = 0; i < s.faces.count; i++) {
+        EXPECT_EQ(s.faces.data[i], s.dirtyFaces.data[i]) << i;
+        EXPECT_TRUE(s.faces.data[i]->isChanged()) << i;
+    }
+
+    // One face's corners changed: its neighbours still join as the second ring, after it,
+    // and only the first ring is flagged.
+    s.clearVertexChangedFlags();
+    for (Face* f : s.faces)
+        f->setChanged(false);
+    Face* centre = gridFace(s, 5, 5);
+    for (const FaceCorner& c : centre->corners)
+        c.vertex->setChanged(true);
+    s.collectChangedFaces();
+    EXPECT_EQ(25, s.dirtyFaces.count);
+    int flagged = 0;
+    for (Face* f : s.faces)
+        flagged += f->isChanged() ? 1 : 0;
+    EXPECT_EQ(9, flagged);
+    EXPECT_TRUE(centre->isChanged());
+}

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -266,6 +268,9 @@ private:
     std::vector<bool> known;
     std::vector<const void*> undoRecords;
 
+    std::time_t (*savedClock)() = nullptr;
+    static std::time_t standingClock() { return 0; }
+
     UndoManager& history() { return *scene.commands.editHistory; }
     int depth() { return history().undoStack.count; }
     void noteUndoRecords()
@@ -287,12 +292,17 @@ private:
     std::string afterEdit();
     std::string afterUndo(int before, int redoBefore);
     std::string afterRedo(int before);
+    void save();
     std::string apply(const SoakStep& step);
 };
 
 SoakRun::SoakRun(int primitive)
 {
     scene.application.buildPreferences();
+    // Autosave is never due: its last attempt stands at the clock's one time.
+    savedClock = SceneApplicationManager::autosaveClock;
+    SceneApplicationManager::autosaveClock = standingClock;
+    scene.application.lastAutosaveTime = standingClock();
     // Sends of windows and menus come back through the controller's path.
     scene.window.onSend = [this](int id, const char*) {
         if (nesting < 8)
@@ -344,6 +354,7 @@ SoakRun::~SoakRun()
     scene.tools.toolStack.clear();
     scene.tools.toolStack.append(&scene.restingTool);
     freePreferenceTree(scene.application);
+    SceneApplicationManager::autosaveClock = savedClock;
 }
 
 void SoakRun::doCommand(int id, int type)
@@ -579,6 +590,16 @@ std::string SoakRun::afterRedo(int before)
     return diff.empty() ? "" : "redo to depth " + std::to_string(d) + " did not give the scene back: " + diff;
 }
 
+// Saves the scene as Autosave does, to a scratch file that is removed again.
+void SoakRun::save()
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/tarn-soak-save-" +
+                       std::to_string(long(getpid())) + ".tnb";
+    scene.application.saveSceneAs(GrowString(path.c_str()), false, false, false, false, GrowString("Scene"));
+    std::remove(path.c_str());
+}
+
 std::string SoakRun::apply(const SoakStep& step)
 {
     std::string fault;
@@ -615,6 +636,9 @@ std::string SoakRun::apply(const SoakStep& step)
         break;
     case SoakMoveDrag:
         moveDrag(int(step.a) % 3, step.b);
+        break;
+    case SoakSave:
+        save();
         break;
     default:
         return "";
@@ -716,6 +740,20 @@ std::vector<SoakStep> randomSoakSteps(uint64_t seed, int count, const SoakMenu& 
         steps.push_back(makeStep(uint8_t(r), uint32_t(r >> 8) & 0xffffff, uint32_t(random.next()), menu));
     }
     return steps;
+}
+
+std::vector<SoakStep> withSaveSteps(const std::vector<SoakStep>& steps, int every)
+{
+    if (every <= 0)
+        return steps;
+    std::vector<SoakStep> out;
+    out.reserve(steps.size() + steps.size() / size_t(every));
+    for (size_t i = 0; i < steps.size(); i++) {
+        out.push_back(steps[i]);
+        if ((i + 1) % size_t(every) == 0)
+            out.push_back(SoakStep{SoakSave, 0, 0});
+    }
+    return out;
 }
 
 std::vector<SoakStep> soakStepsFromBytes(const uint8_t* data, size_t size, const SoakMenu& menu)
@@ -894,6 +932,9 @@ std::string describeSoakStep(const SoakStep& step)
         break;
     case SoakRedo:
         s << "redo x" << step.a;
+        break;
+    case SoakSave:
+        s << "save";
         break;
     default:
         s << "step kind " << int(step.kind);

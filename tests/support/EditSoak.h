@@ -15,6 +15,10 @@
 // instead. At the end everything is undone (the first scene must come back) and redone (the
 // last one must).
 //
+// Autosave's clock stands still during a run: a save after the minutes set would otherwise
+// come at whatever step the run had reached by then, and a fault it met would not come
+// back. Saves are steps of their own instead, listed by hand or added to a seed's steps.
+//
 // A fault found in a run is shrunk by running shorter step lists, each in a child process,
 // so that a crash or a sanitizer report shrinks as well as a failed check.
 
@@ -31,7 +35,10 @@ enum SoakKind : uint8_t {
     SoakUndo,      // a: how many
     SoakRedo,      // a: how many
     SoakUVSelect,  // a: mode as for SoakSelect; b: what is picked
-    SoakKindCount
+    SoakKindCount,
+    // Never drawn (only listed by hand or added with TARN_SOAK_SAVE_EVERY): the scene saved
+    // to a scratch file as Autosave saves it.
+    SoakSave = 100
 };
 
 struct SoakStep {
@@ -64,6 +71,8 @@ struct SoakFault {
 };
 
 std::vector<SoakStep> randomSoakSteps(uint64_t seed, int count, const SoakMenu& menu);
+// The steps with a save step after every `every`-th one (none for every <= 0).
+std::vector<SoakStep> withSaveSteps(const std::vector<SoakStep>& steps, int every);
 // Steps read from bytes (5 a step: kind, choice, three bytes of b), for the fuzz entry.
 std::vector<SoakStep> soakStepsFromBytes(const uint8_t* data, size_t size, const SoakMenu& menu);
 

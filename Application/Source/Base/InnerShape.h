@@ -587,7 +587,8 @@ public:
     // Appends the faces round vertex reached from face, depth first; faces already in
     // around are skipped (uses the faces' tags).
     void collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<Face*>& around);
-    void copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared);
+    // True when it settled any vertex.
+    bool copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared);
     void mapCornersFromKnownCorners(GrowArray<Face*>& work, int stamp);
     void mapRegionInFaceFrame(Face* outside, GrowArray<Face*>& work, int stamp);
     void mapPendingCornersInFrame(Face* face, int stamp, const Point3D& origin, const Point3D& axisA,
@@ -646,6 +647,9 @@ public:
     // paired face, pairing the neighbours across mirrored edges and their corners in ring
     // order. Without a seam edge, the listed faces that are their own partners seed it.
     void pairFacesAcrossPlane(const GrowArray<Face*>& list);
+    // The same with the seam found already: seamEdges are every edge with both ends marked,
+    // in list order, carrying seamStamp as their mark, and every other edge carries -1.
+    void pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowArray<Edge*>& seamEdges, int seamStamp);
     // Pairs listed vertices whose positions, folded onto the plane's positive side, lie
     // closer than 0.002 (one folded, the other not, neither linked nor on the plane).
     // Positions are never changed.

@@ -3,9 +3,9 @@
 // layout whose shape's mesh changed since it was built is rebuilt. Building layouts walks
 // every face, so after a command this only runs while a UV view is on screen; pasting
 // forces it, and saving and reading (saveSceneFile, commitSceneAdditions, loadSceneFile)
-// force it for the layouts there are, so no file is written with a layout whose face pairs
-// name faces an edit has since recycled (no layout is made there: a file holds the layouts
-// the scene had).
+// force it for the layouts there are, hidden ones too, so no file is written with a layout
+// whose face pairs name faces an edit has since recycled (no layout is made there: a file
+// holds the layouts the scene had).
 //
 // The upkeep is bookkeeping of the views and of saving, and pushes no undo step, so it
 // leaves the shapes' own state as it found it: building a layout marks its borders as
@@ -113,7 +113,12 @@ void markLayoutBordersAsSeams(TextureProxy& proxy)
     }
 }
 
-void refreshTextureLayouts(SceneManagers& managers) { upkeepTextureProxies(&managers, true, false); }
+void refreshTextureLayouts(SceneManagers& managers)
+{
+    upkeepTextureProxies(&managers, true, false);
+    // The upkeep passes the hidden layouts by, and a file holds those too.
+    rebuildStaleLayouts(managers);
+}
 
 void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing, const GrowArray<Shape*>* copiedFrom,
                           const GrowArray<Shape*>* copies)

@@ -15,8 +15,8 @@ struct SceneManagers;
 // copy of that layout (copyLayoutForCopy), which is what building it would make.
 void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing,
                           const GrowArray<Shape*>* copiedFrom = nullptr, const GrowArray<Shape*>* copies = nullptr);
-// Before a save and after a read: the layouts there are kept in step with their shapes,
-// rebuilt or dropped; none is made, so a file holds the layouts the scene had.
+// Before a save and after a read: the layouts there are, shown or hidden, kept in step with
+// their shapes, rebuilt or dropped; none is made, so a file holds the layouts the scene had.
 void refreshTextureLayouts(SceneManagers& managers);
 // Inside a command's undo step, before it joins a layout across every unmarked edge: the
 // layout is brought up to date with its shape, and its borders become the shape's seams,
@@ -26,7 +26,7 @@ void markLayoutBordersAsSeams(TextureProxy& proxy);
 // (the upkeep, a UV command, a file): its face pairs may then name faces an edit has
 // recycled, and its points may show coordinates an undo has replaced. The upkeep brings a
 // shown layout up to date after the next command while a UV view is on screen, a hidden one
-// only once it is shown again.
+// only once it is shown again, or before a save or a command that reads it.
 bool layoutMayBeStale(const TextureProxy& proxy);
 // Before a command reads the layouts: every hidden layout whose shape changed since it was
 // built (the upkeep leaves those alone) is rebuilt (leaving the shapes' seams as they were)

@@ -32,31 +32,68 @@ void makeOwnPartner(Vertex* v)
     v->partner = v;
 }
 
-// The faces without a partner face and the vertices without a partner, in mesh order.
-void collectUnpaired(const InnerShape& mesh, GrowArray<Face*>& faces, GrowArray<Vertex*>& vertices)
+// The vertices without a partner, in mesh order. When ownUnmarked is given it takes the
+// vertices linked to themselves that lack the on-plane mark.
+void collectUnpairedVertices(const InnerShape& mesh, GrowArray<Vertex*>& vertices,
+                             GrowArray<Vertex*>* ownUnmarked = nullptr)
+{
+    vertices.count = 0;
+    for (Vertex* v : mesh.vertices) {
+        if (!v->partner)
+            vertices.append(v);
+        else if (ownUnmarked && v->partner == v && !v->isOnMirrorPlane())
+            ownUnmarked->append(v);
+    }
+}
+
+// The faces without a partner face, in mesh order.
+void collectUnpairedFaces(const InnerShape& mesh, GrowArray<Face*>& faces)
 {
     faces.count = 0;
-    vertices.count = 0;
     for (Face* f : mesh.faces)
         if (!f->partner)
             faces.append(f);
-    for (Vertex* v : mesh.vertices)
-        if (!v->partner)
-            vertices.append(v);
 }
+
+// The faces without a partner face and the vertices without a partner, in mesh order.
+void collectUnpaired(const InnerShape& mesh, GrowArray<Face*>& faces, GrowArray<Vertex*>& vertices)
+{
+    collectUnpairedFaces(mesh, faces);
+    collectUnpairedVertices(mesh, vertices);
+}
+
+// The seam as pairFacesAcrossPlane takes it, found by the pass over every edge that marks
+// the faces: valid when no face lay in the plane (none gave its corners' marks up since).
+struct FoundSeam {
+    GrowArray<Edge*> edges;
+    int stamp = 0;
+    bool valid = false;
+};
 
 // The face marks resolveInPlaneFaces works with, all faces' set to -1 already: -2 next to
 // a vanishing seam edge, 0 next to a seam edge, 1 lying in the plane; then the in-plane
-// faces give up or keep their corners' marks and links.
-void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list)
+// faces give up or keep their corners' marks and links. With seam given (list is every
+// edge), the edges take the marks pairFacesAcrossPlane gives them on the way.
+void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list, FoundSeam* seam = nullptr)
 {
     // Only the seam edges' faces can be marked 0: in a numbered mesh they are visited in
     // list order by their numbers, not by a pass over every face.
     GrowArray<Face*> seamFaces;
     bool numbered = true;
+    if (seam) {
+        seam->edges.count = 0;
+        seam->stamp = getUniqueLargeInt();
+    }
     for (Edge* e : list) {
-        if (!isSeamEdge(e))
+        if (!isSeamEdge(e)) {
+            if (seam)
+                e->mark = -1;
             continue;
+        }
+        if (seam) {
+            e->mark = seam->stamp;
+            seam->edges.append(e);
+        }
         const double dx = double(e->end2->x) - e->end1->x;
         const double dy = double(e->end2->y) - e->end1->y;
         const double dz = double(e->end2->z) - e->end1->z;
@@ -90,6 +127,8 @@ void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list)
         }
     }
 
+    if (seam)
+        seam->valid = inPlane.count == 0;
     // A face in the plane is no seam: its corners lose mark and link...
     for (Face* f : inPlane) {
         for (const FaceCorner& c : f->corners) {
@@ -119,7 +158,7 @@ void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list)
 // from memory twice instead of once per step. Every face of the mesh is round some vertex,
 // and every edge that has faces is one of theirs, so the edge list stands in for the faces'
 // edges (the seam marks only reach an edge's faces).
-void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks)
+void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks, FoundSeam* seam = nullptr)
 {
     const MirrorPlane& plane = mesh.mirrorPlane();
     const int stamp = getUniqueLargeInt();
@@ -146,13 +185,14 @@ void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks)
         if (nearItsImage(centre, plane.reflectPoint(centre), tolerance))
             f->partner = f;
     }
-    resolveMarkedInPlaneFaces(mesh, mesh.edges);
+    resolveMarkedInPlaneFaces(mesh, mesh.edges, seam);
 }
 
 } // namespace
 
 void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance)
 {
+    FoundSeam found;
     if (seam && seam->end1 && seam->end2) {
         for (Vertex* v : vertices) {
             v->partner = nullptr;
@@ -167,21 +207,31 @@ void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float
         const float t = maxOf(tolerance, minimumTolerance);
         if (point && normal)
             mirror.set(*point, *normal);
-        // Every link is cleared on the way.
-        markWholeMeshOnPlane(*this, t, true);
+        // Every link is cleared on the way; the seam edges are found on the way too.
+        markWholeMeshOnPlane(*this, t, true, &found);
     }
 
-    pairFacesAcrossPlane(faces);
+    if (found.valid)
+        pairFacesAcrossPlane(faces, found.edges, found.stamp);
+    else
+        pairFacesAcrossPlane(faces);
 
+    // With every vertex paired by the flood nothing below changes a link: the vertices
+    // linked to themselves are known from this pass, and the faces need no list.
     GrowArray<Face*> unpairedFaces;
     GrowArray<Vertex*> unpairedVertices;
-    collectUnpaired(*this, unpairedFaces, unpairedVertices);
-    if (unpairedVertices.count > 0) {
-        pairVerticesByPosition(unpairedVertices);
-        pairFacesByVertexPartners(unpairedFaces);
-        // What is still unpaired; with nothing left after the flood the lists stand.
-        collectUnpaired(*this, unpairedFaces, unpairedVertices);
+    GrowArray<Vertex*> ownUnmarked;
+    collectUnpairedVertices(*this, unpairedVertices, &ownUnmarked);
+    if (unpairedVertices.count == 0) {
+        for (Vertex* v : ownUnmarked)
+            v->setOnMirrorPlane(true);
+        return;
     }
+    collectUnpairedFaces(*this, unpairedFaces);
+    pairVerticesByPosition(unpairedVertices);
+    pairFacesByVertexPartners(unpairedFaces);
+    // What is still unpaired.
+    collectUnpaired(*this, unpairedFaces, unpairedVertices);
     if (unpairedVertices.count > 0) {
         // The corners of unpaired faces join the search, paired or not: their links are what
         // the neighbours are found through.

@@ -123,8 +123,9 @@ void InnerShape::collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<
     }
 }
 
-void InnerShape::copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared)
+bool InnerShape::copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp, bool zeroWhenUnshared)
 {
+    bool settledAny = false;
     GrowArray<char> stays;
     stays.reserve(work.count);
     GrowArray<Face*> around;
@@ -173,11 +174,13 @@ void InnerShape::copySharedTextureCoordinates(GrowArray<Face*>& work, int stamp,
                     setTextureAtVertex(g, v, t);
             v->mark = -1;
             settled++;
+            settledAny = true;
         }
         stays.append(settled < f->corners.count ? 1 : 0);
     }
     int index = 0;
     work.compact([&](Face*) { return stays.data[index++] != 0; });
+    return settledAny;
 }
 
 void InnerShape::mapCornersFromKnownCorners(GrowArray<Face*>& work, int stamp)
@@ -295,8 +298,10 @@ void InnerShape::fillRegionTextureCoordinates(const GrowArray<Face*>& region)
     }
     GrowArray<Face*> work(region);
 
-    copySharedTextureCoordinates(work, stamp, false);
-    while (work.count > 0) {
+    // Every corner of the region starts pending: with none settled by the copy, no face has
+    // a known corner to extrapolate from and the frames are skipped.
+    const bool anyKnown = copySharedTextureCoordinates(work, stamp, false);
+    while (anyKnown && work.count > 0) {
         const int before = work.count;
         mapCornersFromKnownCorners(work, stamp);
         if (work.count == before)

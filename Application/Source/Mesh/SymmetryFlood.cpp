@@ -114,8 +114,8 @@ private:
 
 void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
 {
-    // The two faces of a seam edge mirror each other. Edge marks: the seam stamp on seam
-    // edges, so the faces below find theirs without visiting the ends.
+    // Edge marks: the seam stamp on seam edges, so the faces below find theirs without
+    // visiting the ends.
     const int seamStamp = getUniqueLargeInt();
     GrowArray<Edge*> seamEdges;
     for (Edge* e : edges) {
@@ -125,6 +125,14 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
         }
         e->mark = seamStamp;
         seamEdges.append(e);
+    }
+    pairFacesAcrossPlane(list, seamEdges, seamStamp);
+}
+
+void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowArray<Edge*>& seamEdges, int seamStamp)
+{
+    // The two faces of a seam edge mirror each other.
+    for (Edge* e : seamEdges) {
         if (e->faces.count == 2) {
             e->faces.data[0]->partner = e->faces.data[1];
             e->faces.data[1]->partner = e->faces.data[0];

@@ -173,15 +173,16 @@ bool facesFormOneFan(const PointerArray<Edge>& around, int stamp, GrowArray<Face
 
 // The strips' sides repeat the corner polygons' sides, and the edge rebuild keeps the
 // first edge of each pair: the made edges it dropped are in no list and no undo record.
+// The rebuild numbers the kept list, so a made edge is kept when its number names it
+// there: no pass over every kept edge.
 void recycleDroppedEdges(const GrowArray<Edge*>& made, const GrowArray<Edge*>& kept)
 {
-    for (Edge* e : made)
-        e->mark = 1;
-    for (Edge* e : kept)
-        e->mark = 0;
-    for (Edge* e : made)
-        if (e->mark == 1)
+    for (Edge* e : made) {
+        if (e->index >= 0 && e->index < kept.count && kept.data[e->index] == e)
+            e->mark = 0;
+        else
             e->recycle();
+    }
 }
 
 } // namespace

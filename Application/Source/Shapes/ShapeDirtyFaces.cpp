@@ -19,6 +19,20 @@ bool hasChangedOuterCorner(const Face* face)
     return false;
 }
 
+// True when every vertex of every ring of face is marked changed already: marking the
+// face's vertices would change no vertex.
+bool allRingVerticesChanged(const Face* face)
+{
+    for (const FaceCorner& c : face->corners)
+        if (!c.vertex->isChanged())
+            return false;
+    for (const Face& hole : face->holes)
+        for (const FaceCorner& c : hole.corners)
+            if (!c.vertex->isChanged())
+                return false;
+    return true;
+}
+
 } // namespace
 
 void Shape::refreshDirtyFaces(bool normals, bool positions, int mode)
@@ -88,16 +102,25 @@ void Shape::collectChangedFaces()
                 v->partner->setChanged(true);
     dirtyFaces.count = 0;
     // Listed faces carry the stamp so the second pass adds only new ones.
+    // A first-ring face whose vertices are all changed already only takes the flag itself;
+    // the others mark their vertices after the pass. When none is left to do so, no vertex
+    // changed since the pass and a second one would find no new face.
     const int listed = getUniqueLargeInt();
+    GrowArray<Face*> spreading;
     for (Face* face : faces) {
         if (hasChangedOuterCorner(face)) {
             face->mark = listed;
             dirtyFaces.append(face);
+            if (allRingVerticesChanged(face))
+                face->setChanged(true);
+            else
+                spreading.append(face);
         }
     }
-    const int firstRing = dirtyFaces.count;
-    for (int i = 0; i < firstRing; i++)
-        dirtyFaces.data[i]->markChanged();
+    for (Face* face : spreading)
+        face->markChanged();
+    if (spreading.count == 0)
+        return;
     for (Face* face : faces) {
         if (face->mark != listed && hasChangedOuterCorner(face)) {
             face->mark = listed;

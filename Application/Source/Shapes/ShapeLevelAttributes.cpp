@@ -44,16 +44,28 @@ namespace {
 // faces are, a vertex none of whose edges is visible.
 void hideOnCage(Shape& shape)
 {
-    for (Face* face : shape.faces)
-        if (!face->isHidden() && hasHiddenCorner(face))
-            face->setHidden(true);
-    for (Edge* edge : shape.edges)
-        if (edge->faces.count > 0)
-            edge->setHidden(allFacesHidden(edge));
     // Vertex marks count visible edges: one visible edge keeps a vertex visible whatever
-    // order its edges come in.
-    shape.fillVertexMarks(0);
+    // order its edges come in. With nothing hidden no bit changes and only the counts are
+    // made: the lists are read in order instead of every face's corners and every edge's
+    // faces.
+    bool anyHidden = false;
+    for (Vertex* v : shape.vertices) {
+        v->mark = 0;
+        anyHidden = anyHidden || v->isHidden();
+    }
+    for (int i = 0; !anyHidden && i < shape.edges.count; i++)
+        anyHidden = shape.edges.data[i]->isHidden();
+    for (int i = 0; !anyHidden && i < shape.faces.count; i++)
+        anyHidden = shape.faces.data[i]->isHidden();
+    if (anyHidden)
+        for (Face* face : shape.faces)
+            if (!face->isHidden() && hasHiddenCorner(face))
+                face->setHidden(true);
+    // An edge's bit depends on its faces alone, so each edge is settled and passed to its
+    // ends in one pass over the edges.
     for (Edge* edge : shape.edges) {
+        if (anyHidden && edge->faces.count > 0)
+            edge->setHidden(allFacesHidden(edge));
         for (Vertex* end : {edge->end1, edge->end2}) {
             if (!edge->isHidden()) {
                 end->mark++;
