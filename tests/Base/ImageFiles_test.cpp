@@ -453,8 +453,9 @@ TEST_F(ImageFiles, ImagesClaimingAHugeSizeAreRefusedBeforeDecoding)
         EXPECT_FALSE(image.hasData());
         const std::string message = Image::lastFileError().cStr();
         EXPECT_NE(message.find("more than the image budget of 256 MB"), std::string::npos) << message;
-        if (std::string(claim.name) != "claim.bmp") // the screen is what the message names
+        if (std::string(claim.name) != "claim.bmp") { // the screen is what the message names
             EXPECT_NE(message.find("16000 x 16000"), std::string::npos) << message;
+        }
         EXPECT_LT(peak, int64_t(4) << 20) << claim.name;
     }
 }

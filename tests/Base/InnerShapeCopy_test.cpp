@@ -532,7 +532,8 @@ TEST(InnerShapeCopy, EdgesAreWhatTheRebuildMakes)
         EXPECT_EQ(copy.changeCount() + 1, rebuilt.changeCount());
         EXPECT_MESH_VALID(copy);
         expectNothingShared(copy, source);
-        if (std::string(c.name) == "two edges on one pair")
+        if (std::string(c.name) == "two edges on one pair") {
             EXPECT_EQ(copy.edges.count, source.edges.count - 1);
+        }
     }
 }

@@ -90,8 +90,9 @@ TEST(RareArray, RemovalKeepsOrderAndResetsFreedSlots)
             list.append(s);
         list.removeAt(c.removeAt);
         EXPECT_EQ(contents(list), c.expected);
-        if (list.count < 4)
+        if (list.count < 4) {
             EXPECT_TRUE(list.data[list.count].empty());
+        }
     }
 
     RareArray<std::string> list;

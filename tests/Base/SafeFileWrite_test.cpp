@@ -304,8 +304,9 @@ TEST_F(SafeFileWriteTest, theReplacedFileKeepsItsPermissionsAndOwner)
         SCOPED_TRACE(mode);
         ASSERT_EQ(chmod(target.c_str(), mode), 0);
         const bool otherOwner = geteuid() == 0;
-        if (otherOwner)
+        if (otherOwner) {
             ASSERT_EQ(chown(target.c_str(), 4321, 4322), 0);
+        }
         GrowString reason;
         ASSERT_TRUE(writeFileSafely(
             GrowString(target.c_str()), [](const GrowString& t, GrowString*) { return writeText(t, "new"); }, &reason))

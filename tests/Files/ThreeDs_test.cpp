@@ -551,8 +551,9 @@ TEST_F(ThreeDs, theHeaderIsCheckedFirstAndOnlyTheFileChunkIsRead)
         EXPECT_EQ(result.failed(), !c.loads);
         EXPECT_NE(std::string(result.message.cStr()).find(c.message), std::string::npos) << result.message.cStr();
         EXPECT_EQ(loaded.objects.objects.count, 0);
-        if (AllocationWatch::available())
+        if (AllocationWatch::available()) {
             EXPECT_LT(peak, int64_t(4) << 20);
+        }
         freePreferenceTree(loaded.application);
     }
 }

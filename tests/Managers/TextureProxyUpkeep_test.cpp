@@ -90,7 +90,6 @@ TEST_F(TextureProxyUpkeep, OnlyAChangedShapesLayoutIsRebuilt)
     TextureProxy* pa = proxiesOf(a)[0];
     TextureProxy* pb = proxiesOf(b)[0];
     Vertex* keptA = pa->vertices[0];
-    Vertex* keptB = pb->vertices[0];
     // A new seam splits b's layout once b is rebuilt.
     cutAlongMiddle(b);
     showUVView();
@@ -425,8 +424,9 @@ TEST_F(TextureProxyUpkeep, ALayoutMadeOrRebuiltLeavesItsShapesSeamsAsTheyWere)
         EXPECT_EQ(seamsOf(shape), seams);
         EXPECT_EQ(bool(shape->flags2 & EdgeSeam), anySeam);
         // The layout is split at the loose coordinates all the same.
-        if (!c.holed)
+        if (!c.holed) {
             EXPECT_GT(proxiesOf(shape)[0]->vertices.count, 9);
+        }
         EXPECT_EQ(checkAll(), "");
         scene.objects.removeShapes(scene.objects.objects, true);
         scene.commands.updateTextureProxies(true);

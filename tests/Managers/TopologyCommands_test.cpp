@@ -273,8 +273,9 @@ TEST_F(TopologyCommands, AHighlightOnAShapeACommandChangedGoesAfterIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         selectObjects({cube});
-        if (c.undoFirst)
+        if (c.undoFirst) {
             ASSERT_EQ(run(76), "");
+        }
         scene.selection.setHighlight(cube, cube->edges[0]);
         ASSERT_EQ(scene.selection.highlightShape, cube);
         ASSERT_EQ(run(c.id), "");

@@ -220,8 +220,9 @@ TEST(URdeleteShapes, DiscardingAnUndoneCreationIsNoPartOfTheNextStep)
     history.add(removal);
     ASSERT_EQ(removal->heldShapes.count, 1);
     EXPECT_EQ(removal->heldShapes[0], kept);
-    if (recycledElementsDetectable())
+    if (recycledElementsDetectable()) {
         EXPECT_TRUE(elementIsRecycled(layout));
+    }
 
     history.undo();
     EXPECT_EQ(scene.objects.allShapes.count, 1);

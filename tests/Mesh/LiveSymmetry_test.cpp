@@ -316,8 +316,9 @@ TEST(LiveSymmetry, AWholeUpdateThatPairsEveryVertexLeavesNoFaceLinkedOutsideTheM
                 EXPECT_EQ(v[j][4 - i], v[j][i]->partner) << i << ", " << j;
         for (int j = 0; j < 2; j++)
             for (int i = 0; i < 4; i++)
-                if (face[j][i])
+                if (face[j][i]) {
                     EXPECT_EQ(face[j][3 - i], face[j][i]->partner) << i << ", " << j;
+                }
         // Every face names something for the next update to drop.
         for (Face* f : mesh.faces)
             f->partner = &outside;

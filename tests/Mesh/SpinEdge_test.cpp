@@ -184,11 +184,13 @@ TEST(SpinEdge, ATurnOntoAPairAlreadyJoinedIsRefused)
             EXPECT_MESH_VALID(mesh);
             for (const Edge* e : mesh.edges)
                 for (const Edge* o : mesh.edges)
-                    if (e != o)
+                    if (e != o) {
                         ASSERT_FALSE(e->joins(o->end1, o->end2)) << "two edges on one vertex pair";
-            if (!turned)
+                    }
+            if (!turned) {
                 for (int i = 0; i < mesh.faces.count; i++)
                     EXPECT_EQ(rings[size_t(i)], ringOf(mesh.faces[i]));
+            }
         }
 }
 

@@ -44,14 +44,6 @@ int facesWithCorners(const Shape& s, int n)
     return count;
 }
 
-float distanceToLine(const Point3D& p, const Point3D& a, const Point3D& b)
-{
-    const Point3D d = Point3D::normalized(b - a);
-    const Point3D ap = p - a;
-    const Point3D along = d * Point3D::dot(ap, d);
-    return (ap - along).length();
-}
-
 bool samePoint(const Point3D& a, const Point3D& b, float tolerance = 1e-5f)
 {
     return (a - b).length() <= tolerance;

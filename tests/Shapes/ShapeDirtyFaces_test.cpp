@@ -462,8 +462,9 @@ TEST(ShapeDirtyFaces, TheSameListHandedOverAgainEndsAsThePassOverEveryFace)
                 EXPECT_EQ(s.vertices.data[i]->isChanged(), bool(expected.vertexBits[size_t(i)])) << "vertex " << i;
             // Face bits are set by hand-offs and cleared by none.
             for (int i = 0; i < s.faces.count; i++)
-                if (expected.faceBits[size_t(i)])
+                if (expected.faceBits[size_t(i)]) {
                     EXPECT_TRUE(s.faces.data[i]->isChanged()) << "face " << i;
+                }
         }
         EXPECT_MESH_VALID(s);
     }
