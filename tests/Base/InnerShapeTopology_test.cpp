@@ -522,8 +522,27 @@ TEST(MeshInvariants, SlitsPassOnlyWhereExpected)
         int slits;
         const char* expected; // part of the description; "" when sound
     };
+    // A triangle on the cut's two vertices with an edge of its own there: three edges of one
+    // face each on one pair, as a seam along an edge of three faces leaves in a UV layout.
+    const auto thirdSide = [](InnerShape& m, Edge* own) {
+        Vertex* apex = new Vertex(0.5f, 0.5f, 1.0f);
+        m.vertices.append(apex);
+        Face* triangle = new Face;
+        Vertex* const ring[3] = {own->end2, own->end1, apex};
+        for (int k = 0; k < 3; k++) {
+            Edge* e = new Edge(ring[k], ring[(k + 1) % 3]);
+            triangle->appendCorner(ring[k], e);
+            e->addFace(triangle);
+            e->setBoundary(true);
+            m.edges.append(e);
+        }
+        m.faces.append(triangle);
+    };
     const std::vector<Case> cases = {
         {"slit expected", [](InnerShape&, Edge*) {}, 1, ""},
+        {"slit of three sides expected", thirdSide, 1, ""},
+        {"slit of three sides not expected", thirdSide, 0, "both join"},
+        {"slit of three sides where two were expected", thirdSide, 2, "1 slits where 2"},
         {"slit not expected", [](InnerShape&, Edge*) {}, 0, "both join"},
         {"more slits expected", [](InnerShape&, Edge*) {}, 2, "1 slits where 2"},
         {"third edge on the pair",

@@ -401,6 +401,17 @@ const FoundCase foundCases[] = {
      {{SoakCommand, 277, 2129472726}, {SoakCommand, 104, 3952817042}, {SoakCommand, 289, 545764041},
       {SoakCommand, 46, 1059492331}, {SoakSelect, 1, 852839814}, {SoakUndo, 1, 2216442585},
       {SoakMoveDrag, 2, 3361021553}, {SoakSave, 0, 0}}},
+    // Seed 5 (10,000 steps) stopped after step 223; shrunk. Bridge leaves edges of three and
+    // four faces; Triangulate lays a quad's diagonal on a border edge that the layout had
+    // marked as a seam, so a seam edge has three faces and the layout three borders there.
+    {"Cylinder, Cut, Bridge, Recreate UVs, Shell drag, undo x4, Cone, Triangulate", 0,
+     {{SoakCommand, 259, 3319404981}, {SoakCommand, 109, 1673548829}, {SoakCommand, 178, 4075054708},
+      {SoakSelect, 2, 4115305492}, {SoakSelect, 2, 4045065425}, {SoakCommand, 105, 3757996264},
+      {SoakCommand, 65, 265385474}, {SoakCommand, 48, 259503973}, {SoakCommand, 231, 3555129846},
+      {SoakCommand, 76, 1183933576}, {SoakCommand, 248, 1937238551}, {SoakCommand, 107, 1716476346},
+      {SoakMoveDrag, 0, 973730748}, {SoakCommand, 105, 707875495}, {SoakValueTool, 66, 2552201690},
+      {SoakUndo, 4, 2682914330}, {SoakCommand, 105, 453318047}, {SoakCommand, 103, 3333429246},
+      {SoakSelect, 3, 4186319187}, {SoakCommand, 46, 1555144232}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

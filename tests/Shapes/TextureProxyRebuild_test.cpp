@@ -154,6 +154,52 @@ TEST(TextureProxyRebuild, SeamEndingInsideOpensASlit)
     EXPECT_FALSE(seam->isSeam());
 }
 
+// A seam on an edge of three faces whose ends the join puts back together through the faces
+// round them: each face keeps its own side there, so one pair of layout vertices has three
+// borders, and the seam stays marked.
+TEST(TextureProxyRebuild, SeamOnAnEdgeOfThreeFacesLeavesThreeBordersOnOnePair)
+{
+    ShapePtr src(new Shape);
+    Vertex* a = addVertex(*src, 0, 0, 0);
+    Vertex* b = addVertex(*src, 1, 0, 0);
+    Vertex* c = addVertex(*src, 0.5f, 1, 0);
+    Vertex* d = addVertex(*src, 0.5f, -1, 0);
+    Vertex* e = addVertex(*src, 0.5f, 0, 1);
+    // Three fins on a-b; the faces round a and round b join them through a-d and b-d.
+    for (auto ring : {std::initializer_list<Vertex*>{a, b, c}, {b, a, d}, {a, b, e}, {a, c, d}, {a, e, d}, {b, d, c},
+                      {b, e, d}})
+        addFace(*src, ring);
+    src->finishTopology();
+    setUVsFromPositions(*src);
+    src->renumberElements();
+    Edge* seam = nullptr;
+    for (Edge* edge : src->edges)
+        if (edge->joins(a, b))
+            seam = edge;
+    ASSERT_TRUE(seam);
+    ASSERT_EQ(3, seam->faces.count);
+    seam->setSeam(true);
+
+    ProxyPtr p = proxyOf(*src);
+    p->rebuildFromSource(nullptr, true, false);
+    EXPECT_MESH_VALID_WITH_SLITS(*p, 1);
+    EXPECT_EQ(src->vertices.count, p->vertices.count);
+    EXPECT_EQ(src->edges.count + 2, p->edges.count);
+    EXPECT_EQ(1, islandCount(*p));
+    int bordersOnThePair = 0;
+    for (Edge* edge : p->edges) {
+        const Vertex* m1 = static_cast<ProxyVertex*>(edge->end1)->sourceVertex;
+        const Vertex* m2 = static_cast<ProxyVertex*>(edge->end2)->sourceVertex;
+        if ((m1 == a && m2 == b) || (m1 == b && m2 == a)) {
+            EXPECT_EQ(1, edge->faces.count);
+            bordersOnThePair++;
+        }
+    }
+    EXPECT_EQ(3, bordersOnThePair);
+    EXPECT_TRUE(sourceMatchesProxy(*p));
+    EXPECT_TRUE(seam->isSeam());
+}
+
 TEST(TextureProxyRebuild, JoinAnywayWeldsMovedSidesOnceTheSeamIsGone)
 {
     ShapePtr src = gridSource(2, 2);

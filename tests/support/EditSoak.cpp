@@ -224,8 +224,9 @@ std::string differences(const SceneHash& now, const SceneHash& then)
     return "";
 }
 
-// Pairs of vertices joined by two edges of one face each: a cut's end or a seam's end in a
-// UV layout. The checker is told how many there are and checks the rest.
+// Pairs of vertices joined by two or more edges of one face each: a cut's end or a seam's
+// end in a UV layout (more than two where the seam's edge has more faces). The checker is
+// told how many there are and checks the rest.
 int countSlits(const InnerShape& mesh)
 {
     std::map<std::pair<const Vertex*, const Vertex*>, std::pair<int, int>> pairs;
@@ -238,7 +239,7 @@ int countSlits(const InnerShape& mesh)
     }
     int slits = 0;
     for (const auto& p : pairs)
-        slits += p.second.first == 2 && p.second.second == 2;
+        slits += p.second.first >= 2 && p.second.second == p.second.first;
     return slits;
 }
 

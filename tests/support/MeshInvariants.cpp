@@ -129,8 +129,8 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits, int keyholeSp
         pairs.emplace_back(VertexPair(key.first, key.second), i);
     }
     std::sort(pairs.begin(), pairs.end());
-    // Edges on one vertex pair: more than one (with no slit expected) or more than two is a
-    // fault, named at the first edge in list order that goes over.
+    // Edges on one vertex pair: more than one (with no slit expected) or more than two but
+    // in a slit is a fault, named at the first edge in list order that goes over.
     struct Slit {
         int first, second;
     };
@@ -143,11 +143,16 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits, int keyholeSp
         size_t end = g + 1;
         while (end < pairs.size() && pairs[end].first == pairs[g].first)
             end++;
-        if (end - g > allowed && (over < 0 || pairs[g + allowed].second < over)) {
+        // More edges than two on a pair are one slit only where each has one face: the
+        // borders a seam along an edge of several faces leaves, one for each of them.
+        bool manySidedSlit = end - g > 2 && slits > 0;
+        for (size_t k = g; manySidedSlit && k < end; k++)
+            manySidedSlit = mesh.edges.data[pairs[k].second]->faces.count == 1;
+        if (end - g > allowed && !manySidedSlit && (over < 0 || pairs[g + allowed].second < over)) {
             over = pairs[g + allowed].second;
             overGroup = g;
         }
-        if (end - g == 2 && doubledExpected)
+        if ((end - g == 2 && doubledExpected) || manySidedSlit)
             secondEdges.push_back({pairs[g].second, pairs[g + 1].second});
         g = end;
     }

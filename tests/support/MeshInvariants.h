@@ -11,7 +11,9 @@
 //
 // A slit is a pair of vertices joined by two edges, each with one face: what a cut along an
 // edge leaves where it ends inside the surface, and what a seam ending inside a UV layout
-// leaves. A mesh has only the slits its test expects, and never three edges on one pair.
+// leaves. A seam along an edge of three or more faces leaves as many edges of one face on
+// one pair of the layout: one slit too. A mesh has only the slits its test expects, and
+// never three edges on one pair but in such a slit.
 //
 // Keyhole spokes: a face whose outer ring runs along one edge twice, with corners between
 // (a hole opened into the outer ring along a cut), has at the next level two spokes from its
