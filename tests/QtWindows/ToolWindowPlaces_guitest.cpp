@@ -92,8 +92,9 @@ TEST_F(ToolWindowPlaces, DockedWindowsKeepTheHeightTheyNeed)
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isOpen());
         opened.push_back(w);
-        if (opened.size() == 2)
+        if (opened.size() == 2) {
             EXPECT_TRUE(w->isDocked()) << "Context Help fits under Keyboard Settings";
+        }
         for (qnWindow* each : opened) {
             if (!each->isDocked())
                 continue;

@@ -90,7 +90,7 @@ TEST_F(CurveEditorTest, TheCurvePictureHasDotsAndRoundedCorners)
     EXPECT_EQ(picture.pixelColor(45, 0), shadow);
     EXPECT_EQ(picture.pixelColor(89, 45), shadow);
     EXPECT_EQ(picture.pixelColor(60, 20), midlight);
-    EXPECT_EQ(editor.pixmap()->toImage().pixelColor(3, 83), QColor(35, 35, 35));
+    EXPECT_EQ(editor.pixmap(Qt::ReturnByValue).toImage().pixelColor(3, 83), QColor(35, 35, 35));
 }
 
 TEST_F(CurveEditorTest, AnImageShowsDoubledUprightFramedAndTheCurveEditsAgain)
