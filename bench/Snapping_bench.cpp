@@ -8,6 +8,7 @@
 // Without one the cases are skipped.
 #include "BenchHeld.h"
 #include "BenchGLWindow.h"
+#include "Base/ColorPrimitiveBatch.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
@@ -81,13 +82,15 @@ void BM_SnappingBufferRender(benchmark::State& state)
     // The first draw in a new state compiles the rasteriser's code for it: not timed.
     s.scene.tools.handleSceneChange();
     const unsigned drawsBefore = InnerShape::drawBatchCount;
+    const unsigned long long pointsBefore = ColorPrimitiveBatch::sentPoints;
     for (auto _ : state) {
         s.scene.tools.handleSceneChange();
         glFinish();
     }
     state.counters["quads"] = double(s.grid->faces.count);
-    // GL draws a render: how much of the picture's work reached the GL.
+    // GL draws and primitive corners a render: how much of the picture's work reached the GL.
     state.counters["draws"] = double(InnerShape::drawBatchCount - drawsBefore) / double(state.iterations());
+    state.counters["sentPoints"] = double(ColorPrimitiveBatch::sentPoints - pointsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_SnappingBufferRender)->Unit(benchmark::kMillisecond)->Iterations(caseIterations(3));
 

@@ -719,3 +719,106 @@ TEST_F(RenderedPicture, BatchesSharingPositionsDrawWhatBatchesOfTheirOwnDraw)
     EXPECT_EQ(differingPixels(after, picture(false, false)), 0);
     grid->recycle();
 }
+
+namespace {
+
+std::vector<unsigned> backBufferDepths()
+{
+    std::vector<unsigned> depths(size_t(W * H));
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depths.data());
+    return depths;
+}
+
+} // namespace
+
+// A line or face at the depth of its corners' points, under their squares, fails the strict
+// test all over. In a view along an axis the picture's edges and faces lying under its
+// points are left out, and the colours and depths are those drawn with everything sent. A
+// slanted view, a depth range moved between the passes, or a picture that does not promise
+// that its depth only comes nearer, sends everything.
+TEST_F(RenderedPicture, WhatLiesUnderThePointsAtItsDepthIsLeftOutWithoutChangingThePicture)
+{
+    // A flat grid finer than a pixel, a flat coarse one behind it and partly beside it, and
+    // a wavy one whose corners differ in depth.
+    Shape* fine = makeGridShape(150, 100);
+    for (Vertex* v : fine->vertices)
+        v->set(Point3D(0.0025f * v->x - 0.9f, 0.0025f * v->y - 0.1f, 0.0f));
+    Shape* coarse = makeGridShape(12, 8);
+    for (Vertex* v : coarse->vertices)
+        v->set(Point3D(0.15f * v->x - 1.2f, 0.15f * v->y - 0.9f, -0.5f));
+    Shape* wavy = makeGridShape(60, 40);
+    for (Vertex* v : wavy->vertices)
+        v->set(Point3D(0.01f * v->x + 0.3f, 0.01f * v->y - 0.6f, 0.05f * std::sin(0.5f * v->x)));
+    // Lone triangles smaller than a pixel whose corners differ in depth: their slanted edges
+    // lie under their points' squares but not at one depth, so they are sent.
+    InnerShape steep;
+    for (int i = 0; i < 12; i++)
+        for (int j = 0; j < 9; j++) {
+            const float x = 0.2f * float(i) - 1.1f, y = 0.2f * float(j) - 0.9f;
+            Vertex* a = addVertex(steep, x, y, 0.2f);
+            Vertex* b = addVertex(steep, x + 0.0015f, y + 0.0004f, -0.4f);
+            Vertex* c = addVertex(steep, x + 0.0004f, y + 0.0015f, -0.4f);
+            addFace(steep, {a, b, c});
+        }
+    steep.rebuildEdges(false);
+    InnerShape* meshes[] = {fine, coarse, wavy, &steep};
+    for (InnerShape* mesh : meshes)
+        mesh->refresh(true, true, -1);
+
+    struct Case {
+        Point3D eye;
+        int projection;
+        double size;
+        bool moveDepthRange; // the faces and lines drawn in another depth range than the points
+        bool leavesOut;      // something is expected to be left out
+    };
+    const Case cases[] = {
+        {Point3D(0, 0, 8), 1, 20, false, true},
+        {Point3D(0, 0, 8), 0, 1.5, false, true},
+        {Point3D(0.3f, -0.5f, 8), 1, 20, false, false},
+        {Point3D(0, 0, 8), 1, 20, true, false},
+    };
+    for (const Case& c : cases) {
+        lookFrom(c.eye, Point3D(0, 0, 0), c.projection, c.size);
+        auto picture = [&](bool promise, unsigned long long* sent) {
+            setIdDrawState(*vp);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const unsigned long long before = ColorPrimitiveBatch::sentPoints;
+            {
+                const ColorPrimitiveBatch::SharedPositions share(promise);
+                for (int m = 0; m < 4; m++)
+                    drawVertexIdBatch(meshes[m], colorsFor(meshes[m]->vertices.count, 100 * m).data());
+                if (c.moveDepthRange)
+                    glDepthRange(0.0, 0.999);
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(InnerShape::polyOffsetA, InnerShape::polyOffsetB);
+                for (int m = 0; m < 4; m++)
+                    meshes[m]->drawFaceIds(colorsFor(meshes[m]->faces.count, 100 * m + 30).data());
+                glDisable(GL_POLYGON_OFFSET_FILL);
+                for (int m = 0; m < 4; m++)
+                    drawEdgeIdBatch(meshes[m], colorsFor(meshes[m]->edges.count, 100 * m + 60).data());
+                glDepthRange(0.0, 1.0);
+            }
+            *sent = ColorPrimitiveBatch::sentPoints - before;
+            return std::make_pair(backBufferPixels(), backBufferDepths());
+        };
+        unsigned long long sentAll = 0, sentPromised = 0;
+        const auto all = picture(false, &sentAll);
+        const auto promised = picture(true, &sentPromised);
+        EXPECT_GT(differingPixels(all.first, std::vector<unsigned char>(all.first.size(), 0)), 5000) << c.eye.x;
+        EXPECT_EQ(differingPixels(promised.first, all.first), 0) << c.eye.x << " " << c.projection;
+        EXPECT_TRUE(promised.second == all.second) << c.eye.x << " " << c.projection;
+        if (c.leavesOut) {
+            // At least the fine grid's edges, each two points, are left out.
+            EXPECT_LT(sentPromised + 2 * (unsigned long long)fine->edges.count, sentAll) << c.projection;
+        } else {
+            EXPECT_EQ(sentPromised, sentAll) << c.eye.x << " " << c.moveDepthRange;
+        }
+    }
+    fine->recycle();
+    coarse->recycle();
+    wavy->recycle();
+}

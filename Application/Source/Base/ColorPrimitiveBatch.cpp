@@ -33,8 +33,60 @@ constexpr int pointsPerDraw = 3 << 16;
 struct ProjectedSlot {
     uint64_t key;
     float x, y; // x not a number: a primitive with this point is always drawn
+    float depthCoordinate; // with pointSent: the coordinate that alone sets the point's depth
+    uint32_t pointSent;    // drawn as a point of the picture's point pass (see PointPass)
 };
 constexpr size_t projectedSlotCount = size_t(1) << 21;
+
+// The depth set-up of a draw as far as a fragment's depth depends on it: the model-view and
+// projection matrices and the depth range.
+struct DepthSetUp {
+    float values[34];
+
+    void read()
+    {
+        glGetFloatv(GL_MODELVIEW_MATRIX, values);
+        glGetFloatv(GL_PROJECTION_MATRIX, values + 16);
+        glGetFloatv(GL_DEPTH_RANGE, values + 32);
+    }
+    bool operator==(const DepthSetUp& o) const { return std::memcmp(values, o.values, sizeof values) == 0; }
+    // The one coordinate (0 x, 1 y, 2 z) that clip z and w take from a vertex, in both steps
+    // (eye, then clip), or -1. A vertex's window depth is then one function of that
+    // coordinate alone, however the GL orders the sums (a product with a zero adds nothing),
+    // so two vertices equal in it get the very same depth: a view along an axis.
+    int depthAxis() const
+    {
+        for (float v : values)
+            if (!std::isfinite(v))
+                return -1;
+        // The projection takes eye z and w only.
+        for (int k : {2, 3, 6, 7})
+            if (values[16 + k] != 0.0f)
+                return -1;
+        int axis = -1;
+        for (int c = 0; c < 3; c++) {
+            if (values[4 * c + 2] == 0.0f && values[4 * c + 3] == 0.0f)
+                continue;
+            if (axis >= 0)
+                return -1;
+            axis = c;
+        }
+        return axis < 0 ? 2 : axis;
+    }
+};
+
+// The point pass of a picture whose depth only comes nearer: the first point batch that may
+// stand for later primitives records its set-up here and marks the slots of the points it
+// sends. Each such point of size s covers the pixel centres within about s/2 of it, and
+// leaves at each a depth no farther than its own.
+struct PointPass {
+    bool taken = false;
+    int axis = 2;       // the coordinate the depth follows (DepthSetUp::depthAxis)
+    float half = 0.0f;  // half the point size, less a pixel for the GL's own rounding
+    float bounds[4];    // the scissor box of the pass: left, bottom, right, top
+    float window[4];    // the viewport: inside it a point's centre is not clipped away
+    DepthSetUp setUp;
+};
 
 } // namespace
 
@@ -46,6 +98,9 @@ struct ColorPrimitiveBatch::PositionTable {
     bool shareTaken = false;
     uint64_t shareStamp = 0;
     float shareMatrix[20];
+    // The picture's depth only comes nearer (SharedPositions): its point pass.
+    bool depthOnlyNearer = false;
+    PointPass points;
 
     ~PositionTable() { std::free(slots); }
     // A stamp no slot carries yet (zero when the table cannot be had); wraps by clearing.
@@ -71,7 +126,7 @@ struct ColorPrimitiveBatch::PositionTable {
 namespace {
 thread_local ColorPrimitiveBatch::PositionTable projectedTable;
 
-// After a dense picture the table's touched pages stay resident (up to the whole 32 MB):
+// After a dense picture the table's touched pages stay resident (up to the whole 48 MB):
 // the spare memory frees the drawing thread's table, and the next coloured draw takes a
 // zeroed one again. Not while a picture shares its positions.
 size_t releaseProjectedTable()
@@ -91,6 +146,7 @@ size_t ColorPrimitiveBatch::projectedTableBytes()
 }
 
 long ColorPrimitiveBatch::gatherAsideFrom = 1L << 16;
+unsigned long long ColorPrimitiveBatch::sentPoints = 0;
 
 ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
     : positions(&projectedTable), mode(primitive), entries(new Entry[pointsPerDraw]), capacity(pointsPerDraw)
@@ -144,7 +200,100 @@ ColorPrimitiveBatch::ColorPrimitiveBatch(unsigned primitive)
         bounds[2] = scissored ? float(scissor[0] + scissor[2]) : 1e7f;
         bounds[3] = scissored ? float(scissor[1] + scissor[3]) : 1e7f;
         takeStamp();
+        takePointRole();
     }
+}
+
+void ColorPrimitiveBatch::takePointRole()
+{
+    PositionTable& table = *positions;
+    if (!stamp || !table.depthOnlyNearer || table.shareDepth == 0 || !table.shareTaken || stamp != table.shareStamp ||
+        !glIsEnabled(GL_DEPTH_TEST))
+        return;
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    DepthSetUp setUp;
+    setUp.read();
+    const int axis = setUp.depthAxis();
+    if (axis < 0)
+        return;
+    PointPass& pass = table.points;
+    if (mode == GL_POINTS) {
+        // The point must leave its depth behind: written, and kept by a less(-or-equal)
+        // test; a clip plane could cut its square.
+        GLboolean writes = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+        GLint planes = 0;
+        glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+        for (int k = 0; k < planes; k++)
+            if (glIsEnabled(GLenum(GL_CLIP_PLANE0 + k)))
+                return;
+        // A whole pixel inside the square, whichever way the GL rounds its corners.
+        const float half = pointReach - 2.0f;
+        if (!writes || (func != GL_LESS && func != GL_LEQUAL) || !(half > 0.0f))
+            return;
+        if (!pass.taken) {
+            pass.taken = true;
+            pass.axis = axis;
+            pass.half = half;
+            std::memcpy(pass.bounds, bounds, sizeof bounds);
+            std::memcpy(pass.window, window, sizeof window);
+            pass.setUp = setUp;
+        } else if (pass.half != half || std::memcmp(pass.bounds, bounds, sizeof bounds) != 0 || !(pass.setUp == setUp)) {
+            return;
+        }
+        notesPoints = true;
+        return;
+    }
+    // Only a strict test fails at equal depth, and a stencil could count the failures.
+    if (!pass.taken || func != GL_LESS || glIsEnabled(GL_STENCIL_TEST) || !(pass.setUp == setUp))
+        return;
+    if (mode == GL_TRIANGLES || mode == GL_QUADS) {
+        if (!fillsBetweenSamples)
+            return;
+        // An offset may push a fill back (never forward) from its corners' depth.
+        if (glIsEnabled(GL_POLYGON_OFFSET_FILL)) {
+            GLfloat factor = -1.0f, units = -1.0f;
+            glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+            glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+            if (!(factor >= 0.0f && units >= 0.0f && std::isfinite(factor) && std::isfinite(units)))
+                return;
+        }
+    } else if (mode != GL_LINES || !(lineReach > 0.0f)) {
+        return;
+    }
+    hidesUnderPoints = true;
+}
+
+void ColorPrimitiveBatch::notePointSent(const Vertex* v)
+{
+    ProjectedSlot& slot = positions->slotFor(v);
+    if (slot.key != (uint64_t(reinterpret_cast<uintptr_t>(v)) | stamp) || slot.x != slot.x)
+        return;
+    // A centre at the viewport's edge may be clipped away with its whole square.
+    const float* w = positions->points.window;
+    const float edge = 0.05f;
+    if (slot.x > w[0] + edge && slot.x < w[0] + w[2] - edge && slot.y > w[1] + edge && slot.y < w[1] + w[3] - edge) {
+        const float coordinates[3] = {v->x, v->y, v->z};
+        slot.depthCoordinate = coordinates[positions->points.axis];
+        slot.pointSent = 1;
+    }
+}
+
+bool ColorPrimitiveBatch::hiddenUnderPoints(const float* box, const float* cornerX, const float* cornerY,
+                                            int count) const
+{
+    // Every pixel the primitive may write lies inside the point pass's scissor box and the
+    // square of one corner's point: that point left there a depth no farther than the
+    // corner's, which is the primitive's depth all over.
+    const PointPass& pass = positions->points;
+    if (box[0] < pass.bounds[0] || box[2] > pass.bounds[2] || box[1] < pass.bounds[1] || box[3] > pass.bounds[3])
+        return false;
+    for (int k = 0; k < count; k++)
+        if (box[0] >= cornerX[k] - pass.half && box[2] <= cornerX[k] + pass.half && box[1] >= cornerY[k] - pass.half &&
+            box[3] <= cornerY[k] + pass.half)
+            return true;
+    return false;
 }
 
 void ColorPrimitiveBatch::takeStamp()
@@ -167,10 +316,13 @@ void ColorPrimitiveBatch::takeStamp()
     }
 }
 
-ColorPrimitiveBatch::SharedPositions::SharedPositions()
+ColorPrimitiveBatch::SharedPositions::SharedPositions(bool depthOnlyNearer)
 {
-    if (projectedTable.shareDepth++ == 0)
+    if (projectedTable.shareDepth++ == 0) {
         projectedTable.shareTaken = false;
+        projectedTable.depthOnlyNearer = depthOnlyNearer;
+        projectedTable.points = PointPass();
+    }
 }
 
 ColorPrimitiveBatch::SharedPositions::~SharedPositions() { projectedTable.shareDepth--; }
@@ -201,6 +353,11 @@ bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count)
     if (filled ? !fillsBetweenSamples : margin <= 0.0f)
         return false;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    // Corners, all under noted points of one depth, while they may hide the primitive.
+    const int mostCorners = 4;
+    bool underPoints = hidesUnderPoints && count <= mostCorners;
+    float cornerX[mostCorners], cornerY[mostCorners];
+    float depth = 0.0f;
     for (int k = 0; k < count; k++) {
         const Vertex* v = points[k];
         float wx, wy;
@@ -215,11 +372,18 @@ bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count)
                 slot.key = key;
                 slot.x = placed ? wx : std::nanf("");
                 slot.y = wy;
+                slot.pointSent = 0;
             }
             wx = slot.x;
             wy = slot.y;
             if (wx != wx)
                 return false;
+            if (underPoints) {
+                underPoints = slot.pointSent && (k == 0 || slot.depthCoordinate == depth);
+                depth = slot.depthCoordinate;
+                cornerX[k] = wx;
+                cornerY[k] = wy;
+            }
         }
         if (k == 0) {
             minX = maxX = wx;
@@ -237,11 +401,16 @@ bool ColorPrimitiveBatch::writesNoPixel(const Vertex* const* points, int count)
     maxX = maxX + margin < bounds[2] ? maxX + margin : bounds[2];
     minY = minY - margin > bounds[1] ? minY - margin : bounds[1];
     maxY = maxY + margin < bounds[3] ? maxY + margin : bounds[3];
-    if (!filled)
-        return maxX < minX || maxY < minY;
-    const bool noColumn = std::floor(maxX - 0.5f) < std::ceil(minX - 0.5f);
-    const bool noRow = std::floor(maxY - 0.5f) < std::ceil(minY - 0.5f);
-    return noColumn || noRow;
+    if (!filled && (maxX < minX || maxY < minY))
+        return true;
+    if (filled) {
+        const bool noColumn = std::floor(maxX - 0.5f) < std::ceil(minX - 0.5f);
+        const bool noRow = std::floor(maxY - 0.5f) < std::ceil(minY - 0.5f);
+        if (noColumn || noRow)
+            return true;
+    }
+    const float box[4] = {minX, minY, maxX, maxY};
+    return underPoints && hiddenUnderPoints(box, cornerX, cornerY, count);
 }
 
 // What the gathering thread hands to the drawing thread, in order: full arrays to draw and
@@ -271,6 +440,7 @@ ColorPrimitiveBatch::~ColorPrimitiveBatch()
 void ColorPrimitiveBatch::drawArray(const Entry* array, int count, unsigned primitive)
 {
     InnerShape::drawBatchCount++;
+    sentPoints += (unsigned long long)count;
     glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(Entry)), &array[0].x);
     // All four bytes, the fourth always 255 (what three would give): a whole 32-bit colour
     // is the GL's native layout, which it fetches without repacking each point.

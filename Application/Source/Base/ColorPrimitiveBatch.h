@@ -24,6 +24,9 @@ public:
     {
         if (writesNoPixel(points, count))
             return;
+        if (notesPoints)
+            for (int k = 0; k < count; k++)
+                notePointSent(points[k]);
         if (used + count > capacity)
             send();
         Entry* out = entries + used;
@@ -45,6 +48,8 @@ public:
     static void draw(unsigned primitive, long elements, const std::function<void(ColorPrimitiveBatch&)>& fill);
     // The fewest elements fill gets a thread of its own for (tests draw small meshes both ways).
     static long gatherAsideFrom;
+    // Points (primitive corners) every batch so far has sent to the GL.
+    static unsigned long long sentPoints;
     // Later primitives are of this GL mode; what was gathered is drawn first, so the
     // primitives reach the GL in the order they were added.
     void switchTo(unsigned primitive)
@@ -52,6 +57,9 @@ public:
         if (primitive != mode) {
             send();
             mode = primitive;
+            // The point pass roles were judged for the first mode.
+            notesPoints = false;
+            hidesUnderPoints = false;
         }
     }
 
@@ -63,8 +71,15 @@ public:
 
     // While one lives, the batches drawn in one projection (the batches of one picture)
     // share the window positions they compute: the caller moves no vertex meanwhile.
+    // With depthOnlyNearer the caller also promises that no depth value of the picture
+    // moves away meanwhile (no depth clear, no test that lets a farther value through):
+    // then a point drawn with the depth test on hides, for good, whatever later comes
+    // at its own depth under it, and a later line or face that lies wholly at the depth
+    // of its corners' points and under their squares writes no pixel under a strict
+    // test, so it need not reach the GL. A view along an axis of flat or level work sees
+    // many such (every edge and face of a grid squeezed under its points, say).
     struct SharedPositions {
-        SharedPositions();
+        explicit SharedPositions(bool depthOnlyNearer = false);
         ~SharedPositions();
         SharedPositions(const SharedPositions&) = delete;
         SharedPositions& operator=(const SharedPositions&) = delete;
@@ -96,6 +111,14 @@ private:
     bool writesNoPixel(const Vertex* const* points, int count);
     // The vertex's window position; false where the primitive must be drawn regardless.
     bool project(const Vertex* v, float* wx, float* wy) const;
+    // Behind the picture's points (see SharedPositions): a point batch that may stand for
+    // what follows at its depth notes each point it sends; a later line or fill batch in
+    // the same view and depth set-up leaves out what lies under noted points.
+    void takePointRole();
+    void notePointSent(const Vertex* v);
+    bool hiddenUnderPoints(const float* box, const float* cornerX, const float* cornerY, int count) const;
+    bool notesPoints = false;
+    bool hidesUnderPoints = false;
     // The mark on the window positions this batch keeps: its own, or its picture's when
     // the batch is drawn in the same projection; zero keeps none.
     void takeStamp();

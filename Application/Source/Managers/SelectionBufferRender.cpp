@@ -163,8 +163,10 @@ bool SelectionBuffer::render(const GrowArray<InnerShape*>& shapes, const GrowArr
     vertexIdFirst = edgeIdFirst = faceIdFirst = 0;
     vertexIdLast = edgeIdLast = faceIdLast = -1;
     PickIdCounter counter;
-    // Nothing moves while the picture is drawn: its batches project each vertex once.
-    const ColorPrimitiveBatch::SharedPositions sharedPositions;
+    // Nothing moves while the picture is drawn: its batches project each vertex once. The
+    // depth is cleared above and every pass below tests less (or equal): no depth value
+    // moves away, so what lies under the points at their depth need not be drawn.
+    const ColorPrimitiveBatch::SharedPositions sharedPositions(true);
 
     drawOccluders(occluders, excludedFaces);
     switch (mode) {
