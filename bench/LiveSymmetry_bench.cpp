@@ -3,6 +3,7 @@
 // faces.
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "ColdCaches.h"
 #include "support/MeshFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -38,11 +39,18 @@ bool everythingPaired(const InnerShape& mesh)
     return true;
 }
 
-void runReapply(benchmark::State& state, bool columnOnPlane)
+// Cold: each round starts with the caches emptied, as the largest size always does; the
+// warm rounds find a small mesh where the round before left it.
+void runReapply(benchmark::State& state, bool columnOnPlane, bool cold)
 {
     InnerShape mesh;
     buildSymmetricGrid(mesh, state.range(0), columnOnPlane);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
         mesh.reapplySymmetry();
         benchmark::DoNotOptimize(mesh.vertices.data[0]->partner);
     }
@@ -56,11 +64,16 @@ void runReapply(benchmark::State& state, bool columnOnPlane)
 // from its corners, every vertex normal summed), whose work is linear beyond doubt. How much
 // faster than the face count its time grows shows what the caches alone add as the mesh
 // outgrows them.
-void BM_SymmetricGridNormalPass(benchmark::State& state)
+void symmetricGridNormalPass(benchmark::State& state, bool cold)
 {
     InnerShape mesh;
     buildSymmetricGrid(mesh, state.range(0), true);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
         mesh.refresh(true, false, 1);
         benchmark::DoNotOptimize(mesh.vertices.data[0]->normal);
     }
@@ -68,8 +81,12 @@ void BM_SymmetricGridNormalPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * mesh.faces.count);
 }
 
-void BM_ReapplySymmetrySeam(benchmark::State& state) { runReapply(state, true); }
-void BM_ReapplySymmetryStraddling(benchmark::State& state) { runReapply(state, false); }
+void BM_SymmetricGridNormalPass(benchmark::State& state) { symmetricGridNormalPass(state, false); }
+void BM_SymmetricGridNormalPassCold(benchmark::State& state) { symmetricGridNormalPass(state, true); }
+void BM_ReapplySymmetrySeam(benchmark::State& state) { runReapply(state, true, false); }
+void BM_ReapplySymmetryStraddling(benchmark::State& state) { runReapply(state, false, false); }
+void BM_ReapplySymmetrySeamCold(benchmark::State& state) { runReapply(state, true, true); }
+void BM_ReapplySymmetryStraddlingCold(benchmark::State& state) { runReapply(state, false, true); }
 
 BENCHMARK(BM_ReapplySymmetrySeam)
     ->Arg(10000)
@@ -84,6 +101,24 @@ BENCHMARK(BM_ReapplySymmetryStraddling)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_SymmetricGridNormalPass)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReapplySymmetrySeamCold)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReapplySymmetryStraddlingCold)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SymmetricGridNormalPassCold)
     ->Arg(10000)
     ->Arg(50000)
     ->Arg(200000)

@@ -4,6 +4,7 @@
 // at every size. The move record matches its points to shapes and partners by stamps, so
 // its construction must grow linearly with points and vertices.
 #include "BenchHeld.h"
+#include "ColdCaches.h"
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
@@ -104,19 +105,24 @@ Shape* mirroredGridPoints(int64_t n, bool numbered, GrowArray<Vertex*>& points)
 
 // Numbered, as every topology rebuild leaves a shape, the record finds each point's place by
 // its index; unnumbered, by a pass over the shape's vertices.
-void movePointsWithPartners(benchmark::State& state, bool numbered)
+// Cold: each round starts with the caches emptied, as the larger size always does.
+void movePointsWithPartners(benchmark::State& state, bool numbered, bool cold)
 {
     GrowArray<Vertex*> points;
     Shape* shape = mirroredGridPoints(state.range(0), numbered, points);
     GrowArray<Shape*> shapes;
     shapes.append(shape);
+    URmovePoints* record = nullptr;
     for (auto _ : state) {
-        auto* record = new URmovePoints(points, shapes, true, false);
-        benchmark::DoNotOptimize(record->savedPoints.data);
         state.PauseTiming();
         delete record;
+        if (cold)
+            evictCaches();
         state.ResumeTiming();
+        record = new URmovePoints(points, shapes, true, false);
+        benchmark::DoNotOptimize(record->savedPoints.data);
     }
+    delete record;
     state.counters["points"] = points.count;
     state.SetComplexityN(shape->vertices.count);
     shape->recycle();
@@ -124,7 +130,7 @@ void movePointsWithPartners(benchmark::State& state, bool numbered)
 
 // The yardstick of the move record: the same points read once (position and partner), then
 // their partners once (position), and nothing else: what any record of them must fetch.
-void BM_MovePointsReadOnly(benchmark::State& state)
+void movePointsReadOnly(benchmark::State& state, bool cold)
 {
     GrowArray<Vertex*> points;
     Shape* shape = mirroredGridPoints(state.range(0), true, points);
@@ -132,6 +138,11 @@ void BM_MovePointsReadOnly(benchmark::State& state)
     partners.reserveExactly(points.count);
     partners.count = points.count;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
         float sum = 0.0f;
         for (int i = 0; i < points.count; i++) {
             const Vertex* p = points.data[i];
@@ -146,10 +157,15 @@ void BM_MovePointsReadOnly(benchmark::State& state)
     state.SetComplexityN(shape->vertices.count);
     shape->recycle();
 }
+void BM_MovePointsReadOnly(benchmark::State& state) { movePointsReadOnly(state, false); }
+void BM_MovePointsReadOnlyCold(benchmark::State& state) { movePointsReadOnly(state, true); }
 BENCHMARK(BM_MovePointsReadOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointsReadOnlyCold)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-void BM_MovePointsWithPartners(benchmark::State& state) { movePointsWithPartners(state, true); }
-void BM_MovePointsWithPartnersUnnumbered(benchmark::State& state) { movePointsWithPartners(state, false); }
+void BM_MovePointsWithPartners(benchmark::State& state) { movePointsWithPartners(state, true, false); }
+void BM_MovePointsWithPartnersUnnumbered(benchmark::State& state) { movePointsWithPartners(state, false, false); }
+void BM_MovePointsWithPartnersCold(benchmark::State& state) { movePointsWithPartners(state, true, true); }
+void BM_MovePointsWithPartnersUnnumberedCold(benchmark::State& state) { movePointsWithPartners(state, false, true); }
 
 BENCHMARK(BM_MovePointsWithPartners)
     ->Arg(100000)
@@ -157,6 +173,16 @@ BENCHMARK(BM_MovePointsWithPartners)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_MovePointsWithPartnersUnnumbered)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointsWithPartnersUnnumberedCold)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointsWithPartnersCold)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
