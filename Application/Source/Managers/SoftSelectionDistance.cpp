@@ -49,8 +49,9 @@ float SceneSelectionManager::unfoldedDistance(float e, float a, float ds, float 
     if (!(rise > 0.0))
         return around;
     const double x = sx + (-sy / rise) * (wx - sx);
-    const double t = x / E;
-    if (t >= 0.0 && t <= 1.0)
+    // Between s and g exactly when x / E lies in [0, 1]; the division only where x itself
+    // does not already tell (x / E may round to 1 from above E, or to -0 from below 0).
+    if ((x >= 0.0 && x <= E) || (x / E >= 0.0 && x / E <= 1.0))
         return float(std::sqrt((wx - sx) * (wx - sx) + (wy - sy) * (wy - sy)));
     return around;
 }
@@ -259,12 +260,11 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
     for (int fi = 0; fi < faceCount; fi++)
         for (int k = faceStart[size_t(fi)]; k < faceStart[size_t(fi) + 1]; k++)
             if (faceCorners[size_t(k)] >= 0)
-                fan[size_t(next[size_t(faceCorners[size_t(k)])]++)] = FanEntry{fi, -1, 0};
+                fan[size_t(next[size_t(faceCorners[size_t(k)])]++)] = FanEntry{fi, -1, 0, 0.0f};
     reach.resize(size_t(n));
     for (int i = 0; i < n; i++)
         reach[size_t(i)] = Reach{0u, 0.0f, vertexStart[size_t(i)], vertexStart[size_t(i) + 1]};
     seen.assign(size_t(n), Seen{0u, 0u, 0.0f, 0.0f, 0.0f});
-    keptLonger = false;
     run = 0;
     moveClock = 1;
     faceTriangles.resize(size_t(faceCount));
@@ -309,7 +309,6 @@ void SurfaceDistances::beginRun()
         moveClock = 1;
         triangles.count = 0;
         wastedTriangles = 0;
-        keptLonger = false;
     }
     reachedVertices.clear();
     reachedFaces.clear();
@@ -338,7 +337,6 @@ void SurfaceDistances::release()
     moveClock = 1;
     reachedFaces = GrowArray<int>();
     runSeeds = GrowArray<int>();
-    keptLonger = false;
     for (std::vector<int>* table : {&faceCorners, &vertexStart})
         std::vector<int>().swap(*table);
     std::vector<FanEntry>().swap(fan);
@@ -552,7 +550,7 @@ struct SurfaceDistances::Front {
             movesSeen = true;
             // The faces round it are looked at again when next reached.
             for (int k = t.vertexStart[size_t(i)]; k < t.vertexStart[size_t(i) + 1]; k++)
-                publish(t.fan[size_t(k)].face, -1, 0);
+                publish(t.fan[size_t(k)].face, -1, 0, 0.0f);
         }
         p.x = v->x;
         p.y = v->y;
@@ -561,7 +559,7 @@ struct SurfaceDistances::Front {
 
     // Face fi's triangles in the entries of its corners: first -1 when they are not to be
     // taken without looking at the face.
-    void publish(int fi, int first, int count)
+    void publish(int fi, int first, int count, float ringLongest)
     {
         const FaceTriangles& f = t.faceTriangles[size_t(fi)];
         for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
@@ -570,7 +568,7 @@ struct SurfaceDistances::Front {
                 continue;
             for (int k = t.vertexStart[size_t(m)]; k < t.vertexStart[size_t(m) + 1]; k++)
                 if (t.fan[size_t(k)].face == fi)
-                    t.fan[size_t(k)] = FanEntry{fi, first, count};
+                    t.fan[size_t(k)] = FanEntry{fi, first, count, ringLongest};
         }
     }
 
@@ -612,9 +610,9 @@ struct SurfaceDistances::Front {
         }
         // Faces with no triangles are looked at every time, as are those made for one run.
         if (kept.madeAt != 0u && kept.count > 0)
-            publish(fi, kept.first, kept.count);
+            publish(fi, kept.first, kept.count, kept.ringLongest);
         else
-            publish(fi, -1, 0);
+            publish(fi, -1, 0, 0.0f);
     }
 
     void trianglesOf(int fi, bool keepable)
@@ -665,8 +663,6 @@ struct SurfaceDistances::Front {
         kept.count = count / 3;
         kept.madeAt = keepable ? t.moveClock : 0u;
         kept.ringLongest = ringLongest;
-        if (keepable && ringLongest > t.longestSide)
-            t.keptLonger = true;
         for (int i = 0; i < count; i += 3) {
             Triangle& tr = t.triangles.data[at + i / 3];
             for (int m = 0; m < 3; m++)
@@ -692,10 +688,11 @@ struct SurfaceDistances::Front {
                 first = t.faceTriangles[size_t(e.face)].first;
                 count = t.faceTriangles[size_t(e.face)].count;
             } else if (t.triangles.data[first].run != t.run) {
-                // Kept triangles no corner was seen to move under: its corners are seen
-                // after the run (verify). Their ring sides are no longer than the
-                // cut-off already allows for.
+                // Kept triangles no corner was seen to move under, reached first this
+                // run: as reachFace keeps them, the corners seen after the run (verify).
                 forgetReads(t.triangles.data + first, count);
+                longest = std::max(longest, e.ringLongest);
+                limit = radius + longest;
                 t.reachedFaces.append(e.face);
             }
             for (int j = 0; j < count; j++) {
@@ -712,12 +709,34 @@ struct SurfaceDistances::Front {
     bool verify()
     {
         const GrowArray<int>& faces = t.reachedFaces;
-        for (int i = 0; i < faces.count; i++) {
-            // The faces lie scattered over the tables: what the next ones read is fetched
-            // while this one is looked at.
-            if (i + 8 < faces.count)
-                __builtin_prefetch(&t.faceTriangles[size_t(faces.data[i + 8])]);
-            const FaceTriangles& f = t.faceTriangles[size_t(faces.data[i])];
+        // The faces lie scattered over the tables, and each step of the way to a corner's
+        // position waits on the one before: each is fetched a few faces ahead of the next.
+        const int n = faces.count;
+        auto faceAt = [&](int i) -> const FaceTriangles& { return t.faceTriangles[size_t(faces.data[i])]; };
+        for (int i = 0; i < n; i++) {
+            if (i + 12 < n)
+                __builtin_prefetch(&faceAt(i + 12));
+            if (i + 8 < n)
+                __builtin_prefetch(t.faceCorners.data() + faceAt(i + 8).cornerFirst);
+            if (i + 4 < n) {
+                const FaceTriangles& f = faceAt(i + 4);
+                for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
+                    const int m = t.faceCorners[size_t(c)];
+                    if (m >= 0) {
+                        __builtin_prefetch(shape.vertices.data + m);
+                        __builtin_prefetch(t.seen.data() + m);
+                    }
+                }
+            }
+            if (i + 2 < n) {
+                const FaceTriangles& f = faceAt(i + 2);
+                for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
+                    const int m = t.faceCorners[size_t(c)];
+                    if (m >= 0)
+                        __builtin_prefetch(&vertex(m)->x);
+                }
+            }
+            const FaceTriangles& f = faceAt(i);
             for (int c = f.cornerFirst; c < f.cornerEnd; c++)
                 if (t.faceCorners[size_t(c)] >= 0)
                     see(t.faceCorners[size_t(c)]);
@@ -742,11 +761,22 @@ void SurfaceDistances::spread(float radius)
 {
     if (!(radius > 0.0f) || !shape || vertexCount == 0)
         return;
-    if (!keptLonger) {
+    {
         runSeeds.clear();
         for (int i : reachedVertices)
             runSeeds.append(i);
         Front quick(*this, *shape, radius, false);
+        // What a drag since the last run moved is what that run weighed: seen before the
+        // front sets out, a move there sends the faces round it to be made again as they
+        // are reached, rather than the whole run to be made again.
+        if (weighedKnown) {
+            for (int i = 0; i < weighedLast.count; i++) {
+                if (i + 8 < weighedLast.count)
+                    __builtin_prefetch(&quick.vertex(weighedLast.data[i + 8])->x);
+                quick.see(weighedLast.data[i]);
+            }
+            quick.movesSeen = false;
+        }
         quick.go();
         if (quick.verify())
             return;

@@ -121,9 +121,11 @@ private:
     // Each vertex's faces (from vertexStart[i] to vertexStart[i + 1]), in face order, and
     // beside each face its kept triangles when a run may take them without looking at the
     // face: first is -1 while it may not (not made yet, made for one run only, without
-    // triangles, or a corner seen to move since they were made).
+    // triangles, or a corner seen to move since they were made). Beside them the longest
+    // side of the face's rings, which widens the cut-off as the face is reached.
     struct FanEntry {
         int face, first, count;
+        float ringLongest;
     };
     std::vector<int> vertexStart;
     std::vector<FanEntry> fan;
@@ -176,9 +178,6 @@ private:
     // and the run's seeds, for running it again when one of those corners had moved.
     GrowArray<int> reachedFaces;
     GrowArray<int> runSeeds;
-    // A face kept with a ring side longer than the tables were made with: every run then
-    // looks at each face as it reaches it, which widens the cut-off.
-    bool keptLonger = false;
     // Slots of triangles made again elsewhere; when they are most of the list, every face
     // is made afresh as it is reached.
     int wastedTriangles = 0;
