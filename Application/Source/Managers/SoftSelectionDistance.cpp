@@ -550,16 +550,17 @@ struct SurfaceDistances::Front {
             movesSeen = true;
             // The faces round it are looked at again when next reached.
             for (int k = t.vertexStart[size_t(i)]; k < t.vertexStart[size_t(i) + 1]; k++)
-                publish(t.fan[size_t(k)].face, -1, 0, 0.0f);
+                takeOutOfEntries(t.fan[size_t(k)].face);
         }
         p.x = v->x;
         p.y = v->y;
         p.z = v->z;
     }
 
-    // Face fi's triangles in the entries of its corners: first -1 when they are not to be
-    // taken without looking at the face.
-    void publish(int fi, int first, int count, float ringLongest)
+    // Face fi's triangles taken out of its corners' entries, so that they are not taken
+    // again without looking at the face. Each vertex puts them back into its own entry as
+    // it next reaches the face by looking at it, so only a move needs to reach them all.
+    void takeOutOfEntries(int fi)
     {
         const FaceTriangles& f = t.faceTriangles[size_t(fi)];
         for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
@@ -568,7 +569,7 @@ struct SurfaceDistances::Front {
                 continue;
             for (int k = t.vertexStart[size_t(m)]; k < t.vertexStart[size_t(m) + 1]; k++)
                 if (t.fan[size_t(k)].face == fi)
-                    t.fan[size_t(k)] = FanEntry{fi, first, count, ringLongest};
+                    t.fan[size_t(k)] = FanEntry{fi, -1, 0, 0.0f};
         }
     }
 
@@ -608,11 +609,6 @@ struct SurfaceDistances::Front {
         } else {
             trianglesOf(fi, ownCorners);
         }
-        // Faces with no triangles are looked at every time, as are those made for one run.
-        if (kept.madeAt != 0u && kept.count > 0)
-            publish(fi, kept.first, kept.count, kept.ringLongest);
-        else
-            publish(fi, -1, 0, 0.0f);
     }
 
     void trianglesOf(int fi, bool keepable)
@@ -685,8 +681,14 @@ struct SurfaceDistances::Front {
             if (careful || first < 0) {
                 if (t.faceTriangles[size_t(e.face)].stamp != t.run)
                     reachFace(e.face);
-                first = t.faceTriangles[size_t(e.face)].first;
-                count = t.faceTriangles[size_t(e.face)].count;
+                const FaceTriangles& f = t.faceTriangles[size_t(e.face)];
+                first = f.first;
+                count = f.count;
+                // Faces with no triangles are looked at every time, as are those made for
+                // one run; any other face's triangles stay as they are until a corner is
+                // seen to move, which takes them out of every entry.
+                if (f.madeAt != 0u && count > 0)
+                    t.fan[size_t(k)] = FanEntry{e.face, first, count, f.ringLongest};
             } else if (t.triangles.data[first].run != t.run) {
                 // Kept triangles no corner was seen to move under, reached first this
                 // run: as reachFace keeps them, the corners seen after the run (verify).

@@ -121,7 +121,7 @@ private:
     // Each vertex's faces (from vertexStart[i] to vertexStart[i + 1]), in face order, and
     // beside each face its kept triangles when a run may take them without looking at the
     // face: first is -1 while it may not (not made yet, made for one run only, without
-    // triangles, or a corner seen to move since they were made). Beside them the longest
+    // triangles, or a corner seen to move since this vertex last reached the face). Beside them the longest
     // side of the face's rings, which widens the cut-off as the face is reached.
     struct FanEntry {
         int face, first, count;
