@@ -570,8 +570,20 @@ TEST(SoftSelectionKeptTables, WeighAsTablesMadeAfreshDoAfterEachStep)
         {"another face far off", selectFaceOnly(2 * 14 + 11)},
         {"a face beside the first", selectFaceOnly(5 * 14 + 6)},
         {"one seed", selectOnly({5 * cols + 5})},
+        {"dragged with its weights",
+         [](Side& s) {
+             s.scene.tools.shapeAdjuster->translate(Point3D(0.3f, -0.2f, 0.7f));
+             s.announce();
+         }},
         {"another seed far off", selectOnly({2 * cols + 12})},
         {"two seeds", selectOnly({1 * cols + 1, 9 * cols + 9})},
+        {"a vertex moved while the front was elsewhere, then reached",
+         [selectOnly](Side& s) {
+             selectOnly({9 * cols + 12})(s);
+             selectOnly({1 * cols + 1})(s);
+             s.g->vertices[10 * cols + 13]->z += 0.8f;
+             selectOnly({9 * cols + 12})(s);
+         }},
         {"a larger radius",
          [](Side& s) {
              *s.scene.application.getFloatOptionPointer(161, "Radius") = 6.5f;

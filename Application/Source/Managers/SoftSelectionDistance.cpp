@@ -49,8 +49,9 @@ float SceneSelectionManager::unfoldedDistance(float e, float a, float ds, float 
     if (!(rise > 0.0))
         return around;
     const double x = sx + (-sy / rise) * (wx - sx);
-    const double t = x / E;
-    if (t >= 0.0 && t <= 1.0)
+    // Between s and g exactly when x / E lies in [0, 1]; the division only where x itself
+    // does not already tell (x / E may round to 1 from above E, or to -0 from below 0).
+    if ((x >= 0.0 && x <= E) || (x / E >= 0.0 && x / E <= 1.0))
         return float(std::sqrt((wx - sx) * (wx - sx) + (wy - sy) * (wy - sy)));
     return around;
 }
@@ -254,13 +255,16 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
             vertexStart[size_t(m) + 1]++;
     for (int i = 0; i < n; i++)
         vertexStart[size_t(i) + 1] += vertexStart[size_t(i)];
-    vertexFaces.resize(size_t(vertexStart[size_t(n)]));
+    fan.resize(size_t(vertexStart[size_t(n)]));
     std::vector<int> next(vertexStart.begin(), vertexStart.end() - 1);
     for (int fi = 0; fi < faceCount; fi++)
         for (int k = faceStart[size_t(fi)]; k < faceStart[size_t(fi) + 1]; k++)
             if (faceCorners[size_t(k)] >= 0)
-                vertexFaces[size_t(next[size_t(faceCorners[size_t(k)])]++)] = fi;
-    reach.assign(size_t(n), Reach{0u, 0.0f, -1, 0u, 0u, 0.0f, 0.0f, 0.0f});
+                fan[size_t(next[size_t(faceCorners[size_t(k)])]++)] = FanEntry{fi, -1, 0, 0.0f};
+    reach.resize(size_t(n));
+    for (int i = 0; i < n; i++)
+        reach[size_t(i)] = Reach{0u, 0.0f, vertexStart[size_t(i)], vertexStart[size_t(i) + 1]};
+    seen.assign(size_t(n), Seen{0u, 0u, 0.0f, 0.0f, 0.0f});
     run = 0;
     moveClock = 1;
     faceTriangles.resize(size_t(faceCount));
@@ -281,12 +285,14 @@ void SurfaceDistances::beginRun()
 {
     if (++run == 0) {
         // The stamps went round: none may look current.
-        for (Reach& r : reach) {
+        for (Reach& r : reach)
             r.stamp = 0u;
-            r.checked = 0u;
-        }
+        for (Seen& p : seen)
+            p.checked = 0u;
         for (FaceTriangles& f : faceTriangles)
             f.stamp = 0u;
+        for (Triangle& tr : triangles)
+            tr.run = 0u;
         run = 1;
     }
     // Every face made afresh when the clock is near its end or the list mostly waste.
@@ -296,16 +302,16 @@ void SurfaceDistances::beginRun()
             f.count = 0;
             f.madeAt = 0u;
         }
-        for (Reach& r : reach)
-            r.moved = 0u;
+        for (Seen& p : seen)
+            p.moved = 0u;
+        for (FanEntry& e : fan)
+            e.first = -1;
         moveClock = 1;
         triangles.count = 0;
         wastedTriangles = 0;
     }
     reachedVertices.clear();
-    // Empty after every run; whatever is left keeps no place.
-    for (const HeapEntry& e : heap)
-        reach[size_t(e.vertex)].heapSlot = -1;
+    reachedFaces.clear();
     heap.clear();
 }
 
@@ -329,10 +335,14 @@ void SurfaceDistances::release()
     wastedTriangles = 0;
     corners = GrowArray<int>();
     moveClock = 1;
-    for (std::vector<int>* table : {&faceCorners, &vertexStart, &vertexFaces})
+    reachedFaces = GrowArray<int>();
+    runSeeds = GrowArray<int>();
+    for (std::vector<int>* table : {&faceCorners, &vertexStart})
         std::vector<int>().swap(*table);
+    std::vector<FanEntry>().swap(fan);
+    std::vector<Seen>().swap(seen);
     std::vector<FaceTriangles>().swap(faceTriangles);
-    std::vector<HeapEntry>().swap(heap);
+    std::vector<uint64_t>().swap(heap);
     std::vector<Reach>().swap(reach);
 }
 
@@ -347,9 +357,16 @@ struct SurfaceDistances::Front {
     // The longest side of the faces reached, beside the one the tables were made with: the
     // two are the same unless the shape has been moved since.
     float longest;
+    // Whether every face is looked at as it is first reached this run (corners seen, the
+    // cut-off widened), or faces whose triangles were kept are taken as they are, their
+    // corners seen once the front has stopped.
+    bool careful;
+    // A vertex seen to have moved since it was last seen.
+    bool movesSeen = false;
 
-    Front(SurfaceDistances& tables, InnerShape& s, float r)
-        : t(tables), shape(s), radius(r), limit(r + tables.longestSide), longest(tables.longestSide)
+    Front(SurfaceDistances& tables, InnerShape& s, float r, bool lookAtEachFace)
+        : t(tables), shape(s), radius(r), limit(r + tables.longestSide), longest(tables.longestSide),
+          careful(lookAtEachFace)
     {
     }
 
@@ -361,67 +378,67 @@ struct SurfaceDistances::Front {
     Vertex* vertex(int i) const { return shape.vertices.data[i]; }
 
     // ---- The heap: nearest first, the lower index first at equal distances. Only
-    // distances below the limit enter it, so none is NaN.
+    // distances below the limit enter it, so none is NaN, and none is negative: the bits
+    // of the distance above those of the index order the keys as the pairs. A lower
+    // distance enters as a new key rather than moving the old one, which then no longer
+    // matches the vertex's distance and is passed over when it comes up: distances only
+    // fall, so no key comes twice, and no place in the heap has to be kept per vertex.
 
-    static bool before(const HeapEntry& a, const HeapEntry& b)
+    static uint64_t key(float d, int v)
     {
-        return a.distance < b.distance || (a.distance == b.distance && a.vertex < b.vertex);
+        uint32_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return uint64_t(bits) << 32 | uint32_t(v);
     }
-    void place(size_t slot, const HeapEntry& e)
+    void push(int v, float d)
     {
-        t.heap[slot] = e;
-        t.reach[size_t(e.vertex)].heapSlot = int(slot);
-    }
-    void siftUp(size_t slot)
-    {
-        const HeapEntry e = t.heap[slot];
+        std::vector<uint64_t>& h = t.heap;
+        const uint64_t k = key(d, v);
+        size_t slot = h.size();
+        h.push_back(k);
         while (slot > 0) {
             const size_t parent = (slot - 1) / 2;
-            if (!before(e, t.heap[parent]))
+            if (!(k < h[parent]))
                 break;
-            place(slot, t.heap[parent]);
+            h[slot] = h[parent];
             slot = parent;
         }
-        place(slot, e);
+        h[slot] = k;
     }
-    void siftDown(size_t slot)
+    uint64_t popTop()
     {
-        const HeapEntry e = t.heap[slot];
-        const size_t n = t.heap.size();
+        std::vector<uint64_t>& h = t.heap;
+        const uint64_t top = h[0];
+        const uint64_t last = h.back();
+        h.pop_back();
+        const size_t n = h.size();
+        if (n == 0)
+            return top;
+        size_t slot = 0;
         for (;;) {
             size_t child = 2 * slot + 1;
             if (child >= n)
                 break;
-            if (child + 1 < n && before(t.heap[child + 1], t.heap[child]))
+            if (child + 1 < n && h[child + 1] < h[child])
                 child++;
-            if (!before(t.heap[child], e))
+            if (!(h[child] < last))
                 break;
-            place(slot, t.heap[child]);
+            h[slot] = h[child];
             slot = child;
         }
-        place(slot, e);
+        h[slot] = last;
+        return top;
     }
-    void push(int v, float d)
-    {
-        t.heap.push_back(HeapEntry{d, v});
-        siftUp(t.heap.size() - 1);
-    }
-    void removeAt(size_t slot)
-    {
-        t.reach[size_t(t.heap[slot].vertex)].heapSlot = -1;
-        const HeapEntry last = t.heap.back();
-        t.heap.pop_back();
-        if (slot == t.heap.size())
-            return;
-        place(slot, last);
-        siftUp(slot);
-        siftDown(size_t(t.reach[size_t(last.vertex)].heapSlot));
-    }
+    // The nearest vertex whose key is its distance now; -1 when none is left.
     int popNearest()
     {
-        const int top = t.heap[0].vertex;
-        removeAt(0);
-        return top;
+        while (!t.heap.empty()) {
+            const uint64_t k = popTop();
+            const int v = int(uint32_t(k));
+            if (k == key(t.reach[size_t(v)].distance, v))
+                return v;
+        }
+        return -1;
     }
 
     void set(int i, float d)
@@ -432,18 +449,29 @@ struct SurfaceDistances::Front {
             t.reachedVertices.append(i);
         }
         r.distance = d;
-        // A lower distance moves the vertex up; one at the limit would take it out (it
-        // cannot be there while the vertex waits: it was below the limit then, and the
-        // limit only grows).
-        if (r.heapSlot >= 0) {
-            if (d < limit) {
-                t.heap[size_t(r.heapSlot)].distance = d;
-                siftUp(size_t(r.heapSlot));
-            } else {
-                removeAt(size_t(r.heapSlot));
+        if (d < limit) {
+            // Its faces are read when it comes up: fetched now, while the front is elsewhere.
+            if (r.fanEnd > r.fanFirst) {
+                __builtin_prefetch(t.fan.data() + r.fanFirst);
+                __builtin_prefetch(t.fan.data() + r.fanEnd - 1);
             }
-        } else if (d < limit) {
             push(i, d);
+        }
+    }
+
+    // The triangles the vertex that comes up next will relax, fetched while this one is
+    // expanded.
+    void fetchNext() const
+    {
+        if (t.heap.empty())
+            return;
+        const Reach& r = t.reach[size_t(uint32_t(t.heap[0]))];
+        for (int k = r.fanFirst; k < r.fanEnd; k++) {
+            const FanEntry& e = t.fan[size_t(k)];
+            if (e.first >= 0) {
+                __builtin_prefetch(t.triangles.data + e.first);
+                __builtin_prefetch(t.triangles.data + e.first + e.count - 1);
+            }
         }
     }
 
@@ -508,7 +536,7 @@ struct SurfaceDistances::Front {
     // next value of the clock.
     void see(int i)
     {
-        Reach& p = t.reach[size_t(i)];
+        Seen& p = t.seen[size_t(i)];
         if (p.checked == t.run)
             return;
         p.checked = t.run;
@@ -519,10 +547,41 @@ struct SurfaceDistances::Front {
             return;
         } else {
             p.moved = ++t.moveClock;
+            movesSeen = true;
+            // The faces round it are looked at again when next reached.
+            for (int k = t.vertexStart[size_t(i)]; k < t.vertexStart[size_t(i) + 1]; k++)
+                takeOutOfEntries(t.fan[size_t(k)].face);
         }
         p.x = v->x;
         p.y = v->y;
         p.z = v->z;
+    }
+
+    // Face fi's triangles taken out of its corners' entries, so that they are not taken
+    // again without looking at the face. Each vertex puts them back into its own entry as
+    // it next reaches the face by looking at it, so only a move needs to reach them all.
+    void takeOutOfEntries(int fi)
+    {
+        const FaceTriangles& f = t.faceTriangles[size_t(fi)];
+        for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
+            const int m = t.faceCorners[size_t(c)];
+            if (m < 0)
+                continue;
+            for (int k = t.vertexStart[size_t(m)]; k < t.vertexStart[size_t(m) + 1]; k++)
+                if (t.fan[size_t(k)].face == fi)
+                    t.fan[size_t(k)] = FanEntry{fi, -1, 0, 0.0f};
+        }
+    }
+
+    // The first reach this run of a face whose triangles were taken as they were kept:
+    // their reads forgotten.
+    void forgetReads(Triangle* tr, int count)
+    {
+        for (int j = 0; j < count; j++) {
+            std::fill(tr[j].read, tr[j].read + 6, -1.0f);
+            tr[j].seedCorners = 0;
+            tr[j].run = t.run;
+        }
     }
 
     // The first time this run that the front reaches face fi: its kept triangles when no
@@ -541,19 +600,15 @@ struct SurfaceDistances::Front {
                 continue;
             }
             see(m);
-            keep = keep && t.reach[size_t(m)].moved <= kept.madeAt;
+            keep = keep && t.seen[size_t(m)].moved <= kept.madeAt;
         }
         if (keep && ownCorners) {
-            for (int j = 0; j < kept.count; j++) {
-                Triangle& tr = t.triangles.data[kept.first + j];
-                std::fill(tr.read, tr.read + 6, -1.0f);
-                tr.seedCorners = 0;
-            }
+            forgetReads(t.triangles.data + kept.first, kept.count);
             longest = std::max(longest, kept.ringLongest);
             limit = radius + longest;
-            return;
+        } else {
+            trianglesOf(fi, ownCorners);
         }
-        trianglesOf(fi, ownCorners);
     }
 
     void trianglesOf(int fi, bool keepable)
@@ -613,22 +668,82 @@ struct SurfaceDistances::Front {
             // Nothing read yet: no step reads a distance below 0.
             std::fill(tr.read, tr.read + 6, -1.0f);
             tr.seedCorners = 0;
+            tr.run = t.run;
         }
     }
 
     void expand(int u)
     {
-        for (int k = t.vertexStart[size_t(u)]; k < t.vertexStart[size_t(u) + 1]; k++) {
-            const int fi = t.vertexFaces[size_t(k)];
-            if (t.faceTriangles[size_t(fi)].stamp != t.run)
-                reachFace(fi);
-            const FaceTriangles range = t.faceTriangles[size_t(fi)];
-            for (int j = 0; j < range.count; j++) {
-                Triangle& tr = t.triangles.data[range.first + j];
+        const Reach& r = t.reach[size_t(u)];
+        for (int k = r.fanFirst; k < r.fanEnd; k++) {
+            const FanEntry e = t.fan[size_t(k)];
+            int first = e.first, count = e.count;
+            if (careful || first < 0) {
+                if (t.faceTriangles[size_t(e.face)].stamp != t.run)
+                    reachFace(e.face);
+                const FaceTriangles& f = t.faceTriangles[size_t(e.face)];
+                first = f.first;
+                count = f.count;
+                // Faces with no triangles are looked at every time, as are those made for
+                // one run; any other face's triangles stay as they are until a corner is
+                // seen to move, which takes them out of every entry.
+                if (f.madeAt != 0u && count > 0)
+                    t.fan[size_t(k)] = FanEntry{e.face, first, count, f.ringLongest};
+            } else if (t.triangles.data[first].run != t.run) {
+                // Kept triangles no corner was seen to move under, reached first this
+                // run: as reachFace keeps them, the corners seen after the run (verify).
+                forgetReads(t.triangles.data + first, count);
+                longest = std::max(longest, e.ringLongest);
+                limit = radius + longest;
+                t.reachedFaces.append(e.face);
+            }
+            for (int j = 0; j < count; j++) {
+                Triangle& tr = t.triangles.data[first + j];
                 if (tr.corner[0] == u || tr.corner[1] == u || tr.corner[2] == u)
                     relax(tr);
             }
         }
+    }
+
+    // After a run that took kept triangles as they were: their corners seen. True when
+    // none has moved since, so that the run is the one that looking at each face would
+    // have given.
+    bool verify()
+    {
+        const GrowArray<int>& faces = t.reachedFaces;
+        // The faces lie scattered over the tables, and each step of the way to a corner's
+        // position waits on the one before: each is fetched a few faces ahead of the next.
+        const int n = faces.count;
+        auto faceAt = [&](int i) -> const FaceTriangles& { return t.faceTriangles[size_t(faces.data[i])]; };
+        for (int i = 0; i < n; i++) {
+            if (i + 12 < n)
+                __builtin_prefetch(&faceAt(i + 12));
+            if (i + 8 < n)
+                __builtin_prefetch(t.faceCorners.data() + faceAt(i + 8).cornerFirst);
+            if (i + 4 < n) {
+                const FaceTriangles& f = faceAt(i + 4);
+                for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
+                    const int m = t.faceCorners[size_t(c)];
+                    if (m >= 0) {
+                        __builtin_prefetch(shape.vertices.data + m);
+                        __builtin_prefetch(t.seen.data() + m);
+                    }
+                }
+            }
+            if (i + 2 < n) {
+                const FaceTriangles& f = faceAt(i + 2);
+                for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
+                    const int m = t.faceCorners[size_t(c)];
+                    if (m >= 0)
+                        __builtin_prefetch(&vertex(m)->x);
+                }
+            }
+            const FaceTriangles& f = faceAt(i);
+            for (int c = f.cornerFirst; c < f.cornerEnd; c++)
+                if (t.faceCorners[size_t(c)] >= 0)
+                    see(t.faceCorners[size_t(c)]);
+        }
+        return !movesSeen;
     }
 
     void go()
@@ -637,8 +752,10 @@ struct SurfaceDistances::Front {
         const int seeds = t.reachedVertices.count;
         for (int i = 0; i < seeds; i++)
             push(t.reachedVertices.data[i], 0.0f);
-        while (!t.heap.empty())
-            expand(popNearest());
+        for (int u = popNearest(); u >= 0; u = popNearest()) {
+            fetchNext();
+            expand(u);
+        }
     }
 };
 
@@ -646,7 +763,32 @@ void SurfaceDistances::spread(float radius)
 {
     if (!(radius > 0.0f) || !shape || vertexCount == 0)
         return;
-    Front front(*this, *shape, radius);
+    {
+        runSeeds.clear();
+        for (int i : reachedVertices)
+            runSeeds.append(i);
+        Front quick(*this, *shape, radius, false);
+        // What a drag since the last run moved is what that run weighed: seen before the
+        // front sets out, a move there sends the faces round it to be made again as they
+        // are reached, rather than the whole run to be made again.
+        if (weighedKnown) {
+            for (int i = 0; i < weighedLast.count; i++) {
+                if (i + 8 < weighedLast.count)
+                    __builtin_prefetch(&quick.vertex(weighedLast.data[i + 8])->x);
+                quick.see(weighedLast.data[i]);
+            }
+            quick.movesSeen = false;
+        }
+        quick.go();
+        if (quick.verify())
+            return;
+        // A vertex moved since its faces' triangles were made: the run again, looking at
+        // each face as it is reached.
+        beginRun();
+        for (int i : runSeeds)
+            seed(i);
+    }
+    Front front(*this, *shape, radius, true);
     front.go();
 }
 

@@ -66,12 +66,20 @@ void sphericalSoftDistances(const InnerShape& shape, const SeedPointTree& seeds,
 // Within a run each reached triangle keeps its sides and the distances each of its steps
 // last read: a step that would read the same distances again cannot lower anything (the
 // distances only fall), so it is passed over. The front is a binary heap over vertex
-// indices, ordered by distance and then index, each vertex in it at most once.
+// indices, ordered by distance and then index; a vertex whose distance falls enters again
+// and its older entry is passed over.
 //
 // A face's triangles and sides are kept from run to run too, made when a front first
 // reaches the face: a later run checks each corner's position once against the one last
 // seen (a move changes no count) and makes again only the faces around a vertex that has
 // moved since their triangles were made.
+//
+// Each vertex's entry for a face carries the face's kept triangles, so that a run takes
+// them straight from there without reading the face or its corners' positions while the
+// front moves. Once the front has stopped, the corners of every face so taken are looked
+// at; when one has moved (the rare case: a move between runs, where the front had not
+// been since) the run is made again, this time looking at each face as it reaches it,
+// which gives what that would have given from the start.
 class SurfaceDistances {
 public:
     SurfaceDistances();
@@ -110,33 +118,47 @@ private:
     int faceCount = 0;
     float longestSide = 0.0f;
     std::vector<int> faceCorners;
-    std::vector<int> vertexStart, vertexFaces;
-    // A vertex's distance, valid while its stamp is the run's, and its place in the heap
-    // (-1 outside it; every place is -1 between runs). Beside them, its position as last
-    // seen, the run that last looked (0: none), and when it was last seen to move: 0
-    // before it is first seen, 1 when seen first, else a value of moveClock taken then.
-    // One entry in one piece of a cache line: a run reads both halves of the vertices it
-    // reaches.
-    struct alignas(32) Reach {
+    // Each vertex's faces (from vertexStart[i] to vertexStart[i + 1]), in face order, and
+    // beside each face its kept triangles when a run may take them without looking at the
+    // face: first is -1 while it may not (not made yet, made for one run only, without
+    // triangles, or a corner seen to move since this vertex last reached the face). Beside them the longest
+    // side of the face's rings, which widens the cut-off as the face is reached.
+    struct FanEntry {
+        int face, first, count;
+        float ringLongest;
+    };
+    std::vector<int> vertexStart;
+    std::vector<FanEntry> fan;
+    // A vertex's distance, valid while its stamp is the run's, and where its entries in fan
+    // are: all a front reads of a vertex, so that several share a cache line.
+    struct Reach {
         uint32_t stamp;
         float distance;
-        int heapSlot;
+        int fanFirst, fanEnd;
+    };
+    std::vector<Reach> reach;
+    // A vertex's position as last seen, the run that last looked (0: none), and when it
+    // was last seen to move: 0 before it is first seen, 1 when seen first, else a value of
+    // moveClock taken then.
+    struct Seen {
         uint32_t checked;
         uint32_t moved;
         float x, y, z;
     };
-    std::vector<Reach> reach;
+    std::vector<Seen> seen;
     uint32_t run = 0;
     uint32_t moveClock = 1;
     GrowArray<int> reachedVertices;
     // A triangle of a reached face: its corners (list positions), side k from corner k to
     // corner k + 1, and what its steps last read (the two distances of unfolding step k,
-    // or the corners at distance 0 when it holds a seed).
+    // or the corners at distance 0 when it holds a seed), and the run that last began
+    // them.
     struct Triangle {
         int corner[3];
         float side[3];
         float read[6];
         int seedCorners;
+        uint32_t run;
     };
     // Each face's triangles, made when a front first reaches it (first is -1 until then)
     // and kept while no corner moves: the run that last began them (0: none), the
@@ -152,17 +174,18 @@ private:
     };
     std::vector<FaceTriangles> faceTriangles;
     GrowArray<Triangle> triangles;
+    // The faces a run took as they were kept, whose corners it sees once it has stopped;
+    // and the run's seeds, for running it again when one of those corners had moved.
+    GrowArray<int> reachedFaces;
+    GrowArray<int> runSeeds;
     // Slots of triangles made again elsewhere; when they are most of the list, every face
     // is made afresh as it is reached.
     int wastedTriangles = 0;
     // Scratch of a face's triangulation.
     GrowArray<int> corners;
-    // The heap's entries carry their distances, so that ordering them reads no vertex.
-    struct HeapEntry {
-        float distance;
-        int vertex;
-    };
-    std::vector<HeapEntry> heap;
+    // The heap's keys: a distance's bits above its vertex's index, so that ordering them
+    // reads no vertex.
+    std::vector<uint64_t> heap;
 };
 
 // The same over D, one float per vertex in list order filled as for the spherical type
