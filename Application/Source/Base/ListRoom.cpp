@@ -176,6 +176,26 @@ void* takeSlow(size_t bytes)
 
 } // namespace Detail
 
+static_assert(Detail::largestShared <= MemoryChunks::chunkBytes - headerBytes, "shared room is cut from a chunk");
+
+void* takeRun(size_t bytes, int n, int& got)
+{
+    got = 0;
+    bytes = (bytes + 15) & ~size_t(15);
+    if (bytes == 0 || n <= 0 || bytes > MemoryChunks::chunkBytes - headerBytes)
+        return nullptr;
+    char* run = static_cast<char*>(take(bytes));
+    if (!run)
+        return nullptr;
+    // The first list is cut; the rest come from what is left of the same chunk.
+    const size_t fit = size_t(cut.end - cut.next) / bytes;
+    const int more = fit < size_t(n - 1) ? int(fit) : n - 1;
+    cut.next += size_t(more) * bytes;
+    *cut.lists += more;
+    got = 1 + more;
+    return run;
+}
+
 void* takeBlock(size_t bytes)
 {
     bytes = (bytes + 15) & ~size_t(15);

@@ -84,6 +84,17 @@ void Vertex::releaseListsIfEmpty()
 
 void Vertex::lendStencil(int n)
 {
+    // A vertex without a record (every new level vertex) takes the record and its entries in
+    // one cut instead of two, the same room. Each still hands its own share back.
+    static_assert(sizeof(VertexLists) % 16 == 0, "the entries start where room of their own would");
+    if (!lists() && n > 0) {
+        if (void* room = ListRoom::takeShared(sizeof(VertexLists) + size_t(n) * sizeof(StencilEntry), 2)) {
+            VertexLists* made = ::new (room) VertexLists();
+            made->stencil.adoptLentRoom(reinterpret_cast<StencilEntry*>(made + 1), n);
+            listsBits = reinterpret_cast<uintptr_t>(made) | LentBit;
+            return;
+        }
+    }
     lendExactly(ensureLists(true).stencil, n);
 }
 
