@@ -119,8 +119,9 @@ TEST(Vertex, ListsLiveInOneRecordMadeByWritingAndLetGoWhenBothEmpty)
 }
 
 // A level vertex's stencil takes a short record, its entries right after it, with no room for
-// a face list; asking for one (sculpting a level) makes the record whole and keeps the
-// entries where they are. Whichever list goes last, all the room goes back.
+// a face list; asking for one (sculpting a level) makes the record whole, with lent room for
+// four faces, and keeps the entries where they are. Whichever list goes last, all the room
+// goes back.
 TEST(Vertex, ALevelStencilHasNoRoomForFacesUntilAFaceListIsAskedFor)
 {
     ListRoom::releaseSpare(); // the room below is cut from a chunk of this test's own
@@ -145,6 +146,8 @@ TEST(Vertex, ALevelStencilHasNoRoomForFacesUntilAFaceListIsAskedFor)
     EXPECT_EQ(v->stencil().data[3].weight, 0.75f);
     ASSERT_EQ(v->faces().count, 1);
     EXPECT_EQ(v->faces().data[0], face);
+    EXPECT_TRUE(v->faces().hasLentRoom());
+    EXPECT_EQ(v->faces().room(), 4);
     v->clearStencil();
     EXPECT_EQ(v->faces().count, 1);
     v->clearFaces();

@@ -54,18 +54,26 @@ VertexLists& Vertex::ensureLists(bool lend)
 {
     if (VertexLists* made = lists())
         return *made;
-    // A short record (a level vertex's stencil) gives its stencil to a whole one, in lent room
-    // as the short one was, and lets its own room go; the entries stay where they are.
-    GrowArray<StencilEntry>* shortRecord = listsBits & ShortBit ? stencilOfRecord() : nullptr;
-    if (shortRecord)
-        lend = true;
-    void* room = lend ? ListRoom::take(sizeof(VertexLists)) : nullptr;
-    VertexLists* made = room ? ::new (room) VertexLists() : new VertexLists();
-    if (shortRecord) {
+    // A short record (a level vertex's stencil) gives its stencil to a whole one and lets its
+    // own room go; the entries stay where they are. The whole record is lent together with
+    // room for the four faces of a quad level's vertex (the face lists of sculpting), so that
+    // a sculpted level vertex holds no more than one that had a whole record from the start
+    // and a face list of its own.
+    if (listsBits & ShortBit) {
+        GrowArray<StencilEntry>* shortRecord = stencilOfRecord();
+        constexpr int faceRoom = 4;
+        void* room = ListRoom::takeShared(sizeof(VertexLists) + faceRoom * sizeof(Face*), 2);
+        VertexLists* made = room ? ::new (room) VertexLists() : new VertexLists();
+        if (room)
+            made->faces.adoptLentRoom(reinterpret_cast<Face**>(made + 1), faceRoom);
         made->stencil = std::move(*shortRecord);
         shortRecord->~GrowArray<StencilEntry>();
         releaseLentListRoom(shortRecord);
+        listsBits = reinterpret_cast<uintptr_t>(made) | (room ? LentBit : 0);
+        return *made;
     }
+    void* room = lend ? ListRoom::take(sizeof(VertexLists)) : nullptr;
+    VertexLists* made = room ? ::new (room) VertexLists() : new VertexLists();
     listsBits = reinterpret_cast<uintptr_t>(made) | (room ? LentBit : 0);
     return *made;
 }
