@@ -122,6 +122,50 @@ TEST(ListRoom, AChunkIsReusedOnceItsLastListLetsGo)
     earlier.clear();
 }
 
+// Lists cut as a run, and room that a record and its entries share, each let go on their
+// own, in any order: the chunk goes back with the last of them, not before. A run never spans
+// two chunks: it holds fewer lists when the chunk being cut has room for fewer.
+TEST(ListRoom, RunsAndSharedRoomLetGoListByList)
+{
+    // Cutting moves on to a chunk of this test's own (see AChunkIsReusedOnceItsLastListLetsGo).
+    ListRoom::releaseSpare();
+    const size_t heldBefore = ListRoom::bytesHeld();
+
+    int got = 0;
+    char* run = static_cast<char*>(ListRoom::takeRun(40, 1000, got)); // 48 bytes a list
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(got, 1000);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(run) % 16, 0u);
+    void* chunk = MemoryChunks::chunkOf(run);
+    EXPECT_EQ(MemoryChunks::chunkOf(run + 999 * 48), chunk);
+    // The next cut follows the run, as it would follow 1000 single cuts.
+    char* shared = static_cast<char*>(ListRoom::takeShared(32 + 9 * 12, 2));
+    ASSERT_EQ(shared, run + 1000 * 48);
+    EXPECT_EQ(ListRoom::bytesHeld(), heldBefore + MemoryChunks::chunkBytes);
+
+    // A run of large lists stops at the chunk's end.
+    const size_t large = 64 * 1024;
+    char* big = static_cast<char*>(ListRoom::takeRun(large, 100, got));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(MemoryChunks::chunkOf(big), chunk);
+    EXPECT_EQ(got, int((MemoryChunks::chunkBytes - size_t(big - static_cast<char*>(chunk))) / large));
+    for (int i = 0; i < got; i++)
+        releaseLentListRoom(big + size_t(i) * large);
+    ListRoom::releaseSpare(); // cutting leaves the chunk
+
+    for (int i = 1; i < 1000; i++)
+        releaseLentListRoom(run + i * 48);
+    releaseLentListRoom(shared + 32); // the entries
+    releaseLentListRoom(shared);      // the record
+    EXPECT_EQ(ListRoom::bytesHeld(), heldBefore + MemoryChunks::chunkBytes);
+    releaseLentListRoom(run);
+    EXPECT_EQ(ListRoom::bytesHeld(), heldBefore);
+
+    EXPECT_EQ(ListRoom::takeRun(0, 4, got), nullptr);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(ListRoom::takeShared(0, 2), nullptr);
+}
+
 // The peak counts room that was let go again (a step's working arrays), until it is reset.
 TEST(ListRoom, PeakRemembersTheMostHeldUntilReset)
 {

@@ -1,3 +1,4 @@
+#include "Base/ListRoom.h"
 #include "Base/Vertex.h"
 
 #include "Base/Edge.h"
@@ -115,6 +116,57 @@ TEST(Vertex, ListsLiveInOneRecordMadeByWritingAndLetGoWhenBothEmpty)
     EXPECT_TRUE(pooled->stencil().hasLentRoom());
     EXPECT_EQ(pooled->stencil().room(), 4);
     pooled->recycle();
+}
+
+// A level vertex's stencil takes a short record, its entries right after it, with no room for
+// a face list; asking for one (sculpting a level) makes the record whole, with lent room for
+// four faces, and keeps the entries where they are. Whichever list goes last, all the room
+// goes back.
+TEST(Vertex, ALevelStencilHasNoRoomForFacesUntilAFaceListIsAskedFor)
+{
+    ListRoom::releaseSpare(); // the room below is cut from a chunk of this test's own
+    const size_t heldBefore = ListRoom::bytesHeld();
+    Vertex fresh, source;
+    Face* face = reinterpret_cast<Face*>(0x10);
+
+    Vertex* v = new Vertex();
+    v->lendStencil(4);
+    for (int i = 0; i < 4; i++)
+        v->stencilToEdit().append(StencilEntry{&source, 0.25f * float(i), 0});
+    const StencilEntry* entries = v->stencil().data;
+    EXPECT_EQ(reinterpret_cast<const char*>(entries),
+              reinterpret_cast<const char*>(&v->stencil()) + sizeof(GrowArray<StencilEntry>));
+    EXPECT_EQ(&v->faces(), &fresh.faces());
+
+    v->facesToEdit().append(face);
+    EXPECT_EQ(v->stencil().data, entries);
+    EXPECT_TRUE(v->stencil().hasLentRoom());
+    ASSERT_EQ(v->stencil().count, 4);
+    EXPECT_EQ(v->stencil().data[3].vertex(), &source);
+    EXPECT_EQ(v->stencil().data[3].weight, 0.75f);
+    ASSERT_EQ(v->faces().count, 1);
+    EXPECT_EQ(v->faces().data[0], face);
+    EXPECT_TRUE(v->faces().hasLentRoom());
+    EXPECT_EQ(v->faces().room(), 4);
+    v->clearStencil();
+    EXPECT_EQ(v->faces().count, 1);
+    v->clearFaces();
+    EXPECT_EQ(&v->faces(), &fresh.faces());
+    v->recycle();
+
+    // A short record goes with its stencil, cleared or re-lent first.
+    Vertex* w = new Vertex();
+    w->lendStencil(2);
+    w->lendStencil(9);
+    EXPECT_EQ(w->stencil().room(), 9);
+    EXPECT_EQ(&w->faces(), &fresh.faces());
+    w->clearStencil();
+    EXPECT_EQ(&w->stencil(), &fresh.stencil());
+    w->lendStencil(3);
+    w->recycle();
+
+    ListRoom::releaseSpare();
+    EXPECT_EQ(ListRoom::bytesHeld(), heldBefore);
 }
 
 TEST(Vertex, CopyFromTakesPositionAndPartnerOnly)

@@ -128,7 +128,9 @@ Face::Face() noexcept
     reset();
 }
 
-Face::Face(WithoutRoom) noexcept { reset(); }
+// What reset gives a new face: its flags start clear (but the pooled bit) and its other
+// fields at their defaults, so only the material is left to set.
+Face::Face(WithoutRoom) noexcept : material(defaultMaterial) {}
 
 Face::Face(const GrowArray<Vertex*>& vertices) noexcept
 {

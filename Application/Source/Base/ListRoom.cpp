@@ -64,8 +64,9 @@ void stopCutting()
 }
 
 // A block of its own for room larger than a chunk's pieces: the smallest spare one that is
-// large enough, else a new mapping.
-void* takeLarge(size_t bytes)
+// large enough, else a new mapping. A list's block ends at the page its room ends in; a
+// working block (wholeChunks) runs to the end of its last chunk.
+void* takeLarge(size_t bytes, bool wholeChunks)
 {
     const size_t needed = bytes + headerBytes;
     int best = -1;
@@ -84,10 +85,16 @@ void* takeLarge(size_t bytes)
         spareBytes -= header->bytes;
         TARN_UNPOISON(reinterpret_cast<char*>(header) + headerBytes, header->bytes - headerBytes);
     } else {
-        // Whole chunks: the kernel maps a huge page only where one fits entirely, and a
-        // tail of small pages costs a fault each (on some machines, more than the work
-        // that writes them).
-        const size_t size = (needed + MemoryChunks::chunkBytes - 1) & ~(MemoryChunks::chunkBytes - 1);
+        // Whole chunks for a working block, which is mapped afresh for every step: the
+        // kernel maps a huge page only where one fits entirely, and a tail of small pages
+        // costs a fault each (on some machines, more than the work that writes them). A
+        // list's block lives as long as its level and is mostly reused from the spare ones,
+        // so it ends at its last page: the rest of a last huge page would be held, and
+        // cleared, for nothing (a level's list of edges is a third of a chunk past its
+        // whole chunks as often as not).
+        const size_t size = wholeChunks
+                                ? (needed + MemoryChunks::chunkBytes - 1) & ~(MemoryChunks::chunkBytes - 1)
+                                : MemoryChunks::wholePages(needed);
         void* block = MemoryChunks::mapLarge(size);
         if (!block)
             return nullptr;
@@ -154,7 +161,7 @@ void* takeSlow(size_t bytes)
     if (bytes == 0)
         return nullptr;
     if (bytes > MemoryChunks::chunkBytes - headerBytes)
-        return takeLarge(bytes);
+        return takeLarge(bytes, false);
     if (!current || size_t(cut.end - cut.next) < bytes) {
         stopCutting();
         void* chunk = MemoryChunks::take();
@@ -176,10 +183,30 @@ void* takeSlow(size_t bytes)
 
 } // namespace Detail
 
+static_assert(Detail::largestShared <= MemoryChunks::chunkBytes - headerBytes, "shared room is cut from a chunk");
+
+void* takeRun(size_t bytes, int n, int& got)
+{
+    got = 0;
+    bytes = (bytes + 15) & ~size_t(15);
+    if (bytes == 0 || n <= 0 || bytes > MemoryChunks::chunkBytes - headerBytes)
+        return nullptr;
+    char* run = static_cast<char*>(take(bytes));
+    if (!run)
+        return nullptr;
+    // The first list is cut; the rest come from what is left of the same chunk.
+    const size_t fit = size_t(cut.end - cut.next) / bytes;
+    const int more = fit < size_t(n - 1) ? int(fit) : n - 1;
+    cut.next += size_t(more) * bytes;
+    *cut.lists += more;
+    got = 1 + more;
+    return run;
+}
+
 void* takeBlock(size_t bytes)
 {
     bytes = (bytes + 15) & ~size_t(15);
-    return bytes == 0 ? nullptr : takeLarge(bytes);
+    return bytes == 0 ? nullptr : takeLarge(bytes, true);
 }
 
 void releaseBlock(void* room)

@@ -23,6 +23,8 @@ struct Cutting {
     int64_t* lists = nullptr;
 };
 extern Cutting cutting;
+// The most takeShared cuts: far below the room of a chunk.
+constexpr size_t largestShared = size_t(64) << 10;
 // Everything but the next piece of the chunk being cut (bytes already rounded).
 void* takeSlow(size_t bytes);
 } // namespace Detail
@@ -44,6 +46,23 @@ inline void* take(size_t bytes)
         return piece;
     }
     return Detail::takeSlow(bytes);
+}
+// Room for up to n lists of bytes each, one after another, cut at once: fewer when the chunk
+// being cut has room for fewer (at least one, from a new chunk when need be). The chunk counts
+// each list, so each is handed back on its own, as if it had been taken alone; got is how
+// many the room holds. Null (got 0) when take would give null or room of its own.
+void* takeRun(size_t bytes, int n, int& got);
+// Room of bytes that holders lists share (a record and the entries after it): the chunk counts
+// it holders times, and each holder hands back its own share. Null as takeRun. Small room
+// only (a stencil and its record): it always comes from the chunk being cut.
+inline void* takeShared(size_t bytes, int holders)
+{
+    if (bytes == 0 || bytes > Detail::largestShared || holders <= 0)
+        return nullptr;
+    void* room = take(bytes);
+    if (room)
+        *Detail::cutting.lists += holders - 1;
+    return room;
 }
 // Room in a block of its own whatever its size, handed back like any lent room: working
 // arrays that must not share a chunk with lists that outlive them. Null as take.

@@ -48,49 +48,85 @@ void Vertex::releaseOwned()
     releaseLists();
 }
 
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 4, "a record's address leaves room for the two record bits");
+
 VertexLists& Vertex::ensureLists(bool lend)
 {
     if (VertexLists* made = lists())
         return *made;
-    void* room = lend ? ListRoom::take(sizeof(VertexLists)) : nullptr;
-    if (room) {
-        listsBits = reinterpret_cast<uintptr_t>(::new (room) VertexLists()) | LentBit;
-    } else {
-        listsBits = reinterpret_cast<uintptr_t>(new VertexLists());
+    // A short record (a level vertex's stencil) gives its stencil to a whole one and lets its
+    // own room go; the entries stay where they are. The whole record is lent together with
+    // room for the four faces of a quad level's vertex (the face lists of sculpting), so that
+    // a sculpted level vertex holds no more than one that had a whole record from the start
+    // and a face list of its own.
+    if (listsBits & ShortBit) {
+        GrowArray<StencilEntry>* shortRecord = stencilOfRecord();
+        constexpr int faceRoom = 4;
+        void* room = ListRoom::takeShared(sizeof(VertexLists) + faceRoom * sizeof(Face*), 2);
+        VertexLists* made = room ? ::new (room) VertexLists() : new VertexLists();
+        if (room)
+            made->faces.adoptLentRoom(reinterpret_cast<Face**>(made + 1), faceRoom);
+        made->stencil = std::move(*shortRecord);
+        shortRecord->~GrowArray<StencilEntry>();
+        releaseLentListRoom(shortRecord);
+        listsBits = reinterpret_cast<uintptr_t>(made) | (room ? LentBit : 0);
+        return *made;
     }
-    return *lists();
+    void* room = lend ? ListRoom::take(sizeof(VertexLists)) : nullptr;
+    VertexLists* made = room ? ::new (room) VertexLists() : new VertexLists();
+    listsBits = reinterpret_cast<uintptr_t>(made) | (room ? LentBit : 0);
+    return *made;
 }
 
 void Vertex::releaseLists()
 {
-    VertexLists* held = lists();
-    if (!held)
+    if (!listsBits)
         return;
-    if (listsBits & LentBit) {
+    if (listsBits & ShortBit) {
+        GrowArray<StencilEntry>* held = stencilOfRecord();
+        held->~GrowArray<StencilEntry>();
+        releaseLentListRoom(held);
+    } else if (listsBits & LentBit) {
+        VertexLists* held = lists();
         held->~VertexLists();
         releaseLentListRoom(held);
     } else {
-        delete held;
+        delete lists();
     }
     listsBits = 0;
 }
 
 void Vertex::releaseListsIfEmpty()
 {
-    const VertexLists* held = lists();
-    if (held && !held->stencil.data && !held->faces.data)
+    if (!listsBits || stencilOfRecord()->data)
+        return;
+    const VertexLists* whole = lists();
+    if (!whole || !whole->faces.data)
         releaseLists();
 }
 
 void Vertex::lendStencil(int n)
 {
-    lendExactly(ensureLists(true).stencil, n);
+    // A vertex without a record (every new level vertex) takes a short record and its
+    // entries in one cut instead of two, and no room for a face list it does not have.
+    // The record and the entries each hand their share back on their own.
+    using Stencil = GrowArray<StencilEntry>;
+    static_assert(sizeof(Stencil) % 16 == 0, "the entries start where room of their own would");
+    if (!listsBits && n > 0) {
+        if (void* room = ListRoom::takeShared(sizeof(Stencil) + size_t(n) * sizeof(StencilEntry), 2)) {
+            Stencil* made = ::new (room) Stencil();
+            made->adoptLentRoom(reinterpret_cast<StencilEntry*>(made + 1), n);
+            listsBits = reinterpret_cast<uintptr_t>(made) | LentBit | ShortBit;
+            return;
+        }
+    }
+    lendExactly(listsBits ? *stencilOfRecord() : ensureLists(true).stencil, n);
 }
 
 void Vertex::clearStencil()
 {
-    if (VertexLists* held = lists()) {
-        held->stencil.clear();
+    if (listsBits) {
+        stencilOfRecord()->clear();
         releaseListsIfEmpty();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Base/Point3D.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Edge;
@@ -60,10 +61,14 @@ static_assert(sizeof(StencilEntry) == 12, "an entry packs into three words");
 // The two lists a vertex may own: its stencil (a level vertex's weighted parents) and its
 // face list (made only by the tools that sculpt). A cage vertex has neither, so they live
 // behind one pointer: 24 bytes less on each of the million vertices of a large mesh.
+// A level vertex that has only its stencil holds a short record instead: the stencil alone,
+// its entries right after it in the same lent room, 16 bytes less again. It becomes a whole
+// record when a face list is first asked for.
 struct VertexLists {
     GrowArray<StencilEntry> stencil;
     PointerArray<Face> faces;
 };
+static_assert(offsetof(VertexLists, stencil) == 0, "a whole record starts as a short one: with the stencil");
 
 class Vertex : public Point3D {
 public:
@@ -97,12 +102,14 @@ public:
 
     // ---- The stencil and the face list. Reading one never makes the record; the ToEdit
     // calls make it when absent, and clearing both lets it go.
-    const GrowArray<StencilEntry>& stencil() const { return lists() ? lists()->stencil : noStencil; }
-    GrowArray<StencilEntry>& stencilToEdit() { return ensureLists().stencil; }
+    const GrowArray<StencilEntry>& stencil() const { return listsBits ? *stencilOfRecord() : noStencil; }
+    GrowArray<StencilEntry>& stencilToEdit() { return listsBits ? *stencilOfRecord() : ensureLists().stencil; }
     const PointerArray<Face>& faces() const { return lists() ? lists()->faces : noFaces; }
+    // Makes a short record whole (a reference to its stencil taken before does not last).
     PointerArray<Face>& facesToEdit() { return ensureLists().faces; }
-    // Lent room (ListRoom) for exactly n stencil entries, the record too when it is made here:
-    // the many stencils of a subdivision level. The stencil is emptied first.
+    // Lent room (ListRoom) for exactly n stencil entries, the record too when it is made here
+    // (a short one, with the entries): the many stencils of a subdivision level. The stencil is
+    // emptied first.
     void lendStencil(int n);
     void clearStencil();
     void clearFaces();
@@ -146,15 +153,28 @@ private:
     static const GrowArray<StencilEntry> noStencil;
     static const PointerArray<Face> noFaces;
     static constexpr uintptr_t LentBit = 1;
+    // The record is short: the stencil alone, lent together with its entries.
+    static constexpr uintptr_t ShortBit = 2;
+    static constexpr uintptr_t RecordBits = LentBit | ShortBit;
 
-    VertexLists* lists() const { return reinterpret_cast<VertexLists*>(listsBits & ~LentBit); }
-    // The record, made on the heap (or in lent room when lend is set) when absent.
+    // The stencil of either record (the whole one starts with it); only with a record.
+    GrowArray<StencilEntry>* stencilOfRecord() const
+    {
+        return reinterpret_cast<GrowArray<StencilEntry>*>(listsBits & ~RecordBits);
+    }
+    // The whole record; null when there is none or it is short.
+    VertexLists* lists() const
+    {
+        return listsBits & ShortBit ? nullptr : reinterpret_cast<VertexLists*>(listsBits & ~RecordBits);
+    }
+    // The whole record, made on the heap (or in lent room when lend is set) when absent; a
+    // short record is made whole, in lent room, keeping its stencil.
     VertexLists& ensureLists(bool lend = false);
     // Lets the record go once neither list holds a buffer.
     void releaseListsIfEmpty();
     void releaseLists();
 
-    // The lists record or 0; LentBit set when its memory is lent room.
+    // The lists record or 0; LentBit set when its memory is lent room, ShortBit when it is short.
     uintptr_t listsBits = 0;
 };
 static_assert(sizeof(Vertex) <= 80, "Vertex grew past 80 bytes");

@@ -223,43 +223,105 @@ void clearUnusedRoom(PointerArray<T>& list)
         list.data[i] = nullptr;
 }
 
-// Lent room for the list of an element just made (it holds none yet), as lendExactly gives
-// it; inline, since the step makes millions and most are cut straight from the current
-// chunk.
-template <class T>
-__attribute__((always_inline)) inline void lendFresh(GrowArray<T>& list, int n)
-{
-    void* room = n > 0 ? ListRoom::take(size_t(n) * sizeof(T)) : nullptr;
-    if (room)
-        list.adoptLentRoom(static_cast<T*>(room), n);
-    else
-        list.reserveExactly(n);
-}
+// Lent room for the lists of the elements a level makes by the hundred thousand, all of one
+// size (an edge's two faces, a child's four corners): cut a run of lists at a time rather than
+// one by one, each list the same room a single cut would give it. Each is still handed back
+// on its own. A list the runs cannot lend gets heap room, as lendExactly would give it.
+template <class T, int N>
+class LentRuns {
+public:
+    explicit LentRuns(int64_t total) : remaining(total) {}
+    LentRuns(const LentRuns&) = delete;
+    LentRuns& operator=(const LentRuns&) = delete;
+    // Room cut and not lent goes back (only when the total was more than was made).
+    ~LentRuns()
+    {
+        for (; left > 0; left--, next += N)
+            releaseLentListRoom(next);
+    }
 
-void startStencil(Vertex* v, int size) { v->lendStencil(size); }
+    // Lends room for N entries to a list that holds none yet.
+    __attribute__((always_inline)) void lend(GrowArray<T>& list)
+    {
+        if (left == 0)
+            refill();
+        if (left == 0) {
+            list.reserveExactly(N);
+            return;
+        }
+        // The list is empty and holds no room: it takes the room without a release first.
+        list.data = next;
+        list.capacity = -N;
+        next += N;
+        left--;
+    }
+
+private:
+    static_assert(N * sizeof(T) % 16 == 0, "each list of a run takes the room a single cut gives it");
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "lent room holds plain data only");
+    // A run stays well inside the room of a chunk.
+    static constexpr int runLists = int((size_t(16) << 10) / (N * sizeof(T)));
+
+    void refill()
+    {
+        const int want = remaining < runLists ? int(remaining) : runLists;
+        if (want <= 0)
+            return;
+        int got = 0;
+        next = static_cast<T*>(ListRoom::takeRun(N * sizeof(T), want, got));
+        left = got;
+        remaining -= got;
+    }
+
+    int64_t remaining;
+    T* next = nullptr;
+    int left = 0;
+};
+
+// The stencil of a vertex just made, with lent room for size entries.
+GrowArray<StencilEntry>& startStencil(Vertex* v, int size)
+{
+    v->lendStencil(size);
+    return v->stencilToEdit();
+}
 
 // An edge of the new level, with room for the two faces it will have.
 template <class Batch>
-Edge* makeEdge(Batch& batch, Vertex* a, Vertex* b)
+__attribute__((always_inline)) inline Edge* makeEdge(Batch& batch, LentRuns<Face*, 2>& faceRoom, Vertex* a,
+                                                     Vertex* b)
 {
     Edge* e = batch.make(a, b);
-    lendFresh(e->faces, 2);
+    faceRoom.lend(e->faces);
     return e;
 }
 
 // Appends to a list with room reserved, numbering as it goes, so the new mesh needs no
-// numbering pass of its own.
+// numbering pass of its own. The room is there but for a count that was short.
 template <class T>
-inline void appendNumbered(PointerArray<T>& list, T* element)
+__attribute__((always_inline)) inline void appendNumbered(PointerArray<T>& list, T* element)
 {
     element->index = list.count;
-    list.append(element);
+    if (list.count < list.room())
+        list.data[list.count++] = element;
+    else
+        list.append(element);
+}
+
+// A child's face in the list of one of its edges, which has the room for it but on a
+// parent edge of more than two faces.
+__attribute__((always_inline)) inline void addChildFace(Edge* e, Face* child)
+{
+    PointerArray<Face>& list = e->faces;
+    if (list.count < list.room())
+        list.data[list.count++] = child;
+    else
+        list.append(child);
 }
 
 // Appends within the room startStencil made (append grows if a count was ever short).
-inline void addEntry(Vertex* v, Vertex* source, float weight, uint8_t kind)
+inline void addEntry(GrowArray<StencilEntry>& s, Vertex* source, float weight, uint8_t kind)
 {
-    GrowArray<StencilEntry>& s = v->stencilToEdit();
     if (s.count < s.room())
         s.data[s.count++] = StencilEntry(source, weight, kind);
     else
@@ -443,6 +505,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
     PoolBatch<Vertex> newVertices(Vertex::vertexPool, faceCount + int64_t(E) + V);
     PoolBatch<Edge> newEdges(Edge::edgePool, 2 * int64_t(E) + cornerTotal);
     PoolBatch<Face> newFaces(Face::facePool, cornerTotal);
+    LentRuns<Face*, 2> edgeFaceRoom(2 * int64_t(E) + cornerTotal);
+    LentRuns<FaceCorner, 4> cornerRoom(cornerTotal);
 
     // ---- Face points. faceStart[m] is where face point m's corners begin in cornerRefs.
     // The child faces' normals are made from the new positions as the step keeps them (edge
@@ -478,11 +542,11 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         f->setSubdivisionMark(true);
         faceStart[size_t(faceNumber++)] = int32_t(ref - cornerRefs);
         Vertex* fp = newVertices.make();
-        startStencil(fp, n);
+        GrowArray<StencilEntry>& fpStencil = startStencil(fp, n);
         const float w = inverseCount(n);
         FloatTriple sum;
         for (const FaceCorner& c : f->corners) {
-            addEntry(fp, c.vertex, w, 0);
+            addEntry(fpStencil, c.vertex, w, 0);
             const int vertex = c.vertex->mark;
             vertexSlots[size_t(vertex)].counts.cornerCount++;
             const FloatTriple& p = positions[size_t(vertex)];
@@ -520,21 +584,21 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         Vertex* ep = newVertices.make();
         FloatTriple sum;
         if (isFlagged(e) && vertexSlots[size_t(ends.a)].counts.sharp && vertexSlots[size_t(ends.b)].counts.sharp) {
-            startStencil(ep, 2);
-            addEntry(ep, a, 0.5f, 0);
-            addEntry(ep, b, 0.5f, 0);
+            GrowArray<StencilEntry>& st = startStencil(ep, 2);
+            addEntry(st, a, 0.5f, 0);
+            addEntry(st, b, 0.5f, 0);
             addTerm(sum, 0.5f, positions[size_t(ends.a)]);
             addTerm(sum, 0.5f, positions[size_t(ends.b)]);
         } else {
-            startStencil(ep, 2 + e->faces.count);
-            addEntry(ep, a, 0.25f, 0);
-            addEntry(ep, b, 0.25f, 0);
+            GrowArray<StencilEntry>& st = startStencil(ep, 2 + e->faces.count);
+            addEntry(st, a, 0.25f, 0);
+            addEntry(st, b, 0.25f, 0);
             addTerm(sum, 0.25f, positions[size_t(ends.a)]);
             addTerm(sum, 0.25f, positions[size_t(ends.b)]);
             for (const Face* f : e->faces) {
                 if (f->mark < 0 || f->mark >= faceCount)
                     continue;
-                addEntry(ep, facePoints[f->mark], 0.25f, StencilEntry::Nested);
+                addEntry(st, facePoints[f->mark], 0.25f, StencilEntry::Nested);
                 const int from = faceStart[size_t(f->mark)], to = faceStart[size_t(f->mark) + 1];
                 addFacePointTerms(sum, 0.25f, ringPositions + from, to - from);
             }
@@ -560,17 +624,14 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         VertexPointWork w;
         float own;
         if (staysPut(c)) {
-            startStencil(vp, 1);
-            addEntry(vp, v, own = 1.0f, 0);
+            addEntry(startStencil(vp, 1), v, own = 1.0f, 0);
             w.smoothWeight = 0.0f;
         } else if (c.sharp) {
-            startStencil(vp, 1 + c.flagged);
-            addEntry(vp, v, own = 0.75f, StencilEntry::OwnParent);
+            addEntry(startStencil(vp, 1 + c.flagged), v, own = 0.75f, StencilEntry::OwnParent);
             w.smoothWeight = -1.0f;
         } else {
-            startStencil(vp, 1 + c.cornerCount + c.valence);
             own = float(c.valence - 2) / float(c.valence);
-            addEntry(vp, v, own, StencilEntry::OwnParent);
+            addEntry(startStencil(vp, 1 + c.cornerCount + c.valence), v, own, StencilEntry::OwnParent);
             w.smoothWeight = inverseSquare(c.valence);
         }
         addTerm(w.sum, own, positions[size_t(i)]);
@@ -622,8 +683,8 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         addEdgeTerm(vertexSlots[size_t(ends.a)].point, b, positions[size_t(ends.b)], sharpEdge);
         addEdgeTerm(vertexSlots[size_t(ends.b)].point, a, positions[size_t(ends.a)], sharpEdge);
 
-        Edge* first = makeEdge(newEdges, vpa, edgePoints[i]);
-        Edge* second = makeEdge(newEdges, edgePoints[i], vpb);
+        Edge* first = makeEdge(newEdges, edgeFaceRoom, vpa, edgePoints[i]);
+        Edge* second = makeEdge(newEdges, edgeFaceRoom, edgePoints[i], vpb);
         // A parent edge without faces is a boundary too (it has fewer than two).
         const uint8_t sharp = e->flags & SharpBits;
         first->flags |= sharp;
@@ -682,7 +743,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
         interior.count = 0;
         interior.reserve(n);
         for (int j = 0; j < n; j++) {
-            Edge* in = makeEdge(newEdges, fp, edgeWork[size_t(ring[j].edge())].point);
+            Edge* in = makeEdge(newEdges, edgeFaceRoom, fp, edgeWork[size_t(ring[j].edge())].point);
             interior.data[interior.count++] = in;
             appendNumbered(mesh->edges, in);
         }
@@ -710,7 +771,7 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             Edge* toCorner = halves[2 * size_t(ek.edge()) + (ek.edgeStartsHere() ? 1 : 0)];
             Edge* fromCorner = halves[2 * size_t(ek1.edge()) + (ek1.edgeStartsHere() ? 0 : 1)];
             Face* child = newFaces.make(Face::WithoutRoom{});
-            lendFresh(child->corners, 4);
+            cornerRoom.lend(child->corners);
             FaceCorner* c = child->corners.data;
             c[0] = FaceCorner{fp, interior.data[k]};
             c[1] = FaceCorner{wk.point, toCorner};
@@ -718,10 +779,10 @@ InnerShape* SubdivisionLevels::buildLevel(InnerShape* parent, SubdivisionLevel* 
             c[2] = FaceCorner{corner.point, fromCorner};
             c[3] = FaceCorner{wk1.point, interior.data[k1]};
             child->corners.count = 4;
-            interior.data[k]->addFace(child);
-            toCorner->addFace(child);
-            fromCorner->addFace(child);
-            interior.data[k1]->addFace(child);
+            addChildFace(interior.data[k], child);
+            addChildFace(toCorner, child);
+            addChildFace(fromCorner, child);
+            addChildFace(interior.data[k1], child);
             child->material = f->material;
             child->normal = normals.data[k];
             appendNumbered(mesh->faces, child);
