@@ -95,17 +95,6 @@ RebuildRoom& rebuildRoom()
     return room;
 }
 
-// append, with the common case (room left) written in place: the plain build appends a
-// few times for every corner of a dense layout.
-template <class T>
-inline void appendInRoom(GrowArray<T>& list, const T& x)
-{
-    if (list.count < list.room())
-        list.data[list.count++] = x;
-    else
-        list.append(x);
-}
-
 // Gives the list count entries, keeping its room when that is enough (old values are left
 // as they are).
 template <class T>
