@@ -361,8 +361,12 @@ void SceneCommandManager::paste()
         copies.assign(made);
     }
     // One announcement of the pasted selection: in object mode it lists every vertex of the
-    // selected objects, which on a dense copy is a pass worth not making twice.
-    c.announce();
+    // selected objects, which on a dense copy is a pass worth not making twice. Pasted
+    // elements are a new shape without a layout, so the upkeep below makes one and announces
+    // then; otherwise the copies are announced now.
+    const bool pastedElements = clipboardElements != nullptr;
+    if (!pastedElements)
+        c.announce();
     addUndo(record);
     // The pasted shapes get their layouts at once, UV view or not; those copied are taken as
     // built by the upkeep, which then makes the others (a copy from its object's layout when
@@ -372,7 +376,9 @@ void SceneCommandManager::paste()
         c.objects->addShapes(layouts);
         adoptTextureProxies(layouts);
     }
-    upkeepTextureProxies(managers, true, true, &copiedFrom, &copies);
+    const bool announced = upkeepTextureProxies(managers, true, true, &copiedFrom, &copies);
+    if (pastedElements && !announced)
+        c.announce();
     if (layouts.count > 0) {
         // What the upkeep does for the layouts it makes.
         c.selection->copySelectionToProxies();
