@@ -360,13 +360,6 @@ void SceneCommandManager::paste()
             SceneSelectionManager::selectIfFree(copy);
         copies.assign(made);
     }
-    // One announcement of the pasted selection: in object mode it lists every vertex of the
-    // selected objects, which on a dense copy is a pass worth not making twice. Pasted
-    // elements are a new shape without a layout, so the upkeep below makes one and announces
-    // then; otherwise the copies are announced now.
-    const bool pastedElements = clipboardElements != nullptr;
-    if (!pastedElements)
-        c.announce();
     addUndo(record);
     // The pasted shapes get their layouts at once, UV view or not; those copied are taken as
     // built by the upkeep, which then makes the others (a copy from its object's layout when
@@ -376,15 +369,19 @@ void SceneCommandManager::paste()
         c.objects->addShapes(layouts);
         adoptTextureProxies(layouts);
     }
-    const bool announced = upkeepTextureProxies(managers, true, true, &copiedFrom, &copies);
-    if (pastedElements && !announced)
-        c.announce();
+    bool announced = upkeepTextureProxies(managers, true, true, &copiedFrom, &copies);
     if (layouts.count > 0) {
         // What the upkeep does for the layouts it makes.
         c.selection->copySelectionToProxies();
         if (managers->displayManager)
             managers->displayManager->syncSceneTextureProxies();
+        announced = announced || (c.selection->managers && c.selection->managers->objectManager);
     }
+    // One announcement of the pasted selection, made by the layouts' upkeep when it makes,
+    // copies or drops any (a new shape always gets one): in object mode it lists every
+    // vertex of the selected objects, a pass worth not making twice on a dense copy.
+    if (!announced)
+        c.announce();
     if (clipboardObjectsLost > 0)
         c.say("Copied objects that are no longer in the scene were skipped");
     redrawRequested = true;
