@@ -78,6 +78,17 @@ void lendExactly(GrowArray<T>& list, int n)
     list.reserveExactly(n);
 }
 
+// append, with the usual case (room left) written in place: filling a dense mesh appends a
+// few times for every corner, and room taken beforehand makes the growing rare.
+template <class T>
+inline void appendInRoom(GrowArray<T>& list, const T& x)
+{
+    if (list.count < list.room())
+        list.data[list.count++] = x;
+    else
+        list.append(x);
+}
+
 // Room for at least n entries, the list's entries kept: taken once and lent, where growing
 // by doubling would clear and copy every smaller size first, and a large block is the one
 // a list of about that size let go last, its pages already in.

@@ -35,7 +35,7 @@ public:
         for (int i = 0; i < from.vertices.count; i++) {
             Vertex* v = from.vertices.data[i];
             v->mark = i;
-            to.vertices.append(batch.make(*v));
+            appendInRoom(to.vertices, batch.make(*v));
         }
     }
 
@@ -57,7 +57,7 @@ public:
             // The user's marks on an edge: creases for the subdivision, seams for unwrapping.
             copy->setCreased(e->isCreased());
             copy->setSeam(e->isSeam());
-            to.edges.append(copy);
+            appendInRoom(to.edges, copy);
         }
     }
 
@@ -95,7 +95,7 @@ public:
             FaceCorner copy = c;
             copy.vertex = vertex(c.vertex);
             copy.edge = edge(c.edge);
-            ring.append(copy);
+            appendInRoom(ring, copy);
         }
     }
 
@@ -159,7 +159,7 @@ void fillCopiedFaceLists(InnerShape& mesh)
 {
     forEachRing(mesh.faces, [](GrowArray<FaceCorner>& ring, Face* owner) {
         for (FaceCorner& c : ring)
-            c.edge->faces.append(owner);
+            appendInRoom(c.edge->faces, owner);
     });
     for (Edge* e : mesh.edges)
         e->setBoundary(e->faces.count <= 1);
@@ -191,7 +191,7 @@ InnerShape::InnerShape(const InnerShape& source) : Geometry()
     lendRoomKeeping(faces, source.faces.count);
     PoolBatch<Face> batch(Face::facePool, source.faces.count);
     for (Face* f : source.faces)
-        faces.append(map.copyFace(*f, batch));
+        appendInRoom(faces, map.copyFace(*f, batch));
 
     // A sound source (as every edit leaves its shape) gives a copy whose edges already are
     // what the rebuild would make of them: only their face lists are filled, with the

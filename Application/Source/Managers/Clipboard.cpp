@@ -32,7 +32,7 @@ void copyVerticesInto(Shape* shape, const GrowArray<Vertex*>& list)
     PoolBatch<Vertex> batch(Vertex::vertexPool, list.count);
     for (int i = 0; i < list.count; i++) {
         list[i]->mark = i;
-        shape->vertices.append(batch.make(*list[i]));
+        appendInRoom(shape->vertices, batch.make(*list[i]));
     }
 }
 
@@ -120,10 +120,10 @@ bool takeEdgesOfCopiedFaces(Shape* shape, const GrowArray<Face*>& faces)
                     Edge* made = batch.make(a, b);
                     lendExactly(made->faces, 2);
                     from->mark = edges.count;
-                    edges.append(made);
+                    appendInRoom(edges, made);
                 }
                 Edge* e = edges.data[from->mark];
-                e->faces.append(copy);
+                appendInRoom(e->faces, copy);
                 copy->corners.data[k].edge = e;
             }
         }
@@ -162,13 +162,10 @@ Shape* copyOfFaces(const GrowArray<Face*>& faces, const GrowArray<Shape*>& candi
     for (Face* face : faces) {
         Face* copy = batch.make(Face::WithoutRoom{});
         lendExactly(copy->corners, face->corners.count);
-        for (const FaceCorner& corner : face->corners) {
-            const int k = copy->appendVertex(shape->vertices[corner.vertex->mark]) - 1;
-            copy->corners[k].u = corner.u;
-            copy->corners[k].v = corner.v;
-            copy->corners[k].w = corner.w;
-        }
-        shape->faces.append(copy);
+        for (const FaceCorner& corner : face->corners)
+            appendInRoom(copy->corners,
+                         FaceCorner{shape->vertices.data[corner.vertex->mark], nullptr, corner.u, corner.v, corner.w});
+        appendInRoom(shape->faces, copy);
     }
     if (!takeEdgesOfCopiedFaces(shape, faces))
         shape->finishTopology();
@@ -344,8 +341,10 @@ void SceneCommandManager::paste()
         Shape* shape = pastedCopy(clipboardElements);
         shape->resetAxes();
         shape->refresh(true, false, -1);
-        SceneSelectionManager::selectIfFree(shape);
+        // Selected once in the scene: adding it deselects all, and a new object selected
+        // beforehand would be listed, every vertex of it, by that announcement too.
         c.objects->addShape(shape);
+        SceneSelectionManager::selectIfFree(shape);
     } else {
         GrowArray<Shape*> made;
         for (Shape* object : clipboardObjects)
@@ -361,9 +360,6 @@ void SceneCommandManager::paste()
             SceneSelectionManager::selectIfFree(copy);
         copies.assign(made);
     }
-    // One announcement of the pasted selection: in object mode it lists every vertex of the
-    // selected objects, which on a dense copy is a pass worth not making twice.
-    c.announce();
     addUndo(record);
     // The pasted shapes get their layouts at once, UV view or not; those copied are taken as
     // built by the upkeep, which then makes the others (a copy from its object's layout when
@@ -373,13 +369,19 @@ void SceneCommandManager::paste()
         c.objects->addShapes(layouts);
         adoptTextureProxies(layouts);
     }
-    upkeepTextureProxies(managers, true, true, &copiedFrom, &copies);
+    bool announced = upkeepTextureProxies(managers, true, true, &copiedFrom, &copies);
     if (layouts.count > 0) {
         // What the upkeep does for the layouts it makes.
         c.selection->copySelectionToProxies();
         if (managers->displayManager)
             managers->displayManager->syncSceneTextureProxies();
+        announced = announced || (c.selection->managers && c.selection->managers->objectManager);
     }
+    // One announcement of the pasted selection, made by the layouts' upkeep when it makes,
+    // copies or drops any (a new shape always gets one): in object mode it lists every
+    // vertex of the selected objects, a pass worth not making twice on a dense copy.
+    if (!announced)
+        c.announce();
     if (clipboardObjectsLost > 0)
         c.say("Copied objects that are no longer in the scene were skipped");
     redrawRequested = true;

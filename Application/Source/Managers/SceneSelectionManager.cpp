@@ -372,6 +372,13 @@ void SceneSelectionManager::collectSelectionVertices()
         // mode cleared their bits.)
         selectedVertices.clear();
         if (selectionMode == ObjectMode) {
+            // Room for every vertex at once: a dense object's list doubled its way up,
+            // clearing and copying each smaller size first.
+            int64_t total = 0;
+            for (Shape* object : selectedObjects)
+                total += object->vertices.count;
+            if (total > 0 && total <= INT32_MAX)
+                selectedVertices.reserveExactly(int32_t(total));
             for (Shape* object : selectedObjects)
                 for (Vertex* v : object->vertices)
                     selectedVertices.append(v);

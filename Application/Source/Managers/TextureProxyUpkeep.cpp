@@ -120,15 +120,15 @@ void refreshTextureLayouts(SceneManagers& managers)
     rebuildStaleLayouts(managers);
 }
 
-void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing, const GrowArray<Shape*>* copiedFrom,
+bool upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing, const GrowArray<Shape*>* copiedFrom,
                           const GrowArray<Shape*>* copies)
 {
     if (!managers || !managers->objectManager)
-        return;
+        return false;
     SceneObjectManager& objects = *managers->objectManager;
     SceneSelectionManager* selection = managers->selectionManager;
     if (!force && !(managers->displayManager && managers->displayManager->showsUVView()))
-        return;
+        return false;
 
     const GrowArray<Shape*> visibleProxies = objects.collectShapesOfKind(4, false, true);
     const GrowArray<Shape*> allProxies = objects.collectShapesOfKind(4, true, true);
@@ -221,9 +221,13 @@ void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing,
 
     if (created.count > 0)
         objects.addShapes(created);
+    // copySelectionToProxies announces unless the selection has no scene to read.
+    const bool announced =
+        selectionDue && selection && selection->managers && selection->managers->objectManager;
     if (selectionDue && selection)
         selection->copySelectionToProxies();
     // New and departed layouts change which are on screen now, not after the next command.
     if ((created.count > 0 || stale.count > 0) && managers->displayManager)
         managers->displayManager->syncSceneTextureProxies();
+    return announced;
 }

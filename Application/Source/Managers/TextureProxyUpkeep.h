@@ -12,8 +12,9 @@ struct SceneManagers;
 // the layouts of shapes gone or met twice dropped, those of changed shapes rebuilt. Unforced
 // it does nothing while no UV view is shown. With the objects a paste copied and their copies
 // (lists of one length), a copy whose object got its layout earlier in the same run takes a
-// copy of that layout (copyLayoutForCopy), which is what building it would make.
-void upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing,
+// copy of that layout (copyLayoutForCopy), which is what building it would make. True when
+// the run announced the selection (it does whenever a layout was made, dropped or rebuilt).
+bool upkeepTextureProxies(SceneManagers* managers, bool force, bool makeMissing,
                           const GrowArray<Shape*>* copiedFrom = nullptr, const GrowArray<Shape*>* copies = nullptr);
 // Before a save and after a read: the layouts there are, shown or hidden, kept in step with
 // their shapes, rebuilt or dropped; none is made, so a file holds the layouts the scene had.

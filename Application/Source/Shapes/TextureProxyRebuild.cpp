@@ -57,6 +57,14 @@ struct CandidateEdge {
     bool joins(const Vertex* x, const Vertex* y) const { return (a == x && b == y) || (a == y && b == x); }
 };
 
+// A layout vertex of the plain build before it is made: its coordinates, its source
+// vertex's position, and the built face whose ring made it.
+struct PlainPoint {
+    float u, v, w;
+    int source;
+    int bornIn;
+};
+
 // Working lists kept from one rebuild to the next: a large layout is rebuilt at every seam
 // change, and fresh lists of its size cost more in page faults than the work done in them.
 struct RebuildRoom {
@@ -75,6 +83,11 @@ struct RebuildRoom {
     GrowArray<int> nextSlot;
     GrowArray<int> slotOtherEnd;
     GrowArray<int> ringMet;
+    // The plain build's plan, worked out in numbers before any element is made: each layout
+    // vertex's point, and each built corner's layout vertex and edge.
+    GrowArray<PlainPoint> points;
+    GrowArray<int> cornerVertex;
+    GrowArray<int> cornerEdge;
 };
 RebuildRoom& rebuildRoom()
 {
@@ -132,6 +145,8 @@ struct Rebuild {
 
     RebuildRoom& room;
     bool plain = false;
+    // The corners of the faces the plain build may make (a bound on its vertices and edges).
+    int plainCorners = 0;
 
     Rebuild(TextureProxy& p, Shape& s, RebuildRoom& r)
         : proxy(p), source(s), proxyFaceOf(r.proxyFaceOf), aroundStart(r.aroundStart), around(r.around),
@@ -174,6 +189,7 @@ struct Rebuild {
                     return false;
                 met.data[i] = t;
             }
+            plainCorners += f->corners.count;
         }
         return true;
     }
@@ -303,72 +319,134 @@ struct Rebuild {
         }
     }
 
-    // The plain build's lists, empty, with room for the source's size.
+    // The plain build's lists, empty, with room for what the faces can make: no more
+    // vertices or edges than corners.
     void startPlainBuild()
     {
         plain = true;
         sizeKeepingRoom(room.firstOfVertex, source.vertices.count);
         std::fill(room.firstOfVertex.begin(), room.firstOfVertex.end(), -1);
-        const int vertexRoom = source.vertices.count + source.vertices.count / 4;
-        const int slotRoom = 2 * (source.edges.count + source.edges.count / 4);
-        for (GrowArray<int>* list : {&room.nextOfVertex, &room.firstSlot, &room.nextSlot, &room.slotOtherEnd}) {
-            sizeKeepingRoom(*list, list == &room.nextOfVertex || list == &room.firstSlot ? vertexRoom : slotRoom);
-            list->count = 0;
-        }
+        sizeKeepingRoom(room.nextOfVertex, plainCorners);
+        sizeKeepingRoom(room.firstSlot, plainCorners);
+        sizeKeepingRoom(room.nextSlot, 2 * plainCorners);
+        sizeKeepingRoom(room.slotOtherEnd, 2 * plainCorners);
+        sizeKeepingRoom(room.points, plainCorners);
+        sizeKeepingRoom(room.cornerVertex, plainCorners);
+        sizeKeepingRoom(room.cornerEdge, plainCorners);
     }
 
-    // The vertices and edges of the plain build carry their list positions in their indexes
-    // (what the numbering at the end gives them too).
-    Edge* plainEdgeBetween(Vertex* a, Vertex* b)
+    // The plain build in two passes: the first plans it in numbers (which layout vertex
+    // each corner takes, found among those of its mesh vertex by its coordinates, and
+    // which edge each ring side takes, found among those at its first end), the second
+    // makes the planned vertices, edges and faces in order. What it makes, and the order
+    // of every list, is what building face by face would make: a vertex or an edge is
+    // made where a ring first needs it, an edge runs from the ring's earlier corner to its
+    // later one (a ring's closing edge from its first corner to its last), and each edge
+    // lists its faces in build order.
+    void buildPlain(const GrowArray<Face*>& todo, GrowArray<Face*>& processed)
     {
-        if (a->mark != 1 && b->mark != 1)
-            for (int slot = room.firstSlot.data[a->index]; slot >= 0; slot = room.nextSlot.data[slot])
-                if (room.slotOtherEnd.data[slot] == b->index)
-                    return proxy.edges.data[slot >> 1];
-        Edge* e = newEdges.make(a, b);
-        lendExactly(e->faces, 2);
-        e->mark = 0;
-        e->index = proxy.edges.count;
-        proxy.edges.append(e);
-        room.nextSlot.append(room.firstSlot.data[a->index]);
-        room.slotOtherEnd.append(b->index);
-        room.firstSlot.data[a->index] = 2 * e->index;
-        room.nextSlot.append(room.firstSlot.data[b->index]);
-        room.slotOtherEnd.append(a->index);
-        room.firstSlot.data[b->index] = 2 * e->index + 1;
-        return e;
-    }
-
-    // collectRing for the plain build (plainBuildFits holds).
-    void collectPlainRing(const GrowArray<FaceCorner>& ring)
-    {
-        ringVertices.count = 0;
-        ringEdges.count = 0;
-        const int n = ring.count;
-        for (int c = 0; c < n; c++) {
-            Vertex* m = ring.data[c].vertex;
-            const float u = ring.data[c].u, v = ring.data[c].v, w = ring.data[c].w;
-            const int mi = m->mark >> 1;
-            Vertex* found = nullptr;
-            for (int k = room.firstOfVertex.data[mi]; k >= 0; k = room.nextOfVertex.data[k])
-                if (sameXYZ(proxy.vertices.data[k], u, v, w)) {
-                    found = proxy.vertices.data[k];
-                    break;
+        int* firstOf = room.firstOfVertex.data;
+        int* nextOf = room.nextOfVertex.data;
+        int* firstSlot = room.firstSlot.data;
+        int* nextSlot = room.nextSlot.data;
+        int* otherEnd = room.slotOtherEnd.data;
+        PlainPoint* points = room.points.data;
+        int* cornerVertex = room.cornerVertex.data;
+        int* cornerEdge = room.cornerEdge.data;
+        int vertexCount = 0, edgeCount = 0, cornerCount = 0;
+        // The edge joining layout vertices a and b, or a new one from a to b. A vertex made
+        // by this ring has no edge of an earlier ring, and the ring meets no pair twice.
+        auto edgeBetween = [&](int a, int b, int face) {
+            if (points[a].bornIn != face && points[b].bornIn != face)
+                for (int slot = firstSlot[a]; slot >= 0; slot = nextSlot[slot])
+                    if (otherEnd[slot] == b)
+                        return slot >> 1;
+            const int e = edgeCount++;
+            nextSlot[2 * e] = firstSlot[a];
+            otherEnd[2 * e] = b;
+            firstSlot[a] = 2 * e;
+            nextSlot[2 * e + 1] = firstSlot[b];
+            otherEnd[2 * e + 1] = a;
+            firstSlot[b] = 2 * e + 1;
+            return e;
+        };
+        // Faces not of the source and faces listed twice are passed over; rings of fewer
+        // than three corners make nothing.
+        int faceCount = 0;
+        for (Face* f : todo) {
+            if (f->mark < 0 || f->mark >= source.faces.count || source.faces.data[f->mark] != f ||
+                proxyFaceOf.data[f->mark])
+                continue;
+            appendInRoom(processed, f);
+            const GrowArray<FaceCorner>& ring = f->corners;
+            const int n = ring.count;
+            if (n < 3)
+                continue;
+            // Marks the face as built for the check above; its layout face replaces this.
+            proxyFaceOf.data[f->mark] = f;
+            const int face = faceCount++;
+            int* vs = cornerVertex + cornerCount;
+            int* es = cornerEdge + cornerCount;
+            for (int c = 0; c < n; c++) {
+                const FaceCorner& corner = ring.data[c];
+                const float u = corner.u, v = corner.v, w = corner.w;
+                const int mi = corner.vertex->mark >> 1;
+                int found = -1;
+                for (int k = firstOf[mi]; k >= 0; k = nextOf[k])
+                    if (points[k].u == u && points[k].v == v && points[k].w == w) {
+                        found = k;
+                        break;
+                    }
+                if (found < 0) {
+                    lateVertex = lateVertex || firstOf[mi] >= 0;
+                    found = vertexCount++;
+                    points[found] = PlainPoint{u, v, w, mi, face};
+                    nextOf[found] = firstOf[mi];
+                    firstOf[mi] = found;
+                    firstSlot[found] = -1;
                 }
-            if (!found) {
-                lateVertex = lateVertex || room.firstOfVertex.data[mi] >= 0;
-                ProxyVertex* pv = appendNewVertex(m, u, v, w);
-                pv->index = proxy.vertices.count - 1;
-                room.nextOfVertex.append(room.firstOfVertex.data[mi]);
-                room.firstOfVertex.data[mi] = pv->index;
-                room.firstSlot.append(-1);
-                found = pv;
+                vs[c] = found;
+                if (c > 0)
+                    es[c - 1] = edgeBetween(vs[c - 1], found, face);
+                if (c == n - 1)
+                    es[c] = edgeBetween(vs[0], found, face);
             }
-            ringVertices.append(found);
-            if (c > 0)
-                ringEdges.append(plainEdgeBetween(ringVertices.data[c - 1], found));
-            if (c == n - 1)
-                ringEdges.append(plainEdgeBetween(ringVertices.data[0], found));
+            cornerCount += n;
+        }
+
+        for (int k = 0; k < vertexCount; k++) {
+            ProxyVertex* pv = newVertices.make();
+            pv->set(points[k].u, points[k].v, points[k].w);
+            pv->sourceVertex = source.vertices.data[points[k].source];
+            pv->mark = 0;
+            pv->index = k;
+            appendInRoom(proxy.vertices, static_cast<Vertex*>(pv));
+        }
+        for (int e = 0; e < edgeCount; e++) {
+            Edge* made = newEdges.make(proxy.vertices.data[otherEnd[2 * e + 1]], proxy.vertices.data[otherEnd[2 * e]]);
+            // Room for the two faces of an inner edge, lent as the corner rings are.
+            lendExactly(made->faces, 2);
+            made->mark = 0;
+            made->index = e;
+            appendInRoom(proxy.edges, made);
+        }
+        int c = 0;
+        for (Face* f : processed) {
+            const int n = f->corners.count;
+            if (n < 3)
+                continue;
+            Face* face = newFaces.make(Face::WithoutRoom{});
+            face->material = f->material;
+            // The corner ring takes lent room, as a subdivision level's faces do.
+            lendExactly(face->corners, n);
+            for (int i = 0; i < n; i++, c++) {
+                Edge* e = proxy.edges.data[cornerEdge[c]];
+                appendInRoom(face->corners, FaceCorner{proxy.vertices.data[cornerVertex[c]], e});
+                appendInRoom(e->faces, face);
+            }
+            appendInRoom(proxy.faces, face);
+            proxyFaceOf.data[f->mark] = face;
+            appendInRoom(proxy.facePairs, FacePair{face, f});
         }
     }
 
@@ -378,10 +456,7 @@ struct Rebuild {
         // Rings of fewer than three corners make nothing (no stray vertices or edges either).
         if (f->corners.count < 3)
             return;
-        if (plain)
-            collectPlainRing(f->corners);
-        else
-            collectRing(f->corners);
+        collectRing(f->corners);
         // The corner ring takes lent room, as a subdivision level's faces do: a heap block
         // per face was most of a large layout's rebuild.
         Face* face = newFaces.make(Face::WithoutRoom{});
@@ -635,12 +710,16 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
     GrowArray<Face*>& processed = room.processed;
     sizeKeepingRoom(processed, todo.count);
     processed.count = 0;
-    for (Face* f : todo) {
-        if (f->mark < 0 || f->mark >= src.faces.count || src.faces.data[f->mark] != f ||
-            r.proxyFaceOf.data[f->mark])
-            continue;
-        r.buildFace(f);
-        processed.append(f);
+    if (r.plain) {
+        r.buildPlain(todo, processed);
+    } else {
+        for (Face* f : todo) {
+            if (f->mark < 0 || f->mark >= src.faces.count || src.faces.data[f->mark] != f ||
+                r.proxyFaceOf.data[f->mark])
+                continue;
+            r.buildFace(f);
+            processed.append(f);
+        }
     }
     if (splitAtSeams && !r.plain)
         r.join(processed, joinAnyway);
