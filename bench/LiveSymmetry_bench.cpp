@@ -88,41 +88,17 @@ void BM_ReapplySymmetryStraddling(benchmark::State& state) { runReapply(state, f
 void BM_ReapplySymmetrySeamCold(benchmark::State& state) { runReapply(state, true, true); }
 void BM_ReapplySymmetryStraddlingCold(benchmark::State& state) { runReapply(state, false, true); }
 
-BENCHMARK(BM_ReapplySymmetrySeam)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ReapplySymmetryStraddling)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_SymmetricGridNormalPass)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ReapplySymmetrySeamCold)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ReapplySymmetryStraddlingCold)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_SymmetricGridNormalPassCold)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+// 10k, 50k and 200k faces: the largest well beyond the last-level cache.
+void symmetrySizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_ReapplySymmetrySeam)->Apply(symmetrySizes);
+BENCHMARK(BM_ReapplySymmetryStraddling)->Apply(symmetrySizes);
+BENCHMARK(BM_SymmetricGridNormalPass)->Apply(symmetrySizes);
+BENCHMARK(BM_ReapplySymmetrySeamCold)->Apply(symmetrySizes);
+BENCHMARK(BM_ReapplySymmetryStraddlingCold)->Apply(symmetrySizes);
+BENCHMARK(BM_SymmetricGridNormalPassCold)->Apply(symmetrySizes);
 
 } // namespace

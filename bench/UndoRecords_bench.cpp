@@ -159,33 +159,22 @@ void movePointsReadOnly(benchmark::State& state, bool cold)
 }
 void BM_MovePointsReadOnly(benchmark::State& state) { movePointsReadOnly(state, false); }
 void BM_MovePointsReadOnlyCold(benchmark::State& state) { movePointsReadOnly(state, true); }
-BENCHMARK(BM_MovePointsReadOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_MovePointsReadOnlyCold)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// 100k and 1M vertices: the larger well beyond the last-level cache.
+void moveSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+BENCHMARK(BM_MovePointsReadOnly)->Apply(moveSizes);
+BENCHMARK(BM_MovePointsReadOnlyCold)->Apply(moveSizes);
 
 void BM_MovePointsWithPartners(benchmark::State& state) { movePointsWithPartners(state, true, false); }
 void BM_MovePointsWithPartnersUnnumbered(benchmark::State& state) { movePointsWithPartners(state, false, false); }
 void BM_MovePointsWithPartnersCold(benchmark::State& state) { movePointsWithPartners(state, true, true); }
 void BM_MovePointsWithPartnersUnnumberedCold(benchmark::State& state) { movePointsWithPartners(state, false, true); }
 
-BENCHMARK(BM_MovePointsWithPartners)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_MovePointsWithPartnersUnnumbered)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_MovePointsWithPartnersUnnumberedCold)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_MovePointsWithPartnersCold)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointsWithPartners)->Apply(moveSizes);
+BENCHMARK(BM_MovePointsWithPartnersUnnumbered)->Apply(moveSizes);
+BENCHMARK(BM_MovePointsWithPartnersUnnumberedCold)->Apply(moveSizes);
+BENCHMARK(BM_MovePointsWithPartnersCold)->Apply(moveSizes);
 
 } // namespace
