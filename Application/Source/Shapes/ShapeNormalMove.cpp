@@ -7,52 +7,11 @@
 #include "Base/Edge.h"
 #include "Base/EditFrame.h"
 #include "Base/Face.h"
-#include "Base/SpareMemory.h"
 #include "Base/Vertex.h"
 
 #include <cmath>
-#include <cstdint>
-#include <utility>
 
 namespace {
-
-// The working lists of a local scale, kept from call to call and given back with the spare
-// memory: on a large selection they come to tens of megabytes, which fresh room would fault
-// in and zero at every call (and the larger the selection, the more of that the system
-// takes back in between).
-struct LocalScaleRoom {
-    PointerArray<Vertex> selected, member;
-    GrowArray<int> pairs, root, next, groups, renumbered, grouping, start, neighbours, group;
-    GrowArray<FloatTriple> position;
-    GrowArray<uint8_t> grouped;
-
-    size_t bytes() const
-    {
-        size_t sum = size_t(selected.room() + member.room()) * sizeof(Vertex*) +
-                     size_t(position.room()) * sizeof(FloatTriple) + size_t(grouped.room());
-        for (const GrowArray<int>* list : {&pairs, &root, &next, &groups, &renumbered, &grouping, &start, &neighbours, &group})
-            sum += size_t(list->room()) * sizeof(int);
-        return sum;
-    }
-};
-
-thread_local LocalScaleRoom keptLocalScaleRoom;
-
-size_t releaseLocalScaleRoom()
-{
-    const size_t bytes = keptLocalScaleRoom.bytes();
-    keptLocalScaleRoom = LocalScaleRoom();
-    return bytes;
-}
-
-// n elements with whatever values the kept room holds.
-template <class T>
-void holdCount(GrowArray<T>& list, int n)
-{
-    if (list.room() < n)
-        list.reserveExactly(n);
-    list.count = n;
-}
 
 // Two face normals closer than this (in either sense) count as one plane.
 constexpr float ParallelDot = 0.999f;
@@ -176,10 +135,6 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
 {
     if (!adjuster)
         return;
-    static const bool registered = (releaseWithSpareMemory(releaseLocalScaleRoom), true);
-    (void)registered;
-    // Taken out while in use, so that a call from inside this one would find none.
-    LocalScaleRoom room = std::move(keptLocalScaleRoom);
     // Selected vertices carry a fresh stamp in their tag, and the edges a group may grow
     // along (the listed faces' edges; every edge without faces listed) one in their mark,
     // so nothing is cleared over the whole mesh first.
@@ -203,8 +158,7 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
 
     // The selected vertices get numbers in list order (their marks), and the edges a group
     // may grow along, with both ends selected, become pairs of numbers in edge-list order.
-    PointerArray<Vertex>& selected = room.selected;
-    selected.count = 0;
+    PointerArray<Vertex> selected;
     for (Vertex* v : vertices)
         if (v->tag == selectedStamp) {
             v->mark = selected.count;
@@ -215,9 +169,8 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
         const int i = v && v->tag == selectedStamp ? v->mark : -1;
         return i >= 0 && i < n && selected.data[i] == v ? i : -1;
     };
-    GrowArray<int>& pairs = room.pairs;
-    holdCount(pairs, 2 * (everyEdge ? edges.count : listedCorners));
-    pairs.count = 0;
+    GrowArray<int> pairs;
+    pairs.reserveExactly(2 * (everyEdge ? edges.count : listedCorners));
     for (Edge* e : edges) {
         if (!everyEdge && e->mark != growStamp)
             continue;
@@ -238,8 +191,9 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
     // The vertices are reached in the same order as over list numbers.
     //   list numbers, two groups:  0 1 | 2 3      new numbers:  0 1 | 4 5
     //                              4 5 | 6 7                    2 3 | 6 7
-    GrowArray<int>& root = room.root;
-    holdCount(root, n);
+    GrowArray<int> root;
+    root.reserveExactly(n);
+    root.count = n;
     for (int i = 0; i < n; i++)
         root.data[i] = i;
     auto find = [&root](int i) {
@@ -259,16 +213,14 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
     // Every vertex but a root points below itself, so one ascending pass finishes the
     // roots. Then each root's slot in next holds its group's size, then its group's next
     // new number; groups gets each group's first new number, and the end.
-    GrowArray<int>& next = room.next;
-    holdCount(next, n);
-    for (int i = 0; i < n; i++)
-        next.data[i] = 0;
+    GrowArray<int> next;
+    next.reserveExactly(n);
+    next.count = n;
     for (int i = 0; i < n; i++) {
         root.data[i] = root.data[root.data[i]];
         next.data[root.data[i]]++;
     }
-    GrowArray<int>& groups = room.groups;
-    groups.count = 0;
+    GrowArray<int> groups;
     for (int i = 0, first = 0; i < n; i++)
         if (root.data[i] == i) {
             groups.append(first);
@@ -277,12 +229,15 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
             first += size;
         }
     groups.append(n);
-    GrowArray<int>& renumbered = room.renumbered;
-    holdCount(renumbered, n);
-    PointerArray<Vertex>& member = room.member;
-    holdCount(member, n);
-    GrowArray<FloatTriple>& position = room.position;
-    holdCount(position, n);
+    GrowArray<int> renumbered;
+    renumbered.reserveExactly(n);
+    renumbered.count = n;
+    PointerArray<Vertex> member;
+    member.reserveExactly(n);
+    member.count = n;
+    GrowArray<FloatTriple> position;
+    position.reserveExactly(n);
+    position.count = n;
     for (int i = 0; i < n; i++) {
         const int k = next.data[root.data[i]]++;
         renumbered.data[i] = k;
@@ -303,8 +258,9 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
             next.data[i] = first;
             first += 2 * size;
         }
-    GrowArray<int>& grouping = room.grouping;
-    holdCount(grouping, pairs.count);
+    GrowArray<int> grouping;
+    grouping.reserveExactly(pairs.count);
+    grouping.count = pairs.count;
     for (int k = 0; k + 1 < pairs.count; k += 2) {
         const int at = next.data[root.data[pairs.data[k]]];
         next.data[root.data[pairs.data[k]]] += 2;
@@ -314,10 +270,8 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
 
     // Each group: its vertices' neighbours as a flat table by number within the group, then
     // the growth, the centre and the points.
-    GrowArray<int>& start = room.start;
-    GrowArray<int>& neighbours = room.neighbours;
-    GrowArray<int>& group = room.group;
-    GrowArray<uint8_t>& grouped = room.grouped;
+    GrowArray<int> start, neighbours, group;
+    GrowArray<uint8_t> grouped;
     for (int g = 0, pair = 0; g + 1 < groups.count; g++) {
         const int first = groups.data[g], size = groups.data[g + 1] - first;
         int pairEnd = pair;
@@ -371,6 +325,5 @@ void Shape::normalScale(const GrowArray<Face*>& faceList, const GrowArray<Edge*>
         for (int i : group)
             adjuster->addMovingPoint(member.data[first + i], Point3D(position.data[first + i]) - centre);
     }
-    keptLocalScaleRoom = std::move(room);
     adjuster->addEditedShape(this);
 }
