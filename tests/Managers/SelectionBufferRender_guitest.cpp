@@ -460,15 +460,19 @@ int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsig
     return differing;
 }
 
-std::vector<unsigned char> backBufferPixels()
+// The back buffer's values of one kind, perPixel of them a pixel, once drawing has ended.
+template <class T>
+std::vector<T> readBack(GLenum format, GLenum type, int perPixel)
 {
-    std::vector<unsigned char> pixels(size_t(W * H * 4));
+    std::vector<T> values(size_t(W * H * perPixel));
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    glReadPixels(0, 0, W, H, format, type, values.data());
+    return values;
 }
+
+std::vector<unsigned char> backBufferPixels() { return readBack<unsigned char>(GL_RGBA, GL_UNSIGNED_BYTE, 4); }
 
 } // namespace
 
@@ -722,14 +726,7 @@ TEST_F(RenderedPicture, BatchesSharingPositionsDrawWhatBatchesOfTheirOwnDraw)
 
 namespace {
 
-std::vector<unsigned> backBufferDepths()
-{
-    std::vector<unsigned> depths(size_t(W * H));
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depths.data());
-    return depths;
-}
+std::vector<unsigned> backBufferDepths() { return readBack<unsigned>(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 1); }
 
 } // namespace
 
