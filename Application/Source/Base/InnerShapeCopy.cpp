@@ -5,7 +5,6 @@
 #include "Base/BulkElements.h"
 #include "Base/DistinctEdgePairs.h"
 #include "Base/Face.h"
-#include "Base/FaceRings.h"
 #include "Base/InstanceSource.h"
 
 namespace {
@@ -35,7 +34,9 @@ public:
         for (int i = 0; i < from.vertices.count; i++) {
             Vertex* v = from.vertices.data[i];
             v->mark = i;
-            appendInRoom(to.vertices, batch.make(*v));
+            Vertex* copy = batch.make(*v);
+            copy->index = to.vertices.count;
+            appendInRoom(to.vertices, copy);
         }
     }
 
@@ -54,6 +55,7 @@ public:
             copy->end1 = vertex(e->end1);
             copy->end2 = vertex(e->end2);
             copy->mark = i;
+            copy->index = to.edges.count;
             // The user's marks on an edge: creases for the subdivision, seams for unwrapping.
             copy->setCreased(e->isCreased());
             copy->setSeam(e->isSeam());
@@ -136,33 +138,29 @@ private:
     PointerArray<Vertex> strays;
 };
 
-// Whether an edge rebuild of a copy made from listed vertices would keep every copied edge
-// in its place and every corner's edge: each corner holds an edge that joins its vertex to
-// the next corner's, and no two edges join one pair (the rebuild would keep the first and
-// move the corners of the other onto it). The rebuild then only refills the face lists.
-// Vertex and edge marks end as the copy set them (list positions).
-bool copiedEdgesStandAsRebuilt(InnerShape& mesh)
+// Fills the face lists of a copied ring's edges with its face, and says whether the ring
+// stands as an edge rebuild would leave it: each corner holds an edge that joins its vertex
+// to the next corner's. Filled ring by ring as the faces are made, every edge lists its
+// faces in face, ring and corner order, as the rebuild lists them.
+bool fillFaceListsOfRing(GrowArray<FaceCorner>& ring, Face* owner)
 {
-    bool sound = true;
-    forEachRing(mesh.faces, [&sound](GrowArray<FaceCorner>& ring, Face*) {
-        for (int k = 0; k < ring.count && sound; k++) {
-            const FaceCorner& c = ring.data[k];
-            sound = c.edge && c.edge->joins(c.vertex, ring.data[(k + 1) % ring.count].vertex);
-        }
-    });
-    return sound && edgesJoinDistinctPairs(mesh.vertices, mesh.edges);
+    for (int k = 0; k < ring.count; k++) {
+        FaceCorner& c = ring.data[k];
+        if (!c.edge || !c.edge->joins(c.vertex, ring.data[(k + 1) % ring.count].vertex))
+            return false;
+        appendInRoom(c.edge->faces, owner);
+    }
+    return true;
 }
 
-// What the rebuild leaves on such a copy: every edge lists the faces of its corners in
-// face, ring and corner order, and is a border exactly when it has at most one.
-void fillCopiedFaceLists(InnerShape& mesh)
+bool fillFaceListsOfFace(Face* face)
 {
-    forEachRing(mesh.faces, [](GrowArray<FaceCorner>& ring, Face* owner) {
-        for (FaceCorner& c : ring)
-            appendInRoom(c.edge->faces, owner);
-    });
-    for (Edge* e : mesh.edges)
-        e->setBoundary(e->faces.count <= 1);
+    if (!fillFaceListsOfRing(face->corners, face))
+        return false;
+    for (Face& hole : face->holes)
+        if (!fillFaceListsOfRing(hole.corners, face))
+            return false;
+    return true;
 }
 
 void copyPivotAndAxes(InnerShape& to, const InnerShape& from)
@@ -190,17 +188,25 @@ InnerShape::InnerShape(const InnerShape& source) : Geometry()
     setFlag2(EdgeSeam, source.flags2 & EdgeSeam);
     lendRoomKeeping(faces, source.faces.count);
     PoolBatch<Face> batch(Face::facePool, source.faces.count);
-    for (Face* f : source.faces)
-        appendInRoom(faces, map.copyFace(*f, batch));
-
     // A sound source (as every edit leaves its shape) gives a copy whose edges already are
-    // what the rebuild would make of them: only their face lists are filled, with the
-    // rebuild's count and numbering.
-    if (!map.madeStrays() && copiedEdgesStandAsRebuilt(*this)) {
+    // what the rebuild would make of them, and no two joining one pair: their face lists
+    // are filled as the faces are made, the copy's data still at hand, and every element
+    // is numbered where it is made, as the rebuild numbers it.
+    bool standsAsRebuilt = true;
+    for (Face* f : source.faces) {
+        Face* copy = map.copyFace(*f, batch);
+        copy->index = faces.count;
+        appendInRoom(faces, copy);
+        standsAsRebuilt = standsAsRebuilt && fillFaceListsOfFace(copy);
+    }
+    if (standsAsRebuilt && !map.madeStrays() && edgesJoinDistinctPairs(vertices, edges)) {
         bumpChangeCount();
-        fillCopiedFaceLists(*this);
-        InnerShape::renumberElements();
+        for (Edge* e : edges)
+            e->setBoundary(e->faces.count <= 1);
     } else {
+        // The rebuild starts from empty face lists; the room lent them stays.
+        for (Edge* e : edges)
+            e->faces.count = 0;
         rebuildEdges(false);
     }
     // The mesh's own refresh, even when a shape is being copied: the shape is not built yet.
