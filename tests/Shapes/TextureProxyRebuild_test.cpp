@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -599,6 +600,77 @@ TEST(TextureProxyRebuild, LayoutsMatchTheRecordsOfTheEarlierRebuild)
         p->rebuildFromSource(c.list ? &list : nullptr, c.splitAtSeams, c.joinAnyway);
         EXPECT_MESH_VALID_WITH_SLITS(*p, c.slits);
         EXPECT_EQ(c.record, fnv1a(layoutText(*p, *src))) << layoutText(*p, *src).substr(0, 200);
+    }
+}
+
+// What a rebuild leaves that the recorded text leaves out: each element's number, the
+// borders, the coordinates in the layout's own corners (to the bit: -0 and NaN apart) and
+// the shape's seam flag.
+std::string finishText(const TextureProxy& p, const Shape& src)
+{
+    std::string out = layoutText(p, src);
+    auto bits = [&out](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        out += std::to_string(b) + ' ';
+    };
+    auto numbers = [&out](const auto& list) {
+        for (const auto* x : list)
+            out += std::to_string(x->index) + ' ';
+    };
+    numbers(p.vertices);
+    numbers(p.edges);
+    numbers(p.faces);
+    for (const Edge* e : p.edges)
+        out += e->isBoundary() ? 'B' : '-';
+    for (const Face* f : p.faces)
+        for (const FaceCorner& c : f->corners)
+            bits(c.u), bits(c.v), bits(c.w);
+    for (const Face* f : src.faces)
+        for (const FaceCorner& c : f->corners)
+            bits(c.u), bits(c.v), bits(c.w);
+    out += (src.flags2 & EdgeSeam) ? 'S' : '-';
+    return out;
+}
+
+// The build that plans in numbers (no seams to split at) writes numbers, border and seam
+// bits and coordinates as it makes the elements: running the finishing passes over what it
+// left changes nothing, on rings of three to five corners, -0 beside 0, NaN, repeated
+// mesh vertices, a face list, and a shape whose own seams lie elsewhere.
+TEST(TextureProxyRebuild, APlainBuildLeavesWhatTheFinishingPassesWrite)
+{
+    struct PlainCase {
+        const char* name;
+        ShapePtr (*make)();
+        void (*seams)(Shape&);
+        bool faceList;
+    };
+    const PlainCase cases[] = {
+        {"moved half", movedHalfGrid, scatteredSeams, false},
+        {"odd coordinates", oddCoordinateGrid, scatteredSeams, false},
+        {"cross cube", crossCube, noSeams, false},
+        {"fan and pentagon", fanAndPentagon, scatteredSeams, false},
+        {"moved half, face list", movedHalfGrid, noSeams, true},
+    };
+    for (const PlainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapePtr src = c.make();
+        ProxyPtr p = proxyOf(*src);
+        c.seams(*src);
+        // The faces of odd places, one of them listed twice.
+        GrowArray<Face*> list;
+        for (int i = 1; i < src->faces.count; i += 2)
+            list.append(src->faces.data[i]);
+        list.append(src->faces.data[1]);
+        p->rebuildFromSource(c.faceList ? &list : nullptr, false, false);
+        EXPECT_MESH_VALID(*p);
+        const std::string built = finishText(*p, *src);
+        for (Edge* e : p->edges)
+            e->setBoundary(e->faces.count <= 1);
+        p->markSourceSeams();
+        p->renumberElements();
+        p->applyUVsToSource();
+        EXPECT_EQ(built, finishText(*p, *src));
     }
 }
 

@@ -88,6 +88,8 @@ struct RebuildRoom {
     GrowArray<PlainPoint> points;
     GrowArray<int> cornerVertex;
     GrowArray<int> cornerEdge;
+    // The number of faces each planned edge will list.
+    GrowArray<int> edgeFaces;
 };
 RebuildRoom& rebuildRoom()
 {
@@ -147,6 +149,9 @@ struct Rebuild {
     bool plain = false;
     // The corners of the faces the plain build may make (a bound on its vertices and edges).
     int plainCorners = 0;
+    // Whether the plain build met a border: a layout edge of one face, which is a seam of
+    // the layout and of its shape.
+    bool anyBorder = false;
 
     Rebuild(TextureProxy& p, Shape& s, RebuildRoom& r)
         : proxy(p), source(s), proxyFaceOf(r.proxyFaceOf), aroundStart(r.aroundStart), around(r.around),
@@ -333,6 +338,7 @@ struct Rebuild {
         sizeKeepingRoom(room.points, plainCorners);
         sizeKeepingRoom(room.cornerVertex, plainCorners);
         sizeKeepingRoom(room.cornerEdge, plainCorners);
+        sizeKeepingRoom(room.edgeFaces, plainCorners);
     }
 
     // The plain build in two passes: the first plans it in numbers (which layout vertex
@@ -343,6 +349,14 @@ struct Rebuild {
     // made where a ring first needs it, an edge runs from the ring's earlier corner to its
     // later one (a ring's closing edge from its first corner to its last), and each edge
     // lists its faces in build order.
+    //
+    // What the finish of a build would then write in passes of its own over the layout is
+    // written here as each element is made, the counts known from the plan: every element's
+    // number (its place in its list), each edge's border and seam bits (a border is a seam),
+    // the seam bit of the shape's edge under each layout corner, and the layout's
+    // coordinates in the corners of both layout and shape (markSourceSeams, renumberElements
+    // and applyUVsToSource, less the shape's seam flag and its levels, which the caller
+    // sets).
     void buildPlain(const GrowArray<Face*>& todo, GrowArray<Face*>& processed)
     {
         int* firstOf = room.firstOfVertex.data;
@@ -353,6 +367,7 @@ struct Rebuild {
         PlainPoint* points = room.points.data;
         int* cornerVertex = room.cornerVertex.data;
         int* cornerEdge = room.cornerEdge.data;
+        int* edgeFaces = room.edgeFaces.data;
         int vertexCount = 0, edgeCount = 0, cornerCount = 0;
         // The edge joining layout vertices a and b, or a new one from a to b. A vertex made
         // by this ring has no edge of an earlier ring, and the ring meets no pair twice.
@@ -362,6 +377,7 @@ struct Rebuild {
                     if (otherEnd[slot] == b)
                         return slot >> 1;
             const int e = edgeCount++;
+            edgeFaces[e] = 0;
             nextSlot[2 * e] = firstSlot[a];
             otherEnd[2 * e] = b;
             firstSlot[a] = 2 * e;
@@ -411,6 +427,9 @@ struct Rebuild {
                 if (c == n - 1)
                     es[c] = edgeBetween(vs[0], found, face);
             }
+            // A ring meets no pair twice: each of its edges lists the face once.
+            for (int c = 0; c < n; c++)
+                edgeFaces[es[c]]++;
             cornerCount += n;
         }
 
@@ -428,6 +447,10 @@ struct Rebuild {
             lendExactly(made->faces, 2);
             made->mark = 0;
             made->index = e;
+            const bool border = edgeFaces[e] <= 1;
+            made->setBoundary(border);
+            made->setSeam(border);
+            anyBorder = anyBorder || border;
             appendInRoom(proxy.edges, made);
         }
         int c = 0;
@@ -441,9 +464,20 @@ struct Rebuild {
             lendExactly(face->corners, n);
             for (int i = 0; i < n; i++, c++) {
                 Edge* e = proxy.edges.data[cornerEdge[c]];
-                appendInRoom(face->corners, FaceCorner{proxy.vertices.data[cornerVertex[c]], e});
+                const PlainPoint& at = points[cornerVertex[c]];
+                FaceCorner& under = f->corners.data[i];
+                under.u = at.u;
+                under.v = at.v;
+                under.w = at.w;
+                if (under.edge) {
+                    const bool border = edgeFaces[cornerEdge[c]] <= 1;
+                    under.edge->setSeam(border);
+                    anyBorder = anyBorder || border;
+                }
+                appendInRoom(face->corners, FaceCorner{proxy.vertices.data[cornerVertex[c]], e, at.u, at.v, at.w});
                 appendInRoom(e->faces, face);
             }
+            face->index = proxy.faces.count;
             appendInRoom(proxy.faces, face);
             proxyFaceOf.data[f->mark] = face;
             appendInRoom(proxy.facePairs, FacePair{face, f});
@@ -724,9 +758,22 @@ void TextureProxy::rebuildFromSource(const GrowArray<Face*>* list, bool splitAtS
     if (splitAtSeams && !r.plain)
         r.join(processed, joinAnyway);
 
-    for (Edge* e : edges)
-        e->setBoundary(e->faces.count <= 1);
-    finishBuildFromSource();
+    if (r.plain) {
+        // The plain build wrote the bits, the numbers and the coordinates as it went; the
+        // rest of the finish, in its order.
+        src.setFlag2(EdgeSeam, r.anyBorder);
+        if (levels.levelCount() > 1)
+            renumberElements();
+        if (src.hasMode(ModeShowTextures) && src.shapeKind() == 1)
+            src.propagateUVsToLevels();
+        refresh(true, false, -1);
+        src.freeVertexData();
+        resetAxes();
+    } else {
+        for (Edge* e : edges)
+            e->setBoundary(e->faces.count <= 1);
+        finishBuildFromSource();
+    }
     if (whole && splitAtSeams && !r.anyHoles && !r.lateVertex && facePairs.count == src.faces.count)
         noteSeamSplit();
 
