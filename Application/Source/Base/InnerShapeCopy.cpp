@@ -142,18 +142,19 @@ private:
 // stands as an edge rebuild would leave it: each corner holds an edge that joins its vertex
 // to the next corner's. Filled ring by ring as the faces are made, every edge lists its
 // faces in face, ring and corner order, as the rebuild lists them.
-bool fillFaceListsOfRing(GrowArray<FaceCorner>& ring, Face* owner)
+inline bool fillFaceListsOfRing(GrowArray<FaceCorner>& ring, Face* owner)
 {
     for (int k = 0; k < ring.count; k++) {
         FaceCorner& c = ring.data[k];
-        if (!c.edge || !c.edge->joins(c.vertex, ring.data[(k + 1) % ring.count].vertex))
+        Vertex* next = ring.data[k + 1 < ring.count ? k + 1 : 0].vertex;
+        if (!c.edge || !c.edge->joins(c.vertex, next))
             return false;
         appendInRoom(c.edge->faces, owner);
     }
     return true;
 }
 
-bool fillFaceListsOfFace(Face* face)
+inline bool fillFaceListsOfFace(Face* face)
 {
     if (!fillFaceListsOfRing(face->corners, face))
         return false;

@@ -40,15 +40,21 @@ void copyVerticesInto(Shape* shape, const GrowArray<Vertex*>& list)
 // copied). Marks find repeats, so the walk is linear.
 GrowArray<Vertex*> faceRingVertices(const GrowArray<Face*>& faces)
 {
-    for (Face* face : faces)
+    int corners = 0;
+    for (Face* face : faces) {
         for (const FaceCorner& corner : face->corners)
             corner.vertex->mark = -1;
+        corners += face->corners.count;
+    }
+    // Room for them all at once: grown by doubling, the list of a dense copy would be
+    // cleared and copied at every size on the way.
     GrowArray<Vertex*> out;
+    out.reserveExactly(corners);
     for (Face* face : faces)
         for (const FaceCorner& corner : face->corners)
             if (corner.vertex->mark == -1) {
                 corner.vertex->mark = out.count;
-                out.append(corner.vertex);
+                appendInRoom(out, corner.vertex);
             }
     return out;
 }
@@ -99,7 +105,7 @@ bool takeEdgesOfCopiedFaces(Shape* shape, const GrowArray<Face*>& faces)
         const GrowArray<FaceCorner>& ring = face->corners;
         for (int k = 0; k < ring.count; k++) {
             Edge* e = ring.data[k].edge;
-            if (!e || !e->joins(ring.data[k].vertex, ring.data[(k + 1) % ring.count].vertex))
+            if (!e || !e->joins(ring.data[k].vertex, ring.data[k + 1 < ring.count ? k + 1 : 0].vertex))
                 return false;
             e->mark = -1;
         }
@@ -116,7 +122,7 @@ bool takeEdgesOfCopiedFaces(Shape* shape, const GrowArray<Face*>& faces)
                 Edge* from = ring.data[k].edge;
                 if (from->mark < 0) {
                     Vertex* a = copy->corners.data[k].vertex;
-                    Vertex* b = copy->corners.data[(k + 1) % ring.count].vertex;
+                    Vertex* b = copy->corners.data[k + 1 < ring.count ? k + 1 : 0].vertex;
                     Edge* made = batch.make(a, b);
                     lendExactly(made->faces, 2);
                     from->mark = edges.count;
