@@ -36,8 +36,9 @@ void numberInMarks(const GrowArray<T*>& list)
         list.data[i]->mark = i;
 }
 
-// One pass over the layout making the copy's; null (the partial copy given back) at the
-// first element whose number does not lead back to it.
+// One pass over the layout making the copy's, each element numbered by its place and each
+// edge given its border and seam bits as it is made; null (the partial copy given back) at
+// the first element whose number does not lead back to it.
 TextureProxy* copyOnce(TextureProxy& layout, Shape* source, Shape* copy)
 {
     TextureProxy* proxy = new TextureProxy();
@@ -65,6 +66,7 @@ TextureProxy* copyOnce(TextureProxy& layout, Shape* source, Shape* copy)
             pv->set(v->x, v->y, v->z);
             pv->sourceVertex = copy->vertices.data[m];
             pv->mark = 0;
+            pv->index = i;
             proxy->vertices.append(pv);
         }
     }
@@ -78,6 +80,7 @@ TextureProxy* copyOnce(TextureProxy& layout, Shape* source, Shape* copy)
             Edge* made = batch.make(proxy->vertices.data[a], proxy->vertices.data[b]);
             lendExactly(made->faces, e->faces.count > 2 ? e->faces.count : 2);
             made->mark = 0;
+            made->index = i;
             proxy->edges.append(made);
         }
     }
@@ -102,6 +105,7 @@ TextureProxy* copyOnce(TextureProxy& layout, Shape* source, Shape* copy)
             Face* sourceFace = copy->faces.data[s];
             Face* face = batch.make(Face::WithoutRoom{});
             face->material = sourceFace->material;
+            face->index = i;
             proxy->faces.append(face);
             proxy->facePairs.append(FacePair{face, sourceFace});
             lendExactly(face->corners, from->corners.count);
@@ -114,14 +118,20 @@ TextureProxy* copyOnce(TextureProxy& layout, Shape* source, Shape* copy)
             }
         }
     }
-    // Each edge lists its faces in the order the layout's does.
-    for (int i = 0; i < ne; i++)
+    // Each edge lists its faces in the order the layout's does, and is a border, and so a
+    // seam of the layout, when it lists at most one.
+    for (int i = 0; i < ne; i++) {
+        Edge* made = proxy->edges.data[i];
         for (const Face* f : layout.edges.data[i]->faces) {
             const int k = placeByIndex(layout.faces, f);
             if (k < 0)
                 return fail();
-            proxy->edges.data[i]->addFace(proxy->faces.data[k]);
+            made->addFace(proxy->faces.data[k]);
         }
+        const bool border = made->faces.count <= 1;
+        made->setBoundary(border);
+        made->setSeam(border);
+    }
     return proxy;
 }
 
@@ -147,13 +157,10 @@ TextureProxy* copyLayoutForCopy(TextureProxy& layout, Shape* copy)
         return nullptr;
 
     // As the rebuild finishes, less marking the copy's seams: the upkeep puts a shape's seams
-    // back after building its layout, so the copy keeps those it was copied with.
-    for (Edge* e : proxy->edges) {
-        const bool border = e->faces.count <= 1;
-        e->setBoundary(border);
-        e->setSeam(border);
-    }
-    proxy->renumberElements();
+    // back after building its layout, so the copy keeps those it was copied with. The
+    // borders and the numbers were written as the elements were made.
+    if (proxy->levels.levelCount() > 1)
+        proxy->renumberElements();
     proxy->applyUVsToSource();
     proxy->refresh(true, false, -1);
     copy->freeVertexData();
