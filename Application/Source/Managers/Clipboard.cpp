@@ -18,8 +18,11 @@
 #include "Shapes/TextureProxyCopy.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
+
+constexpr int ObjectMode = 4;
 
 // A fresh shape that will hold copies; nothing of the scene's is shared.
 Shape* emptyCopyShape() { return new Shape(); }
@@ -275,6 +278,34 @@ GrowArray<Shape*> copiedLayouts(const GrowArray<Shape*>& proxies, const GrowArra
     return made;
 }
 
+// Whether adding a shape to the scene drops the selection as deselectAll does in object
+// mode (addShapesAt, through the same selection).
+bool addingDropsTheSelection(const EditContext& c)
+{
+    return c.selection->selectionMode == ObjectMode && c.objects->managers &&
+           c.objects->managers->selectionManager == c.selection;
+}
+
+// What deselectAll leaves right after an addShape dropped every element's bit in object
+// mode, less its walk over every element of the scene and its announcement (the caller
+// announces the selection it makes): the listed objects lose their bit, matched against
+// the live objects as dropSelection matches them, and every list is emptied.
+void dropListedObjects(const EditContext& c)
+{
+    SceneSelectionManager& s = *c.selection;
+    std::unordered_set<const Shape*> listed(s.selectedObjects.begin(), s.selectedObjects.end());
+    for (Shape* object : c.objects->collectObjects(true, true))
+        if (listed.count(object))
+            object->setSelected(false);
+    s.selectedObjects.clear();
+    s.editableShapes.clear();
+    s.selectedVertices.clear();
+    s.softSelectedVertices.clear();
+    s.selectedEdges.clear();
+    s.selectedFaces.clear();
+    s.redrawRequested = true;
+}
+
 } // namespace
 
 void SceneCommandManager::clearClipboard()
@@ -339,10 +370,23 @@ void SceneCommandManager::paste()
                                        : "There is nothing copied to the clipboard to paste");
         return;
     }
-    c.selection->setSelectionMode(4);
-    c.selection->deselectAll();
+    // Copies of objects are made first: making them reads no selection, and each starts
+    // with no bit set.
+    GrowArray<Shape*> copiedFrom, copies, made;
+    if (!clipboardElements)
+        for (Shape* object : clipboardObjects)
+            if (Shape* copy = copyOfObject(object)) {
+                made.append(copy);
+                copiedFrom.append(object);
+            }
+    // Adding the first copy drops the selection in object mode, as the deselectAll here
+    // would, before anything reads it: a dense scene is walked once for it, not twice.
+    const bool addingDrops = made.count > 0 && addingDropsTheSelection(c);
+    if (!addingDrops) {
+        c.selection->setSelectionMode(4);
+        c.selection->deselectAll();
+    }
     URaddShapes* record = new URaddShapes(c.objects, true);
-    GrowArray<Shape*> copiedFrom, copies;
     if (clipboardElements) {
         Shape* shape = pastedCopy(clipboardElements);
         shape->resetAxes();
@@ -352,16 +396,14 @@ void SceneCommandManager::paste()
         c.objects->addShape(shape);
         SceneSelectionManager::selectIfFree(shape);
     } else {
-        GrowArray<Shape*> made;
-        for (Shape* object : clipboardObjects)
-            if (Shape* copy = copyOfObject(object)) {
-                c.objects->addShape(copy);
-                made.append(copy);
-                copiedFrom.append(object);
-            }
+        for (Shape* copy : made)
+            c.objects->addShape(copy);
         for (Shape* object : clipboardObjects)
             object->setSelected(false);
-        c.selection->deselectAll();
+        if (addingDrops)
+            dropListedObjects(c);
+        else
+            c.selection->deselectAll();
         for (Shape* copy : made)
             SceneSelectionManager::selectIfFree(copy);
         copies.assign(made);
