@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -141,6 +142,64 @@ TEST_F(Clipboard, ALightAndAnInstancePasteAsCopiesThatTakeTheSelection)
     EXPECT_EQ(instances, 1);
     EXPECT_FALSE(light->isSelected());
     EXPECT_EQ(steps(), 1);
+}
+
+// Pasted objects alone are selected afterwards, in the order they were copied, with every
+// selection list as a fresh announcement makes it and no element of any object selected:
+// two pasted in object mode, in face mode with faces selected since the copy, and one
+// pasted with another object's bit set without its being listed.
+TEST_F(Clipboard, PastedObjectsAloneAreSelectedAndListedAsAnnounced)
+{
+    enum Since { Nothing, FacesSelected, UnlistedObject };
+    for (Since since : {Nothing, FacesSelected, UnlistedObject}) {
+        SCOPED_TRACE(int(since));
+        Shape* first = add(makeCubeShape(), "First");
+        Shape* second = add(makeGridShape(2, 2), "Second");
+        Shape* other = add(makeGridShape(1, 1), "Other");
+        std::vector<Shape*> copied = {first, second};
+        if (since == UnlistedObject)
+            copied.pop_back();
+        scene.selection.setSelectionMode(4);
+        scene.selection.deselectAll();
+        for (Shape* object : copied)
+            object->setSelected(true);
+        scene.selection.notifySelectionChanged(true);
+        ASSERT_EQ(run(0), "");
+        if (since == FacesSelected)
+            selectFaces(first, {0, 1});
+        if (since == UnlistedObject)
+            other->setSelected(true);
+        const GrowArray<Shape*> before = snapshot();
+        ASSERT_EQ(run(1), "");
+        ASSERT_EQ(objectCount(), before.count + int(copied.size()));
+        std::vector<Shape*> copies;
+        for (int i = before.count; i < objectCount(); i++)
+            copies.push_back(scene.objects.objects[i]);
+        for (size_t i = 0; i < copied.size(); i++)
+            EXPECT_EQ(copies[i]->faces.count, copied[i]->faces.count);
+        SceneSelectionManager& s = scene.selection;
+        EXPECT_EQ(s.selectionMode, 4);
+        EXPECT_EQ(copies, std::vector<Shape*>(s.selectedObjects.begin(), s.selectedObjects.end()));
+        int copiedVertices = 0;
+        for (Shape* object : scene.objects.objects) {
+            const bool isCopy = std::find(copies.begin(), copies.end(), object) != copies.end();
+            EXPECT_EQ(object->isSelected(), isCopy) << object->name.cStr();
+            copiedVertices += isCopy ? object->vertices.count : 0;
+            for (const Vertex* v : object->vertices)
+                EXPECT_FALSE(v->isSelected());
+            for (const Edge* e : object->edges)
+                EXPECT_FALSE(e->isSelected());
+            for (const Face* f : object->faces)
+                EXPECT_FALSE(f->isSelected());
+        }
+        const std::vector<Vertex*> listed(s.selectedVertices.begin(), s.selectedVertices.end());
+        const std::vector<Shape*> editable(s.editableShapes.begin(), s.editableShapes.end());
+        EXPECT_EQ(int(listed.size()), copiedVertices);
+        EXPECT_EQ(s.selectedFaces.count + s.selectedEdges.count, 0);
+        s.notifySelectionChanged(true);
+        EXPECT_EQ(listed, std::vector<Vertex*>(s.selectedVertices.begin(), s.selectedVertices.end()));
+        EXPECT_EQ(editable, std::vector<Shape*>(s.editableShapes.begin(), s.editableShapes.end()));
+    }
 }
 
 TEST_F(Clipboard, TwoPastesOfOneCopyAreIndependentObjects)
