@@ -162,10 +162,8 @@ void URChangeGeometry::saveShape()
 void URChangeGeometry::copyEverything()
 {
     kept.takeFaces(shape->faces);
-    kept.takeEdges(shape->edges);
-    for (int i = 0; i < shape->edges.count; i++)
-        if (shape->edges.data[i]->isSeam())
-            seamEdgeIndices.append(i);
+    // The seam positions are read in the same pass over the edges.
+    kept.takeEdges(shape->edges, &seamEdgeIndices);
     kept.takeVertices(shape->vertices);
 }
 

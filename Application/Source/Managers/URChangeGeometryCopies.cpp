@@ -55,7 +55,7 @@ void FlatElementCopies::takeFaces(const GrowArray<Face*>& list)
     }
 }
 
-void FlatElementCopies::takeEdges(const GrowArray<Edge*>& list)
+void FlatElementCopies::takeEdges(const GrowArray<Edge*>& list, GrowArray<int>* seams)
 {
     edges.clear();
     edgeFaces.clear();
@@ -67,6 +67,8 @@ void FlatElementCopies::takeEdges(const GrowArray<Edge*>& list)
         edges.push_back(EdgeEntry{edge->end1, edge->end2, int32_t(edgeFaces.size()), edge->faces.count, edge->mark,
                                   edge->flags, edge->flags2});
         edgeFaces.insert(edgeFaces.end(), edge->faces.data, edge->faces.data + edge->faces.count);
+        if (seams && edge->isSeam())
+            seams->append(i);
     }
 }
 

@@ -27,7 +27,8 @@ public:
     // Keeps the content of each listed element, in list order (replacing what was kept of
     // that kind).
     void takeFaces(const GrowArray<Face*>& list);
-    void takeEdges(const GrowArray<Edge*>& list);
+    // With seams, the positions in the list of the seam edges are appended to it on the way.
+    void takeEdges(const GrowArray<Edge*>& list, GrowArray<int>* seams = nullptr);
     void takeVertices(const GrowArray<Vertex*>& list);
 
     int faceCount() const { return int(faces.size()); }
