@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -331,13 +333,16 @@ TEST_F(GeometryRecord, WithoutOwnershipFacesBrokenOffIntoANewShapeAreNeverRecycl
     EXPECT_MESH_VALID(*broken);
 }
 
+// Until its commit the record keeps the elements' content in arrays of its own: from the
+// pools it takes only the saved shape and a whole copy of the face with a hole ring.
 TEST_F(GeometryRecord, DestroyedBeforeCommitItReturnsEveryCopy)
 {
     PooledShape cube;
     buildCube(*cube);
+    buildQuadWithHole(*cube);
     const InUse start = InUse::now();
     auto* record = new URChangeGeometry(cube.shape, true);
-    expectInUseChange(start, InUse::now(), {6, 12, 8, 1});
+    expectInUseChange(start, InUse::now(), {1, 0, 0, 1});
     delete record;
     expectInUseChange(start, InUse::now(), {0, 0, 0, 0});
     EXPECT_MESH_VALID(*cube);
@@ -638,6 +643,125 @@ TEST_F(GeometryRecord, ARecordAroundTheEditedVerticesKeepsWhatTheWholeRecordKeep
             localHistory.redo();
             EXPECT_MESH_VALID(*local);
             EXPECT_TRUE(elementPrintOf(*local) == after) << "redo " << round;
+        }
+    }
+}
+
+namespace {
+
+// What an element copy carries, element by element in list order: each face's corners
+// (vertex, edge, coordinates), hole rings and material; each edge's ends, faces, diagonal
+// bit and subdivision mark; each vertex's position and partner.
+std::string copiedContent(const InnerShape& mesh)
+{
+    std::ostringstream out;
+    auto ring = [&](const GrowArray<FaceCorner>& corners) {
+        for (const FaceCorner& c : corners)
+            out << " (" << c.vertex << ' ' << c.edge << ' ' << c.u << ' ' << c.v << ' ' << c.w << ')';
+    };
+    for (const Face* f : mesh.faces) {
+        out << "f " << f << ' ' << f->material << ':';
+        ring(f->corners);
+        for (const Face& hole : f->holes) {
+            out << " hole";
+            ring(hole.corners);
+        }
+        out << '\n';
+    }
+    for (const Edge* e : mesh.edges) {
+        out << "e " << e << ' ' << e->end1 << ' ' << e->end2 << ' ' << e->isDiagonal() << ' '
+            << e->hasSubdivisionMark() << ':';
+        for (const Face* f : e->faces)
+            out << ' ' << f;
+        out << '\n';
+    }
+    for (const Vertex* v : mesh.vertices)
+        out << "v " << v << ' ' << v->x << ' ' << v->y << ' ' << v->z << ' ' << v->partner << '\n';
+    return out.str();
+}
+
+// Distinct coordinates on every corner, no material on every other face, the diagonal bit
+// and the subdivision mark on some edges, a partner on some vertices.
+void giveEveryElementContent(InnerShape& mesh)
+{
+    float next = 0.25f;
+    for (int i = 0; i < mesh.faces.count; i++) {
+        Face* f = mesh.faces[i];
+        if (i % 2 == 1)
+            f->material = nullptr;
+        for (FaceCorner& c : f->corners) {
+            c.u = next;
+            c.v = next + 0.5f;
+            c.w = next + 0.75f;
+            next += 1.0f;
+        }
+    }
+    for (int i = 0; i < mesh.edges.count; i++) {
+        mesh.edges[i]->setDiagonal(i % 3 == 0);
+        mesh.edges[i]->setSubdivisionMark(i % 3 == 1);
+    }
+    for (int i = 0; i + 1 < mesh.vertices.count; i += 2)
+        mesh.vertices[i]->partner = mesh.vertices[i + 1];
+}
+
+} // namespace
+
+// Whatever a change alters, undo gives every element back all the content its copy holds,
+// and redo the changed content: for changes that alter nearly every element (a whole
+// triangulation), a face with a hole ring, and elements altered by hand.
+TEST_F(GeometryRecord, EveryAlteredElementComesBackWithAllItsContent)
+{
+    struct Case {
+        const char* name;
+        void (*build)(InnerShape& mesh);
+        void (*change)(Shape& shape);
+    };
+    const Case cases[] = {
+        {"a grid triangulated", [](InnerShape& m) { buildGrid(m, 3, 2); }, [](Shape& s) { s.triangulateAll(); }},
+        {"a face with a hole triangulated", [](InnerShape& m) { buildQuadWithHole(m); },
+         [](Shape& s) { s.triangulateAll(); }},
+        {"a hole ring turned, an outer ring turned and corners moved on", [](InnerShape& m) { buildQuadWithHole(m); },
+         [](Shape& s) {
+             Face* f = s.faces[0];
+             f->holes[0].reverseWinding();
+             f->reverseWinding();
+             for (FaceCorner& c : f->corners)
+                 c.u += 10.0f;
+         }},
+        {"edges given other faces and bits, vertices moved and unpartnered",
+         [](InnerShape& m) { buildGrid(m, 2, 2); },
+         [](Shape& s) {
+             for (Edge* e : s.edges) {
+                 std::swap(e->end1, e->end2);
+                 e->setDiagonal(!e->isDiagonal());
+                 e->setSubdivisionMark(!e->hasSubdivisionMark());
+             }
+             for (Vertex* v : s.vertices) {
+                 v->x += 2.0f;
+                 v->partner = nullptr;
+             }
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PooledShape shape;
+        k.build(*shape);
+        giveEveryElementContent(*shape);
+        const std::string before = copiedContent(*shape);
+        UndoManager history;
+        auto* record = new URChangeGeometry(shape.shape, true);
+        k.change(*shape);
+        ASSERT_MESH_VALID(*shape);
+        history.add(record);
+        const std::string after = copiedContent(*shape);
+        ASSERT_NE(before, after);
+        for (int round = 0; round < 2; round++) {
+            history.undo();
+            EXPECT_MESH_VALID(*shape);
+            EXPECT_EQ(copiedContent(*shape), before) << "undo " << round;
+            history.redo();
+            EXPECT_MESH_VALID(*shape);
+            EXPECT_EQ(copiedContent(*shape), after) << "redo " << round;
         }
     }
 }

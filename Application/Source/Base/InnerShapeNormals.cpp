@@ -146,6 +146,16 @@ struct OrientFrame {
 
 Face& ringOf(Face* face, int ring) { return ring == 0 ? *face : face->holes.data[ring - 1]; }
 
+// The walk reads each face's corner edges and, through their face lists, the faces across:
+// scattered objects of a large mesh. The edges still to be read of a ring are asked for
+// together when the walk comes to (or back to) it, so that their loads overlap.
+void prefetchRingEdges(const Face& ring, int from)
+{
+    for (int k = from; k < ring.corners.count; k++)
+        if (const Edge* e = ring.corners.data[k].edge)
+            __builtin_prefetch(e);
+}
+
 // Turns a hole ring to run against its owner's outer ring.
 void turnHoleAgainstOwner(Face& hole, const Face& owner)
 {
@@ -169,6 +179,11 @@ void InnerShape::orientNeighbourFaces(Face* start)
         Face* f = top.face;
         if (top.ring > f->holes.count) {
             stack.count--;
+            if (stack.count > 0) {
+                const OrientFrame& back = stack.last();
+                if (back.ring <= back.face->holes.count)
+                    prefetchRingEdges(ringOf(back.face, back.ring), back.corner);
+            }
             continue;
         }
         Face& ring = ringOf(f, top.ring);
@@ -176,6 +191,7 @@ void InnerShape::orientNeighbourFaces(Face* start)
             top.ringPrepared = true;
             if (top.ring > 0)
                 turnHoleAgainstOwner(ring, *f);
+            prefetchRingEdges(ring, 0);
         }
         if (top.corner >= ring.corners.count) {
             top.ring++;

@@ -198,7 +198,21 @@ void InnerShape::collectVerticesByValence(int comparison, int valence, GrowArray
 
 void InnerShape::collectOwnEdges(const GrowArray<Edge*>& list, GrowArray<Edge*>& out)
 {
-    // A fresh stamp on this mesh's edges tells them from edges of other meshes.
+    // An edge whose number names its own place in this mesh's list is this mesh's: while the
+    // numbers hold, a short list is told apart without a pass over every edge.
+    bool numbered = true;
+    for (const Edge* e : list)
+        if (e && !(e->index >= 0 && e->index < edges.count && edges.data[e->index] == e)) {
+            numbered = false;
+            break;
+        }
+    if (numbered) {
+        for (Edge* e : list)
+            if (e)
+                out.append(e);
+        return;
+    }
+    // Otherwise a fresh stamp on this mesh's edges tells them from edges of other meshes.
     const int own = getUniqueLargeInt();
     fillEdgeMarks(own);
     for (Edge* e : list)

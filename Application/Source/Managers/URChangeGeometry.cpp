@@ -11,8 +11,9 @@
 #include "Shapes/Shape.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
-#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,19 @@ bool inList(const PointerArray<T>& list, const T* element)
     return element && element->index >= 0 && element->index < list.count && list.data[element->index] == element;
 }
 
+// Room for exactly n entries, the entries kept.
+void roomFor(GrowArray<Geometry*>& list, int n)
+{
+    if (list.room() >= n)
+        return;
+    GrowArray<Geometry*> grown;
+    grown.reserveExactly(n);
+    for (int i = 0; i < list.count; i++)
+        grown.data[i] = list.data[i];
+    grown.count = list.count;
+    list = std::move(grown);
+}
+
 void dropPartnersOutsideShape(Shape* shape)
 {
     for (Face* f : shape->faces)
@@ -147,27 +161,10 @@ void URChangeGeometry::saveShape()
 
 void URChangeGeometry::copyEverything()
 {
-    faceCopies.reserve(shape->faces.count);
-    for (Face* face : shape->faces) {
-        Face* copy = new Face;
-        copy->copyFrom(face);
-        faceCopies.append(copy);
-    }
-    edgeCopies.reserve(shape->edges.count);
-    for (int i = 0; i < shape->edges.count; i++) {
-        Edge* edge = shape->edges.data[i];
-        Edge* copy = new Edge;
-        copy->copyFrom(edge);
-        edgeCopies.append(copy);
-        if (edge->isSeam())
-            seamEdgeIndices.append(i);
-    }
-    vertexCopies.reserve(shape->vertices.count);
-    for (Vertex* vertex : shape->vertices) {
-        Vertex* copy = new Vertex;
-        copy->copyFrom(vertex);
-        vertexCopies.append(copy);
-    }
+    kept.takeFaces(shape->faces);
+    // The seam positions are read in the same pass over the edges.
+    kept.takeEdges(shape->edges, &seamEdgeIndices);
+    kept.takeVertices(shape->vertices);
 }
 
 void URChangeGeometry::copyReach(const GrowArray<Vertex*>& around)
@@ -202,26 +199,18 @@ void URChangeGeometry::copyReach(const GrowArray<Vertex*>& around)
             reachVertex(c.vertex);
         });
 
-    auto copyEach = [](const auto& originals, auto& copies) {
-        copies.reserve(originals.count);
-        for (auto* element : originals) {
-            auto* copy = new std::remove_pointer_t<std::decay_t<decltype(element)>>;
-            copy->copyFrom(element);
-            copies.append(copy);
-        }
-    };
-    copyEach(copiedFaces, faceCopies);
-    copyEach(copiedEdges, edgeCopies);
-    copyEach(copiedVertices, vertexCopies);
+    kept.takeFaces(copiedFaces);
+    kept.takeEdges(copiedEdges);
+    kept.takeVertices(copiedVertices);
     reachEdges.assign(copiedEdges);
     reachSeams.reserve(copiedEdges.count);
     for (Edge* e : copiedEdges)
         reachSeams.append(e->isSeam() ? 1 : 0);
 }
 
-template <class T, class Same>
-void URChangeGeometry::keepDifferences(GrowArray<T*>& copies, const GrowArray<T*>& copied, const GrowArray<T*>& oldList,
-                                       const GrowArray<T*>& newList, Same same)
+template <class T, class Same, class Copy>
+void URChangeGeometry::keepDifferences(int keptCount, const GrowArray<T*>& copied, const GrowArray<T*>& oldList,
+                                       const GrowArray<T*>& newList, Same same, Copy copy)
 {
     // Membership by identity. A change leaves most of a list where it was: the common head
     // and tail are passed over by address alone; within the rest the new list's elements
@@ -240,40 +229,56 @@ void URChangeGeometry::keepDifferences(GrowArray<T*>& copies, const GrowArray<T*
     const int inBoth = getUniqueLargeInt();
     for (int i = head; i < newEnd; i++)
         newList.data[i]->mark = inNew;
+    // Each list is counted before it is filled: a change of the whole mesh lists most of
+    // its elements, and room grown by doubling would copy every smaller size first.
+    int removed = 0;
     for (int i = head; i < oldEnd; i++) {
         T* element = oldList.data[i];
         if (element->mark == inNew || element->mark == inBoth)
             element->mark = inBoth;
         else
-            removedElements.append(element);
+            removed++;
     }
+    roomFor(removedElements, removedElements.count + removed);
+    for (int i = head; i < oldEnd && removed > 0; i++)
+        if (oldList.data[i]->mark != inBoth)
+            removedElements.data[removedElements.count++] = oldList.data[i];
+    int added = 0;
     for (int i = head; i < newEnd; i++)
+        added += newList.data[i]->mark == inNew;
+    roomFor(addedElements, addedElements.count + added);
+    for (int i = head; i < newEnd && added > 0; i++)
         if (newList.data[i]->mark == inNew)
-            addedElements.append(newList.data[i]);
+            addedElements.data[addedElements.count++] = newList.data[i];
 
-    // Undo puts an element's content back too when it left the shape.
+    // Undo puts an element's content back too when it left the shape. Only an element
+    // that differs gets a copy of what it held.
     const GrowArray<T*>& originals = local ? copied : oldList;
-    for (int i = 0; i < copies.count && i < originals.count; i++) {
-        T* element = originals.data[i];
-        T* copy = copies.data[i];
-        if (same(*element, *copy)) {
-            copy->recycle();
-        } else {
-            savedCopies.append(copy);
-            changedElements.append(element);
-        }
+    std::vector<int32_t> differing;
+    for (int i = 0; i < keptCount && i < originals.count; i++)
+        if (!same(i, *originals.data[i]))
+            differing.push_back(i);
+    roomFor(savedCopies, savedCopies.count + int(differing.size()));
+    roomFor(changedElements, changedElements.count + int(differing.size()));
+    for (int32_t i : differing) {
+        savedCopies.data[savedCopies.count++] = copy(i);
+        changedElements.data[changedElements.count++] = originals.data[i];
     }
-    copies.clear();
 }
 
 bool URChangeGeometry::commit()
 {
-    keepDifferences(faceCopies, copiedFaces, savedShape->faces, shape->faces,
-                    [](const Face& live, const Face& copy) { return live.hasSameCorners(copy); });
-    keepDifferences(edgeCopies, copiedEdges, savedShape->edges, shape->edges,
-                    [](const Edge& live, const Edge& copy) { return live == copy; });
-    keepDifferences(vertexCopies, copiedVertices, savedShape->vertices, shape->vertices,
-                    [](const Vertex& live, const Vertex& copy) { return live.equals(copy); });
+    keepDifferences(
+        kept.faceCount(), copiedFaces, savedShape->faces, shape->faces,
+        [&](int i, const Face& live) { return kept.sameFace(i, live); }, [&](int i) { return kept.faceCopy(i); });
+    keepDifferences(
+        kept.edgeCount(), copiedEdges, savedShape->edges, shape->edges,
+        [&](int i, const Edge& live) { return kept.sameEdge(i, live); }, [&](int i) { return kept.edgeCopy(i); });
+    keepDifferences(
+        kept.vertexCount(), copiedVertices, savedShape->vertices, shape->vertices,
+        [&](int i, const Vertex& live) { return kept.sameVertex(i, live); },
+        [&](int i) { return kept.vertexCopy(i); });
+    kept.clear();
     copiedFaces.clear();
     copiedEdges.clear();
     copiedVertices.clear();
@@ -366,12 +371,7 @@ URChangeGeometry::~URChangeGeometry()
     forgetLists(savedShape);
     savedShape->recycle();
 
-    for (Face* copy : faceCopies)
-        copy->recycle();
-    for (Edge* copy : edgeCopies)
-        copy->recycle();
-    for (Vertex* copy : vertexCopies)
-        copy->recycle();
+    kept.clear();
     const int elementCopies = committed ? savedCopies.count - 1 : savedCopies.count;
     for (int i = 0; i < elementCopies; i++)
         savedCopies.data[i]->recycle();

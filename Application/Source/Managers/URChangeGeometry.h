@@ -1,7 +1,8 @@
 #pragma once
 // Undo record of a change to one shape's geometry: any change that may add, remove or
-// reconnect vertices, edges and faces. Constructed before the change, it copies every
-// element; its commit compares the two states and keeps only what differs. Undo and redo
+// reconnect vertices, edges and faces. Constructed before the change, it keeps the content
+// of every element in flat arrays; its commit compares the two states and makes copies of
+// what differs only. Undo and redo
 // exchange the states in place, so the element objects stay the same objects throughout and
 // pointers held elsewhere (the selection, other records) stay valid.
 //
@@ -9,6 +10,7 @@
 // record (with ownsRemovedElements) is their only owner and recycles them when destroyed.
 
 #include "Base/GrowArray.h"
+#include "Managers/URChangeGeometryCopies.h"
 #include "Managers/UndoCommand.h"
 
 class DisplacementSnapshot;
@@ -34,13 +36,11 @@ public:
     // The element lists (by pointer), name, shading mode, show-textures bit, pivot and axes
     // of the state not showing. Owned; it only borrows the elements.
     Shape* savedShape = nullptr;
-    // Between construction and commit: a copy of every element in list order, or, for a
-    // local change, of every element within its reach. Owned.
-    GrowArray<Edge*> edgeCopies;
-    GrowArray<Face*> faceCopies;
-    GrowArray<Vertex*> vertexCopies;
-    // A local change: the elements copied, parallel to the copies. Empty otherwise (the
-    // copies follow the lists).
+    // Between construction and commit: the content of every element in list order, or, for
+    // a local change, of every element within its reach.
+    FlatElementCopies kept;
+    // A local change: the elements kept, parallel to what is kept. Empty otherwise (it
+    // follows the lists).
     GrowArray<Edge*> copiedEdges;
     GrowArray<Face*> copiedFaces;
     GrowArray<Vertex*> copiedVertices;
@@ -78,9 +78,9 @@ public:
 
 private:
     // The comparison of one kind (faces, edges or vertices) at commit.
-    template <class T, class Same>
-    void keepDifferences(GrowArray<T*>& copies, const GrowArray<T*>& copied, const GrowArray<T*>& oldList,
-                         const GrowArray<T*>& newList, Same same);
+    template <class T, class Same, class Copy>
+    void keepDifferences(int keptCount, const GrowArray<T*>& copied, const GrowArray<T*>& oldList,
+                         const GrowArray<T*>& newList, Same same, Copy copy);
     // The state saved before any change: the shape's lists and settings, the displacement.
     void saveShape();
     void copyEverything();

@@ -7,8 +7,9 @@ URchangeFaceNormals::URchangeFaceNormals(const GrowArray<Face*>& recordedFaces,
                                          const GrowArray<Shape*>& changedShapes)
     : shapes(changedShapes)
 {
-    savedFaces.reserve(recordedFaces.count);
     faces.reserve(recordedFaces.count);
+    rings.reserve(size_t(recordedFaces.count));
+    ringCorners.reserve(size_t(recordedFaces.count) * 4);
     for (Face* face : recordedFaces)
         record(face);
 }
@@ -18,6 +19,12 @@ URchangeFaceNormals::URchangeFaceNormals(const GrowArray<Shape*>& changedShapes,
 {
     if (!saveAllFaces)
         return;
+    int total = 0;
+    for (Shape* shape : shapes)
+        total += shape->faces.count;
+    faces.reserve(total);
+    rings.reserve(size_t(total));
+    ringCorners.reserve(size_t(total) * 4);
     for (Shape* shape : shapes)
         for (Face* face : shape->faces)
             record(face);
@@ -26,7 +33,14 @@ URchangeFaceNormals::URchangeFaceNormals(const GrowArray<Shape*>& changedShapes,
 void URchangeFaceNormals::record(Face* face)
 {
     faces.append(face);
-    savedFaces.append(Face(*face));
+    if (face->holes.count > 0) {
+        rings.push_back(KeptRing{savedFaces.count, face->corners.count, true});
+        savedFaces.append(Face(*face));
+        return;
+    }
+    rings.push_back(KeptRing{int32_t(ringCorners.size()), face->corners.count, false});
+    for (const FaceCorner& c : face->corners)
+        ringCorners.push_back(RingCorner{c.vertex, c.edge});
 }
 
 namespace {
@@ -36,6 +50,18 @@ bool sameOuterRing(const Face& a, const Face& b)
         return false;
     for (int i = 0; i < a.corners.count; i++)
         if (a.corners.data[i].vertex != b.corners.data[i].vertex || a.corners.data[i].edge != b.corners.data[i].edge)
+            return false;
+    return true;
+}
+
+// The same against a ring kept as vertex and edge pairs.
+template <class Corner>
+bool sameOuterRing(const Face& a, const Corner* kept, int count)
+{
+    if (a.corners.count != count)
+        return false;
+    for (int i = 0; i < count; i++)
+        if (a.corners.data[i].vertex != kept[i].vertex || a.corners.data[i].edge != kept[i].edge)
             return false;
     return true;
 }
@@ -49,7 +75,14 @@ bool URchangeFaceNormals::commit()
     loneHoles.clear();
     for (int i = 0; i < faces.count; i++) {
         Face* face = faces.data[i];
-        const Face& saved = savedFaces.data[i];
+        const KeptRing& ring = rings[size_t(i)];
+        if (!ring.whole) {
+            // No hole rings then: one now is a change as any other.
+            if (face->holes.count != 0 || !sameOuterRing(*face, ringCorners.data() + ring.first, ring.count))
+                changedFaces.append(face);
+            continue;
+        }
+        const Face& saved = savedFaces.data[ring.first];
         if (face->holes.count != saved.holes.count) {
             changedFaces.append(face);
             continue;
@@ -63,6 +96,8 @@ bool URchangeFaceNormals::commit()
     }
     savedFaces.clear();
     faces.clear();
+    std::vector<KeptRing>().swap(rings);
+    std::vector<RingCorner>().swap(ringCorners);
     return true;
 }
 

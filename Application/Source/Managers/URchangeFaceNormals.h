@@ -6,6 +6,9 @@
 #include "Base/GrowArray.h"
 #include "Managers/UndoCommand.h"
 
+#include <cstdint>
+#include <vector>
+
 class Shape;
 
 class URchangeFaceNormals : public UndoCommand {
@@ -24,10 +27,27 @@ public:
     GrowArray<Shape*> shapes;
     // The change reversed every face of the shapes; undo does the same again.
     bool wholeShapes = false;
-    // Between construction and commit: a copy (corners, holes, material) of each recorded
-    // face, parallel to faces.
-    GrowArray<Face> savedFaces;
+    // Between construction and commit: the recorded faces, and parallel to them where each
+    // one's outer ring (vertex and edge of every corner) is kept. Only a face with hole
+    // rings is copied (corners, holes, material) into savedFaces; the rest keep their ring
+    // in ringCorners, with no list of their own.
     GrowArray<Face*> faces;
+    GrowArray<Face> savedFaces;
+
+private:
+    struct KeptRing {
+        int32_t first; // into ringCorners, or into savedFaces for a face with holes
+        int32_t count;
+        bool whole;
+    };
+    struct RingCorner {
+        Vertex* vertex;
+        Edge* edge;
+    };
+    std::vector<KeptRing> rings;
+    std::vector<RingCorner> ringCorners;
+
+public:
 
     // Records the given faces of the given shapes.
     URchangeFaceNormals(const GrowArray<Face*>& recordedFaces, const GrowArray<Shape*>& changedShapes);

@@ -66,24 +66,25 @@ void InnerShape::splitLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>* newEd
     GrowArray<Edge*> listed = list;
     if (isSymmetryOn())
         addSymmetryPartnerEdges(listed);
-    fillEdgeMarks(0);
+    // A fresh stamp tells the listed edges: no pass over every edge of a large mesh first.
+    const int cut = getUniqueLargeInt();
     for (Edge* e : listed)
         if (e)
-            e->mark = 1;
+            e->mark = cut;
 
     // Both chosen before anything changes.
     GrowArray<Face*> toCut;
     for (Face* f : faces) {
         int held = 0;
         for (const FaceCorner& c : f->corners)
-            if (c.edge && c.edge->mark == 1)
+            if (c.edge && c.edge->mark == cut)
                 held++;
         if (held == 2)
             toCut.append(f);
     }
     GrowArray<Edge*> toSplit;
     for (Edge* e : edges)
-        if (e->mark == 1)
+        if (e->mark == cut)
             toSplit.append(e);
 
     // Vertex k of an edge from a to b lies (k + 1) / (n + 1) of the way from b to a.
@@ -143,11 +144,11 @@ void InnerShape::splitLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>* newEd
     rebuildEdges(false);
 
     if (newEdges) {
-        fillEdgeMarks(0);
+        const int old = getUniqueLargeInt();
         for (Edge* e : before)
-            e->mark = 1;
+            e->mark = old;
         for (Edge* e : edges)
-            if (e->mark == 0)
+            if (e->mark != old)
                 newEdges->append(e);
     }
     if (isSymmetryOn())
