@@ -6,6 +6,7 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/SymmetryFlood.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,8 @@ void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list, F
     }
     for (Edge* e : list) {
         if (!isSeamEdge(e)) {
-            if (seam)
+            // Unchanged marks are not written: a large mesh's edges stay clean in the caches.
+            if (seam && e->mark != -1)
                 e->mark = -1;
             continue;
         }
@@ -153,39 +155,101 @@ void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list, F
     }
 }
 
+// One vertex's step of the marking: the links cleared when clearLinks is set, the stamp,
+// and its own partner when its image lies within the tolerance.
+void markVertexOnPlane(Vertex* v, const MirrorPlane& plane, float tolerance, bool clearLinks, int stamp)
+{
+    if (clearLinks) {
+        v->partner = nullptr;
+        v->setOnMirrorPlane(false);
+    }
+    v->mark = stamp;
+    if (nearItsImage(*v, plane.reflectPoint(*v), tolerance))
+        makeOwnPartner(v);
+}
+
+// A face's step: its partner cleared when clearLinks is set, mark -1, and its own partner
+// when its centre lies within the tolerance and a corner is stamped (around). True when
+// it became its own partner.
+bool markFaceOnPlane(Face* f, const MirrorPlane& plane, float tolerance, bool clearLinks, bool around)
+{
+    if (clearLinks)
+        f->partner = nullptr;
+    f->mark = -1;
+    if (!around)
+        return false;
+    Point3D centre;
+    setToFaceCenter(centre, f);
+    if (!nearItsImage(centre, plane.reflectPoint(centre), tolerance))
+        return false;
+    f->partner = f;
+    return true;
+}
+
+// The marking of every vertex and face in one pass over the faces, each vertex marked where
+// a face first reaches it and the few no face reaches after: the vertices are read from
+// memory once, with the faces, instead of once more before them. The faces also take
+// what the flood starts from (prepared). False, with the marking unfinished, when the lists
+// are not numbered (a face's index is not its position, or a corner's vertex is not the
+// listed vertex its index names): then whether a corner is listed cannot be told from its
+// index, nor the flood's start from the face pass.
+bool markWholeMeshInOnePass(InnerShape& mesh, float tolerance, int stamp, PreparedFaces& prepared)
+{
+    const MirrorPlane& plane = mesh.mirrorPlane();
+    const auto& vertices = mesh.vertices;
+    prepared.ownPartners.count = 0;
+    int reached = 0;
+    for (int i = 0; i < mesh.faces.count; i++) {
+        Face* f = mesh.faces.data[i];
+        if (f->index != i)
+            return false;
+        for (const FaceCorner& c : f->corners) {
+            Vertex* v = c.vertex;
+            if (v->mark == stamp)
+                continue;
+            if (v->index < 0 || v->index >= vertices.count || vertices.data[v->index] != v)
+                return false;
+            markVertexOnPlane(v, plane, tolerance, true, stamp);
+            reached++;
+        }
+        // Every corner is a listed vertex, so stamped: the face is round one when it has any.
+        f->tag = i;
+        if (markFaceOnPlane(f, plane, tolerance, true, f->corners.count > 0))
+            prepared.ownPartners.append(i);
+    }
+    if (reached < vertices.count)
+        for (Vertex* v : vertices)
+            if (v->mark != stamp)
+                markVertexOnPlane(v, plane, tolerance, true, stamp);
+    return true;
+}
+
 // markOnPlaneElements over every vertex, in one pass over the vertices and one over the
 // faces, with the links cleared on the way when clearLinks is set: a large mesh is read
 // from memory twice instead of once per step. Every face of the mesh is round some vertex,
 // and every edge that has faces is one of theirs, so the edge list stands in for the faces'
-// edges (the seam marks only reach an edge's faces).
-void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks, FoundSeam* seam = nullptr)
+// edges (the seam marks only reach an edge's faces). With prepared given (and clearLinks
+// set) the two passes are one where the lists are numbered, and the result says whether the
+// faces were prepared for the flood.
+bool markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks, FoundSeam* seam = nullptr,
+                          PreparedFaces* prepared = nullptr)
 {
     const MirrorPlane& plane = mesh.mirrorPlane();
     const int stamp = getUniqueLargeInt();
-    for (Vertex* v : mesh.vertices) {
-        if (clearLinks) {
-            v->partner = nullptr;
-            v->setOnMirrorPlane(false);
+    const bool onePass = prepared && clearLinks && markWholeMeshInOnePass(mesh, tolerance, stamp, *prepared);
+    if (!onePass) {
+        // Also what an unfinished single pass leaves: every step is redone from the start.
+        for (Vertex* v : mesh.vertices)
+            markVertexOnPlane(v, plane, tolerance, clearLinks, stamp);
+        for (Face* f : mesh.faces) {
+            bool around = false;
+            for (const FaceCorner& c : f->corners)
+                around = around || c.vertex->mark == stamp;
+            markFaceOnPlane(f, plane, tolerance, clearLinks, around);
         }
-        v->mark = stamp;
-        if (nearItsImage(*v, plane.reflectPoint(*v), tolerance))
-            makeOwnPartner(v);
-    }
-    Point3D centre;
-    for (Face* f : mesh.faces) {
-        if (clearLinks)
-            f->partner = nullptr;
-        f->mark = -1;
-        bool around = false;
-        for (const FaceCorner& c : f->corners)
-            around = around || c.vertex->mark == stamp;
-        if (!around)
-            continue;
-        setToFaceCenter(centre, f);
-        if (nearItsImage(centre, plane.reflectPoint(centre), tolerance))
-            f->partner = f;
     }
     resolveMarkedInPlaneFaces(mesh, mesh.edges, seam);
+    return onePass;
 }
 
 } // namespace
@@ -193,6 +257,8 @@ void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks, Fo
 void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance)
 {
     FoundSeam found;
+    PreparedFaces start;
+    bool prepared = false;
     if (seam && seam->end1 && seam->end2) {
         for (Vertex* v : vertices) {
             v->partner = nullptr;
@@ -208,10 +274,14 @@ void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float
         if (point && normal)
             mirror.set(*point, *normal);
         // Every link is cleared on the way; the seam edges are found on the way too.
-        markWholeMeshOnPlane(*this, t, true, &found);
+        prepared = markWholeMeshOnPlane(*this, t, true, &found, &start);
     }
 
-    if (found.valid)
+    // The prepared start holds only while no face has lain in the plane: such a face
+    // changes marks and the seam after the face pass.
+    if (found.valid && prepared)
+        pairFacesAcrossPlanePrepared(*this, found.edges, found.stamp, start);
+    else if (found.valid)
         pairFacesAcrossPlane(faces, found.edges, found.stamp);
     else
         pairFacesAcrossPlane(faces);
