@@ -239,7 +239,12 @@ void floodFromSeam(InnerShape& mesh, const GrowArray<Face*>& list, const GrowArr
         }
     }
     auto unvisited = [&](const Face* n) {
-        return n->mark == (prepared && isListed(mesh, n) ? -1 : 0);
+        if (!prepared)
+            return n->mark == 0;
+        // Most faces met are visited (1 or 2): those need no look at the list.
+        if (n->mark == -1)
+            return isListed(mesh, n);
+        return n->mark == 0 && !isListed(mesh, n);
     };
     for (int current = queue.pop(); current >= 0; current = queue.pop()) {
         Face* f = faces.data[current];
