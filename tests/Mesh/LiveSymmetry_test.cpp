@@ -730,7 +730,27 @@ void buildGridWithLoneVertices(InnerShape& mesh)
     addVertex(mesh, 0.0f, 6.0f, 0.0f);
 }
 
+// A face lying in the plane x = 0 through three corners, none next to another, and a hole
+// with one edge along the plane: only the hole ring has a seam edge, and that edge tells the
+// update that the face lies in the plane.
+void buildHoleSeamInPlaneFace(InnerShape& mesh)
+{
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 1, 1, 0);
+    Vertex* c = addVertex(mesh, 0, 2, 0);
+    Vertex* d = addVertex(mesh, 1, 3, 0);
+    Vertex* e = addVertex(mesh, 0, 4, 0);
+    Vertex* f = addVertex(mesh, -2, 2, 0);
+    Vertex* h1 = addVertex(mesh, 0, 0.8f, 0);
+    Vertex* h2 = addVertex(mesh, 0, 1.2f, 0);
+    Vertex* h3 = addVertex(mesh, -0.5f, 1.0f, 0);
+    Face* face = addFace(mesh, {a, b, c, d, e, f});
+    addHoleRing(face, {h1, h3, h2});
+    mesh.finishTopology();
+}
+
 const MarkingCase wholeUpdateCases[] = {
+    {"a hole ring's seam edge in a face in the plane", buildHoleSeamInPlaneFace},
     {"vertex column on the plane", [](InnerShape& m) { buildShiftedGrid(m, 6, 3, -3.0f); }},
     {"faces straddling the plane", [](InnerShape& m) { buildShiftedGrid(m, 7, 3, -3.5f); }},
     {"caps in the plane", buildCapsBesideGrid},
@@ -744,6 +764,11 @@ const MarkingCase wholeUpdateCases[] = {
                  v->y += 0.25f * v->x;
      }},
     {"vertices in no face", buildGridWithLoneVertices},
+    {"a hole ring along the plane", [](InnerShape& m) {
+         buildQuadWithHole(m);
+         for (Vertex* v : m.vertices)
+             v->x -= 1.0f;
+     }},
     {"a hole beside the seam", [](InnerShape& m) {
          buildGrid(m, 6, 3, true, 8);
          for (Vertex* v : m.vertices)

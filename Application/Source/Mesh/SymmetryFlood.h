@@ -15,8 +15,9 @@ struct PreparedFaces {
     GrowArray<int> ownPartners;
 };
 
-// InnerShape::pairFacesAcrossPlane over the whole face list with the seam found (seamEdges
-// and seamStamp as there), starting from the prepared faces; the same links in the same
+// InnerShape::pairFacesAcrossPlane over the whole face list with the seam found: seamEdges
+// are every seam edge that has faces, in list order, carrying seamStamp as their mark, and
+// no other edge carries it. It starts from the prepared faces; the same links in the same
 // order. Faces reached by the flood take marks 1 and 2 as there, the others keep -1.
 void pairFacesAcrossPlanePrepared(InnerShape& mesh, const GrowArray<Edge*>& seamEdges, int seamStamp,
                                   const PreparedFaces& prepared);
