@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -250,21 +251,29 @@ bool markWholeMeshInOnePass(InnerShape& mesh, float tolerance, int stamp, FoundS
         Face* f = mesh.faces.data[i];
         if (f->index != i)
             return false;
-        for (const FaceCorner& c : f->corners) {
-            Vertex* v = c.vertex;
-            if (v->mark == stamp)
-                continue;
-            if (v->index < 0 || v->index >= vertices.count || vertices.data[v->index] != v)
-                return false;
-            markVertexOnPlane(v, plane, tolerance, true, stamp);
-            reached++;
+        // Bit k: corner k is marked (on rings of up to 32 corners).
+        uint32_t marked = 0;
+        const int n = f->corners.count;
+        for (int k = 0; k < n; k++) {
+            Vertex* v = f->corners.data[k].vertex;
+            if (v->mark != stamp) {
+                if (v->index < 0 || v->index >= vertices.count || vertices.data[v->index] != v)
+                    return false;
+                markVertexOnPlane(v, plane, tolerance, true, stamp);
+                reached++;
+            }
+            if (k < 32 && v->isOnMirrorPlane())
+                marked |= uint32_t(1) << k;
         }
-        seamByIndex = seamByIndex && takeSeamEdgesOfRing(mesh, f, seam.stamp, seamPositions);
+        // Most rings have no two marked corners in a row and need no look at their edges.
+        const uint32_t nextMarked = n > 0 && n <= 32 ? (marked >> 1) | ((marked & 1u) << (n - 1)) : 0;
+        if (n > 32 || (marked & nextMarked))
+            seamByIndex = seamByIndex && takeSeamEdgesOfRing(mesh, f, seam.stamp, seamPositions);
         if (f->holes.count > 0)
             holed.append(f);
         // Every corner is a listed vertex, so stamped: the face is round one when it has any.
         f->tag = i;
-        if (markFaceOnPlane(f, plane, tolerance, true, f->corners.count > 0))
+        if (markFaceOnPlane(f, plane, tolerance, true, n > 0))
             prepared.ownPartners.append(i);
     }
     if (reached < vertices.count)
