@@ -718,3 +718,124 @@ TEST(LiveSymmetry, MarkingTheWholeMeshMatchesMarkingAListOfEveryVertex)
         EXPECT_MESH_VALID(whole);
     }
 }
+
+namespace {
+
+// A grid mirrored across its vertex column with a vertex in no face off to each side.
+void buildGridWithLoneVertices(InnerShape& mesh)
+{
+    buildShiftedGrid(mesh, 4, 2, -2.0f);
+    addVertex(mesh, -3.0f, 5.0f, 0.0f);
+    addVertex(mesh, 3.0f, 5.0f, 0.0f);
+    addVertex(mesh, 0.0f, 6.0f, 0.0f);
+}
+
+// A face lying in the plane x = 0 through three corners, none next to another, and a hole
+// with one edge along the plane: only the hole ring has a seam edge, and that edge tells the
+// update that the face lies in the plane.
+void buildHoleSeamInPlaneFace(InnerShape& mesh)
+{
+    Vertex* a = addVertex(mesh, 0, 0, 0);
+    Vertex* b = addVertex(mesh, 1, 1, 0);
+    Vertex* c = addVertex(mesh, 0, 2, 0);
+    Vertex* d = addVertex(mesh, 1, 3, 0);
+    Vertex* e = addVertex(mesh, 0, 4, 0);
+    Vertex* f = addVertex(mesh, -2, 2, 0);
+    Vertex* h1 = addVertex(mesh, 0, 0.8f, 0);
+    Vertex* h2 = addVertex(mesh, 0, 1.2f, 0);
+    Vertex* h3 = addVertex(mesh, -0.5f, 1.0f, 0);
+    Face* face = addFace(mesh, {a, b, c, d, e, f});
+    addHoleRing(face, {h1, h3, h2});
+    mesh.finishTopology();
+}
+
+const MarkingCase wholeUpdateCases[] = {
+    {"a hole ring's seam edge in a face in the plane", buildHoleSeamInPlaneFace},
+    {"vertex column on the plane", [](InnerShape& m) { buildShiftedGrid(m, 6, 3, -3.0f); }},
+    {"faces straddling the plane", [](InnerShape& m) { buildShiftedGrid(m, 7, 3, -3.5f); }},
+    {"caps in the plane", buildCapsBesideGrid},
+    {"scrambled triangles", [](InnerShape& m) { buildScrambledGrid(m, 5); }},
+    {"more scrambled triangles", [](InnerShape& m) { buildScrambledGrid(m, 11); }},
+    {"off the plane", [](InnerShape& m) { buildShiftedGrid(m, 3, 2, 0.3f); }},
+    {"straddling, the far columns off their images", [](InnerShape& m) {
+         buildShiftedGrid(m, 7, 3, -3.5f);
+         for (Vertex* v : m.vertices)
+             if (v->x > 1.0f)
+                 v->y += 0.25f * v->x;
+     }},
+    {"vertices in no face", buildGridWithLoneVertices},
+    {"a hole ring along the plane", [](InnerShape& m) {
+         buildQuadWithHole(m);
+         for (Vertex* v : m.vertices)
+             v->x -= 1.0f;
+     }},
+    {"a hole beside the seam", [](InnerShape& m) {
+         buildGrid(m, 6, 3, true, 8);
+         for (Vertex* v : m.vertices)
+             v->x -= 3.0f;
+     }},
+};
+
+// Partners as list positions (found by identity, whatever the numbers say) and the
+// on-plane bits, element by element.
+std::vector<int> linksByPosition(const InnerShape& mesh)
+{
+    auto vertexAt = [&](const Vertex* v) {
+        for (int i = 0; i < mesh.vertices.count; i++)
+            if (mesh.vertices.data[i] == v)
+                return i;
+        return v ? -2 : -1;
+    };
+    auto faceAt = [&](const Face* f) {
+        for (int i = 0; i < mesh.faces.count; i++)
+            if (mesh.faces.data[i] == f)
+                return i;
+        return f ? -2 : -1;
+    };
+    std::vector<int> out;
+    for (const Vertex* v : mesh.vertices) {
+        out.push_back(vertexAt(v->partner));
+        out.push_back(v->isOnMirrorPlane() ? 1 : 0);
+    }
+    for (const Face* f : mesh.faces)
+        out.push_back(faceAt(f->partner));
+    return out;
+}
+
+} // namespace
+
+// A whole update over numbered lists marks the vertices where the faces reach them and
+// starts the flood from its own face pass; over lists whose numbers say nothing it takes a
+// pass per step. The links must be the same, from stale links or none, twice over.
+TEST(LiveSymmetry, AWholeUpdateLinksTheSameWhateverTheListsNumbers)
+{
+    for (const MarkingCase& tc : wholeUpdateCases) {
+        SCOPED_TRACE(tc.name);
+        InnerShape numbered, unnumbered;
+        tc.build(numbered);
+        tc.build(unnumbered);
+        for (InnerShape* mesh : {&numbered, &unnumbered}) {
+            mesh->setMirrorPlane(MirrorPlane(Point3D(0, 0, 0), Point3D(1, 0, 0)));
+            // Stale links to start from: every vertex and face linked to the next one.
+            for (int i = 0; i < mesh->vertices.count; i++)
+                mesh->vertices.data[i]->partner = mesh->vertices.data[(i + 1) % mesh->vertices.count];
+            for (int i = 0; i < mesh->faces.count; i++)
+                mesh->faces.data[i]->partner = mesh->faces.data[(i + 1) % mesh->faces.count];
+        }
+        for (int round = 0; round < 2; round++) {
+            SCOPED_TRACE(round);
+            numbered.renumberElements();
+            // Numbers one off from the positions: no face or vertex is where its number says.
+            for (int i = 0; i < unnumbered.faces.count; i++)
+                unnumbered.faces.data[i]->index = (i + 1) % unnumbered.faces.count;
+            for (int i = 0; i < unnumbered.vertices.count; i++)
+                unnumbered.vertices.data[i]->index = (i + 1) % unnumbered.vertices.count;
+            numbered.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+            unnumbered.updateSymmetry(nullptr, nullptr, nullptr, 0.0002f);
+            EXPECT_EQ(linksByPosition(numbered), linksByPosition(unnumbered));
+            unnumbered.renumberElements();
+            EXPECT_MESH_VALID(numbered);
+            EXPECT_MESH_VALID(unnumbered);
+        }
+    }
+}

@@ -6,9 +6,11 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/SymmetryFlood.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -72,28 +74,15 @@ struct FoundSeam {
 
 // The face marks resolveInPlaneFaces works with, all faces' set to -1 already: -2 next to
 // a vanishing seam edge, 0 next to a seam edge, 1 lying in the plane; then the in-plane
-// faces give up or keep their corners' marks and links. With seam given (list is every
-// edge), the edges take the marks pairFacesAcrossPlane gives them on the way.
-void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list, FoundSeam* seam = nullptr)
+// faces give up or keep their corners' marks and links. seamEdges are the seam edges in
+// list order; seam, when given, is told whether a face lay in the plane.
+void resolveBesideSeamEdges(InnerShape& mesh, const GrowArray<Edge*>& seamEdges, FoundSeam* seam)
 {
     // Only the seam edges' faces can be marked 0: in a numbered mesh they are visited in
     // list order by their numbers, not by a pass over every face.
     GrowArray<Face*> seamFaces;
     bool numbered = true;
-    if (seam) {
-        seam->edges.count = 0;
-        seam->stamp = getUniqueLargeInt();
-    }
-    for (Edge* e : list) {
-        if (!isSeamEdge(e)) {
-            if (seam)
-                e->mark = -1;
-            continue;
-        }
-        if (seam) {
-            e->mark = seam->stamp;
-            seam->edges.append(e);
-        }
+    for (Edge* e : seamEdges) {
         const double dx = double(e->end2->x) - e->end1->x;
         const double dy = double(e->end2->y) - e->end1->y;
         const double dz = double(e->end2->z) - e->end1->z;
@@ -153,39 +142,191 @@ void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list, F
     }
 }
 
+// A seam edge's mark as pairFacesAcrossPlane reads it: the stamp on a seam edge, -1 on
+// any other. Unchanged marks are not written: a large mesh's edges stay clean in the
+// caches. True for a seam edge.
+bool markSeamEdge(Edge* e, int stamp)
+{
+    if (!isSeamEdge(e)) {
+        if (e->mark != -1)
+            e->mark = -1;
+        return false;
+    }
+    e->mark = stamp;
+    return true;
+}
+
+// resolveBesideSeamEdges over the seam edges of list. With seam given (list is every
+// edge), the edges take the marks pairFacesAcrossPlane gives them on the way, and the seam
+// edges are kept for it.
+void resolveMarkedInPlaneFaces(InnerShape& mesh, const GrowArray<Edge*>& list, FoundSeam* seam = nullptr)
+{
+    GrowArray<Edge*> found;
+    GrowArray<Edge*>& seamEdges = seam ? seam->edges : found;
+    seamEdges.count = 0;
+    if (seam)
+        seam->stamp = getUniqueLargeInt();
+    for (Edge* e : list)
+        if (seam ? markSeamEdge(e, seam->stamp) : isSeamEdge(e))
+            seamEdges.append(e);
+    resolveBesideSeamEdges(mesh, seamEdges, seam);
+}
+
+// One vertex's step of the marking: the links cleared when clearLinks is set, the stamp,
+// and its own partner when its image lies within the tolerance.
+void markVertexOnPlane(Vertex* v, const MirrorPlane& plane, float tolerance, bool clearLinks, int stamp)
+{
+    if (clearLinks) {
+        v->partner = nullptr;
+        v->setOnMirrorPlane(false);
+    }
+    v->mark = stamp;
+    if (nearItsImage(*v, plane.reflectPoint(*v), tolerance))
+        makeOwnPartner(v);
+}
+
+// A face's step: its partner cleared when clearLinks is set, mark -1, and its own partner
+// when its centre lies within the tolerance and a corner is stamped (around). True when
+// it became its own partner.
+bool markFaceOnPlane(Face* f, const MirrorPlane& plane, float tolerance, bool clearLinks, bool around)
+{
+    if (clearLinks)
+        f->partner = nullptr;
+    f->mark = -1;
+    if (!around)
+        return false;
+    Point3D centre;
+    setToFaceCenter(centre, f);
+    if (!nearItsImage(centre, plane.reflectPoint(centre), tolerance))
+        return false;
+    f->partner = f;
+    return true;
+}
+
+// The seam edges among a ring's corner edges (a face's outer ring or a hole ring): those
+// whose corners are both marked. In a sound mesh every edge with faces is a corner edge of
+// a ring of each, joining that corner's vertex to the next one's, so the rings with two
+// marked corners in a row hold every seam edge that has faces; a seam edge without faces
+// pairs nothing. The edges take the stamp and their list positions are kept; false when an
+// edge's index is not its position.
+bool takeSeamEdgesOfRing(const InnerShape& mesh, const Face* ring, int stamp, GrowArray<int>& positions)
+{
+    const int n = ring->corners.count;
+    for (int k = 0; k < n; k++) {
+        const FaceCorner& c = ring->corners.data[k];
+        if (!c.edge || !c.vertex->isOnMirrorPlane() || !ring->corners.data[k + 1 == n ? 0 : k + 1].vertex->isOnMirrorPlane())
+            continue;
+        Edge* e = c.edge;
+        if (!isSeamEdge(e))
+            continue;
+        if (e->index < 0 || e->index >= mesh.edges.count || mesh.edges.data[e->index] != e)
+            return false;
+        e->mark = stamp;
+        positions.append(e->index);
+    }
+    return true;
+}
+
+// The marking of every vertex and face in one pass over the faces, each vertex marked where
+// a corner first reaches it (the few no face reaches after), so the vertices are read from
+// memory with the faces instead of in a pass of their own; the seam edges are found in the
+// rings with two marked corners in a row instead of by a pass over every edge, whose marks
+// are left as they are but the seam edges'. The faces also take what the flood starts from
+// (prepared), and seam the seam edges in list order. False, with the marking unfinished,
+// when the lists are not numbered (a face's index is not its position, or a corner's vertex
+// is not the listed vertex its index names): then whether a corner is listed cannot be told
+// from its index.
+bool markWholeMeshInOnePass(InnerShape& mesh, float tolerance, int stamp, FoundSeam& seam, PreparedFaces& prepared)
+{
+    const MirrorPlane& plane = mesh.mirrorPlane();
+    const auto& vertices = mesh.vertices;
+    prepared.ownPartners.count = 0;
+    seam.edges.count = 0;
+    seam.stamp = getUniqueLargeInt();
+    GrowArray<int> seamPositions;
+    GrowArray<Face*> holed;
+    bool seamByIndex = true;
+    int reached = 0;
+    for (int i = 0; i < mesh.faces.count; i++) {
+        Face* f = mesh.faces.data[i];
+        if (f->index != i)
+            return false;
+        // Bit k: corner k is marked (on rings of up to 32 corners).
+        uint32_t marked = 0;
+        const int n = f->corners.count;
+        for (int k = 0; k < n; k++) {
+            Vertex* v = f->corners.data[k].vertex;
+            if (v->mark != stamp) {
+                if (v->index < 0 || v->index >= vertices.count || vertices.data[v->index] != v)
+                    return false;
+                markVertexOnPlane(v, plane, tolerance, true, stamp);
+                reached++;
+            }
+            if (k < 32 && v->isOnMirrorPlane())
+                marked |= uint32_t(1) << k;
+        }
+        // Most rings have no two marked corners in a row and need no look at their edges.
+        const uint32_t nextMarked = n > 0 && n <= 32 ? (marked >> 1) | ((marked & 1u) << (n - 1)) : 0;
+        if (n > 32 || (marked & nextMarked))
+            seamByIndex = seamByIndex && takeSeamEdgesOfRing(mesh, f, seam.stamp, seamPositions);
+        if (f->holes.count > 0)
+            holed.append(f);
+        // Every corner is a listed vertex, so stamped: the face is round one when it has any.
+        f->tag = i;
+        if (markFaceOnPlane(f, plane, tolerance, true, n > 0))
+            prepared.ownPartners.append(i);
+    }
+    if (reached < vertices.count)
+        for (Vertex* v : vertices)
+            if (v->mark != stamp)
+                markVertexOnPlane(v, plane, tolerance, true, stamp);
+    // Hole rings last: a vertex only they reach is marked by now.
+    for (const Face* f : holed)
+        for (int h = 0; h < f->holes.count; h++)
+            seamByIndex = seamByIndex && takeSeamEdgesOfRing(mesh, &f->holes.data[h], seam.stamp, seamPositions);
+    if (!seamByIndex) {
+        // Unnumbered edges: the pass over every edge finds the seam instead.
+        for (Edge* e : mesh.edges)
+            if (markSeamEdge(e, seam.stamp))
+                seam.edges.append(e);
+        return true;
+    }
+    std::sort(seamPositions.begin(), seamPositions.end());
+    seamPositions.count = int(std::unique(seamPositions.begin(), seamPositions.end()) - seamPositions.begin());
+    for (int j : seamPositions)
+        seam.edges.append(mesh.edges.data[j]);
+    return true;
+}
+
 // markOnPlaneElements over every vertex, in one pass over the vertices and one over the
 // faces, with the links cleared on the way when clearLinks is set: a large mesh is read
 // from memory twice instead of once per step. Every face of the mesh is round some vertex,
 // and every edge that has faces is one of theirs, so the edge list stands in for the faces'
-// edges (the seam marks only reach an edge's faces).
-void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks, FoundSeam* seam = nullptr)
+// edges (the seam marks only reach an edge's faces). With seam and prepared given (and
+// clearLinks set) one pass over the faces marks everything where the lists are numbered,
+// and the result says whether the faces were prepared for the flood.
+bool markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks, FoundSeam* seam = nullptr,
+                          PreparedFaces* prepared = nullptr)
 {
     const MirrorPlane& plane = mesh.mirrorPlane();
     const int stamp = getUniqueLargeInt();
-    for (Vertex* v : mesh.vertices) {
-        if (clearLinks) {
-            v->partner = nullptr;
-            v->setOnMirrorPlane(false);
+    const bool onePass =
+        prepared && seam && clearLinks && markWholeMeshInOnePass(mesh, tolerance, stamp, *seam, *prepared);
+    if (onePass) {
+        resolveBesideSeamEdges(mesh, seam->edges, seam);
+    } else {
+        // Also what an unfinished single pass leaves: every step is redone from the start.
+        for (Vertex* v : mesh.vertices)
+            markVertexOnPlane(v, plane, tolerance, clearLinks, stamp);
+        for (Face* f : mesh.faces) {
+            bool around = false;
+            for (const FaceCorner& c : f->corners)
+                around = around || c.vertex->mark == stamp;
+            markFaceOnPlane(f, plane, tolerance, clearLinks, around);
         }
-        v->mark = stamp;
-        if (nearItsImage(*v, plane.reflectPoint(*v), tolerance))
-            makeOwnPartner(v);
+        resolveMarkedInPlaneFaces(mesh, mesh.edges, seam);
     }
-    Point3D centre;
-    for (Face* f : mesh.faces) {
-        if (clearLinks)
-            f->partner = nullptr;
-        f->mark = -1;
-        bool around = false;
-        for (const FaceCorner& c : f->corners)
-            around = around || c.vertex->mark == stamp;
-        if (!around)
-            continue;
-        setToFaceCenter(centre, f);
-        if (nearItsImage(centre, plane.reflectPoint(centre), tolerance))
-            f->partner = f;
-    }
-    resolveMarkedInPlaneFaces(mesh, mesh.edges, seam);
+    return onePass;
 }
 
 } // namespace
@@ -193,6 +334,8 @@ void markWholeMeshOnPlane(InnerShape& mesh, float tolerance, bool clearLinks, Fo
 void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float tolerance)
 {
     FoundSeam found;
+    PreparedFaces start;
+    bool prepared = false;
     if (seam && seam->end1 && seam->end2) {
         for (Vertex* v : vertices) {
             v->partner = nullptr;
@@ -208,10 +351,14 @@ void InnerShape::updateSymmetry(Vertex* point, Vertex* normal, Edge* seam, float
         if (point && normal)
             mirror.set(*point, *normal);
         // Every link is cleared on the way; the seam edges are found on the way too.
-        markWholeMeshOnPlane(*this, t, true, &found);
+        prepared = markWholeMeshOnPlane(*this, t, true, &found, &start);
     }
 
-    if (found.valid)
+    // The prepared start holds only while no face has lain in the plane: such a face
+    // changes marks and the seam after the face pass.
+    if (found.valid && prepared)
+        pairFacesAcrossPlanePrepared(*this, found.edges, found.stamp, start);
+    else if (found.valid)
         pairFacesAcrossPlane(faces, found.edges, found.stamp);
     else
         pairFacesAcrossPlane(faces);

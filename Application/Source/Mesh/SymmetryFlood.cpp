@@ -13,6 +13,7 @@
 
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Mesh/SymmetryFlood.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -120,7 +121,9 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
     GrowArray<Edge*> seamEdges;
     for (Edge* e : edges) {
         if (!isSeamEdge(e)) {
-            e->mark = -1;
+            // Unchanged marks are not written: a large mesh's edges stay clean in the caches.
+            if (e->mark != -1)
+                e->mark = -1;
             continue;
         }
         e->mark = seamStamp;
@@ -129,8 +132,22 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list)
     pairFacesAcrossPlane(list, seamEdges, seamStamp);
 }
 
-void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowArray<Edge*>& seamEdges, int seamStamp)
+namespace {
+
+// A face of the numbered list: its tag names its position.
+bool isListed(const InnerShape& mesh, const Face* f)
 {
+    return f->tag >= 0 && f->tag < mesh.faces.count && mesh.faces.data[f->tag] == f;
+}
+
+// The seams, the seeds and the flood. With prepared set, the faces start as it says (and
+// list is the face list): the pass that gives every face its tag, mark and partner and
+// queues those with a partner is left out, and a listed face is unvisited at mark -1
+// instead of 0. A face outside the list is unvisited at 0 either way.
+void floodFromSeam(InnerShape& mesh, const GrowArray<Face*>& list, const GrowArray<Edge*>& seamEdges,
+                   int seamStamp, const PreparedFaces* prepared)
+{
+    auto& faces = mesh.faces;
     // The two faces of a seam edge mirror each other.
     for (Edge* e : seamEdges) {
         if (e->faces.count == 2) {
@@ -171,35 +188,64 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowAr
             continue;
         f->partner = g;
         g->partner = f;
-        pairSymmetricFaceVertices(f, g, seam);
+        mesh.pairSymmetricFaceVertices(f, g, seam);
         seam->end1->partner = seam->end1;
         seam->end2->partner = seam->end2;
         seeded = true;
     }
-    // No seam: faces straddling the plane seed, their corners paired by position.
+    // No seam: faces straddling the plane seed, their corners paired by position. Without
+    // seam edges the prepared faces that are their own partners are the listed ones.
     if (!seeded) {
         GrowArray<Vertex*> ring;
-        for (Face* f : list) {
-            if (f->partner != f)
-                continue;
+        auto seedFrom = [&](const Face* f) {
             ring.count = 0;
             f->appendOuterVertices(ring);
-            pairVerticesByPosition(ring);
+            mesh.pairVerticesByPosition(ring);
             seeded = true;
+        };
+        if (prepared && seamEdges.count == 0) {
+            for (int i : prepared->ownPartners)
+                seedFrom(faces.data[i]);
+        } else {
+            for (Face* f : list)
+                if (f->partner == f)
+                    seedFrom(f);
         }
     }
     if (!seeded)
         return;
 
-    // Face marks: 0 unvisited, 1 linked by the flood, 2 visited. Tags: list positions.
+    // Face marks: unvisited, 1 linked by the flood, 2 visited. Tags: list positions.
     SweepQueue queue(faces.count);
-    for (int i = 0; i < faces.count; i++) {
-        Face* f = faces.data[i];
-        f->mark = 0;
-        f->tag = i;
-        if (f->partner)
+    if (prepared) {
+        // Only the seam edges' faces changed mark or took a partner since the face pass.
+        for (Edge* e : seamEdges)
+            for (Face* f : e->faces) {
+                if (!isListed(mesh, f))
+                    continue;
+                f->mark = -1;
+                if (f->partner)
+                    queue.push(f->tag, -1);
+            }
+        for (int i : prepared->ownPartners)
             queue.push(i, -1);
+    } else {
+        for (int i = 0; i < faces.count; i++) {
+            Face* f = faces.data[i];
+            f->mark = 0;
+            f->tag = i;
+            if (f->partner)
+                queue.push(i, -1);
+        }
     }
+    auto unvisited = [&](const Face* n) {
+        if (!prepared)
+            return n->mark == 0;
+        // Most faces met are visited (1 or 2): those need no look at the list.
+        if (n->mark == -1)
+            return isListed(mesh, n);
+        return n->mark == 0 && !isListed(mesh, n);
+    };
     for (int current = queue.pop(); current >= 0; current = queue.pop()) {
         Face* f = faces.data[current];
         if (f->mark == 2 || !f->partner)
@@ -211,7 +257,7 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowAr
             if (!e)
                 continue;
             Face* n = f->neighbourAcross(e);
-            if (!n || n->mark != 0)
+            if (!n || !unvisited(n))
                 continue;
             Edge* q = cornerEdgeJoining(p, e->end1->partner, e->end2->partner);
             if (!q)
@@ -223,10 +269,23 @@ void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowAr
             m->partner = n;
             n->mark = 1;
             m->mark = 1;
-            pairSymmetricFaceVertices(n, m, e);
+            mesh.pairSymmetricFaceVertices(n, m, e);
             for (Face* linked : {n, m})
-                if (linked->tag >= 0 && linked->tag < faces.count && faces.data[linked->tag] == linked)
+                if (isListed(mesh, linked))
                     queue.push(linked->tag, current);
         }
     }
+}
+
+} // namespace
+
+void InnerShape::pairFacesAcrossPlane(const GrowArray<Face*>& list, const GrowArray<Edge*>& seamEdges, int seamStamp)
+{
+    floodFromSeam(*this, list, seamEdges, seamStamp, nullptr);
+}
+
+void pairFacesAcrossPlanePrepared(InnerShape& mesh, const GrowArray<Edge*>& seamEdges, int seamStamp,
+                                  const PreparedFaces& prepared)
+{
+    floodFromSeam(mesh, mesh.faces, seamEdges, seamStamp, &prepared);
 }
