@@ -319,6 +319,7 @@ void SurfaceDistances::beginRun()
     // Emptied in their room: each run lists about as many as the last.
     reachedVertices.count = 0;
     reachedFaces.count = 0;
+    cornersToSee.count = 0;
     heap.clear();
 }
 
@@ -343,6 +344,7 @@ void SurfaceDistances::release()
     corners = GrowArray<int>();
     moveClock = 1;
     reachedFaces = GrowArray<int>();
+    cornersToSee = GrowArray<int>();
     runSeeds = GrowArray<int>();
     inRange = GrowArray<int>();
     sortRoom = GrowArray<int>();
@@ -397,6 +399,11 @@ struct SurfaceDistances::Front {
         else
             list.append(x);
     }
+
+    // A triangle's seedCorners: the corners at distance 0 in the low bits, and beside them
+    // on a face's first triangle whether the triangles hold every corner of the face.
+    static constexpr int seedMask = 7;
+    static constexpr int allCorners = 8;
 
     float D(int i) const
     {
@@ -529,9 +536,9 @@ struct SurfaceDistances::Front {
         if (d0 == 0.0f || d1 == 0.0f || d2 == 0.0f) {
             // The seed corners only grow in number; the same ones as last time lower nothing.
             const int seeds = (d0 == 0.0f ? 1 : 0) | (d1 == 0.0f ? 2 : 0) | (d2 == 0.0f ? 4 : 0);
-            if (seeds == tr.seedCorners)
+            if (seeds == (tr.seedCorners & seedMask))
                 return;
-            tr.seedCorners = seeds;
+            tr.seedCorners = (tr.seedCorners & ~seedMask) | seeds;
             for (int k = 0; k < 3; k++) {
                 if (D(c[k]) != 0.0f)
                     continue;
@@ -622,7 +629,7 @@ struct SurfaceDistances::Front {
     {
         for (int j = 0; j < count; j++) {
             tr[j].relaxedAt = t.runStart;
-            tr[j].seedCorners = 0;
+            tr[j].seedCorners &= ~seedMask;
         }
     }
 
@@ -651,6 +658,20 @@ struct SurfaceDistances::Front {
         } else {
             trianglesOf(fi, ownCorners);
         }
+    }
+
+    // Whether every corner of the face is a corner of one of its triangles (list, count
+    // corners): then the triangles name all the corners to see. Large faces are not asked.
+    bool heldInTriangles(const FaceTriangles& f, const int* list, int count) const
+    {
+        if (f.cornerEnd - f.cornerFirst > 16)
+            return false;
+        for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
+            const int m = t.faceCorners[size_t(c)];
+            if (m < 0 || std::find(list, list + count, m) == list + count)
+                return false;
+        }
+        return true;
     }
 
     void trianglesOf(int fi, bool keepable)
@@ -710,6 +731,8 @@ struct SurfaceDistances::Front {
             tr.relaxedAt = t.runStart;
             tr.seedCorners = 0;
         }
+        if (count > 0 && heldInTriangles(kept, list.data, count))
+            t.triangles[size_t(at)].seedCorners = allCorners;
     }
 
     void expand(int u)
@@ -735,7 +758,16 @@ struct SurfaceDistances::Front {
                 forgetReads(t.triangles.data() + first, count);
                 longest = std::max(longest, e.ringLongest);
                 limit = radius + longest;
-                add(t.reachedFaces, e.face);
+                if (t.triangles[size_t(first)].seedCorners & allCorners) {
+                    // Its corners are its triangles' corners: those not seen yet this run
+                    // (most were, before the front set out) are seen once it has stopped.
+                    for (int j = 0; j < count; j++)
+                        for (int m : t.triangles[size_t(first + j)].corner)
+                            if (t.seen[size_t(m)].checked != t.run)
+                                add(t.cornersToSee, m);
+                } else {
+                    add(t.reachedFaces, e.face);
+                }
             }
             for (int j = 0; j < count; j++) {
                 Triangle& tr = t.triangles[size_t(first + j)];
@@ -750,6 +782,12 @@ struct SurfaceDistances::Front {
     // have given.
     bool verify()
     {
+        const GrowArray<int>& toSee = t.cornersToSee;
+        for (int i = 0; i < toSee.count; i++) {
+            if (i + 8 < toSee.count)
+                __builtin_prefetch(&vertex(toSee.data[i + 8])->x);
+            see(toSee.data[i]);
+        }
         const GrowArray<int>& faces = t.reachedFaces;
         // The faces lie scattered over the tables, and each step of the way to a corner's
         // position waits on the one before: each is fetched a few faces ahead of the next.

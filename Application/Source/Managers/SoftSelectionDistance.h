@@ -164,7 +164,9 @@ private:
     // A triangle of a reached face: its corners (list positions), side k from corner k to
     // corner k + 1, setClock when the front last relaxed it (runStart when reached this run
     // and not relaxed yet; below runStart when not reached this run), and the corners at
-    // distance 0 when it holds a seed. Two share a cache line: a quad's pair is one line.
+    // distance 0 when it holds a seed (with, on a face's first triangle, whether the
+    // face's triangles hold all its corners). Two share a cache line: a quad's pair is one
+    // line.
     struct alignas(32) Triangle {
         int corner[3];
         float side[3];
@@ -199,9 +201,12 @@ private:
     };
     std::vector<FaceTriangles> faceTriangles;
     std::vector<Triangle, LineAligned<Triangle>> triangles;
-    // The faces a run took as they were kept, whose corners it sees once it has stopped;
-    // and the run's seeds, for running it again when one of those corners had moved.
+    // The faces a run took as they were kept, whose corners it sees once it has stopped
+    // (or, for a face whose triangles hold all its corners, those corners not yet seen
+    // when it was reached); and the run's seeds, for running it again when one of those
+    // corners had moved.
     GrowArray<int> reachedFaces;
+    GrowArray<int> cornersToSee;
     GrowArray<int> runSeeds;
     // Slots of triangles made again elsewhere; when they are most of the list, every face
     // is made afresh as it is reached.
