@@ -559,8 +559,11 @@ struct SurfaceDistances::Front {
         // an earlier step read before it. So the relax has read every distance set up to its
         // end, or up to just before the first set of steps 1 and 2, when its corners differ.
         uint32_t readUpTo = UINT32_MAX;
+        // Corner and side k + 1 and k + 2, round the triangle.
+        static constexpr int after[3] = {1, 2, 0}, afterNext[3] = {2, 0, 1};
         for (int k = 0; k < 3; k++) {
-            const int s = c[k], g = c[(k + 1) % 3], w = c[(k + 2) % 3];
+            const int k1 = after[k], k2 = afterNext[k];
+            const int s = c[k], g = c[k1], w = c[k2];
             const Reach& rs = t.reach[size_t(s)];
             const Reach& rg = t.reach[size_t(g)];
             if (rs.setAt <= before && rg.setAt <= before)
@@ -569,8 +572,7 @@ struct SurfaceDistances::Front {
             if (!(ds >= 0.0f && dg >= 0.0f))
                 continue;
             // s-g is side k, s-w side k + 2 (from w to s), g-w side k + 1.
-            const float F = SceneSelectionManager::unfoldedDistance(tr.side[k], tr.side[(k + 2) % 3], ds,
-                                                                    tr.side[(k + 1) % 3], dg);
+            const float F = SceneSelectionManager::unfoldedDistance(tr.side[k], tr.side[k2], ds, tr.side[k1], dg);
             const float dw = D(w);
             if (dw < 0.0f || dw > F) {
                 if (k > 0 && readUpTo == UINT32_MAX)
