@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -460,5 +461,48 @@ TEST(SoftSelectionDistance, KeptTrianglesFollowMovedVertices)
         // were made with, which a move since may have lengthened or shortened.
         expectKeptRunEqualsFreshRun(kept, *mesh, step.seeds, step.radius, true);
     }
+    EXPECT_EQ(checkMeshInvariants(*mesh), "");
+}
+
+TEST(SoftSelectionDistance, ACornerNoTriangleHoldsIsStillSeenToMove)
+{
+    // A pentagon folded back along its right side (b up to p, back down to q), whose
+    // triangles leave p out, beside a quad on its left; p is a corner of the pentagon alone.
+    // Once the kept triangles are taken without looking at the faces, p must still be seen:
+    // moved out of the fold, it becomes a corner of the pentagon's triangles and gets a
+    // distance.
+    //
+    //   k-----e-----p
+    //   |     |     q        the pentagon a b p q e, the quad h a e k
+    //   h-----a-----b
+    Mesh mesh(new InnerShape);
+    Vertex* h = addVertex(*mesh, -2.0f, 0.0f, 0.0f);
+    Vertex* a = addVertex(*mesh, 0.0f, 0.0f, 0.0f);
+    Vertex* b = addVertex(*mesh, 2.0f, 0.0f, 0.0f);
+    Vertex* p = addVertex(*mesh, 2.0f, 2.0f, 0.0f);
+    Vertex* q = addVertex(*mesh, 2.0f, 1.0f, 0.0f);
+    Vertex* e = addVertex(*mesh, 0.0f, 2.0f, 0.0f);
+    Vertex* k = addVertex(*mesh, -2.0f, 2.0f, 0.0f);
+    Face* pentagon = addFace(*mesh, {a, b, p, q, e});
+    addFace(*mesh, {h, a, e, k});
+    mesh->finishTopology();
+    EXPECT_EQ(checkMeshInvariants(*mesh), "");
+    const int pAt = 3;
+    for (int i = 0; i < mesh->vertices.count; i++)
+        mesh->vertices[i]->mark = i;
+    GrowArray<int> held;
+    pentagon->triangleIndices(held);
+    ASSERT_GT(held.count, 0);
+    ASSERT_EQ(std::find(held.begin(), held.end(), pAt), held.end()) << "the fold no longer leaves p out";
+
+    SurfaceDistances kept;
+    for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE(run);
+        if (run == 2)
+            p->set(Point3D(3.0f, 1.5f, 0.0f));
+        kept.prepare(*mesh);
+        expectKeptRunEqualsFreshRun(kept, *mesh, {0}, 20.0f, true);
+    }
+    EXPECT_GT(kept.distance(pAt), 0.0f);
     EXPECT_EQ(checkMeshInvariants(*mesh), "");
 }

@@ -193,7 +193,6 @@ void weighAlongSurface(SceneSelectionManager& sel, float r, GrowArray<Vertex*>& 
             t->release();
     }
 
-    GrowArray<int> inRange, sortScratch;
     for (size_t k = 0; k < tables.size(); k++) {
         Shape* shape = sel.editableShapes[int(k)];
         SurfaceDistances& t = *tables[k];
@@ -216,20 +215,28 @@ void weighAlongSurface(SceneSelectionManager& sel, float r, GrowArray<Vertex*>& 
             t.seed(p);
         t.spread(r);
         // In list order, as a walk over every vertex would list them.
-        inRange.clear();
+        GrowArray<int>& inRange = t.inRange;
+        inRange.count = 0;
+        inRange.reserve(t.reached().count);
         for (int p : t.reached()) {
             const float d = t.distance(p);
             if (d >= 0.0f && d < r)
-                inRange.append(p);
+                inRange.data[inRange.count++] = p;
         }
-        sortPositions(inRange, sortScratch, shape->vertices.count);
-        t.weighedLast.clear();
+        sortPositions(inRange, t.sortRoom, shape->vertices.count);
+        t.weighedLast.count = 0;
+        t.weighedLast.reserve(inRange.count);
+        // Room for them all at once, rather than doubling as they come.
+        if (weighted.count == 0)
+            weighted.reserveExactly(inRange.count);
+        else
+            weighted.reserve(weighted.count + inRange.count);
         for (int p : inRange) {
             Vertex* v = shape->vertices.data[p];
             if (SceneSelectionManager::isSelectable(v)) {
                 v->weight = sel.softSelectionCurve.value(t.distance(p) / r);
-                weighted.append(v);
-                t.weighedLast.append(p);
+                weighted.data[weighted.count++] = v;
+                t.weighedLast.data[t.weighedLast.count++] = p;
             }
         }
         t.weighedKnown = true;
@@ -293,7 +300,7 @@ void SceneSelectionManager::appendSoftSelection(const GrowArray<Vertex*>& weight
     for (Vertex* v : selectedVertices)
         v->mark = 1;
     // Kept apart from the hard selection: the weights shape moves and sculpting only.
-    softSelectedVertices.clear();
+    softSelectedVertices.reserveExactly(weighted.count);
     for (Vertex* v : weighted)
         if (v->mark == 0) {
             v->mark = 1;

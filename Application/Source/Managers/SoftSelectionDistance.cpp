@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -270,7 +271,7 @@ bool SurfaceDistances::prepare(InnerShape& mesh)
     faceTriangles.resize(size_t(faceCount));
     for (int fi = 0; fi < faceCount; fi++)
         faceTriangles[size_t(fi)] = FaceTriangles{-1, 0, 0u, 0u, 0.0f, faceStart[size_t(fi)], faceStart[size_t(fi) + 1]};
-    triangles.count = 0;
+    triangles.clear();
     wastedTriangles = 0;
     return false;
 }
@@ -285,18 +286,23 @@ void SurfaceDistances::beginRun()
 {
     if (++run == 0) {
         // The stamps went round: none may look current.
-        for (Reach& r : reach)
-            r.stamp = 0u;
         for (Seen& p : seen)
             p.checked = 0u;
         for (FaceTriangles& f : faceTriangles)
             f.stamp = 0u;
-        for (Triangle& tr : triangles)
-            tr.run = 0u;
         run = 1;
     }
+    // The set clock far on: every time back to 0 before it can go round.
+    if (setClock > 0x80000000u) {
+        for (Reach& r : reach)
+            r.setAt = 0u;
+        for (Triangle& tr : triangles)
+            tr.relaxedAt = 0u;
+        setClock = 1;
+    }
+    runStart = ++setClock;
     // Every face made afresh when the clock is near its end or the list mostly waste.
-    if (moveClock > 0xf0000000u || (wastedTriangles > 65536 && wastedTriangles > triangles.count / 2)) {
+    if (moveClock > 0xf0000000u || (wastedTriangles > 65536 && wastedTriangles > int(triangles.size() / 2))) {
         for (FaceTriangles& f : faceTriangles) {
             f.first = -1;
             f.count = 0;
@@ -307,20 +313,22 @@ void SurfaceDistances::beginRun()
         for (FanEntry& e : fan)
             e.first = -1;
         moveClock = 1;
-        triangles.count = 0;
+        triangles.clear();
         wastedTriangles = 0;
     }
-    reachedVertices.clear();
-    reachedFaces.clear();
+    // Emptied in their room: each run lists about as many as the last.
+    reachedVertices.count = 0;
+    reachedFaces.count = 0;
+    cornersToSee.count = 0;
     heap.clear();
 }
 
 void SurfaceDistances::seed(int i)
 {
     Reach& r = reach[size_t(i)];
-    if (r.stamp != run)
+    if (!(r.setAt > runStart))
         reachedVertices.append(i);
-    r.stamp = run;
+    r.setAt = tick();
     r.distance = 0.0f;
 }
 
@@ -331,12 +339,15 @@ void SurfaceDistances::release()
     weighedKnown = false;
     weighedLast = GrowArray<int>();
     reachedVertices = GrowArray<int>();
-    triangles = GrowArray<Triangle>();
+    decltype(triangles)().swap(triangles);
     wastedTriangles = 0;
     corners = GrowArray<int>();
     moveClock = 1;
     reachedFaces = GrowArray<int>();
+    cornersToSee = GrowArray<int>();
     runSeeds = GrowArray<int>();
+    inRange = GrowArray<int>();
+    sortRoom = GrowArray<int>();
     for (std::vector<int>* table : {&faceCorners, &vertexStart})
         std::vector<int>().swap(*table);
     std::vector<FanEntry>().swap(fan);
@@ -344,6 +355,16 @@ void SurfaceDistances::release()
     std::vector<FaceTriangles>().swap(faceTriangles);
     std::vector<uint64_t>().swap(heap);
     std::vector<Reach>().swap(reach);
+}
+
+template <class T>
+T* SurfaceDistances::LineAligned<T>::allocate(size_t n)
+{
+    const size_t bytes = (n * sizeof(T) + 63) / 64 * 64;
+    void* p = std::aligned_alloc(64, bytes);
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<T*>(p);
 }
 
 // One run of the front over a shape's kept tables.
@@ -370,10 +391,24 @@ struct SurfaceDistances::Front {
     {
     }
 
+    // Appended in the room the list kept from the last run, growing only past it.
+    static void add(GrowArray<int>& list, int x)
+    {
+        if (list.count < list.room())
+            list.data[list.count++] = x;
+        else
+            list.append(x);
+    }
+
+    // A triangle's seedCorners: the corners at distance 0 in the low bits, and beside them
+    // on a face's first triangle whether the triangles hold every corner of the face.
+    static constexpr int seedMask = 7;
+    static constexpr int allCorners = 8;
+
     float D(int i) const
     {
         const Reach& r = t.reach[size_t(i)];
-        return r.stamp == t.run ? r.distance : -1.0f;
+        return r.setAt > t.runStart ? r.distance : -1.0f;
     }
     Vertex* vertex(int i) const { return shape.vertices.data[i]; }
 
@@ -444,10 +479,9 @@ struct SurfaceDistances::Front {
     void set(int i, float d)
     {
         Reach& r = t.reach[size_t(i)];
-        if (r.stamp != t.run) {
-            r.stamp = t.run;
-            t.reachedVertices.append(i);
-        }
+        if (!(r.setAt > t.runStart))
+            add(t.reachedVertices, i);
+        r.setAt = t.tick();
         r.distance = d;
         if (d < limit) {
             // Its faces are read when it comes up: fetched now, while the front is elsewhere.
@@ -469,8 +503,8 @@ struct SurfaceDistances::Front {
         for (int k = r.fanFirst; k < r.fanEnd; k++) {
             const FanEntry& e = t.fan[size_t(k)];
             if (e.first >= 0) {
-                __builtin_prefetch(t.triangles.data + e.first);
-                __builtin_prefetch(t.triangles.data + e.first + e.count - 1);
+                __builtin_prefetch(t.triangles.data() + e.first);
+                __builtin_prefetch(t.triangles.data() + e.first + e.count - 1);
             }
         }
     }
@@ -485,18 +519,26 @@ struct SurfaceDistances::Front {
 
     // A triangle's corners as the steps apply them: straight distances from the seeds in
     // it, else, with two corners known, each corner from the next two in turn. A step
-    // that reads what it read last time is passed over: it would give the same distance,
-    // which its corner already has or beats.
+    // whose two distances were both set before the triangle was last relaxed would read
+    // what it read then (had one not been known then, it was set since), giving the same
+    // distance, which its corner already has or beats: it is passed over. A step read
+    // again after a set within the last relax only gives that distance again.
     void relax(Triangle& tr)
     {
         const int* c = tr.corner;
+        const uint32_t before = tr.relaxedAt;
+        tr.relaxedAt = std::min(t.setClock, UINT32_MAX - 1u);
+        const Reach *r0 = &t.reach[size_t(c[0])], *r1 = &t.reach[size_t(c[1])], *r2 = &t.reach[size_t(c[2])];
+        // Nothing set since: every step, and the seeds' distances, as they were.
+        if (r0->setAt <= before && r1->setAt <= before && r2->setAt <= before)
+            return;
         const float d0 = D(c[0]), d1 = D(c[1]), d2 = D(c[2]);
         if (d0 == 0.0f || d1 == 0.0f || d2 == 0.0f) {
             // The seed corners only grow in number; the same ones as last time lower nothing.
             const int seeds = (d0 == 0.0f ? 1 : 0) | (d1 == 0.0f ? 2 : 0) | (d2 == 0.0f ? 4 : 0);
-            if (seeds == tr.seedCorners)
+            if (seeds == (tr.seedCorners & seedMask))
                 return;
-            tr.seedCorners = seeds;
+            tr.seedCorners = (tr.seedCorners & ~seedMask) | seeds;
             for (int k = 0; k < 3; k++) {
                 if (D(c[k]) != 0.0f)
                     continue;
@@ -513,23 +555,33 @@ struct SurfaceDistances::Front {
         }
         if ((d0 > 0.0f) + (d1 > 0.0f) + (d2 > 0.0f) < 2)
             return;
+        // What step 0 sets (corner 2) steps 1 and 2 read after it; what steps 1 and 2 set,
+        // an earlier step read before it. So the relax has read every distance set up to its
+        // end, or up to just before the first set of steps 1 and 2, when its corners differ.
+        uint32_t readUpTo = UINT32_MAX;
+        // Corner and side k + 1 and k + 2, round the triangle.
+        static constexpr int after[3] = {1, 2, 0}, afterNext[3] = {2, 0, 1};
         for (int k = 0; k < 3; k++) {
-            const int s = c[k], g = c[(k + 1) % 3], w = c[(k + 2) % 3];
+            const int k1 = after[k], k2 = afterNext[k];
+            const int s = c[k], g = c[k1], w = c[k2];
+            const Reach& rs = t.reach[size_t(s)];
+            const Reach& rg = t.reach[size_t(g)];
+            if (rs.setAt <= before && rg.setAt <= before)
+                continue;
             const float ds = D(s), dg = D(g);
             if (!(ds >= 0.0f && dg >= 0.0f))
                 continue;
-            float* read = tr.read + 2 * k;
-            if (sameBits(read[0], ds) && sameBits(read[1], dg))
-                continue;
-            read[0] = ds;
-            read[1] = dg;
             // s-g is side k, s-w side k + 2 (from w to s), g-w side k + 1.
-            const float F = SceneSelectionManager::unfoldedDistance(tr.side[k], tr.side[(k + 2) % 3], ds,
-                                                                    tr.side[(k + 1) % 3], dg);
+            const float F = SceneSelectionManager::unfoldedDistance(tr.side[k], tr.side[k2], ds, tr.side[k1], dg);
             const float dw = D(w);
-            if (dw < 0.0f || dw > F)
+            if (dw < 0.0f || dw > F) {
+                if (k > 0 && readUpTo == UINT32_MAX)
+                    readUpTo = t.setClock;
                 set(w, F);
+            }
         }
+        if (c[0] != c[1] && c[1] != c[2] && c[2] != c[0])
+            tr.relaxedAt = std::min(readUpTo == UINT32_MAX ? t.setClock : readUpTo, UINT32_MAX - 1u);
     }
 
     // Vertex i's position, looked at once a run: a move since it was last seen takes the
@@ -574,13 +626,12 @@ struct SurfaceDistances::Front {
     }
 
     // The first reach this run of a face whose triangles were taken as they were kept:
-    // their reads forgotten.
+    // reached, nothing relaxed yet.
     void forgetReads(Triangle* tr, int count)
     {
         for (int j = 0; j < count; j++) {
-            std::fill(tr[j].read, tr[j].read + 6, -1.0f);
-            tr[j].seedCorners = 0;
-            tr[j].run = t.run;
+            tr[j].relaxedAt = t.runStart;
+            tr[j].seedCorners &= ~seedMask;
         }
     }
 
@@ -603,12 +654,26 @@ struct SurfaceDistances::Front {
             keep = keep && t.seen[size_t(m)].moved <= kept.madeAt;
         }
         if (keep && ownCorners) {
-            forgetReads(t.triangles.data + kept.first, kept.count);
+            forgetReads(t.triangles.data() + kept.first, kept.count);
             longest = std::max(longest, kept.ringLongest);
             limit = radius + longest;
         } else {
             trianglesOf(fi, ownCorners);
         }
+    }
+
+    // Whether every corner of the face is a corner of one of its triangles (list, count
+    // corners): then the triangles name all the corners to see. Large faces are not asked.
+    bool heldInTriangles(const FaceTriangles& f, const int* list, int count) const
+    {
+        if (f.cornerEnd - f.cornerFirst > 16)
+            return false;
+        for (int c = f.cornerFirst; c < f.cornerEnd; c++) {
+            const int m = t.faceCorners[size_t(c)];
+            if (m < 0 || std::find(list, list + count, m) == list + count)
+                return false;
+        }
+        return true;
     }
 
     void trianglesOf(int fi, bool keepable)
@@ -651,25 +716,25 @@ struct SurfaceDistances::Front {
         } else {
             if (at >= 0)
                 t.wastedTriangles += kept.count;
-            at = t.triangles.count;
-            t.triangles.reserve(t.triangles.count + count / 3);
-            t.triangles.count += count / 3;
+            at = int(t.triangles.size());
+            t.triangles.resize(t.triangles.size() + size_t(count / 3));
         }
         kept.first = at;
         kept.count = count / 3;
         kept.madeAt = keepable ? t.moveClock : 0u;
         kept.ringLongest = ringLongest;
         for (int i = 0; i < count; i += 3) {
-            Triangle& tr = t.triangles.data[at + i / 3];
+            Triangle& tr = t.triangles[size_t(at + i / 3)];
             for (int m = 0; m < 3; m++)
                 tr.corner[m] = list.data[i + m];
             for (int m = 0; m < 3; m++)
                 tr.side[m] = SceneSelectionManager::pointDistance(*vertex(tr.corner[m]), *vertex(tr.corner[(m + 1) % 3]));
-            // Nothing read yet: no step reads a distance below 0.
-            std::fill(tr.read, tr.read + 6, -1.0f);
+            // Reached, nothing relaxed yet.
+            tr.relaxedAt = t.runStart;
             tr.seedCorners = 0;
-            tr.run = t.run;
         }
+        if (count > 0 && heldInTriangles(kept, list.data, count))
+            t.triangles[size_t(at)].seedCorners = allCorners;
     }
 
     void expand(int u)
@@ -689,16 +754,25 @@ struct SurfaceDistances::Front {
                 // seen to move, which takes them out of every entry.
                 if (f.madeAt != 0u && count > 0)
                     t.fan[size_t(k)] = FanEntry{e.face, first, count, f.ringLongest};
-            } else if (t.triangles.data[first].run != t.run) {
+            } else if (t.triangles[size_t(first)].relaxedAt < t.runStart) {
                 // Kept triangles no corner was seen to move under, reached first this
                 // run: as reachFace keeps them, the corners seen after the run (verify).
-                forgetReads(t.triangles.data + first, count);
+                forgetReads(t.triangles.data() + first, count);
                 longest = std::max(longest, e.ringLongest);
                 limit = radius + longest;
-                t.reachedFaces.append(e.face);
+                if (t.triangles[size_t(first)].seedCorners & allCorners) {
+                    // Its corners are its triangles' corners: those not seen yet this run
+                    // (most were, before the front set out) are seen once it has stopped.
+                    for (int j = 0; j < count; j++)
+                        for (int m : t.triangles[size_t(first + j)].corner)
+                            if (t.seen[size_t(m)].checked != t.run)
+                                add(t.cornersToSee, m);
+                } else {
+                    add(t.reachedFaces, e.face);
+                }
             }
             for (int j = 0; j < count; j++) {
-                Triangle& tr = t.triangles.data[first + j];
+                Triangle& tr = t.triangles[size_t(first + j)];
                 if (tr.corner[0] == u || tr.corner[1] == u || tr.corner[2] == u)
                     relax(tr);
             }
@@ -710,6 +784,12 @@ struct SurfaceDistances::Front {
     // have given.
     bool verify()
     {
+        const GrowArray<int>& toSee = t.cornersToSee;
+        for (int i = 0; i < toSee.count; i++) {
+            if (i + 8 < toSee.count)
+                __builtin_prefetch(&vertex(toSee.data[i + 8])->x);
+            see(toSee.data[i]);
+        }
         const GrowArray<int>& faces = t.reachedFaces;
         // The faces lie scattered over the tables, and each step of the way to a corner's
         // position waits on the one before: each is fetched a few faces ahead of the next.
@@ -764,7 +844,7 @@ void SurfaceDistances::spread(float radius)
     if (!(radius > 0.0f) || !shape || vertexCount == 0)
         return;
     {
-        runSeeds.clear();
+        runSeeds.count = 0;
         for (int i : reachedVertices)
             runSeeds.append(i);
         Front quick(*this, *shape, radius, false);

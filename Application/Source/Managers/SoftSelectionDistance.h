@@ -10,6 +10,7 @@
 #include "Base/GrowArray.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,8 +64,9 @@ void sphericalSoftDistances(const InnerShape& shape, const SeedPointTree& seeds,
 // writes only the vertices it reaches. A run then costs what the front reaches, not what
 // the shape holds.
 //
-// Within a run each reached triangle keeps its sides and the distances each of its steps
-// last read: a step that would read the same distances again cannot lower anything (the
+// Within a run each reached triangle keeps its sides and when it was last relaxed, and each
+// distance when it was last set: a step whose two distances were both set before the
+// triangle was last relaxed reads what it read then, which cannot lower anything (the
 // distances only fall), so it is passed over. The front is a binary heap over vertex
 // indices, ordered by distance and then index; a vertex whose distance falls enters again
 // and its older entry is passed over.
@@ -100,7 +102,7 @@ public:
     // The vertices given a distance this run (seeds first), in no set order.
     const GrowArray<int>& reached() const { return reachedVertices; }
     // Vertex i's distance this run; -1 when it has none.
-    float distance(int i) const { return reach[size_t(i)].stamp == run ? reach[size_t(i)].distance : -1.0f; }
+    float distance(int i) const { return reach[size_t(i)].setAt > runStart ? reach[size_t(i)].distance : -1.0f; }
     // Gives back the tables' memory.
     void release();
     InnerShape* preparedShape() const { return shape; }
@@ -109,6 +111,9 @@ public:
     // while weighedKnown: outside them every weight is 0 or 1.
     GrowArray<int> weighedLast;
     bool weighedKnown = false;
+    // Room the weights' pass fills from run to run (the positions in range, and the sort's
+    // second list), kept with the tables rather than made anew at each run.
+    GrowArray<int> inRange, sortRoom;
 
 private:
     struct Front;
@@ -129,10 +134,11 @@ private:
     };
     std::vector<int> vertexStart;
     std::vector<FanEntry> fan;
-    // A vertex's distance, valid while its stamp is the run's, and where its entries in fan
-    // are: all a front reads of a vertex, so that several share a cache line.
+    // A vertex's distance, valid when it was set after the run began (setAt, a value of
+    // setClock), and where its entries in fan are: all a front reads of a vertex, so that
+    // several share a cache line.
     struct Reach {
-        uint32_t stamp;
+        uint32_t setAt;
         float distance;
         int fanFirst, fanEnd;
     };
@@ -148,17 +154,38 @@ private:
     std::vector<Seen> seen;
     uint32_t run = 0;
     uint32_t moveClock = 1;
+    // Counts every distance set, from one run to the next; runStart is its value when the
+    // run began, below every distance the run sets.
+    uint32_t setClock = 1;
+    uint32_t runStart = 1;
+    // The next value of setClock; it stays at its end, where every step is read again.
+    uint32_t tick() { return setClock < UINT32_MAX ? ++setClock : setClock; }
     GrowArray<int> reachedVertices;
     // A triangle of a reached face: its corners (list positions), side k from corner k to
-    // corner k + 1, and what its steps last read (the two distances of unfolding step k,
-    // or the corners at distance 0 when it holds a seed), and the run that last began
-    // them.
-    struct Triangle {
+    // corner k + 1, setClock when the front last relaxed it (runStart when reached this run
+    // and not relaxed yet; below runStart when not reached this run), and the corners at
+    // distance 0 when it holds a seed (with, on a face's first triangle, whether the
+    // face's triangles hold all its corners). Two share a cache line: a quad's pair is one
+    // line.
+    struct alignas(32) Triangle {
         int corner[3];
         float side[3];
-        float read[6];
+        uint32_t relaxedAt;
         int seedCorners;
-        uint32_t run;
+    };
+    // Room on cache-line boundaries.
+    template <class T>
+    struct LineAligned {
+        using value_type = T;
+        LineAligned() = default;
+        template <class U>
+        LineAligned(const LineAligned<U>&)
+        {
+        }
+        T* allocate(size_t n);
+        void deallocate(T* p, size_t) { std::free(p); }
+        bool operator==(const LineAligned&) const { return true; }
+        bool operator!=(const LineAligned&) const { return false; }
     };
     // Each face's triangles, made when a front first reaches it (first is -1 until then)
     // and kept while no corner moves: the run that last began them (0: none), the
@@ -173,10 +200,13 @@ private:
         int cornerFirst, cornerEnd;
     };
     std::vector<FaceTriangles> faceTriangles;
-    GrowArray<Triangle> triangles;
-    // The faces a run took as they were kept, whose corners it sees once it has stopped;
-    // and the run's seeds, for running it again when one of those corners had moved.
+    std::vector<Triangle, LineAligned<Triangle>> triangles;
+    // The faces a run took as they were kept, whose corners it sees once it has stopped
+    // (or, for a face whose triangles hold all its corners, those corners not yet seen
+    // when it was reached); and the run's seeds, for running it again when one of those
+    // corners had moved.
     GrowArray<int> reachedFaces;
+    GrowArray<int> cornersToSee;
     GrowArray<int> runSeeds;
     // Slots of triangles made again elsewhere; when they are most of the list, every face
     // is made afresh as it is reached.
