@@ -264,8 +264,13 @@ CornerPlace visitCornersFrom(GrowArray<Face*>& faces, CornerPlace from, Visit vi
 void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycleDuplicates)
 {
     // The bit says "at most one face", both ways: an edge that gained its second face
-    // (a hole closed) loses it.
-    setBoundaryBits(mesh.edges);
+    // (a hole closed) loses it. Set on the pass that numbers the edges.
+    PointerArray<Edge>& edges = mesh.edges;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
+        e->setBoundary(e->faces.count <= 1);
+        e->index = i;
+    }
 
     // Each duplicate once (all are collected before any goes back to the pool). The kept
     // edges are never among them. Only the caller knows whether something else (an undo
@@ -275,9 +280,17 @@ void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycl
         for (Edge* d : duplicates)
             d->recycle();
 
-    // Only the edges of this mesh changed: a shape's subdivision levels keep their numbers
-    // (renumbering them is most of the rebuild's time on a shape at level 2).
-    mesh.InnerShape::renumberElements();
+    // The rest of InnerShape::renumberElements: only the edges of this mesh changed, so a
+    // shape's subdivision levels keep their numbers (renumbering them is most of the
+    // rebuild's time on a shape at level 2). Most faces keep their places: their numbers
+    // are written only where they change.
+    for (int i = 0; i < mesh.faces.count; i++) {
+        Face* f = mesh.faces.data[i];
+        if (f->index != i)
+            f->index = i;
+    }
+    for (int i = 0; i < mesh.vertices.count; i++)
+        mesh.vertices.data[i]->index = i;
 }
 
 // rebuildEdges of a mesh whose corners hold no edge yet (one just read), every vertex

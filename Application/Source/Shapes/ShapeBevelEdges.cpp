@@ -310,6 +310,9 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // give a bisector copy to those that hold it between two bevelled ones, and gather the
     // corner polygon. The walk starts on a border edge when V has one, so an open fan is
     // walked from end to end; it takes one step per edge with a face.
+    // The new faces are appended to the face list as they are listed here: they follow
+    // the first facesBefore faces, in this list's order.
+    const int facesBefore = faces.count;
     GrowArray<Face*> newFaces;
     GrowArray<Vertex*> cornerList;
     for (Vertex* V : bevelVertices) {
@@ -490,16 +493,15 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     recycleDroppedEdges(madeEdges, edges);
     // unifyNormals(newFaces) without its closing refresh: nothing before the refresh below
     // reads a normal, and that refresh computes every one again. The new faces are this
-    // shape's, each listed once, so its passes that pick the listed faces out of the list
-    // come to marking every face 0 and the new ones 1 (the stamp is still drawn, so later
-    // stamps stay the same).
+    // shape's, each listed once, the last of the face list: its passes that pick the listed
+    // faces out of the list come to one pass marking the faces before them 0 and them 1
+    // (the stamp is still drawn, so later stamps stay the same).
     bumpChangeCount();
     if (faces.count >= 2) {
         getUniqueLargeInt();
-        fillFaceMarks(0);
-        for (Face* f : newFaces)
-            f->mark = 1;
-        if (newFaces.count == faces.count)
+        for (int i = 0; i < faces.count; i++)
+            faces.data[i]->mark = i < facesBefore ? 0 : 1;
+        if (facesBefore == 0)
             faces.data[0]->mark = 0;
         for (Face* q : newFaces)
             orientFromFixedNeighbours(*this, q);
