@@ -275,10 +275,16 @@ void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycl
     // Each duplicate once (all are collected before any goes back to the pool). The kept
     // edges are never among them. Only the caller knows whether something else (an undo
     // record) still holds the dropped edges, so they are recycled only when it asks.
-    removeRepeatedElements(duplicates);
-    if (recycleDuplicates)
+    // Otherwise the list is not used again: the marks the dedupe would leave (1 on every
+    // dropped edge) are all that is wanted, and one pass gives them.
+    if (recycleDuplicates) {
+        removeRepeatedElements(duplicates);
         for (Edge* d : duplicates)
             d->recycle();
+    } else {
+        for (Edge* d : duplicates)
+            d->mark = 1;
+    }
 
     // The rest of InnerShape::renumberElements: only the edges of this mesh changed, so a
     // shape's subdivision levels keep their numbers (renumbering them is most of the
