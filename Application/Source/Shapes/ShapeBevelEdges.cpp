@@ -264,6 +264,8 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     }
 
     // 6. One copy of V per unbevelled edge, taking that edge's end and sliding along it.
+    // Every vertex appended from here on is a copy, listed in made in the same order.
+    const int verticesBefore = vertices.count;
     GrowArray<Vertex*> made;
     GrowArray<Point3D> directions;
     for (Vertex* V : bevelVertices)
@@ -452,17 +454,18 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
 
     // 10. The split vertices and the bevelled edges leave the lists (not recycled: the
     // caller's list still names the edges); the rebuild region is every face on a new vertex.
-    // Marks: 1 on the split vertices, 0 on the others, set on the compacting pass (no
-    // mark of a listed vertex is INT32_MIN: they are indices and their complements).
+    // Marks: 1 on the split vertices, 2 on the copies (the vertices after the first
+    // verticesBefore), 0 on the others, set on the compacting pass (no mark of a listed
+    // vertex is INT32_MIN: they are indices and their complements).
     for (Vertex* v : bevelVertices)
         v->mark = INT32_MIN;
-    vertices.compact([](Vertex* v) {
+    int at = 0;
+    vertices.compact([&](Vertex* v) {
         const bool split = v->mark == INT32_MIN;
-        v->mark = split ? 1 : 0;
+        v->mark = split ? 1 : (at >= verticesBefore ? 2 : 0);
+        at++;
         return !split;
     });
-    for (Vertex* v : made)
-        v->mark = 2;
     GrowArray<Face*> region;
     for (Face* f : faces) {
         bool touches = false;
