@@ -432,6 +432,41 @@ TEST(RebuildEdges, StaleCornerEdgeIsReplaced)
     EXPECT_MESH_VALID(mesh);
 }
 
+// Corners without an edge get theirs (in face order) before the face pass makes an edge for
+// a stale corner, even when the stale corner comes first: the new edges are listed in that
+// order.
+TEST(RebuildEdges, CornersWithoutEdgesGetTheirsBeforeAStaleCornerMakesOne)
+{
+    InnerShape mesh;
+    buildGrid(mesh, 3, 1);
+    Face* stale = mesh.faces[1];
+    Face* empty = mesh.faces[2];
+    // Both bottom sides leave the edge list; the middle quad's corner holds the first
+    // quad's bottom edge instead, the last quad's corner none.
+    Edge* staleSide = stale->corners[0].edge;
+    Edge* emptySide = empty->corners[0].edge;
+    mesh.edges.remove(staleSide);
+    mesh.edges.remove(emptySide);
+    stale->corners[0].edge = mesh.faces[0]->corners[0].edge;
+    empty->corners[0].edge = nullptr;
+    const int kept = mesh.edges.count;
+
+    mesh.rebuildEdges(false);
+    ASSERT_EQ(mesh.edges.count, kept + 2);
+    Edge* first = mesh.edges[kept];
+    Edge* second = mesh.edges[kept + 1];
+    EXPECT_TRUE(joins(first, empty->corners[0].vertex, empty->corners[1].vertex));
+    EXPECT_TRUE(joins(second, stale->corners[0].vertex, stale->corners[1].vertex));
+    EXPECT_EQ(empty->corners[0].edge, first);
+    EXPECT_EQ(stale->corners[0].edge, second);
+    EXPECT_EQ(facesOf(first), std::vector<Face*>{empty});
+    EXPECT_EQ(facesOf(second), std::vector<Face*>{stale});
+    EXPECT_EQ(facesOf(mesh.faces[0]->corners[0].edge), std::vector<Face*>{mesh.faces[0]});
+    EXPECT_MESH_VALID(mesh);
+    staleSide->recycle();
+    emptySide->recycle();
+}
+
 TEST(RebuildEdges, EdgeOutsideTheListComesBackWithAFreshFaceList)
 {
     InnerShape mesh;

@@ -177,6 +177,32 @@ TEST(RegionTextureCoordinates, SeparateIslandIsMappedInTheFrameOfTheFirstOutside
     expectMapped(outside);
 }
 
+// A region as long as the face list that repeats a face, or holds a face of another mesh,
+// still leaves an outside face whose frame maps the island.
+TEST(RegionTextureCoordinates, ARegionAsLongAsTheMeshStillFindsTheOutsideFace)
+{
+    for (bool repeated : {true, false}) {
+        SCOPED_TRACE(repeated ? "island listed twice" : "a face of another mesh");
+        InnerShape mesh;
+        buildGrid(mesh, 1, 1, false);
+        buildGrid(mesh, 1, 1, false);
+        Face* outside = mesh.faces.data[0];
+        Face* island = mesh.faces.data[1];
+        for (int k = 4; k < 8; k++)
+            mesh.vertices.data[k]->x += 4.0f;
+        mesh.finishTopology();
+        InnerShape other;
+        buildGrid(other, 1, 1);
+        mapFace(outside);
+        fillFace(island, 9.0f);
+        fillFace(other.faces.data[0], 9.0f);
+        mesh.fillRegionTextureCoordinates(listOf({island, repeated ? island : other.faces.data[0]}));
+        expectMapped(island);
+        expectMapped(outside);
+        EXPECT_MESH_VALID(mesh);
+    }
+}
+
 TEST(RegionTextureCoordinates, TheWholeMeshEndsWithZeros)
 {
     InnerShape mesh;

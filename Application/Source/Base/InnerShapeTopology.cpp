@@ -234,24 +234,69 @@ void giveCornersEdges(GrowArray<Face*>& faces, EdgeFor edgeFor)
     });
 }
 
+// A corner of a face list: the face's place, its ring (0 the outer ring, h + 1 hole h) and
+// the corner's place in that ring.
+struct CornerPlace {
+    int face = 0;
+    int ring = 0;
+    int corner = 0;
+};
+
+// Calls visit(ring, corner, owner) for every corner from the place from on, in face, ring
+// and corner order (forEachRing's); stops at the first corner for which visit returns
+// false and returns its place (the end, face count, when none did).
+template <class Visit>
+CornerPlace visitCornersFrom(GrowArray<Face*>& faces, CornerPlace from, Visit visit)
+{
+    for (int f = from.face; f < faces.count; f++) {
+        Face* owner = faces.data[f];
+        for (int r = f == from.face ? from.ring : 0; r <= owner->holes.count; r++) {
+            GrowArray<FaceCorner>& ring = r == 0 ? owner->corners : owner->holes.data[r - 1].corners;
+            for (int k = f == from.face && r == from.ring ? from.corner : 0; k < ring.count; k++)
+                if (!visit(ring, k, owner))
+                    return CornerPlace{f, r, k};
+        }
+    }
+    return CornerPlace{faces.count, 0, 0};
+}
+
 // The end of a rebuild: boundary bits, the dropped edges, the numbering.
 void finishRebuild(InnerShape& mesh, PointerArray<Edge>& duplicates, bool recycleDuplicates)
 {
     // The bit says "at most one face", both ways: an edge that gained its second face
-    // (a hole closed) loses it.
-    setBoundaryBits(mesh.edges);
+    // (a hole closed) loses it. Set on the pass that numbers the edges.
+    PointerArray<Edge>& edges = mesh.edges;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
+        e->setBoundary(e->faces.count <= 1);
+        e->index = i;
+    }
 
     // Each duplicate once (all are collected before any goes back to the pool). The kept
     // edges are never among them. Only the caller knows whether something else (an undo
     // record) still holds the dropped edges, so they are recycled only when it asks.
-    removeRepeatedElements(duplicates);
-    if (recycleDuplicates)
+    // Otherwise the list is not used again: the marks the dedupe would leave (1 on every
+    // dropped edge) are all that is wanted, and one pass gives them.
+    if (recycleDuplicates) {
+        removeRepeatedElements(duplicates);
         for (Edge* d : duplicates)
             d->recycle();
+    } else {
+        for (Edge* d : duplicates)
+            d->mark = 1;
+    }
 
-    // Only the edges of this mesh changed: a shape's subdivision levels keep their numbers
-    // (renumbering them is most of the rebuild's time on a shape at level 2).
-    mesh.InnerShape::renumberElements();
+    // The rest of InnerShape::renumberElements: only the edges of this mesh changed, so a
+    // shape's subdivision levels keep their numbers (renumbering them is most of the
+    // rebuild's time on a shape at level 2). Most faces keep their places: their numbers
+    // are written only where they change.
+    for (int i = 0; i < mesh.faces.count; i++) {
+        Face* f = mesh.faces.data[i];
+        if (f->index != i)
+            f->index = i;
+    }
+    for (int i = 0; i < mesh.vertices.count; i++)
+        mesh.vertices.data[i]->index = i;
 }
 
 // rebuildEdges of a mesh whose corners hold no edge yet (one just read), every vertex
@@ -338,48 +383,65 @@ void InnerShape::rebuildEdges(bool recycleDuplicates)
         return;
     }
 
-    // Missing edges: a corner without an edge takes the edge its pair already has, or else a
-    // new one, in face, ring and corner order. This keeps the same edges, in the same order,
-    // as making an edge for every such corner and merging afterwards would, without making
-    // (and then dropping) an edge for every side a new face shares with the mesh: one table
-    // lookup per corner instead.
-    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face*) {
-        for (int k = 0; k < ring.count; k++) {
-            FaceCorner& c = ring.data[k];
-            if (c.edge)
-                continue;
-            c.edge = edgeForPair(table, edges, c.vertex, ring.data[(k + 1) % ring.count].vertex);
-        }
-    });
-
     // Face pass: every corner takes the kept edge of its own vertex pair. A corner whose
     // edge does not join its vertex to the next one (left stale by an edit) is treated as a
     // corner without an edge, so afterwards every corner's edge joins the right vertices.
-    forEachRing(faces, [&](GrowArray<FaceCorner>& ring, Face* owner) {
-        for (int k = 0; k < ring.count; k++) {
-            FaceCorner& c = ring.data[k];
-            Vertex* next = ring.data[(k + 1) % ring.count].vertex;
-            Edge* held = c.edge;
-            Edge* edge = table.find(c.vertex, next);
-            if (!edge) {
-                // An edge outside the edge list that joins the pair joins it now; its old
-                // face list means nothing here.
-                if (held && held->joins(c.vertex, next)) {
-                    edge = held;
-                    edge->faces.count = 0;
-                } else {
-                    edge = newEdge(c.vertex, next);
-                }
-                edges.append(edge);
-                table.add(edge);
+    // found is the table's edge for the pair (null when the pair has none yet).
+    auto takeEdge = [&](FaceCorner& c, Vertex* next, Face* owner, Edge* found) {
+        Edge* held = c.edge;
+        Edge* edge = found;
+        if (!edge) {
+            // An edge outside the edge list that joins the pair joins it now; its old
+            // face list means nothing here.
+            if (held && held->joins(c.vertex, next)) {
+                edge = held;
+                edge->faces.count = 0;
+            } else {
+                edge = newEdge(c.vertex, next);
             }
-            edge->faces.append(owner);
-            if (held != edge) {
-                c.edge = edge;
-                if (held && held->joins(c.vertex, next))
-                    duplicates.append(held);
-            }
+            edges.append(edge);
+            table.add(edge);
         }
+        edge->faces.append(owner);
+        if (held != edge) {
+            c.edge = edge;
+            if (held && held->joins(c.vertex, next))
+                duplicates.append(held);
+        }
+    };
+
+    // Missing edges: a corner without an edge takes the edge its pair already has, or else a
+    // new one, in face, ring and corner order, before the face pass makes any edge. This
+    // keeps the same edges, in the same order, as making an edge for every such corner and
+    // merging afterwards would, without making (and then dropping) an edge for every side a
+    // new face shares with the mesh: one table lookup per corner instead.
+    //
+    // The face pass runs first up to the first corner that holds no edge or whose pair has
+    // no edge yet: until there the missing-edges pass would have found nothing and added
+    // no pair those corners see, so the usual edit, whose corners all hold listed edges, reads
+    // its corners once. From that corner on the two passes run as before.
+    const CornerPlace stop = visitCornersFrom(faces, CornerPlace{}, [&](GrowArray<FaceCorner>& ring, int k, Face* owner) {
+        FaceCorner& c = ring.data[k];
+        if (!c.edge)
+            return false;
+        Vertex* next = ring.data[(k + 1) % ring.count].vertex;
+        Edge* found = table.find(c.vertex, next);
+        if (!found)
+            return false;
+        takeEdge(c, next, owner, found);
+        return true;
+    });
+    visitCornersFrom(faces, CornerPlace{stop.face, 0, 0}, [&](GrowArray<FaceCorner>& ring, int k, Face*) {
+        FaceCorner& c = ring.data[k];
+        if (!c.edge)
+            c.edge = edgeForPair(table, edges, c.vertex, ring.data[(k + 1) % ring.count].vertex);
+        return true;
+    });
+    visitCornersFrom(faces, stop, [&](GrowArray<FaceCorner>& ring, int k, Face* owner) {
+        FaceCorner& c = ring.data[k];
+        Vertex* next = ring.data[(k + 1) % ring.count].vertex;
+        takeEdge(c, next, owner, table.find(c.vertex, next));
+        return true;
     });
 
     finishRebuild(*this, duplicates, recycleDuplicates);

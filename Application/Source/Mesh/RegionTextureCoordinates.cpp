@@ -291,7 +291,12 @@ void InnerShape::mapPendingCornersInFrame(Face* face, int stamp, const Point3D& 
 void InnerShape::fillRegionTextureCoordinates(const GrowArray<Face*>& region)
 {
     const int stamp = getUniqueLargeInt();
+    // This mesh's faces in the region, each once (a face's number names its place when it
+    // is one of them): with all of them there, no face is outside the region.
+    int ownFaces = 0;
     for (Face* f : region) {
+        if (f->mark != stamp && f->index >= 0 && f->index < faces.count && faces.data[f->index] == f)
+            ownFaces++;
         f->mark = stamp;
         for (const FaceCorner& c : f->corners)
             c.vertex->mark = stamp;
@@ -311,12 +316,13 @@ void InnerShape::fillRegionTextureCoordinates(const GrowArray<Face*>& region)
     // The last resort maps what is left in the frame of an outside face, which need not
     // touch the region; without any usable one, the rest gets zeros.
     Face* frameFace = nullptr;
-    for (Face* f : faces) {
-        if (f->mark != stamp && hasUsableTextureFrame(f)) {
-            frameFace = f;
-            break;
+    if (ownFaces < faces.count)
+        for (Face* f : faces) {
+            if (f->mark != stamp && hasUsableTextureFrame(f)) {
+                frameFace = f;
+                break;
+            }
         }
-    }
     if (frameFace)
         mapRegionInFaceFrame(frameFace, work, stamp);
     else

@@ -17,8 +17,10 @@
 
 #include "Base/EditFrame.h"
 #include "Base/Face.h"
+#include "Base/InnerShapeNormals.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -192,8 +194,12 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // 1. This shape's listed edges (an edge belongs when its index names its place here),
     // with their mirror edges under live symmetry.
     bumpChangeCount();
-    for (int i = 0; i < edges.count; i++)
-        edges.data[i]->index = i;
+    bool onMoreThanTwoFaces = false;
+    for (int i = 0; i < edges.count; i++) {
+        Edge* e = edges.data[i];
+        e->index = i;
+        onMoreThanTwoFaces = onMoreThanTwoFaces || e->faces.count > 2;
+    }
     GrowArray<Edge*> listed;
     for (Edge* e : list)
         if (e && e->index >= 0 && e->index < edges.count && edges.data[e->index] == e)
@@ -201,16 +207,19 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     if (isSymmetryOn() && listed.count > 0)
         addSymmetryPartnerEdges(listed);
 
-    // 2. No end may lie on an edge with more than two faces.
-    fillVertexMarks(0);
-    for (Edge* e : edges)
-        if (e->faces.count > 2) {
-            e->end1->mark = 1;
-            e->end2->mark = 1;
-        }
-    for (Edge* e : listed)
-        if (e->end1->mark == 1 || e->end2->mark == 1)
-            return false;
+    // 2. No end may lie on an edge with more than two faces (the numbering saw whether
+    // there is one; the table below numbers the vertex marks afresh).
+    if (onMoreThanTwoFaces) {
+        fillVertexMarks(0);
+        for (Edge* e : edges)
+            if (e->faces.count > 2) {
+                e->end1->mark = 1;
+                e->end2->mark = 1;
+            }
+        for (Edge* e : listed)
+            if (e->end1->mark == 1 || e->end2->mark == 1)
+                return false;
+    }
 
     // 3, 4. The fan of edges round every vertex before the split; vertex marks: the
     // complement of the index, the index itself on the ends of bevelled edges.
@@ -234,6 +243,8 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // the two replacements would be the face itself), or an end whose faces form more than
     // one fan (its split could not keep every face whole).
     GrowArray<Edge*> bevelled;
+    // Edges are only appended from here on: the bevelled ones stay among the first.
+    const int edgesBefore = edges.count;
     for (Edge* e : edges)
         if (e->mark >= 0) {
             if (e->faces.count != 2 || e->faces.data[0] == e->faces.data[1])
@@ -253,6 +264,8 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     }
 
     // 6. One copy of V per unbevelled edge, taking that edge's end and sliding along it.
+    // Every vertex appended from here on is a copy, listed in made in the same order.
+    const int verticesBefore = vertices.count;
     GrowArray<Vertex*> made;
     GrowArray<Point3D> directions;
     for (Vertex* V : bevelVertices)
@@ -299,6 +312,9 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // give a bisector copy to those that hold it between two bevelled ones, and gather the
     // corner polygon. The walk starts on a border edge when V has one, so an open fan is
     // walked from end to end; it takes one step per edge with a face.
+    // The new faces are appended to the face list as they are listed here: they follow
+    // the first facesBefore faces, in this list's order.
+    const int facesBefore = faces.count;
     GrowArray<Face*> newFaces;
     GrowArray<Vertex*> cornerList;
     for (Vertex* V : bevelVertices) {
@@ -438,12 +454,18 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
 
     // 10. The split vertices and the bevelled edges leave the lists (not recycled: the
     // caller's list still names the edges); the rebuild region is every face on a new vertex.
-    fillVertexMarks(0);
+    // Marks: 1 on the split vertices, 2 on the copies (the vertices after the first
+    // verticesBefore), 0 on the others, set on the compacting pass (no mark of a listed
+    // vertex is INT32_MIN: they are indices and their complements).
     for (Vertex* v : bevelVertices)
-        v->mark = 1;
-    vertices.compact([](Vertex* v) { return v->mark == 0; });
-    for (Vertex* v : made)
-        v->mark = 2;
+        v->mark = INT32_MIN;
+    int at = 0;
+    vertices.compact([&](Vertex* v) {
+        const bool split = v->mark == INT32_MIN;
+        v->mark = split ? 1 : (at >= verticesBefore ? 2 : 0);
+        at++;
+        return !split;
+    });
     GrowArray<Face*> region;
     for (Face* f : faces) {
         bool touches = false;
@@ -455,18 +477,38 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
         if (touches)
             region.append(f);
     }
-    for (Edge* e : edges) {
-        e->setSelected(false);
-        e->mark = 0;
-    }
-    for (Edge* e : bevelled)
-        e->mark = 1;
-    edges.compact([](Edge* e) { return e->mark == 0; });
+    // Every edge unselected; the bevelled ones (among the first edgesBefore, the only ones
+    // there with a mark of 0 or more) leave with mark 1, the others stay with mark 0. One
+    // pass, writing only what changes.
+    int place = 0;
+    edges.compact([&](Edge* e) {
+        const bool wasBevelled = place++ < edgesBefore && e->mark >= 0;
+        if (e->isSelected())
+            e->setSelected(false);
+        const int mark = wasBevelled ? 1 : 0;
+        if (e->mark != mark)
+            e->mark = mark;
+        return !wasBevelled;
+    });
 
     // 11-13. One edge per vertex pair, new faces turned to agree with the old, levels.
     rebuildEdges(false);
     recycleDroppedEdges(madeEdges, edges);
-    unifyNormals(newFaces);
+    // unifyNormals(newFaces) without its closing refresh: nothing before the refresh below
+    // reads a normal, and that refresh computes every one again. The new faces are this
+    // shape's, each listed once, the last of the face list: its passes that pick the listed
+    // faces out of the list come to one pass marking the faces before them 0 and them 1
+    // (the stamp is still drawn, so later stamps stay the same).
+    bumpChangeCount();
+    if (faces.count >= 2) {
+        getUniqueLargeInt();
+        for (int i = 0; i < faces.count; i++)
+            faces.data[i]->mark = i < facesBefore ? 0 : 1;
+        if (facesBefore == 0)
+            faces.data[0]->mark = 0;
+        for (Face* q : newFaces)
+            orientFromFixedNeighbours(*this, q);
+    }
     rebuildLevels();
 
     // 14-17. Opened slightly while texture coordinates and normals are worked out, then
