@@ -9,6 +9,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Managers/ProxySelectionShadow.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/TextureProxyUpkeep.h"
 #include "Managers/URaddShapes.h"
@@ -18,7 +19,6 @@
 #include "Shapes/TextureProxyCopy.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -288,17 +288,12 @@ bool addingDropsTheSelection(const EditContext& c)
 
 // What deselectAll leaves right after an addShape dropped every element's bit in object
 // mode, less its walk over every element of the scene and its announcement (the caller
-// announces the selection it makes): the listed objects lose their bit, matched against
-// the live objects as dropSelection matches them, and every list is emptied.
-void dropListedObjects(const EditContext& c)
+// announces the selection it makes): the listed objects lose their bit and every list is
+// emptied.
+void dropSelectionAfterAdding(const EditContext& c)
 {
     SceneSelectionManager& s = *c.selection;
-    std::unordered_set<const Shape*> listed(s.selectedObjects.begin(), s.selectedObjects.end());
-    for (Shape* object : c.objects->collectObjects(true, true))
-        if (listed.count(object))
-            object->setSelected(false);
-    s.selectedObjects.clear();
-    s.editableShapes.clear();
+    dropListedObjects(s, c.objects);
     s.selectedVertices.clear();
     s.softSelectedVertices.clear();
     s.selectedEdges.clear();
@@ -401,7 +396,7 @@ void SceneCommandManager::paste()
         for (Shape* object : clipboardObjects)
             object->setSelected(false);
         if (addingDrops)
-            dropListedObjects(c);
+            dropSelectionAfterAdding(c);
         else
             c.selection->deselectAll();
         for (Shape* copy : made)

@@ -16,6 +16,7 @@
 
 class Face;
 class SceneSelectionManager;
+class SceneObjectManager;
 class Shape;
 class TextureProxy;
 struct FacePair;
@@ -91,3 +92,6 @@ private:
 void syncOtherSpace(SceneSelectionManager& selection, int mode, bool listsFresh);
 // deselectAll without its announcement (SceneSelectionManager.cpp).
 void dropSelection(SceneSelectionManager& selection);
+// dropSelection's object-mode half: the listed objects, matched against the live objects of
+// objects, lose their bit, and the object lists are emptied.
+void dropListedObjects(SceneSelectionManager& selection, SceneObjectManager* objects);

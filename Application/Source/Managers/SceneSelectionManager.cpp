@@ -261,12 +261,16 @@ void dropSelection(SceneSelectionManager& selection)
     selection.clearComponentSelection();
     if (selection.selectionMode != ObjectMode)
         return;
+    dropListedObjects(selection, selection.managers ? selection.managers->objectManager : nullptr);
+}
+
+void dropListedObjects(SceneSelectionManager& selection, SceneObjectManager* objects)
+{
     // Only the listed objects lose their bit: an object selected before it was added stays
     // selected. The list is matched by address against the live objects.
     std::unordered_map<const void*, int> listed;
     for (int i = 0; i < selection.selectedObjects.count; i++)
         listed.emplace(selection.selectedObjects[i], i);
-    SceneObjectManager* objects = selection.managers ? selection.managers->objectManager : nullptr;
     if (objects)
         for (Shape* object : objects->collectObjects(true, true))
             if (listed.count(object))
