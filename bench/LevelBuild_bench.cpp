@@ -9,8 +9,8 @@
 // First touches of memory are counted on both sides: where the kernel supplies a page
 // slowly (a virtual machine), they can outweigh the work. The reference frees its arrays to
 // the heap, which gives large ones back to the system, so each of its builds touches them
-// afresh; it is also timed on a heap that keeps them (osdKept_ms, ratioKept), where its time
-// is its work alone.
+// afresh; it is also timed on a heap that keeps them (osdKept_ms, ratioKept), in a process
+// of its own, where its time is its work alone.
 #include "BenchHeld.h"
 #include "OsdPoint.h"
 #include "ElementMemory.h"
@@ -25,10 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <cmath>
 #include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #ifdef TARN_HAVE_OSD
@@ -120,6 +123,55 @@ double osdBuild(const OsdCage& cage, int level, double& heldBytes, double& lastF
     lastFaces = double(refiner->GetLevel(level).GetNumFaces());
     return seconds;
 }
+
+// The reference again on a heap that keeps what it frees (no large block mapped apart, no
+// trimming), after one untimed build, in a child process: once set, the heap's thresholds
+// cannot be put back (glibc stops adapting them), and every later case in this process
+// would run on a heap that hands its large blocks back and faults them in afresh.
+bool osdKeptBuilds(const OsdCage& cage, int level, int runs, double& seconds, double& faults)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, -1);
+        double held = 0.0, faces = 0.0, warmFaults = 0.0;
+        osdBuild(cage, level, held, faces, warmFaults);
+        double result[2] = {0.0, 0.0}; // seconds, faults
+        for (int i = 0; i < runs; i++)
+            result[0] += osdBuild(cage, level, held, faces, result[1]);
+        const bool sent = write(ends[1], result, sizeof result) == ssize_t(sizeof result);
+        _exit(sent ? 0 : 1);
+    }
+    close(ends[1]);
+    double result[2] = {0.0, 0.0};
+    size_t got = 0;
+    while (got < sizeof result) {
+        const ssize_t n = read(ends[0], reinterpret_cast<char*>(result) + got, sizeof result - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    seconds = result[0];
+    faults = result[1];
+    return true;
+}
 #endif
 
 // Args: cage quads, level.
@@ -180,18 +232,9 @@ void BM_LevelBuild(benchmark::State& state)
     state.counters["osdBytesPerFace"] = osdFaces > 0.0 ? osdHeld / osdFaces : 0.0;
     state.counters["osdFaults"] = osdFaults / runs;
 
-    // The reference again on a heap that keeps what it frees (no large block mapped apart,
-    // no trimming), after one untimed build; the heap's settings are put back after.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    double keptHeld = 0.0, keptFaults = 0.0, keptSeconds = 0.0;
-    osdBuild(reference, level, keptHeld, osdFaces, keptFaults);
-    keptFaults = 0.0;
-    for (int i = 0; i < int(runs); i++)
-        keptSeconds += osdBuild(reference, level, keptHeld, osdFaces, keptFaults);
-    mallopt(M_MMAP_THRESHOLD, 128 << 10);
-    mallopt(M_TRIM_THRESHOLD, 128 << 10);
-    malloc_trim(0);
+    double keptSeconds = 0.0, keptFaults = 0.0;
+    if (!osdKeptBuilds(reference, level, int(runs), keptSeconds, keptFaults))
+        state.SkipWithError("the reference on a kept heap did not run");
     state.counters["osdKept_ms"] = 1000.0 * keptSeconds / runs;
     state.counters["osdKeptFaults"] = keptFaults / runs;
     state.counters["ratioKept"] = keptSeconds > 0.0 ? tarnSeconds / keptSeconds : 0.0;
