@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,13 @@ public:
             }
             return nearElement ? 1 : 0;
         }
-        return found(x - radius, y - radius, x + radius, y + radius, element, shape);
+        // The square round the point, kept inside int at the ends of the range (a point far
+        // outside the view, a huge radius), as the real buffer's walk is.
+        auto clamped = [](long long v) {
+            return int(std::max<long long>(std::numeric_limits<int>::min(), std::min<long long>(std::numeric_limits<int>::max(), v)));
+        };
+        const long long r = radius;
+        return found(clamped(x - r), clamped(y - r), clamped(x + r), clamped(y + r), element, shape);
     }
 
     void pickElements(int x0, int y0, int x1, int y1, GrowArray<Geometry*>& out, bool through,
