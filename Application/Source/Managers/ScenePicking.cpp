@@ -196,8 +196,10 @@ void SceneDisplayManager::pickElementsByName(int x0, int y0, int x1, int y1, Gro
         int vx0, vy0, vx1, vy1;
         vp->getPixelBounds(&vx0, &vy0, &vx1, &vy1);
         GLint region[4] = {std::min(vx0, vx1), std::min(vy0, vy1), std::abs(vx1 - vx0), std::abs(vy1 - vy0)};
-        int width = std::abs(x1 - x0), height = std::abs(y1 - y0);
-        gluPickMatrix((x0 + x1) / 2, (y0 + y1) / 2, width ? width : 1, height ? height : 1, region);
+        // In 64 bits: a box may reach the ends of the int range.
+        const long long width = std::llabs((long long)x1 - x0), height = std::llabs((long long)y1 - y0);
+        gluPickMatrix(GLdouble(((long long)x0 + x1) / 2), GLdouble(((long long)y0 + y1) / 2), GLdouble(width ? width : 1),
+                      GLdouble(height ? height : 1), region);
         vp->apply();
 
         const bool uv2D = showsUV2D(vp);
