@@ -45,8 +45,8 @@ protected:
     // Moves the pointer onto the menu's line of the command, as a user would. A move sent
     // before the new popup is on screen is dropped by the window system, so the popup is
     // waited for; with a help window that follows, the move is made again (a pixel apart)
-    // until the help shows the command, as a user's pointer keeps moving (up to 5 s: on a
-    // loaded machine the window system can take over a second to deliver the moves).
+    // until the help shows the command, as a user's pointer keeps moving (up to 20 s: on a
+    // loaded machine the window system has taken over 5 s to deliver the moves).
     void hover(int menuRef, int commandId, qnHelpWindow* follows = nullptr)
     {
         qnCustomMenu* menu = window->allMenus[menuRef];
@@ -58,7 +58,7 @@ protected:
             if (action && action->commandId == commandId && cell.kind == MenuCell::Label) {
                 const QPoint at = cell.rect.center();
                 QTest::mouseMove(menu, at);
-                for (int tries = 0; follows && follows->shownCommand() != commandId && tries < 100; tries++) {
+                for (int tries = 0; follows && follows->shownCommand() != commandId && tries < 400; tries++) {
                     QTest::qWait(50);
                     QTest::mouseMove(menu, at + QPoint(tries % 2 ? 0 : 1, 0));
                 }
