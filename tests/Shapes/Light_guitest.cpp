@@ -1,6 +1,8 @@
 // Lights: settings turned into GL light parameters (read back from GL), and the gizmo.
 #include "Shapes/Light.h"
 
+#include "Base/DisplacementRecords.h"
+
 #include "ShapeGL.h"
 
 #include <algorithm>
@@ -207,4 +209,23 @@ TEST_F(LightGL, LightsComeFromTheirPoolAndGiveBackNoVertex)
     light->recycle();
     EXPECT_EQ(freeVertices, Vertex::vertexPool.freeCount());
     EXPECT_EQ(freeLights + 1, Light::lightPool.freeCount());
+}
+
+// A sculpting tool gives every listed vertex a face list, and a brush may give it an offset;
+// a light's vertices are its own members, which no vertex recycle reaches, so handing the
+// light back must free both (the leak check sees a face list left behind).
+TEST_F(LightGL, HandedBackALightFreesWhatItsPointsWereGiven)
+{
+    const long long offsetsBefore = DisplacementRecords::alive();
+    Light* light = new Light(LightSpot, Point3D(1.0f, 2.0f, 3.0f), nullptr);
+    ASSERT_EQ(2, light->vertices.count);
+    light->displayLevelMesh()->rebuildVertexFaceLists();
+    for (Vertex* v : light->vertices) {
+        v->ensureDisplacement();
+        EXPECT_EQ(0, v->faces().count);
+        EXPECT_GE(v->facesToEdit().room(), 4);
+    }
+    EXPECT_EQ(offsetsBefore + 2, DisplacementRecords::alive());
+    light->recycle();
+    EXPECT_EQ(offsetsBefore, DisplacementRecords::alive());
 }

@@ -62,6 +62,11 @@ void InnerShape::clearElements()
     faces.clear();
     changeStamps.clear();
     name.freeBuffer();
+    // The pivot and axis points are members, which no vertex recycle reaches: what a tool
+    // gave them (a light lists its pivot among its vertices) goes with the elements, or a
+    // pooled shape handed back would keep it.
+    for (Vertex* point : {&pivotPoint, &axisXPoint, &axisYPoint, &axisZPoint})
+        point->releaseRecords();
 }
 
 void InnerShape::recycle()

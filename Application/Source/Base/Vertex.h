@@ -129,6 +129,13 @@ public:
     // The displacement record, created as (0, 0, 0) when absent.
     FloatTriple& ensureDisplacement();
     void clearDisplacement();
+    // Frees displacement, stencil and faces and keeps the rest: for a vertex that is a member
+    // of another object, which no vertex recycle reaches.
+    void releaseRecords()
+    {
+        clearDisplacement();
+        releaseLists();
+    }
 
     // Same partner and exactly equal x, y, z (a NaN coordinate is never equal).
     bool equals(const Vertex& other) const;

@@ -112,6 +112,8 @@ void Light::recycle()
 {
     vertices.clear();
     freeMeshAndLevels();
+    // The target is a member too: a light handed back to the pool runs no destructor.
+    target.releaseRecords();
     lightPool.giveBack(this);
 }
 
