@@ -511,3 +511,34 @@ TEST_F(EditCommands, RemakeSubdividedLineIsOneStep)
 }
 
 } // namespace
+
+// Break of selected edges puts copies in place of the vertices along the cut; the selection
+// must not go on naming the vertices (or edges) that left the mesh, or the next command
+// reads elements that the step's record frees once the history lets it go.
+TEST_F(EditCommands, BreakLeavesNoSelectedElementOutsideItsMesh)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    GrowArray<Edge*> inner;
+    for (Edge* e : grid->edges)
+        if (e->faces.count == 2)
+            inner.append(e);
+    ASSERT_EQ(inner.count, 4);
+    selectComponents<Edge>(1, grid, {inner[0], inner[1], inner[2]});
+    ASSERT_EQ(scene.selection.selectedEdges.count, 3);
+    ASSERT_GT(scene.selection.selectedVertices.count, 0);
+    scene.commands.breakSelection();
+    EXPECT_EQ(std::string(), checkMeshInvariants(*grid));
+    auto allInMesh = [&] {
+        for (Vertex* v : scene.selection.selectedVertices)
+            if (!grid->vertices.contains(v))
+                return false;
+        for (Edge* e : scene.selection.selectedEdges)
+            if (!grid->edges.contains(e))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allInMesh());
+    scene.commands.undo();
+    EXPECT_TRUE(checkMeshInvariants(*grid).empty());
+    EXPECT_TRUE(allInMesh());
+}
