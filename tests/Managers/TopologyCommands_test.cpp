@@ -321,3 +321,24 @@ TEST_F(ToolStartingCommands, MergeOfAtMostOneVertexStartsTheMergeTool)
 }
 
 }
+
+// Bridging objects hands back every face it takes out: once the scene is emptied the pools
+// hold what they held before the cubes were made, whether the facing sides are apart or lie
+// on each other.
+TEST_F(TopologyCommands, BridgeOfObjectsLeavesNoElementInUseOnceTheSceneIsEmptied)
+{
+    for (float apart : {3.0f, 0.0f}) {
+        scene.reset();
+        const size_t vertices = Vertex::vertexPool.inUseCount(), edges = Edge::edgePool.inUseCount(),
+                     faces = Face::facePool.inUseCount();
+        Shape* a = add(makeCubeShape(), "A");
+        Shape* b = add(makeCubeShape(Point3D(apart, 0, 0)), "B");
+        selectObjects({a, b});
+        ASSERT_EQ(run(231), "");
+        EXPECT_EQ(objectCount(), 1);
+        scene.reset();
+        EXPECT_EQ(Vertex::vertexPool.inUseCount(), vertices) << apart;
+        EXPECT_EQ(Edge::edgePool.inUseCount(), edges) << apart;
+        EXPECT_EQ(Face::facePool.inUseCount(), faces) << apart;
+    }
+}

@@ -77,7 +77,9 @@ void SceneCommandManager::bridge()
         UndoStep step(*this);
         if (editable.count > 1)
             gatherInto(*this, c, editable);
-        URChangeGeometry* record = new URChangeGeometry(first, false);
+        // Recorded after the gathering: what the bridge takes out (the two faces, edges left
+        // without a face) lives nowhere else, so the record owns it.
+        URChangeGeometry* record = new URChangeGeometry(first, true);
         if (mode == 2)
             first->bridgeFaces(faces[0], faces[1]);
         else
@@ -144,7 +146,9 @@ void SceneCommandManager::bridgeShapes(const GrowArray<Shape*>& list)
     // The objects without faces stay as they are: only the bridged ones combine.
     UndoStep step(*this);
     Shape* shape = combineObjects(withFaces);
-    URChangeGeometry* record = new URChangeGeometry(shape, false);
+    // The objects are one shape before the record is made: the bridged faces it takes out
+    // belong to the record alone.
+    URChangeGeometry* record = new URChangeGeometry(shape, true);
     for (int i = 0; i + 1 < pairs.count; i += 2)
         shape->bridgeFaces(pairs[i], pairs[i + 1]);
     addUndo(record);
