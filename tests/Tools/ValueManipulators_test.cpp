@@ -961,3 +961,33 @@ TEST_F(ValueManipulators, AMultiPressRunsTheMemberUnderTheCursor)
 }
 
 } // namespace
+
+// A light among the objects is no surface to thicken: the shell passes it by, and a light
+// alone is refused; once the scene is emptied nothing the shell made is left in use.
+TEST_F(ValueManipulators, ShellPassesLightsByAndLeavesNothingInUse)
+{
+    scene.reset();
+    const size_t vertices = Vertex::vertexPool.inUseCount(), edges = Edge::edgePool.inUseCount(),
+                 faces = Face::facePool.inUseCount();
+    cube = scene.addCube();
+    scene.commands.commandDispatch(192, "", 0, 0, 0);
+    Shape* light = scene.objects.objects.last();
+    ASSERT_EQ(light->shapeKind(), 3);
+    ASSERT_EQ(scene.selection.selectedObjects.count, 1);
+    scene.commands.commandDispatch(66, "", 0, 0, 0);
+    EXPECT_EQ(top(), resting);
+    EXPECT_EQ(undoSteps(), 0);
+    EXPECT_TRUE(logged("You must select at least one object to perform a shell operation"));
+    EXPECT_EQ(light->vertices.count, 2);
+
+    cube->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    scene.commands.commandDispatch(66, "", 0, 0, 0);
+    EXPECT_EQ(top(), tools.shellManipulator);
+    EXPECT_EQ(cube->vertices.count, 16);
+    EXPECT_EQ(light->vertices.count, 2);
+    scene.reset();
+    EXPECT_EQ(Vertex::vertexPool.inUseCount(), vertices);
+    EXPECT_EQ(Edge::edgePool.inUseCount(), edges);
+    EXPECT_EQ(Face::facePool.inUseCount(), faces);
+}

@@ -21,7 +21,10 @@ bool ShellManipulator::begin()
     SceneCommandManager* commands = managers ? managers->commandManager : nullptr;
     if (!selection || !commands || !managers->toolManager || !shapeAdjuster)
         return false;
-    const GrowArray<Shape*> shapes = selection->targetShapesOrAll();
+    // Only plain meshes have a surface to thicken: a light's or a layout's points would be
+    // copied into a list that nothing frees.
+    GrowArray<Shape*> shapes = selection->targetShapesOrAll();
+    shapes.compact([](Shape* s) { return s->shapeKind() == 1; });
     if (shapes.count == 0) {
         refuse("You must select at least one object to perform a shell operation");
         return false;
