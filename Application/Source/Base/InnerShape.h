@@ -582,8 +582,9 @@ public:
     // Gives the outer-ring corners of the region's faces texture coordinates continuing the
     // mapping around them: copied at shared vertices, extrapolated through frames of known
     // corners, then mapped in the frame of the first outside face that spans a plane (zeros
-    // when there is none). The steps below use the marks described in the source.
-    void fillRegionTextureCoordinates(const GrowArray<Face*>& region);
+    // when there is none). The steps below use the marks described in the source. A caller
+    // that knows no face before position searchFrom spans a plane saves that walk.
+    void fillRegionTextureCoordinates(const GrowArray<Face*>& region, int searchFrom = 0);
     // Appends the faces round vertex reached from face, depth first; faces already in
     // around are skipped (uses the faces' tags).
     void collectFacesAroundVertex(Vertex* vertex, Face* face, GrowArray<Face*>& around);

@@ -8,6 +8,7 @@
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -288,7 +289,7 @@ void InnerShape::mapPendingCornersInFrame(Face* face, int stamp, const Point3D& 
     }
 }
 
-void InnerShape::fillRegionTextureCoordinates(const GrowArray<Face*>& region)
+void InnerShape::fillRegionTextureCoordinates(const GrowArray<Face*>& region, int searchFrom)
 {
     const int stamp = getUniqueLargeInt();
     // This mesh's faces in the region, each once (a face's number names its place when it
@@ -317,7 +318,8 @@ void InnerShape::fillRegionTextureCoordinates(const GrowArray<Face*>& region)
     // touch the region; without any usable one, the rest gets zeros.
     Face* frameFace = nullptr;
     if (ownFaces < faces.count)
-        for (Face* f : faces) {
+        for (int i = std::max(searchFrom, 0); i < faces.count; i++) {
+            Face* f = faces.data[i];
             if (f->mark != stamp && hasUsableTextureFrame(f)) {
                 frameFace = f;
                 break;

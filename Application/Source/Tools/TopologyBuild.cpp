@@ -5,6 +5,7 @@
 #include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/Vertex.h"
+#include "Mesh/FillHoles.h"
 #include "Shapes/Shape.h"
 
 #include <algorithm>
@@ -387,17 +388,9 @@ Shape* TopologyBrush::buildShape()
     if (shape->edges.count > 0)
         shape->makeFacesFromEdges(faceLimit);
     // The faces go in on the bare mesh, as the cycles' faces do: the shape's own append
-    // brings its levels and normals in step after every face, which made a build of many
-    // holes quadratic. Step 11 refreshes the new shape once.
-    PointerArray<Vertex> hole;
-    while (shape->edges.count > 0) {
-        const int before = shape->faces.count;
-        for (int i = 0; i < shape->edges.count; i++)
-            if (shape->edges[i]->faces.count < 2 && shape->holePolygon(shape->edges[i], faceLimit, hole))
-                shape->InnerShape::appendPolygon(hole);
-        if (shape->faces.count == before)
-            break;
-    }
+    // would bring its levels and normals in step after every face. Step 11 refreshes the
+    // new shape once.
+    fillHoles(*shape, faceLimit);
 
     // 10. The strokes get back exactly the points they had; the inserted ones go.
     for (GrowArray<Vertex*>& stroke : strokes)
