@@ -991,3 +991,47 @@ TEST_F(ValueManipulators, ShellPassesLightsByAndLeavesNothingInUse)
     EXPECT_EQ(Edge::edgePool.inUseCount(), edges);
     EXPECT_EQ(Face::facePool.inUseCount(), faces);
 }
+
+// Bevel and Shell put new elements in place of the selected ones: the selection's lists
+// name only elements of the mesh afterwards, and again after Undo, so none is left naming
+// an element the step's record frees once the history drops it.
+TEST_F(ValueManipulators, BevelAndShellLeaveTheSelectionNamingOnlyTheMesh)
+{
+    struct Case {
+        const char* what;
+        int command;
+        bool topFace;
+    };
+    const Case cases[] = {
+        {"bevel of the object", 39, false},
+        {"bevel of a face", 39, true},
+        {"shell of the object", 66, false},
+    };
+    auto outside = [&]() {
+        const SceneSelectionManager& s = scene.selection;
+        int n = 0;
+        for (Vertex* v : s.selectedVertices)
+            n += !cube->vertices.contains(v);
+        for (Edge* e : s.selectedEdges)
+            n += !cube->edges.contains(e);
+        for (Face* f : s.selectedFaces)
+            n += !cube->faces.contains(f);
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.topFace)
+            selectTopFace();
+        ASSERT_GT(scene.selection.selectedVertices.count, 0);
+        scene.commands.commandDispatch(c.command, "", 0, 0, 0);
+        ASSERT_NE(top(), resting);
+        EXPECT_EQ(checkMeshInvariants(*cube), "");
+        EXPECT_EQ(outside(), 0);
+        scene.commands.undo();
+        EXPECT_EQ(top(), resting);
+        EXPECT_EQ(cube->vertices.count, 8);
+        EXPECT_EQ(outside(), 0);
+        scene.selection.setSelectionMode(4);
+        scene.selectObject(cube);
+    }
+}

@@ -87,6 +87,7 @@ bool BevelManipulator::begin()
         return false;
     }
     history->endGroup();
+    relistSelection();
     if (failed)
         refuse("One or more edges doesn't have two adjacent faces to perform the bevel operation.");
 

@@ -43,6 +43,7 @@ bool ShellManipulator::begin()
         commands->addUndo(record);
     }
     history->endGroup();
+    relistSelection();
     // The group already holds the change: a drag needs no move undo of its own.
     startPending = false;
     grabFreeHandle();

@@ -63,6 +63,12 @@ void ValueManipulator::refuse(const char* text) const
         managers->applicationManager->showMessage(GrowString(text), 0);
 }
 
+void ValueManipulator::relistSelection() const
+{
+    if (managers && managers->selectionManager)
+        managers->selectionManager->refreshSelectionLists();
+}
+
 bool ValueManipulator::begin()
 {
     highlightAllowed = true;

@@ -78,4 +78,9 @@ protected:
     bool gatherTargets(bool withElementVertices, Targets& out) const;
     // Says text in the status line, when there is one.
     void refuse(const char* text) const;
+    // After an operation that put new elements in place of selected ones: the selection's
+    // lists made again from the bits, so that none names an element the step's record now
+    // holds (and frees once the history drops it). The tools are not told: that would start
+    // this operation again.
+    void relistSelection() const;
 };
