@@ -542,3 +542,38 @@ TEST_F(EditCommands, BreakLeavesNoSelectedElementOutsideItsMesh)
     EXPECT_TRUE(checkMeshInvariants(*grid).empty());
     EXPECT_TRUE(allInMesh());
 }
+
+// The copies along a break's cut belong to the piece alone: once the scene is emptied the
+// pools hold what they held before, whether the break was left done, undone, or undone and
+// done again, at level 0 and with levels built on the copies.
+TEST_F(EditCommands, BreakingFacesOffLeavesNoElementInUseOnceTheSceneIsEmptied)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> after; // commands after the break
+        int level;
+    };
+    const Case cases[] = {
+        {"left done", {}, 0},
+        {"undone", {68}, 0},
+        {"undone and done again", {68, 69}, 0},
+        {"undone, at level 1", {68}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene.reset();
+        const size_t vertices = Vertex::vertexPool.inUseCount(), edges = Edge::edgePool.inUseCount(),
+                     faces = Face::facePool.inUseCount();
+        Shape* grid = add(makeGridShape(3, 3), "Grid");
+        grid->setDisplayLevel(k.level);
+        selectFaces(grid, {4});
+        ASSERT_EQ(run(223), "");
+        ASSERT_EQ(objectCount(), 2);
+        for (int id : k.after)
+            ASSERT_EQ(run(id), "");
+        scene.reset();
+        EXPECT_EQ(Vertex::vertexPool.inUseCount(), vertices);
+        EXPECT_EQ(Edge::edgePool.inUseCount(), edges);
+        EXPECT_EQ(Face::facePool.inUseCount(), faces);
+    }
+}

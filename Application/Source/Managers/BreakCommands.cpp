@@ -18,12 +18,14 @@ namespace {
 // The group that holds "Degree Tolerance".
 const int lineOptionsGroup = 100120;
 
-// The faces broken off become a new object of the scene, recorded on its own.
-void addBrokenOff(SceneCommandManager& m, SceneObjectManager& objects, Shape* piece)
+// The faces broken off become a new object of the scene, recorded on its own. The copies
+// along the cut are the piece's alone: its record frees them if it is dropped undone.
+void addBrokenOff(SceneCommandManager& m, SceneObjectManager& objects, Shape* piece, GrowArray<Geometry*>& copies)
 {
     if (!piece)
         return;
     URaddShapes* adding = new URaddShapes(&objects, false);
+    adding->ownedWhileHeld = std::move(copies);
     objects.addShape(piece);
     m.addUndo(adding);
 }
@@ -43,8 +45,9 @@ void breakIntoPieces(SceneCommandManager& m, SceneObjectManager& objects, Shape*
         if (piece.count == 0 || piece.count == shape->faces.count)
             return;
         URChangeGeometry* record = new URChangeGeometry(shape, false);
-        Shape* broken = shape->breakFaces(piece);
-        addBrokenOff(m, objects, broken);
+        GrowArray<Geometry*> copies;
+        Shape* broken = shape->breakFaces(piece, &copies);
+        addBrokenOff(m, objects, broken, copies);
         m.addUndo(record);
         if (!broken)
             return;
@@ -138,7 +141,9 @@ void SceneCommandManager::breakGeometry()
         c.selection->setSelectionMode(4);
         for (Shape* shape : shapes) {
             URChangeGeometry* record = recordOfBreak(shape, faces);
-            addBrokenOff(*this, *c.objects, shape->breakFaces(faces));
+            GrowArray<Geometry*> copies;
+            Shape* broken = shape->breakFaces(faces, &copies);
+            addBrokenOff(*this, *c.objects, broken, copies);
             addUndo(record);
         }
         c.announce();

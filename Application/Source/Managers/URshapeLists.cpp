@@ -9,6 +9,7 @@ URshapeLists::URshapeLists(SceneObjectManager* manager, bool owns) : objectManag
 
 URshapeLists::~URshapeLists()
 {
+    const bool holding = heldShapes.count > 0;
     std::unordered_set<const Shape*> recycled;
     for (Shape* shape : heldShapes) {
         if (!recycled.insert(shape).second)
@@ -22,6 +23,13 @@ URshapeLists::~URshapeLists()
             shape->faces.clear();
         }
         shape->recycle();
+    }
+    // After the shapes, whose levels were built on them.
+    if (!ownsElements && holding) {
+        std::unordered_set<const Geometry*> once;
+        for (Geometry* element : ownedWhileHeld)
+            if (once.insert(element).second)
+                element->recycle();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Managers/SceneObjectManager.h"
 #include "Managers/UndoCommand.h"
 
+class Geometry;
 class Shape;
 
 class URshapeLists : public UndoCommand {
@@ -26,6 +27,10 @@ public:
     // true: a held shape is recycled with its elements; false: its element lists are
     // emptied first, so the elements (which another shape holds) stay alive.
     bool ownsElements;
+    // With ownsElements false: elements that only the held shapes list (the copies along a
+    // break's cut), recycled with them when the record is discarded holding them. While the
+    // shapes are in the scene, the scene owns these.
+    GrowArray<Geometry*> ownedWhileHeld;
 
 protected:
     URshapeLists(SceneObjectManager* manager, bool owns);

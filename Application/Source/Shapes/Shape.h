@@ -399,7 +399,9 @@ public:
     // stays on both, the new shape takes the display level, shading mode, wire bit, local
     // axes and symmetry. Faceless elements stay here. Null, with nothing changed but the
     // change count, when no face of this shape is listed. The caller adds the result.
-    virtual Shape* breakFaces(const GrowArray<Face*>& list);
+    // copies, when given, gets the border copies: the elements only the new shape lists
+    // even once the break is undone.
+    virtual Shape* breakFaces(const GrowArray<Face*>& list, GrowArray<Geometry*>* copies = nullptr);
 
     // ==== Value operations dragged by a frame: shell, edge slide, normal move and local
     // scale (ShapeShell.cpp, ShapeSlideEdges.cpp, ShapeNormalMove.cpp) ====

@@ -19,7 +19,7 @@ enum : int { KeepFace = 0, BreakFace = 1 };
 
 } // namespace
 
-Shape* Shape::breakFaces(const GrowArray<Face*>& list)
+Shape* Shape::breakFaces(const GrowArray<Face*>& list, GrowArray<Geometry*>* copies)
 {
     bumpChangeCount();
     GrowArray<Face*> chosen(list);
@@ -108,6 +108,8 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
             copy->mark = at;
             vertexTable.data[at] = copy;
             borderVertices.append(v);
+            if (copies)
+                copies->append(copy);
         }
         return vertexTable.data[at];
     };
@@ -123,6 +125,8 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list)
                 e = new Edge(old->end1, old->end2);
                 e->mark = at;
                 edgeTable.data[at] = e;
+                if (copies)
+                    copies->append(e);
             }
             // A copied border edge names each break face that uses it.
             if (e != old)

@@ -213,7 +213,7 @@ public:
     int breakEdges(const GrowArray<Edge*>& edges) override;
     // The border of the listed faces becomes seams, so they form an island of their own.
     // No new shape is made: returns null.
-    Shape* breakFaces(const GrowArray<Face*>& faces) override;
+    Shape* breakFaces(const GrowArray<Face*>& faces, GrowArray<Geometry*>* copies = nullptr) override;
     // Every edge at the listed vertices becomes a seam.
     void breakVertices(const GrowArray<Vertex*>& vertices) override;
     // Merges points within tolerance of each other (two points: the first onto the second);

@@ -197,7 +197,7 @@ int TextureProxy::breakEdges(const GrowArray<Edge*>& list)
     return 0;
 }
 
-Shape* TextureProxy::breakFaces(const GrowArray<Face*>& list)
+Shape* TextureProxy::breakFaces(const GrowArray<Face*>& list, GrowArray<Geometry*>*)
 {
     GrowArray<Edge*> border;
     borderEdgesOfFaces(list, border);
