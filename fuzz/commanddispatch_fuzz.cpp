@@ -12,8 +12,9 @@
 // sceneAction): it adds the edit scene (a cube, a holed quad and a fin of three faces on
 // one edge), selects or highlights elements of it or of its texture proxies, sets the edit
 // or UV commands' options, or shows the UV view and runs the after-command hooks.
-// After every command each mesh of the scene passes the invariant checker and no
-// selection list or highlight names a recycled element. Once the scene is emptied after
+// After every command (and the selection's after-command hook, which the controller always
+// runs) each mesh of the scene passes the invariant checker and no selection list or
+// highlight names a recycled element. Once the scene is emptied after
 // the input, the element pools hold as many objects as when it was first emptied: an
 // element an edit dropped without recycling it is never seen by the leak checker (the pools
 // are scanned as roots), and over a long run such elements kept the memory growing.
@@ -192,12 +193,13 @@ void highlightElement(DispatchScene& scene, uint32_t raw)
     s.clearHighlight();
     if (!object || object->shapeKind() != 1)
         return;
+    // As the pointer sets it: stamped with the shape's change count, so the hook after a
+    // command that changed the shape drops it.
     const uint32_t k = raw >> 8;
-    s.highlightShape = object;
     if ((raw & 0x80) && object->edges.count > 0)
-        s.highlightEdge = object->edges[int(k % uint32_t(object->edges.count))];
+        s.setHighlight(object, object->edges[int(k % uint32_t(object->edges.count))]);
     else if (object->faces.count > 0)
-        s.highlightFace = object->faces[int(k % uint32_t(object->faces.count))];
+        s.setHighlight(object, object->faces[int(k % uint32_t(object->faces.count))]);
 }
 
 // The options the edit commands read, from raw bits: in range, at the edges and beyond.
@@ -314,9 +316,8 @@ void pickUVElement(DispatchScene& scene, uint32_t raw)
     const int mode = int((raw >> 8) & 3) == 3 ? 4 : int((raw >> 8) & 3);
     if (raw & 0x80) {
         s.clearHighlight();
-        s.highlightShape = proxy;
         if (proxy->vertices.count > 0)
-            s.highlightVertex = proxy->vertices[int(k % uint32_t(proxy->vertices.count))];
+            s.setHighlight(proxy, proxy->vertices[int(k % uint32_t(proxy->vertices.count))]);
         return;
     }
     if (s.selectionMode != mode) {
@@ -525,9 +526,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int y = takeCoordinate(in);
         if (scene.commands.commandDispatch(id, text.c_str(), type, x, y) != 1)
             std::abort();
+        // The controller runs every manager's hook after a command; the selection's (which
+        // drops a highlight on a shape the command changed) always, the rest from the
+        // scene action that asks for them on.
         if (afterHooks)
             for (SceneManager* manager : scene.commands.managerList)
                 manager->commandExecuted(id, type);
+        else
+            scene.selection.commandExecuted(id, type);
         checkLimits(scene, fuzz->window);
         if (std::getenv("TARN_FUZZ_TRACE"))
             std::fprintf(stderr, "command %d type %d\n", id, type);
