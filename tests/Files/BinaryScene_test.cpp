@@ -11,6 +11,7 @@
 #include "Shapes/BoxGrid.h"
 #include "Shapes/Light.h"
 #include "Shapes/ShapeInstance.h"
+#include "Shapes/SymmetryLinks.h"
 #include "Shapes/TextureProxy.h"
 #include "support/BinarySceneBytes.h"
 #include "support/DispatchScene.h"
@@ -640,5 +641,32 @@ TEST(BinaryScene, aLargeBodysRoomIsNotHeldAfterTheLoad)
     ASSERT_EQ(loadBinary(loaded, bytes).status, SceneReadStatus::Complete);
     ASSERT_EQ(loaded.objects.allShapes.count, 1);
     EXPECT_LE(ListRoom::spareBytesHeld(), size_t(4) << 20);
+    EXPECT_EQ(checkMeshInvariants(*loaded.objects.allShapes[0]), "");
+}
+
+// Under live symmetry a link can still name an element the shape no longer holds (an undo
+// brought it back after the element left): the writer pairs the shape afresh instead of
+// following it, so no link to a freed element is read or written.
+TEST(BinaryScene, aLinkToAnElementTheShapeNoLongerHoldsIsNotFollowed)
+{
+    DispatchScene scene;
+    Shape* grid = new Shape();
+    buildMirroredGrid(*grid, 4, 2);
+    grid->refresh(true, true, -1);
+    scene.objects.addShape(grid);
+    Face* gone = new Face();
+    Vertex* goneVertex = new Vertex(9.0f, 9.0f, 9.0f);
+    gone->recycle();
+    goneVertex->recycle();
+    grid->faces[0]->partner = gone;
+    grid->vertices[0]->partner = goneVertex;
+
+    const std::string bytes = binarySceneBytes(scene);
+    EXPECT_TRUE(symmetryLinksInMesh(*grid));
+    EXPECT_NE(grid->vertices[0]->partner, goneVertex);
+    DispatchScene loaded;
+    ASSERT_EQ(loadBinary(loaded, bytes).status, SceneReadStatus::Complete);
+    ASSERT_EQ(loaded.objects.allShapes.count, 1);
+    EXPECT_TRUE(symmetryLinksInMesh(*loaded.objects.allShapes[0]));
     EXPECT_EQ(checkMeshInvariants(*loaded.objects.allShapes[0]), "");
 }

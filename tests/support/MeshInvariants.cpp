@@ -106,6 +106,17 @@ std::string checkMeshInvariants(const InnerShape& mesh, int slits, int keyholeSp
                 return s.str();
             }
 
+    // Under live symmetry the mirrored edits follow the links: none may name an element back
+    // in its pool. With it off a link may be stale; only its address is ever read then.
+    if (mesh.isSymmetryOn()) {
+        for (int i = 0; i < mesh.vertices.count; i++)
+            if (isRecycled(mesh.vertices.data[i]->partner))
+                return "vertex " + std::to_string(i) + " has a recycled partner";
+        for (int i = 0; i < mesh.faces.count; i++)
+            if (isRecycled(mesh.faces.data[i]->partner))
+                return "face " + std::to_string(i) + " has a recycled partner";
+    }
+
     // Edge ends, and one edge per vertex pair (two where a slit is expected).
     using VertexPair = std::pair<const Vertex*, const Vertex*>;
     std::vector<std::pair<VertexPair, int>> pairs;

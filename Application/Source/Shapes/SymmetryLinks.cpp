@@ -35,9 +35,11 @@ bool symmetryLinksInMesh(const InnerShape& mesh)
 
 void keepSymmetryLinksCurrent(Shape& shape)
 {
-    if (shape.isSymmetryOn() || symmetryLinksInMesh(shape))
+    if (symmetryLinksInMesh(shape))
         return;
     // A delete leaves survivors linked to what it took, which a mirrored edit or a restore
-    // would build on: the links are worked out again on the plane the shape has.
+    // would build on: the links are worked out again on the plane the shape has. Under live
+    // symmetry too: an undo can bring back a link to an element the shape no longer holds,
+    // and the writers follow the links they find.
     shape.updateSymmetry(nullptr, nullptr, nullptr, 0.0f);
 }
