@@ -3,6 +3,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Shapes/TextureProxy.h"
 
+#include "Shapes/SymmetryLinks.h"
 #include "support/EditCommandScene.h"
 #include "support/ElementPrint.h"
 #include "support/MeshAssertions.h"
@@ -575,5 +576,31 @@ TEST_F(EditCommands, BreakingFacesOffLeavesNoElementInUseOnceTheSceneIsEmptied)
         EXPECT_EQ(Vertex::vertexPool.inUseCount(), vertices);
         EXPECT_EQ(Edge::edgePool.inUseCount(), edges);
         EXPECT_EQ(Face::facePool.inUseCount(), faces);
+    }
+}
+
+// Under live symmetry a face breaks off with its mirror face, and the shape it leaves keeps
+// links only to its own elements: the writers and the mirrored edits read the partner.
+TEST_F(EditCommands, BreakingFacesOffUnderSymmetryLeavesLinksOnlyWithinEachShape)
+{
+    for (bool faceLinked : {true, false}) {
+        SCOPED_TRACE(faceLinked ? "the face and its mirror" : "a face whose mirror face is not linked");
+        scene.reset();
+        Shape* grid = new Shape();
+        buildMirroredGrid(*grid, 4, 2);
+        // Its corner points stay linked: the one that leaves has a partner that stays.
+        if (!faceLinked)
+            grid->faces[0]->partner = grid->faces[0]->partner->partner = nullptr;
+        add(grid, "Grid");
+        selectFaces(grid, {0});
+        ASSERT_EQ(run(223), "");
+        ASSERT_EQ(objectCount(), 2);
+        EXPECT_EQ(grid->faces.count, faceLinked ? 6 : 7);
+        for (Shape* shape : scene.objects.objects)
+            EXPECT_TRUE(symmetryLinksInMesh(*shape)) << shape->name.cStr();
+        ASSERT_EQ(run(68), "");
+        EXPECT_TRUE(symmetryLinksInMesh(*grid));
+        ASSERT_EQ(run(69), "");
+        EXPECT_TRUE(symmetryLinksInMesh(*grid));
     }
 }

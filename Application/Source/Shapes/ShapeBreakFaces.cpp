@@ -199,6 +199,9 @@ Shape* Shape::breakFaces(const GrowArray<Face*>& list, GrowArray<Geometry*>* cop
         result->setMirrorPlane(mirror);
         result->setSymmetryOn(true);
         result->reapplySymmetry();
+        // The points that stay lose their links to those that left (a face broken off
+        // without a linked mirror face takes points whose partners stay).
+        reapplySymmetry();
     }
     result->renumberElements();
     // The region update numbered every level as it merged; a full rebuild did not.
