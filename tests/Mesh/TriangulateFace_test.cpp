@@ -466,3 +466,30 @@ TEST(TriangulateFace, ConcaveQuadIsSplitAtItsReflexCorner)
     EXPECT_MESH_VALID(mesh);
     f->recycle();
 }
+
+// A ring that visits a vertex twice (a keyhole: a slit in from the corner and a spike at its
+// end) keeps its surface in triangles of three distinct corners: none joins a vertex to itself.
+TEST(TriangulateFace, AKeyholeRingGivesNoTriangleWithAVertexTwice)
+{
+    InnerShape mesh;
+    const float xy[6][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {1, 1}};
+    std::vector<Vertex*> v;
+    for (const auto& p : xy)
+        v.push_back(addVertex(mesh, p[0], p[1], 0));
+    Face* f = new Face();
+    for (int i : {0, 1, 2, 3, 0, 5, 4, 5})
+        f->appendVertex(v[size_t(i)]);
+    mesh.faces.append(f);
+    mesh.finishTopology();
+    ASSERT_MESH_VALID(mesh);
+
+    mesh.triangulateAll();
+    EXPECT_MESH_VALID(mesh);
+    for (const Face* t : mesh.faces) {
+        ASSERT_EQ(t->corners.count, 3);
+        EXPECT_NE(t->corners[0].vertex, t->corners[1].vertex);
+        EXPECT_NE(t->corners[1].vertex, t->corners[2].vertex);
+        EXPECT_NE(t->corners[0].vertex, t->corners[2].vertex);
+    }
+    EXPECT_NEAR(totalArea(mesh), 16.0f, 1e-4f);
+}

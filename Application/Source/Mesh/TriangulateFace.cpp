@@ -159,6 +159,11 @@ bool InnerShape::appendFaceTriangles(Face* face, GrowArray<Face*>* made, PoolBat
         if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n)
             continue;
         const FaceCorner* from[3] = {&corners->data[a], &corners->data[b], &corners->data[c]};
+        // A ring that visits a vertex twice (a keyhole) can give a triangle on both visits:
+        // it covers nothing, and its side from the vertex to itself would be an edge with one end.
+        if (from[0]->vertex == from[1]->vertex || from[1]->vertex == from[2]->vertex ||
+            from[0]->vertex == from[2]->vertex)
+            continue;
         Face* tri = newTriangle(from, batch);
         tri->material = face->material;
         tri->computeNormal();
