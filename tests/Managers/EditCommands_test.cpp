@@ -604,3 +604,36 @@ TEST_F(EditCommands, BreakingFacesOffUnderSymmetryLeavesLinksOnlyWithinEachShape
         EXPECT_TRUE(symmetryLinksInMesh(*grid));
     }
 }
+
+// Triangulate puts triangles in place of faces: afterwards the selection and the frame name
+// only faces of the mesh, so nudges refresh the triangles' normals, and nothing reads the
+// quads once the history has dropped the step that holds them.
+TEST_F(EditCommands, TriangulateLeavesTheSelectionAndTheFrameOnTheTriangles)
+{
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode == 0 ? "a vertex selected, the object triangulated" : "two faces selected");
+        scene.reset();
+        UndoManager::maxUndoLevel = 3;
+        Shape* cube = add(makeCubeShape(), "Cube");
+        if (mode == 0) {
+            selectObjects({cube});
+            scene.selection.setSelectionMode(0);
+            cube->vertices[0]->setSelected(true);
+            scene.selection.notifySelectionChanged(true);
+        } else {
+            selectFaces(cube, {0, 2});
+        }
+        ASSERT_EQ(run(46), "");
+        EXPECT_GT(cube->faces.count, 6);
+        for (Face* f : scene.selection.selectedFaces)
+            EXPECT_TRUE(cube->faces.contains(f));
+        // The third nudge drops the triangulation's step from the history.
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(run(5), "");
+        for (Face* f : cube->faces) {
+            const Point3D stored = f->normal;
+            f->computeNormal();
+            EXPECT_NEAR((stored - f->normal).length(), 0.0f, 1e-5f);
+        }
+    }
+}

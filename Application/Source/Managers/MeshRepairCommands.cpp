@@ -49,8 +49,13 @@ void SceneCommandManager::triangulate()
     const GrowArray<Face*> faces = c.selection->targetFaces();
     const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
     if (faces.count > 0 && shapes.count > 0) {
-        UndoStep step(*this);
-        recordEachShape(*this, shapes, true, [&](Shape* shape) { shape->triangulateFaces(faces); });
+        {
+            UndoStep step(*this);
+            recordEachShape(*this, shapes, true, [&](Shape* shape) { shape->triangulateFaces(faces); });
+        }
+        // Triangles stand in place of the faces: the lists and the frame are made again, so
+        // none names a face the step's record frees once the history drops it.
+        c.announce();
         return;
     }
     const GrowArray<Shape*> objects = meshShapes(c.selection->selectedObjects);
@@ -58,8 +63,11 @@ void SceneCommandManager::triangulate()
         c.say("You must select at least one object or face in order to triangulate");
         return;
     }
-    UndoStep step(*this);
-    recordEachShape(*this, objects, true, [](Shape* shape) { shape->triangulateAll(); });
+    {
+        UndoStep step(*this);
+        recordEachShape(*this, objects, true, [](Shape* shape) { shape->triangulateAll(); });
+    }
+    c.announce();
 }
 
 void SceneCommandManager::fillHole()
