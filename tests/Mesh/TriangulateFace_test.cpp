@@ -281,29 +281,35 @@ TEST(TriangulateFace, LiveSymmetryReplacesThePartnerByLinkedMirrorImages)
     q.left->recycle();
 }
 
+// The partner is triangulated on its own when some corner has no partner, or when two
+// corners name one partner (a link left over from an edit): a mirror image there would use
+// that vertex twice, its side an edge from the vertex to itself.
 TEST(TriangulateFace, PartnerIsTriangulatedOnItsOwnWhenSomeCornerHasNoPartner)
 {
-    MirroredQuads q;
-    q.r[2]->partner = nullptr;
-    triangulateAndRebuild(q.mesh, q.right);
-    // Neither half loses surface: two triangles each, the left ones from the left quad.
-    ASSERT_EQ(q.mesh.faces.count, 4);
-    EXPECT_NEAR(totalArea(q.mesh), 2.0f, 1e-5f);
-    for (int k = 2; k < 4; k++) {
-        Face* t = q.mesh.faces.data[k];
-        EXPECT_EQ(t->partner, nullptr);
-        for (const FaceCorner& c : t->corners) {
-            EXPECT_LT(c.vertex->x, 0.0f);
-            EXPECT_FLOAT_EQ(c.u, 10.0f - c.vertex->x);
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "two corners name one partner" : "a corner without a partner");
+        MirroredQuads q;
+        q.r[2]->partner = shared ? q.l[1] : nullptr;
+        triangulateAndRebuild(q.mesh, q.right);
+        // Neither half loses surface: two triangles each, the left ones from the left quad.
+        ASSERT_EQ(q.mesh.faces.count, 4);
+        EXPECT_NEAR(totalArea(q.mesh), 2.0f, 1e-5f);
+        for (int k = 2; k < 4; k++) {
+            Face* t = q.mesh.faces.data[k];
+            EXPECT_EQ(t->partner, nullptr);
+            for (const FaceCorner& c : t->corners) {
+                EXPECT_LT(c.vertex->x, 0.0f);
+                EXPECT_FLOAT_EQ(c.u, 10.0f - c.vertex->x);
+            }
+            t->computeNormal();
+            EXPECT_GT(t->normal.z, 0.99f);
         }
-        t->computeNormal();
-        EXPECT_GT(t->normal.z, 0.99f);
+        for (const Face* f : q.mesh.faces)
+            EXPECT_NE(f, q.left);
+        EXPECT_MESH_VALID(q.mesh);
+        q.right->recycle();
+        q.left->recycle();
     }
-    for (const Face* f : q.mesh.faces)
-        EXPECT_NE(f, q.left);
-    EXPECT_MESH_VALID(q.mesh);
-    q.right->recycle();
-    q.left->recycle();
 }
 
 TEST(TriangulateFace, APartnerAlreadyTakenOutGetsNoSecondSetOfTriangles)

@@ -203,10 +203,16 @@ bool InnerShape::triangulateFaceDeferred(Face* face, int removedMark, PoolBatch<
     // of another face and leave the partner's sides with no face.
     bool mirrorable = made.count > 0 && partner->corners.count == face->corners.count &&
                       partner->holes.count == face->holes.count;
-    for (Face* tri : made)
+    for (Face* tri : made) {
         for (const FaceCorner& c : tri->corners)
             if (!c.vertex->partner || !ringsHold(partner, c.vertex->partner))
                 mirrorable = false;
+        // Two corners linked to one vertex would give an image with that vertex twice.
+        const Vertex* p[3] = {tri->corners.data[0].vertex->partner, tri->corners.data[1].vertex->partner,
+                              tri->corners.data[2].vertex->partner};
+        if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2])
+            mirrorable = false;
+    }
     if (!mirrorable) {
         appendFaceTriangles(partner, nullptr, batch, normalFromRing);
         return false;
