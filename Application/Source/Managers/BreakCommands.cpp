@@ -129,13 +129,8 @@ void SceneCommandManager::breakGeometry()
     const GrowArray<Vertex*> points = c.selection->targetVertices(false);
     const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
     if (edges.count > 0) {
-        {
-            UndoStep step(*this);
-            recordEachShape(*this, shapes, true, [&](Shape* shape) { shape->breakEdges(edges); });
-        }
-        // The cut puts copies in place of vertices and edges along it: the lists are made
-        // again from the bits, so none names an element the record now holds.
-        c.announce();
+        // The cut puts copies in place of vertices and edges along it.
+        replaceInOneStep(*this, c, shapes, [&](Shape* shape) { shape->breakEdges(edges); });
     } else if (faces.count > 0) {
         UndoStep step(*this);
         c.selection->setSelectionMode(4);
@@ -151,11 +146,7 @@ void SceneCommandManager::breakGeometry()
         for (Shape* shape : shapes)
             shape->setSelected(false);
     } else if (points.count > 0 && c.mode() != 4) {
-        {
-            UndoStep step(*this);
-            recordEachShape(*this, shapes, true, [&](Shape* shape) { shape->breakVertices(points); });
-        }
-        c.announce();
+        replaceInOneStep(*this, c, shapes, [&](Shape* shape) { shape->breakVertices(points); });
     } else if (c.mode() == 4 && shapes.count > 0) {
         UndoStep step(*this);
         for (Shape* shape : shapes)

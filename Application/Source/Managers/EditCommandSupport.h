@@ -106,6 +106,20 @@ void recordEachShape(SceneCommandManager& m, const GrowArray<Shape*>& shapes, bo
     }
 }
 
+// An edit that puts new elements in place of old ones: each shape recorded around
+// change(shape) in one step, then the selection announced once the step is closed, so the
+// lists and the frame are made again and none names an element the records now hold (and
+// free once the history drops them).
+template <class Change>
+void replaceInOneStep(SceneCommandManager& m, const EditContext& c, const GrowArray<Shape*>& shapes, Change change)
+{
+    {
+        UndoStep step(m);
+        recordEachShape(m, shapes, true, change);
+    }
+    c.announce();
+}
+
 // Each new edge that is neither hidden nor locked gets its selected bit.
 inline void selectEdges(const GrowArray<Edge*>& edges)
 {

@@ -48,14 +48,9 @@ void SceneCommandManager::triangulate()
     sceneWasChanged = true;
     const GrowArray<Face*> faces = c.selection->targetFaces();
     const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
+    // Triangles stand in place of the faces.
     if (faces.count > 0 && shapes.count > 0) {
-        {
-            UndoStep step(*this);
-            recordEachShape(*this, shapes, true, [&](Shape* shape) { shape->triangulateFaces(faces); });
-        }
-        // Triangles stand in place of the faces: the lists and the frame are made again, so
-        // none names a face the step's record frees once the history drops it.
-        c.announce();
+        replaceInOneStep(*this, c, shapes, [&](Shape* shape) { shape->triangulateFaces(faces); });
         return;
     }
     const GrowArray<Shape*> objects = meshShapes(c.selection->selectedObjects);
@@ -63,11 +58,7 @@ void SceneCommandManager::triangulate()
         c.say("You must select at least one object or face in order to triangulate");
         return;
     }
-    {
-        UndoStep step(*this);
-        recordEachShape(*this, objects, true, [](Shape* shape) { shape->triangulateAll(); });
-    }
-    c.announce();
+    replaceInOneStep(*this, c, objects, [](Shape* shape) { shape->triangulateAll(); });
 }
 
 void SceneCommandManager::fillHole()
