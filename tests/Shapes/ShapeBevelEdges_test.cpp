@@ -466,3 +466,59 @@ TEST(ShapeBevelEdges, AnEndOnOnlyOneOtherEdgeNarrowsTheStripToAPoint)
         s->recycle();
     }
 }
+
+TEST(ShapeBevelEdges, AnEndThatOneFaceHoldsTwiceIsRefused)
+{
+    // A cone cut open along two side edges and closed again by one face whose ring passes the
+    // apex (6) twice: every edge has two faces, and the faces round the apex hang together,
+    // but the walk round the apex would cut that face at the wrong corner.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> bevelled; // none: every edge
+        bool done;
+    };
+    const Case cases[] = {
+        {"every edge", {}, false},
+        {"one edge to the apex", {{0, 6}}, false},
+        {"an edge of the base, away from the apex", {{0, 5}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape* s = new Shape;
+        const float at[7][3] = {{1, 0.9f, 0.5f},  {0.87f, 0.9f, 1}, {-0.87f, 0.9f, 1}, {-1, 0.9f, 0.5f},
+                                {-0.87f, 0.9f, 0}, {0.87f, 0.9f, 0}, {0, 3.9f, 0.5f}};
+        Vertex* v[7];
+        for (int i = 0; i < 7; i++)
+            v[i] = addVertex(*s, at[i][0], at[i][1], at[i][2]);
+        addFace(*s, {v[1], v[0], v[6]});
+        addFace(*s, {v[3], v[2], v[6]});
+        addFace(*s, {v[4], v[3], v[6]});
+        addFace(*s, {v[4], v[6], v[5], v[0], v[1], v[6], v[2], v[3]});
+        addFace(*s, {v[0], v[5], v[6]});
+        s->finishTopology();
+        s->renumberElements();
+        s->refresh(true, true, -1);
+        ASSERT_MESH_VALID(*s);
+        GrowArray<Edge*> list;
+        for (Edge* e : s->edges)
+            if (c.bevelled.empty())
+                list.append(e);
+        for (const auto& ends : c.bevelled)
+            list.append(edgeBetween(*s, ends.first, ends.second));
+        const Snapshot before = countsOf(*s);
+        RecordingEditFrame frame;
+        EXPECT_EQ(s->bevelEdges(list, &frame), c.done);
+        EXPECT_MESH_VALID(*s);
+        if (!c.done) {
+            EXPECT_EQ(s->vertices.count, before.vertices);
+            EXPECT_EQ(s->edges.count, before.edges);
+            EXPECT_EQ(s->faces.count, before.faces);
+            EXPECT_EQ(frame.movingPoints.count, 0);
+        } else {
+            EXPECT_GT(s->faces.count, before.faces);
+        }
+        frame.setValue(0.1f);
+        EXPECT_MESH_VALID(*s);
+        s->recycle();
+    }
+}

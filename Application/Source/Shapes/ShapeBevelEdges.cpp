@@ -139,15 +139,31 @@ Point3D cornerBisector(const GrowArray<FaceCorner>& ring, int i, const Point3D& 
     return b * weight;
 }
 
+// The corners at the vertex in all of the face's rings.
+int cornersAt(const Face* face, const Vertex* vertex)
+{
+    int n = 0;
+    for (const FaceCorner& c : face->corners)
+        n += c.vertex == vertex;
+    for (const Face& hole : face->holes)
+        for (const FaceCorner& c : hole.corners)
+            n += c.vertex == vertex;
+    return n;
+}
+
 // True when the faces round a vertex (those of its table edges) are joined into one fan by
-// its two-face edges. Faces get stamp when seen and stamp + 1 when reached.
-bool facesFormOneFan(const PointerArray<Edge>& around, int stamp, GrowArray<Face*>& work)
+// its two-face edges, and each holds the vertex at one corner: the walk round the vertex
+// finds a face's corner there by the vertex, so a face through it twice would be cut at
+// the wrong corner. Faces get stamp when seen and stamp + 1 when reached.
+bool facesFormOneFan(const Vertex* vertex, const PointerArray<Edge>& around, int stamp, GrowArray<Face*>& work)
 {
     int total = 0;
     Face* seed = nullptr;
     for (Edge* e : around)
         for (Face* f : e->faces)
             if (f->mark != stamp && f->mark != stamp + 1) {
+                if (cornersAt(f, vertex) != 1)
+                    return false;
                 f->mark = stamp;
                 total++;
                 if (!seed)
@@ -241,7 +257,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // 5. Refusals, before any change: an edge without two faces (one face on both sides, a
     // slit into it, has no second face: its ring runs the edge twice, and the strip between
     // the two replacements would be the face itself), or an end whose faces form more than
-    // one fan (its split could not keep every face whole).
+    // one fan or that a face holds twice (its split could not keep every face whole).
     GrowArray<Edge*> bevelled;
     // Edges are only appended from here on: the bevelled ones stay among the first.
     const int edgesBefore = edges.count;
@@ -259,7 +275,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
         fillFaceMarks(-1);
         GrowArray<Face*> work;
         for (int k = 0; k < bevelVertices.count; k++)
-            if (!facesFormOneFan(table.data[bevelVertices.data[k]->mark], 2 * k, work))
+            if (!facesFormOneFan(bevelVertices.data[k], table.data[bevelVertices.data[k]->mark], 2 * k, work))
                 return false;
     }
 
