@@ -194,6 +194,64 @@ TEST(InnerShapeCopy, WireEdgesAndMissingCornerEdges)
     EXPECT_MESH_VALID(copy);
 }
 
+// Two edges on one vertex pair, a slit (each edge with one face, as a cut leaves it) or two
+// wire edges (a layout's seam sides copied to the clipboard): the copy, and the mesh of an
+// instance, go through the edge
+// rebuild, which makes them one edge as after any edit, and the edge it drops goes back
+// to the pool, nothing else holding it.
+TEST(InnerShapeCopy, TwoEdgesOnOnePair)
+{
+    struct Case {
+        const char* name;
+        bool slit;
+        int copyEdges, copySlits;
+    };
+    const Case cases[] = {
+        {"a slit between the two faces of a 2 x 1 grid", true, 7, 0},
+        {"two wire edges on one pair", false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t edgesInUse = Edge::edgePool.inUseCount();
+        {
+            InnerShape source;
+            if (c.slit) {
+                buildGrid(source, 2, 1);
+                Edge* middle = nullptr;
+                for (Edge* e : source.edges)
+                    if (e->faces.count == 2)
+                        middle = e;
+                ASSERT_TRUE(middle);
+                Face* right = middle->faces[1];
+                Edge* own = new Edge(middle->end1, middle->end2);
+                right->corners[right->edgeIndex(middle)].edge = own;
+                own->addFace(right);
+                own->setBoundary(true);
+                middle->faces.remove(right);
+                middle->setBoundary(true);
+                source.edges.append(own);
+            } else {
+                Vertex* a = addVertex(source, 0, 0, 0);
+                Vertex* b = addVertex(source, 1, 0, 0);
+                addEdge(source, a, b);
+                addEdge(source, a, b);
+            }
+            source.renumberElements();
+            InnerShape copy(source);
+            EXPECT_EQ(copy.edges.count, c.copyEdges);
+            EXPECT_MESH_VALID_WITH_SLITS(copy, c.copySlits);
+            expectNothingShared(copy, source);
+            // The stand-alone mesh of an instance of it is made the same way.
+            TestInstance instance;
+            instance.master = &source;
+            InnerShape shown(static_cast<const InstanceSource&>(instance));
+            EXPECT_EQ(shown.edges.count, c.copyEdges);
+            EXPECT_MESH_VALID_WITH_SLITS(shown, c.copySlits);
+        }
+        EXPECT_EQ(Edge::edgePool.inUseCount(), edgesInUse);
+    }
+}
+
 // A corner vertex missing from the source's vertex list (an edit half done) still gets a
 // copy of its own: the two meshes never share an element.
 TEST(InnerShapeCopy, VertexMissingFromTheSourceListIsCopiedToo)

@@ -205,10 +205,11 @@ InnerShape::InnerShape(const InnerShape& source) : Geometry()
         for (Edge* e : edges)
             e->setBoundary(e->faces.count <= 1);
     } else {
-        // The rebuild starts from empty face lists; the room lent them stays.
+        // The rebuild starts from empty face lists; the room lent them stays. Every edge is
+        // the copy's own, so one it drops as a repeat of a pair goes back to the pool.
         for (Edge* e : edges)
             e->faces.count = 0;
-        rebuildEdges(false);
+        rebuildEdges(true);
     }
     // The mesh's own refresh, even when a shape is being copied: the shape is not built yet.
     InnerShape::refresh(true, false, -1);
@@ -243,7 +244,8 @@ InnerShape::InnerShape(const InstanceSource& instance) : Geometry()
     for (Vertex* v : vertices)
         v->set(instance.worldPoint(*v));
 
-    rebuildEdges(false);
+    // Every edge is this mesh's own: one dropped as a repeat of a pair goes back to the pool.
+    rebuildEdges(true);
     InnerShape::refresh(true, false, -1);
 }
 
