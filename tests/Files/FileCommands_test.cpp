@@ -9,6 +9,7 @@
 #include "Base/SpareMemory.h"
 #include "Files/SceneFileDispatch.h"
 #include "Managers/UndoManager.h"
+#include "Tools/ShapeAdjuster.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
 #include "support/MeshFixtures.h"
@@ -162,6 +163,27 @@ TEST_F(FileCommands, NewSceneGivesTheClosedScenesPoolMemoryBack)
     buildGrid(*again, 10, 10);
     scene.objects.addShape(again);
     EXPECT_EQ(checkSceneMeshes(scene), "");
+}
+
+// The manipulator's edit mode keeps the selection as it is while the frame is edited; giving
+// the scene up ends it, and the selection then names nothing of the closed scene.
+TEST_F(FileCommands, NewSceneInManipulatorEditModeLeavesNoSelectionOfTheClosedScene)
+{
+    scene.selectObject(scene.addCube());
+    ASSERT_EQ(scene.selection.selectedVertices.count, 8);
+    run(22);
+    ASSERT_TRUE(ShapeAdjuster::editMode);
+    scene.window.answer = 0;
+    run(95);
+    EXPECT_EQ(objectCount(), 0);
+    EXPECT_FALSE(ShapeAdjuster::editMode);
+    EXPECT_EQ(scene.selection.selectedVertices.count, 0);
+    EXPECT_EQ(scene.selection.selectedObjects.count, 0);
+    EXPECT_EQ(scene.selection.editableShapes.count, 0);
+    // The next object is selected and handed to the frame as usual.
+    scene.selectObject(scene.addCube());
+    EXPECT_EQ(scene.selection.selectedVertices.count, 8);
+    ShapeAdjuster::editMode = false;
 }
 
 // ---- Saving and opening

@@ -18,12 +18,17 @@
 
 namespace {
 
-// Shapes are leaving the scene. The selection announcement that follows refills the frame,
-// unless edit mode holds it back: then the frame would keep elements no longer there.
+// Shapes are leaving the scene. The frame lets its elements go, and with them its edit
+// mode, which has nothing left to edit: edit mode holds the selection's announcements back,
+// and the one that follows must make the selection's lists again, or they would name
+// elements no longer there.
 void forgetFrameSelection(const SceneManagers* record)
 {
-    if (record && record->toolManager && record->toolManager->shapeAdjuster)
-        record->toolManager->shapeAdjuster->reset();
+    if (record && record->toolManager && record->toolManager->shapeAdjuster) {
+        ShapeAdjuster* frame = record->toolManager->shapeAdjuster;
+        frame->reset();
+        frame->setEditMode(false);
+    }
 }
 
 // The manipulation frame's origin, the world origin without a frame.
