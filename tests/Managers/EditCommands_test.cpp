@@ -4,6 +4,8 @@
 #include "Shapes/TextureProxy.h"
 
 #include "Shapes/SymmetryLinks.h"
+#include "Tools/SceneToolManager.h"
+#include "Tools/ShapeAdjuster.h"
 #include "support/EditCommandScene.h"
 #include "support/ElementPrint.h"
 #include "support/MeshAssertions.h"
@@ -636,4 +638,36 @@ TEST_F(EditCommands, TriangulateLeavesTheSelectionAndTheFrameOnTheTriangles)
             EXPECT_NEAR((stored - f->normal).length(), 0.0f, 1e-5f);
         }
     }
+}
+
+// A command that makes a selected object's levels again without a new hand-over to the
+// frame (here Unify Normals, after a Merge that combined a subdivided quad into the object):
+// a nudge then records and moves the new levels' pivots and mirror points, not the old ones,
+// which only the history holds until it lets them go.
+TEST_F(EditCommands, ANudgeAfterTheLevelsWereMadeAgainMovesTheNewLevels)
+{
+    UndoManager::maxUndoLevel = 4;
+    Shape* cube = add(makeCubeShape(), "Cube");
+    Shape* holed = new Shape;
+    buildQuadWithHole(*holed);
+    add(holed, "Holed");
+    Shape* fin = addFin();
+    selectObjects({holed});
+    ASSERT_EQ(run(100), "");
+    selectObjects({cube, fin});
+    ASSERT_EQ(run(70), "");
+    ASSERT_EQ(objectCount(), 2);
+    Shape* combined = scene.objects.objects[0] == holed ? scene.objects.objects[1] : scene.objects.objects[0];
+    selectObjects({combined, holed});
+    ASSERT_EQ(run(73), "");
+    ASSERT_EQ(objectCount(), 1);
+    Shape* merged = scene.objects.objects[0];
+    ASSERT_GT(merged->highestLevel(), 0);
+    ASSERT_EQ(run(75), "");
+    // The nudges push the earlier steps, and the levels they hold, out of the history.
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(run(5), "");
+    const GrowArray<Vertex*>& points = scene.tools.shapeAdjuster->movingPoints;
+    for (int L = 1; L <= merged->highestLevel(); L++)
+        EXPECT_TRUE(points.contains(&merged->levelMesh(L)->pivot())) << "level " << L;
 }

@@ -28,6 +28,9 @@ void SceneCommandManager::nudgeSelection(int dx, int dy)
     const Point3D target =
         viewport->screenToWorld(centre, saturatingInt(double(dx) + window.x), saturatingInt(double(dy) + window.y));
 
+    // The record names the points the move will move: a command may have made the levels
+    // of a selected object again since the hand-over.
+    adjuster->regatherIfLevelsReplaced();
     addMovePointsUndo(adjuster->pointsToRecord(), adjuster->editedObjects(), true, false);
     adjuster->translate(target - centre);
     redrawRequested = true;

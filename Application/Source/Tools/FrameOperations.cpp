@@ -244,6 +244,9 @@ void SceneToolManager::pushMovePointsUndo(bool recordLinked, bool keepDisplaceme
         if (starter)
             history->stepName = GrowString(commandName(starter));
         const GrowArray<Shape*> shapes = shapeAdjuster->editedObjects();
+        // The records name the points the step will move: a command may have made the
+        // levels of a selected object again since the hand-over.
+        shapeAdjuster->regatherIfLevelsReplaced();
         history->beginGroup();
         commands->addMovePointsUndo(shapeAdjuster->directionVertices, shapes, false, false);
         commands->addMovePointsUndo(shapeAdjuster->pointsToRecord(), shapes, recordLinked, keep);
