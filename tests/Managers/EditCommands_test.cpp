@@ -671,3 +671,39 @@ TEST_F(EditCommands, ANudgeAfterTheLevelsWereMadeAgainMovesTheNewLevels)
     for (int L = 1; L <= merged->highestLevel(); L++)
         EXPECT_TRUE(points.contains(&merged->levelMesh(L)->pivot())) << "level " << L;
 }
+
+// A tool under way (or the manipulator's edit mode) holds the selection's announcements
+// back; an edit that puts new elements in place of the selected ones still leaves neither the
+// selection's lists nor the frame on elements only the history holds (a nudge recorded the
+// frame's points after the history had let them go).
+TEST_F(EditCommands, HeldBackAnnouncementsLeaveNothingGoneFromTheScene)
+{
+    struct Case {
+        const char* name;
+        int holder; // the command that starts holding announcements back
+    };
+    const Case cases[] = {
+        {"the Topology Tool started", 239},
+        {"manipulator edit mode", 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.reset();
+        UndoManager::maxUndoLevel = 2;
+        Shape* cube = add(makeCubeShape(), "Cube");
+        selectObjects({cube});
+        ASSERT_EQ(scene.selection.selectedVertices.count, 8);
+        ASSERT_EQ(run(c.holder), "");
+        ASSERT_EQ(run(67), "");
+        for (Vertex* v : scene.selection.selectedVertices)
+            EXPECT_TRUE(cube->vertices.contains(v));
+        for (Vertex* p : scene.tools.shapeAdjuster->movingPoints)
+            EXPECT_FALSE(p->isPooled() && !cube->vertices.contains(p));
+        // Two more steps push the mirror's out of the history, then a nudge.
+        ASSERT_EQ(run(182), "");
+        ASSERT_EQ(run(182), "");
+        ASSERT_EQ(run(5), "");
+        ShapeAdjuster::editMode = false;
+        scene.tools.endActiveTools();
+    }
+}

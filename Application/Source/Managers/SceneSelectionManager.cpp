@@ -8,6 +8,7 @@
 #include "Managers/SceneApplicationManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneObjectManager.h"
+#include "Managers/SelectionGoneFromScene.h"
 #include "Managers/SoftSelectionDistance.h"
 #include "Shapes/Shape.h"
 #include "Tools/SceneToolManager.h"
@@ -214,9 +215,12 @@ int SceneSelectionManager::setSelectionMode(int mode)
 
 void SceneSelectionManager::notifySelectionChanged(bool reposition)
 {
-    // Dropped in manipulator edit mode and while a tool refuses highlighting.
-    if (highlightState(managers) != 1)
+    // Dropped in manipulator edit mode and while a tool refuses highlighting: the lists and
+    // the frame stay as they were, less what an edit took out of the scene.
+    if (highlightState(managers) != 1) {
+        dropSelectionGoneFromScene(*this);
         return;
+    }
     if (syncInProgress) {
         refreshSelectionLists();
         return;
