@@ -216,20 +216,7 @@ TEST(InnerShapeCopy, TwoEdgesOnOnePair)
         {
             InnerShape source;
             if (c.slit) {
-                buildGrid(source, 2, 1);
-                Edge* middle = nullptr;
-                for (Edge* e : source.edges)
-                    if (e->faces.count == 2)
-                        middle = e;
-                ASSERT_TRUE(middle);
-                Face* right = middle->faces[1];
-                Edge* own = new Edge(middle->end1, middle->end2);
-                right->corners[right->edgeIndex(middle)].edge = own;
-                own->addFace(right);
-                own->setBoundary(true);
-                middle->faces.remove(right);
-                middle->setBoundary(true);
-                source.edges.append(own);
+                buildSlitGrid(source);
             } else {
                 Vertex* a = addVertex(source, 0, 0, 0);
                 Vertex* b = addVertex(source, 1, 0, 0);

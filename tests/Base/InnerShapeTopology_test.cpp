@@ -596,20 +596,7 @@ TEST(MeshInvariants, SlitsPassOnlyWhereExpected)
     };
     for (const Case& c : cases) {
         InnerShape mesh;
-        buildGrid(mesh, 2, 1);
-        Edge* middle = nullptr;
-        for (Edge* e : mesh.edges)
-            if (e->faces.count == 2)
-                middle = e;
-        ASSERT_TRUE(middle);
-        Face* right = middle->faces[1];
-        Edge* own = new Edge(middle->end1, middle->end2);
-        right->corners[right->edgeIndex(middle)].edge = own;
-        own->addFace(right);
-        own->setBoundary(true);
-        middle->faces.remove(right);
-        middle->setBoundary(true);
-        mesh.edges.append(own);
+        Edge* own = buildSlitGrid(mesh);
         c.change(mesh, own);
         const std::string fault = checkMeshInvariants(mesh, c.slits);
         if (*c.expected == 0)

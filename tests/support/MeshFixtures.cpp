@@ -1,5 +1,6 @@
 #include "support/MeshFixtures.h"
 
+#include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/MirrorPlane.h"
@@ -68,6 +69,24 @@ void buildGrid(InnerShape& mesh, int cols, int rows, bool finish, int skipFace)
             if (j * cols + i != skipFace)
                 addFace(mesh, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
     finishIf(mesh, finish);
+}
+
+Edge* buildSlitGrid(InnerShape& mesh)
+{
+    buildGrid(mesh, 2, 1);
+    Edge* middle = nullptr;
+    for (Edge* e : mesh.edges)
+        if (e->faces.count == 2)
+            middle = e;
+    Face* right = middle->faces[1];
+    Edge* own = new Edge(middle->end1, middle->end2);
+    right->corners[right->edgeIndex(middle)].edge = own;
+    own->addFace(right);
+    own->setBoundary(true);
+    middle->faces.remove(right);
+    middle->setBoundary(true);
+    mesh.edges.append(own);
+    return own;
 }
 
 void buildMirroredGrid(InnerShape& mesh, int cols, int rows)

@@ -32,6 +32,9 @@ void buildQuad(InnerShape& mesh, bool finish = true);
 // j * (cols + 1) + i, face (i, j) is face j * cols + i (corners (i,j), (i+1,j), (i+1,j+1),
 // (i,j+1)). The face numbered skipFace, when not -1, is left out (a hole in the grid).
 void buildGrid(InnerShape& mesh, int cols, int rows, bool finish = true, int skipFace = -1);
+// A 2 x 1 grid cut along its middle edge: the right face gets an edge of its own there, so
+// each of the two edges on that vertex pair has one face (a slit). Returns the new edge.
+Edge* buildSlitGrid(InnerShape& mesh);
 // The cols x rows grid moved to be centred on x = 0, with live symmetry across that plane:
 // vertex (i, j) mirrors vertex (cols - i, j).
 void buildMirroredGrid(InnerShape& mesh, int cols, int rows);

@@ -63,13 +63,17 @@ void dropSelectionGoneFromScene(SceneSelectionManager& s)
     if (!objects)
         return;
     ShapeAdjuster* frame = managers->toolManager ? managers->toolManager->shapeAdjuster : nullptr;
+    // Each of the selection's lists, given to f.
+    const auto eachList = [&s](auto&& f) {
+        f(s.selectedObjects);
+        f(s.editableShapes);
+        f(s.selectedFaces);
+        f(s.selectedEdges);
+        f(s.selectedVertices);
+        f(s.softSelectedVertices);
+    };
     Named n;
-    n.add(s.selectedObjects);
-    n.add(s.editableShapes);
-    n.add(s.selectedFaces);
-    n.add(s.selectedEdges);
-    n.add(s.selectedVertices);
-    n.add(s.softSelectedVertices);
+    eachList([&n](const auto& list) { n.add(list); });
     // The frame's own points (pivots, mirror points, axes) are parts of their shapes, not
     // elements of a mesh: its shapes and mesh elements tell whether it is still whole.
     GrowArray<Vertex*> framePoints;
@@ -99,12 +103,7 @@ void dropSelectionGoneFromScene(SceneSelectionManager& s)
     }
     if (n.found.size() == n.named.size())
         return;
-    n.keepFound(s.selectedObjects);
-    n.keepFound(s.editableShapes);
-    n.keepFound(s.selectedFaces);
-    n.keepFound(s.selectedEdges);
-    n.keepFound(s.selectedVertices);
-    n.keepFound(s.softSelectedVertices);
+    eachList([&n](auto& list) { n.keepFound(list); });
     if (frame &&
         !(n.allFound(frame->editedShapes) && n.allFound(frame->selectedObjects) && n.allFound(frame->selectedFaces) &&
           n.allFound(frame->selectedEdges) && n.allFound(frame->selectedVertices) && n.allFound(framePoints))) {
