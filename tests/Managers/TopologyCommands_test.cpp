@@ -342,3 +342,29 @@ TEST_F(TopologyCommands, BridgeOfObjectsLeavesNoElementInUseOnceTheSceneIsEmptie
         EXPECT_EQ(Face::facePool.inUseCount(), faces) << apart;
     }
 }
+
+// Cut in vertex mode between outer corners and a hole's corner of a quad with a square hole
+// (outer corners 0-3, the hole's 4-7): every edge it takes from the pool is in the mesh or
+// in the step, and none is left in use once the scene is emptied.
+TEST_F(TopologyCommands, CutBetweenOuterAndHoleCornersLeavesNoEdgeInUse)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> after; // commands after the cut
+    };
+    const Case cases[] = {{"left done", {}}, {"undone", {68}}, {"undone and done again", {68, 69}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.reset();
+        const size_t edges = Edge::edgePool.inUseCount();
+        Shape* holed = new Shape;
+        buildQuadWithHole(*holed);
+        add(holed, "Holed");
+        selectVertices(holed, {2, 1, 4});
+        ASSERT_EQ(run(178), "");
+        for (int id : c.after)
+            ASSERT_EQ(run(id), "");
+        scene.reset();
+        EXPECT_EQ(Edge::edgePool.inUseCount(), edges);
+    }
+}

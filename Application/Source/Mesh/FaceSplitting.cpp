@@ -303,6 +303,8 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
         if (v)
             member.insert(v);
 
+    // The edges the mesh had: any other that the closing rebuild drops was made here.
+    std::unordered_set<const Edge*> held(edges.begin(), edges.end());
     GrowArray<Face*> work = faces;
     // Numbered, so the split finds each face in the list at once.
     for (int i = 0; i < faces.count; i++)
@@ -360,7 +362,17 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
             }
         }
     }
+    // A split can make an edge on a pair that already has one (a pair joined by an earlier
+    // split of the same call): the rebuild keeps the first, and the one made here is in no
+    // list and no undo record, so it goes back to the pool.
+    GrowArray<Edge*> beforeRebuild;
+    for (Edge* e : edges)
+        if (!held.count(e))
+            beforeRebuild.append(e);
     rebuildEdges(false);
+    for (Edge* e : beforeRebuild)
+        if (!(e->index >= 0 && e->index < edges.count && edges.data[e->index] == e))
+            e->recycle();
     rebuildLevels();
     refresh(true, false, -1);
 }
