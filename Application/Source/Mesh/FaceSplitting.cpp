@@ -362,9 +362,9 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
             }
         }
     }
-    // A split can make an edge on a pair that already has one (a pair joined by an earlier
-    // split of the same call): the rebuild keeps the first, and the one made here is in no
-    // list and no undo record, so it goes back to the pool.
+    // A split can make an edge on a vertex pair that already has one: the rebuild keeps the
+    // first, and one made here that it drops is in no list and no undo record, so it goes back
+    // to the pool.
     GrowArray<Edge*> beforeRebuild;
     for (Edge* e : edges)
         if (!held.count(e))
