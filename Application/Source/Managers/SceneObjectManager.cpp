@@ -7,6 +7,7 @@
 #include "Managers/SceneCommandManager.h"
 #include "Managers/SceneDisplayManager.h"
 #include "Managers/SceneSelectionManager.h"
+#include "Managers/SelectionGoneFromScene.h"
 #include "Shapes/Shape.h"
 #include "Shapes/TextureProxy.h"
 #include "Tools/SceneToolManager.h"
@@ -18,17 +19,13 @@
 
 namespace {
 
-// Shapes are leaving the scene. The frame lets its elements go, and with them its edit
-// mode, which has nothing left to edit: edit mode holds the selection's announcements back,
-// and the one that follows must make the selection's lists again, or they would name
-// elements no longer there.
+// Shapes are leaving the scene: the frame lets go (and leaves edit mode), so that the
+// announcement that follows makes the selection's lists again and none names an element no
+// longer there.
 void forgetFrameSelection(const SceneManagers* record)
 {
-    if (record && record->toolManager && record->toolManager->shapeAdjuster) {
-        ShapeAdjuster* frame = record->toolManager->shapeAdjuster;
-        frame->reset();
-        frame->setEditMode(false);
-    }
+    if (record && record->toolManager && record->toolManager->shapeAdjuster)
+        letFrameGo(*record->toolManager->shapeAdjuster);
 }
 
 // The manipulation frame's origin, the world origin without a frame.

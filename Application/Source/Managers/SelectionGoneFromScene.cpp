@@ -56,6 +56,12 @@ struct Named {
 
 } // namespace
 
+void letFrameGo(ShapeAdjuster& frame)
+{
+    frame.reset();
+    frame.setEditMode(false);
+}
+
 void dropSelectionGoneFromScene(SceneSelectionManager& s)
 {
     SceneManagers* managers = s.managers;
@@ -106,8 +112,6 @@ void dropSelectionGoneFromScene(SceneSelectionManager& s)
     eachList([&n](auto& list) { n.keepFound(list); });
     if (frame &&
         !(n.allFound(frame->editedShapes) && n.allFound(frame->selectedObjects) && n.allFound(frame->selectedFaces) &&
-          n.allFound(frame->selectedEdges) && n.allFound(frame->selectedVertices) && n.allFound(framePoints))) {
-        frame->reset();
-        frame->setEditMode(false);
-    }
+          n.allFound(frame->selectedEdges) && n.allFound(frame->selectedVertices) && n.allFound(framePoints)))
+        letFrameGo(*frame);
 }
