@@ -1,5 +1,6 @@
 #include "Managers/URmovePoints.h"
 
+#include "Base/Edge.h"
 #include "Base/Face.h"
 #include "Base/InnerShape.h"
 #include "Base/Vertex.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -149,6 +151,68 @@ TEST(MoveRecord, UndoFindsTheLayoutOfTheSourceAfterTheNamedOneWasDeleted)
         expectLayoutUVs(s, again, source, 0.5f);
         EXPECT_MESH_VALID(*s.grid);
     }
+}
+
+// A layout made again after the move shares a point wherever the move left a mesh vertex's
+// corners on one coordinate: undo gives each corner its own coordinates back all the same.
+TEST(MoveRecord, UndoAfterTheLayoutWasMadeAgainGivesEachCornerItsOwnCoordinates)
+{
+    SceneFixture scene;
+    Shape* grid = makeGridShape(2, 1);
+    // The two faces apart in UV space: the corners of their shared vertices differ.
+    for (int f = 0; f < grid->faces.count; f++)
+        for (FaceCorner& c : grid->faces[f]->corners) {
+            c.u = c.vertex->x + 10.0f * float(f);
+            c.v = c.vertex->y;
+        }
+    scene.objects.addShape(grid);
+    auto* layout = new TextureProxy(grid, ProxyFromSourceUVs, nullptr);
+    scene.objects.addShapes(listOf({static_cast<Shape*>(layout)}));
+    ASSERT_EQ(layout->vertices.count, 8);
+    auto uvs = [&] {
+        std::vector<std::array<float, 3>> out;
+        for (const Face* f : grid->faces)
+            for (const FaceCorner& c : f->corners)
+                out.push_back({c.u, c.v, c.w});
+        return out;
+    };
+    const auto before = uvs();
+
+    UndoManager history;
+    GrowArray<Vertex*> moved(layout->vertices);
+    history.add(new URmovePoints(moved, listOf({static_cast<Shape*>(layout)}), false, false, &scene.objects));
+    for (Vertex* v : moved)
+        v->x = 0.5f;
+    layout->applyUVsToSource();
+    const auto after = uvs();
+    // As the upkeep makes it when a UV view is shown, with the grid's seams as they were
+    // before its first layout marked the borders of the faces' islands.
+    for (Edge* e : grid->edges)
+        e->setSeam(false);
+    layout->rebuildFromSource(nullptr, true, false);
+    ASSERT_LT(layout->vertices.count, 8);
+
+    // A layout still taken as built from the grid shows the grid's coordinates.
+    auto expectLayoutShowsGrid = [&] {
+        if (!layout->isCurrent())
+            return;
+        for (const FacePair& pair : layout->facePairs)
+            for (int k = 0; k < pair.proxyFace->corners.count; k++) {
+                EXPECT_EQ(pair.sourceFace->corners.data[k].u, pair.proxyFace->corners.data[k].vertex->x);
+                EXPECT_EQ(pair.sourceFace->corners.data[k].v, pair.proxyFace->corners.data[k].vertex->y);
+            }
+    };
+    history.undo();
+    EXPECT_EQ(uvs(), before);
+    expectLayoutShowsGrid();
+    history.redo();
+    EXPECT_EQ(uvs(), after);
+    expectLayoutShowsGrid();
+    history.undo();
+    EXPECT_EQ(uvs(), before);
+    expectLayoutShowsGrid();
+    EXPECT_MESH_VALID(*grid);
+    scene.objects.clearScene();
 }
 
 TEST(MoveRecord, PointsAreMatchedToTheLaterListedShapeAndTheirIndex)

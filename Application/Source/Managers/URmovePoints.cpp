@@ -431,6 +431,12 @@ void URmovePoints::swapLayoutCorners()
         bool current = false;
     };
     std::unordered_map<const Shape*, Lookup> lookups;
+    // A layout made again after the move may share one point between corners that the move
+    // had put on one coordinate and that undo now gives different ones. Such a layout cannot
+    // show them: its source counts a change, so the layout is no longer current and is made
+    // again from the source's coordinates. Points written here carry the stamp.
+    const int written = getUniqueLargeInt();
+    GrowArray<Shape*> outgrown;
     auto ringOf = [](Face* f, int r) -> GrowArray<FaceCorner>* {
         if (r < 0)
             return &f->corners;
@@ -483,12 +489,17 @@ void URmovePoints::swapLayoutCorners()
             if (!layoutRing || c.corner >= layoutRing->count)
                 continue;
             FaceCorner& point = layoutRing->data[c.corner];
+            Vertex* p = point.vertex;
+            const bool differs = p->x != saved->x || p->y != saved->y || p->z != saved->z;
+            if (p->mark == written && differs && !outgrown.contains(source))
+                outgrown.append(source);
+            p->mark = written;
             point.u = saved->x;
             point.v = saved->y;
             point.w = saved->z;
-            point.vertex->x = saved->x;
-            point.vertex->y = saved->y;
-            point.vertex->z = saved->z;
+            p->x = saved->x;
+            p->y = saved->y;
+            p->z = saved->z;
         }
         if (found) {
             saved->x = u;
@@ -496,6 +507,8 @@ void URmovePoints::swapLayoutCorners()
             saved->z = w;
         }
     }
+    for (Shape* source : outgrown)
+        source->bumpChangeCount();
 }
 
 URmovePoints::~URmovePoints()
