@@ -193,6 +193,32 @@ TEST_F(EditCommands, BooleanOfTwoObjectsIsOneStepAndAFailureOpensNone)
     EXPECT_TRUE(scene.objects.objects.contains(fin));
 }
 
+// Two cubes on one another: whatever each Boolean makes of them, every element it takes
+// from the pools is in the scene or in its step, and none is left in use once the scene is
+// emptied (done, undone, or undone and done again).
+TEST_F(EditCommands, BooleanOfTwoCubesOnOneAnotherLeavesNothingInUse)
+{
+    for (const int kind : {59, 60, 61})
+        for (const std::vector<int>& after : {std::vector<int>{}, {68}, {68, 69}}) {
+            SCOPED_TRACE(testing::Message() << "command " << kind << ", then " << after.size() << " steps");
+            scene.reset();
+            const size_t vertices = Vertex::vertexPool.inUseCount(), edges = Edge::edgePool.inUseCount(),
+                         faces = Face::facePool.inUseCount(), shapes = Shape::shapePool.inUseCount();
+            Shape* a = scene.addCube();
+            Shape* b = add(makeCubeShape(Point3D(0, 0, 0), 0.5f), "B");
+            selectObjects({a, b});
+            ASSERT_EQ(run(kind), "");
+            for (int id : after)
+                ASSERT_EQ(run(id), "");
+            EXPECT_EQ(checkScene(), "");
+            scene.reset();
+            EXPECT_EQ(Vertex::vertexPool.inUseCount(), vertices);
+            EXPECT_EQ(Edge::edgePool.inUseCount(), edges);
+            EXPECT_EQ(Face::facePool.inUseCount(), faces);
+            EXPECT_EQ(Shape::shapePool.inUseCount(), shapes);
+        }
+}
+
 TEST_F(EditCommands, BreakInObjectModeSplitsThreePiecesAndOneUndoJoinsThem)
 {
     Shape* pieces = new Shape();

@@ -369,7 +369,11 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
 
     dropLoopFacesOfKeptHolders(*base, work);
 
+    // Each step below may make elements that a later one drops without giving back (welding
+    // rebuilds the edges, which dissolving may take out again): the result's elements are
+    // noted after each, so that every one made here goes back if the result does not keep it.
     const bool unfolded = weldCollapsedEdges(*base);
+    noteElements(work, *base);
     // Faces split only by the triangulation become whole again.
     GrowArray<Edge*> diagonals;
     for (Edge* e : base->edges)
@@ -377,7 +381,9 @@ InnerShape* InnerShape::booleanOperation(InnerShape* other, int operation, const
             diagonals.append(e);
     if (diagonals.count > 0)
         base->dissolveEdges(diagonals);
+    noteElements(work, *base);
     base->rebuildEdges(false);
+    noteElements(work, *base);
     base->dissolveStraightVertices();
     recycleLeftovers(work, *base);
     giveBackLists(work);
