@@ -698,6 +698,22 @@ TEST_F(EditCommands, ANudgeAfterTheLevelsWereMadeAgainMovesTheNewLevels)
         EXPECT_TRUE(points.contains(&merged->levelMesh(L)->pivot())) << "level " << L;
 }
 
+// The extrusion's amount from its options window goes to the frame whatever tool stands on
+// the stack; when a command made the selected object's levels again while the Topology Tool
+// held the announcement back, the frame gathers their points first, and every point it
+// gathered has a direction to move along (the directions were made for the old points).
+TEST_F(EditCommands, AnAmountAfterTheLevelsWereMadeAgainLeavesTheSceneSound)
+{
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectObjects({cube});
+    ASSERT_EQ(run(239), "");
+    ASSERT_EQ(run(47), "");
+    ASSERT_GT(cube->highestLevel(), 0);
+    ASSERT_EQ(run(100054), "");
+    EXPECT_EQ(checkScene(), "");
+    scene.tools.endActiveTools();
+}
+
 // A tool under way (or the manipulator's edit mode) holds the selection's announcements
 // back; an edit that puts new elements in place of the selected ones still leaves neither the
 // selection's lists nor the frame on elements only the history holds (a nudge recorded the

@@ -320,10 +320,11 @@ void ShapeAdjuster::movePointsAlong(const GrowArray<Point3D>& list, float amount
 
 void ShapeAdjuster::setValue(float amount)
 {
+    // Gathering again may bring more points: the directions are padded for those it brings.
+    recaptureIfCountsDiffer();
     GrowArray<Point3D>& list = sliding && amount < 0.0f ? secondDirections : directions;
     while (list.count < movingPoints.count)
         list.append(Point3D(0.0f, 0.0f, 0.0f));
-    recaptureIfCountsDiffer();
     movePointsAlong(list, amount, true);
     value = amount;
     finishEdit();
