@@ -213,6 +213,27 @@ TEST_F(GeometryRecord, NoChangeKeepsOnlyTheShapePair)
     EXPECT_TRUE(Lists(*grid) == before);
 }
 
+// A partner link to an element that another record has since given back to its pool is
+// dropped without the element being read.
+TEST_F(GeometryRecord, PartnersGivenBackSinceAreDroppedUnread)
+{
+    PooledShape grid;
+    buildGrid(*grid, 2, 1);
+    UndoManager history;
+    history.add(new URChangeGeometry(grid.shape, true));
+    Face* goneFace = new Face();
+    Vertex* goneVertex = new Vertex();
+    grid->faces[0]->partner = goneFace;
+    grid->vertices[0]->partner = goneVertex;
+    goneFace->recycle();
+    goneVertex->recycle();
+
+    history.undo();
+    EXPECT_EQ(grid->faces[0]->partner, nullptr);
+    EXPECT_EQ(grid->vertices[0]->partner, nullptr);
+    EXPECT_MESH_VALID(*grid);
+}
+
 TEST_F(GeometryRecord, SpinKeepsTheTwoFacesAndThreeEdgesItChanged)
 {
     PooledShape grid;

@@ -96,12 +96,21 @@ void forgetLists(Shape* copy)
 // A face copy does not carry the symmetry partner, and a face whose corners stayed is not
 // saved at all, so after the exchange a face or vertex of the shape may still name a
 // partner the other state made (Mirror Geometry's images): out of the shape, and recycled
-// once this record is dropped. Such links go; links inside the shape stay. Needs the
-// elements renumbered.
+// once the record that held it was dropped. Such links go; links inside the shape stay.
+// Membership is by address alone, since a partner outside may already be back in its pool.
 template <class T>
-bool inList(const PointerArray<T>& list, const T* element)
+void dropPartnersOutside(const PointerArray<T>& list)
 {
-    return element && element->index >= 0 && element->index < list.count && list.data[element->index] == element;
+    bool anyPartner = false;
+    for (const T* element : list)
+        anyPartner = anyPartner || element->partner;
+    if (!anyPartner)
+        return;
+    std::vector<const T*> members(list.begin(), list.end());
+    std::sort(members.begin(), members.end());
+    for (T* element : list)
+        if (element->partner && !std::binary_search(members.begin(), members.end(), element->partner))
+            element->partner = nullptr;
 }
 
 // Room for exactly n entries, the entries kept.
@@ -119,12 +128,8 @@ void roomFor(GrowArray<Geometry*>& list, int n)
 
 void dropPartnersOutsideShape(Shape* shape)
 {
-    for (Face* f : shape->faces)
-        if (f->partner && !inList(shape->faces, f->partner))
-            f->partner = nullptr;
-    for (Vertex* v : shape->vertices)
-        if (v->partner && !inList(shape->vertices, v->partner))
-            v->partner = nullptr;
+    dropPartnersOutside(shape->faces);
+    dropPartnersOutside(shape->vertices);
 }
 
 } // namespace
