@@ -749,3 +749,23 @@ TEST_F(EditCommands, HeldBackAnnouncementsLeaveNothingGoneFromTheScene)
         scene.tools.endActiveTools();
     }
 }
+
+// The bevel's faces, whose texture coordinates every later step of the frame makes again,
+// are faces the frame names too: Triangulate under the bevel replaces them, and once the
+// history has let them go a nudge must not read them.
+TEST_F(EditCommands, ANudgeAfterTheBevelsFacesWereReplacedReadsNoneOfThem)
+{
+    UndoManager::maxUndoLevel = 5;
+    Shape* cube = add(makeCubeShape(), "Cube");
+    selectObjects({cube});
+    ASSERT_EQ(run(39, 1), "");
+    ASSERT_EQ(run(46), "");
+    ASSERT_EQ(run(181), "");
+    ASSERT_EQ(run(5), "");
+    ASSERT_EQ(run(243), "");
+    ASSERT_EQ(run(243), "");
+    ASSERT_EQ(run(5), "");
+    for (Face* f : scene.tools.shapeAdjuster->facesToRebuild)
+        EXPECT_TRUE(cube->faces.contains(f));
+    scene.tools.endActiveTools();
+}

@@ -89,6 +89,7 @@ void dropSelectionGoneFromScene(SceneSelectionManager& s)
         n.add(frame->selectedFaces);
         n.add(frame->selectedEdges);
         n.add(frame->selectedVertices);
+        n.add(frame->facesToRebuild);
         std::unordered_set<const Vertex*> ownPoints(frame->auxiliaryPoints.begin(), frame->auxiliaryPoints.end());
         for (Vertex* p : frame->movingPoints)
             if (!ownPoints.count(p))
@@ -112,6 +113,7 @@ void dropSelectionGoneFromScene(SceneSelectionManager& s)
     eachList([&n](auto& list) { n.keepFound(list); });
     if (frame &&
         !(n.allFound(frame->editedShapes) && n.allFound(frame->selectedObjects) && n.allFound(frame->selectedFaces) &&
-          n.allFound(frame->selectedEdges) && n.allFound(frame->selectedVertices) && n.allFound(framePoints)))
+          n.allFound(frame->selectedEdges) && n.allFound(frame->selectedVertices) &&
+          n.allFound(frame->facesToRebuild) && n.allFound(framePoints)))
         letFrameGo(*frame);
 }
