@@ -78,18 +78,22 @@ void dropSelectionGoneFromScene(SceneSelectionManager& s)
         f(s.selectedVertices);
         f(s.softSelectedVertices);
     };
+    // Each of the frame's lists of shapes and mesh elements, given to f.
+    const auto eachFrameList = [frame](auto&& f) {
+        f(frame->editedShapes);
+        f(frame->selectedObjects);
+        f(frame->selectedFaces);
+        f(frame->selectedEdges);
+        f(frame->selectedVertices);
+        f(frame->facesToRebuild);
+    };
     Named n;
     eachList([&n](const auto& list) { n.add(list); });
     // The frame's own points (pivots, mirror points, axes) are parts of their shapes, not
     // elements of a mesh: its shapes and mesh elements tell whether it is still whole.
     GrowArray<Vertex*> framePoints;
     if (frame) {
-        n.add(frame->editedShapes);
-        n.add(frame->selectedObjects);
-        n.add(frame->selectedFaces);
-        n.add(frame->selectedEdges);
-        n.add(frame->selectedVertices);
-        n.add(frame->facesToRebuild);
+        eachFrameList([&n](const auto& list) { n.add(list); });
         std::unordered_set<const Vertex*> ownPoints(frame->auxiliaryPoints.begin(), frame->auxiliaryPoints.end());
         for (Vertex* p : frame->movingPoints)
             if (!ownPoints.count(p))
@@ -111,9 +115,10 @@ void dropSelectionGoneFromScene(SceneSelectionManager& s)
     if (n.found.size() == n.named.size())
         return;
     eachList([&n](auto& list) { n.keepFound(list); });
-    if (frame &&
-        !(n.allFound(frame->editedShapes) && n.allFound(frame->selectedObjects) && n.allFound(frame->selectedFaces) &&
-          n.allFound(frame->selectedEdges) && n.allFound(frame->selectedVertices) &&
-          n.allFound(frame->facesToRebuild) && n.allFound(framePoints)))
+    if (!frame)
+        return;
+    bool whole = n.allFound(framePoints);
+    eachFrameList([&n, &whole](const auto& list) { whole = whole && n.allFound(list); });
+    if (!whole)
         letFrameGo(*frame);
 }
