@@ -20,8 +20,11 @@
 #include "Tools/ShapeAdjuster.h"
 #include "Tools/ShellManipulator.h"
 #include "Tools/SlideManipulator.h"
+#include "Tools/SplitTool.h"
+#include "Tools/TranslateManipulator.h"
 #include "support/DispatchScene.h"
 #include "support/DispatchTestHelpers.h"
+#include "support/MeshFixtures.h"
 #include "support/MeshInvariants.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -769,6 +773,48 @@ TEST_F(ValueManipulators, ShellWithNothingSelectedShellsEveryVisibleUnlockedObje
     EXPECT_EQ(cube->vertices.count, 8);
     EXPECT_EQ(cube->faces.count, 6);
     EXPECT_EQ(checkMeshInvariants(*cube), "");
+}
+
+// The Split tool (Cut in object mode) ends when the Shell starts, and its end announces the
+// selection: the frame still drags the shell's copies, not the selected vertices, so undo
+// gives back every point of a symmetric shape whose points are off their partners' images.
+TEST_F(ValueManipulators, ShellStartedOverTheSplitToolDragsItsCopies)
+{
+    scene.reset();
+    tools.toolStack.clear();
+    tools.toolStack.append(tools.translateManipulator);
+    tools.rememberPersistent();
+    Shape* grid = new Shape;
+    buildMirroredGrid(*grid, 4, 2);
+    grid->vertices[6]->x += 0.3f;
+    grid->refresh(true, true, -1);
+    scene.objects.addShape(grid);
+    const std::vector<Vertex*> originals(grid->vertices.begin(), grid->vertices.end());
+    std::vector<Point3D> before;
+    for (const Vertex* v : originals)
+        before.push_back(*v);
+    scene.selectObject(grid);
+    scene.commands.commandDispatch(178, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.splitTool);
+    scene.selection.setSelectionMode(0);
+    scene.commands.commandDispatch(14, "", 0, 0, 0);
+    scene.commands.commandDispatch(66, "", 0, 0, 0);
+    ASSERT_EQ(top(), tools.shellManipulator);
+    for (Vertex* v : frame.movingPoints)
+        EXPECT_EQ(std::find(originals.begin(), originals.end(), v), originals.end());
+    tools.mouseMove(400, 300);
+    tools.mouseMove(340, 300);
+    tools.enterPressed();
+    scene.commands.undo();
+
+    ASSERT_EQ(grid->vertices.count, int(before.size()));
+    for (int k = 0; k < grid->vertices.count; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(grid->vertices[k]->x, before[size_t(k)].x);
+        EXPECT_EQ(grid->vertices[k]->y, before[size_t(k)].y);
+        EXPECT_EQ(grid->vertices[k]->z, before[size_t(k)].z);
+    }
+    EXPECT_EQ(checkMeshInvariants(*grid), "");
 }
 
 TEST_F(ValueManipulators, ShellWithNoObjectToWorkOnSaysWhy)

@@ -366,6 +366,8 @@ int SceneToolManager::allowsHighlight()
 {
     if (ShapeAdjuster::editMode)
         return 2;
+    if (startingManipulator)
+        return 0;
     for (int i = 0; i < toolStack.count; i++)
         if (!toolStack[i]->allowsHighlight())
             return 0;
@@ -507,6 +509,13 @@ void SceneToolManager::clearStack()
     }
     if (toolStack.count == 0)
         toolStack.clear();
+}
+
+void SceneToolManager::clearStackForStartedManipulator()
+{
+    startingManipulator = true;
+    clearStack();
+    startingManipulator = false;
 }
 
 void SceneToolManager::rememberPersistent()

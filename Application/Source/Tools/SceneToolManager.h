@@ -368,6 +368,12 @@ private:
     // Tools whose end is running: a nested walk leaves them to the walk that ends them,
     // so that no tool is ended twice.
     GrowArray<Tool*> endingTools;
+    // Set while a manipulator that has begun ends the tools before it: their ends announce
+    // the selection, which must not hand the frame the selection in place of what the
+    // manipulator's start gave it.
+    bool startingManipulator = false;
+    // clearStack with the announcements of the ending tools held back (see above).
+    void clearStackForStartedManipulator();
 
     Viewport* currentViewport() const;
     // Whether a stack entry is the object in a typed slot (null slots match nothing), and

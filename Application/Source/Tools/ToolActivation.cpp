@@ -226,7 +226,7 @@ bool SceneToolManager::startWithUndoMarker(Tool* manipulator, const float* defau
     if (managers && managers->commandManager)
         managers->commandManager->addUndo(new URinitTool(this));
     rememberPersistent();
-    clearStack();
+    clearStackForStartedManipulator();
     toolStack.append(manipulator);
     if (defaultAmount)
         applyDefaultWithUndo(*defaultAmount);
@@ -241,7 +241,7 @@ bool SceneToolManager::startWithOwnMarker(Tool* manipulator, float defaultAmount
         return false;
     }
     rememberPersistent();
-    clearStack();
+    clearStackForStartedManipulator();
     toolStack.append(manipulator);
     // Applied even at 0: the operation's geometry is built at its default width.
     if (std::isfinite(defaultAmount))
@@ -260,7 +260,7 @@ bool SceneToolManager::startWithMarkerAfterPush(Tool* manipulator, float default
     if (accepted)
         accepted();
     rememberPersistent();
-    clearStack();
+    clearStackForStartedManipulator();
     toolStack.append(manipulator);
     if (managers && managers->commandManager)
         managers->commandManager->addUndo(new URinitTool(this));
@@ -277,7 +277,7 @@ void SceneToolManager::startOnHighlightedTarget(Tool* manipulator)
         if (managers->objectManager)
             shapeAdjuster->setElementSelection(target, managers->objectManager->collectObjects(false, false), true);
     rememberPersistent();
-    clearStack();
+    clearStackForStartedManipulator();
     toolStack.append(manipulator);
     manipulator->begin();
     redrawRequested = true;
