@@ -3,6 +3,7 @@
 // refusals.
 #include "Tools/MergeTool.h"
 #include "Tools/SplitTool.h"
+#include "support/DispatchScene.h"
 #include "support/EditCommandScene.h"
 #include "support/MeshFixtures.h"
 
@@ -341,6 +342,32 @@ TEST_F(TopologyCommands, BridgeOfObjectsLeavesNoElementInUseOnceTheSceneIsEmptie
         EXPECT_EQ(Edge::edgePool.inUseCount(), edges) << apart;
         EXPECT_EQ(Face::facePool.inUseCount(), faces) << apart;
     }
+}
+
+// Cut in edge mode between the last and the first edge of a torus made before the options
+// were read from the preferences (the smallest torus, four edges): the split's
+// edges repeat pairs, and every edge it takes from the pool is in the mesh or in a step, none
+// left in use once the scene is emptied.
+TEST(TopologyCommandsWithoutPreferences, CutBetweenTwoEdgesOfATorusLeavesNoEdgeInUse)
+{
+    DispatchScene scene;
+    const size_t edges = Edge::edgePool.inUseCount();
+    scene.commands.commandDispatch(104, "", 0, 0, 0);
+    ASSERT_EQ(scene.objects.objects.count, 1);
+    Shape* torus = scene.objects.objects[0];
+    const int n = torus->edges.count;
+    SceneSelectionManager& s = scene.selection;
+    s.setSelectionMode(4);
+    torus->setSelected(true);
+    s.notifySelectionChanged(true);
+    s.setSelectionMode(1);
+    for (Edge* e : {torus->edges[65535 % n], torus->edges[65536 % n]}) {
+        e->setSelected(true);
+        s.notifySelectionChanged(true);
+    }
+    scene.commands.commandDispatch(178, "", 0, 0, 0);
+    scene.reset();
+    EXPECT_EQ(Edge::edgePool.inUseCount(), edges) << n << " edges";
 }
 
 // Cut in vertex mode between outer corners and a hole's corner of a quad with a square hole

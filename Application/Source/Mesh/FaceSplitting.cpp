@@ -304,7 +304,7 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
             member.insert(v);
 
     // The edges the mesh had: any other that the closing rebuild drops was made here.
-    std::unordered_set<const Edge*> held(edges.begin(), edges.end());
+    const int held = holdEdges(*this);
     GrowArray<Face*> work = faces;
     // Numbered, so the split finds each face in the list at once.
     for (int i = 0; i < faces.count; i++)
@@ -362,17 +362,28 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
             }
         }
     }
-    // A split can make an edge on a vertex pair that already has one: the rebuild keeps the
-    // first, and one made here that it drops is in no list and no undo record, so it goes back
-    // to the pool.
-    GrowArray<Edge*> beforeRebuild;
-    for (Edge* e : edges)
-        if (!held.count(e))
-            beforeRebuild.append(e);
-    rebuildEdges(false);
-    for (Edge* e : beforeRebuild)
-        if (!(e->index >= 0 && e->index < edges.count && edges.data[e->index] == e))
-            e->recycle();
+    rebuildEdgesGivingBackMade(*this, held);
     rebuildLevels();
     refresh(true, false, -1);
+}
+
+int holdEdges(InnerShape& mesh)
+{
+    const int held = getUniqueLargeInt();
+    for (Edge* e : mesh.edges)
+        e->tag = held;
+    return held;
+}
+
+void rebuildEdgesGivingBackMade(InnerShape& mesh, int held)
+{
+    GrowArray<Edge*> made;
+    for (Edge* e : mesh.edges)
+        if (e->tag != held)
+            made.append(e);
+    mesh.rebuildEdges(false);
+    // The rebuild numbers the kept list: a made edge is kept when its number names it there.
+    for (Edge* e : made)
+        if (!(e->index >= 0 && e->index < mesh.edges.count && mesh.edges.data[e->index] == e))
+            e->recycle();
 }

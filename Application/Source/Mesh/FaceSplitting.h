@@ -4,6 +4,7 @@
 // at the end (a per-cut update is a pass over the whole mesh per cut).
 #include "Base/GrowArray.h"
 
+class Edge;
 class Face;
 class InnerShape;
 class Vertex;
@@ -11,3 +12,11 @@ class Vertex;
 // InnerShape::splitFaceAtPoints without the mirror pass and reapplySymmetry: the first new
 // face, or null when nothing was split.
 Face* splitFaceAtPointsAlone(InnerShape& mesh, const GrowArray<Vertex*>& chain, Face* face);
+
+// The closing edge rebuild of an operation that splits edges and faces: a split can make an
+// edge on a vertex pair that already has one, the rebuild keeps the first, and an edge made by
+// the operation that it drops is in no list and no undo record. holdEdges stamps (tag) the
+// edges the mesh has before the operation; rebuildEdgesGivingBackMade rebuilds the edges as
+// rebuildEdges(false) does and gives back every dropped edge without that stamp.
+int holdEdges(InnerShape& mesh);
+void rebuildEdgesGivingBackMade(InnerShape& mesh, int held);

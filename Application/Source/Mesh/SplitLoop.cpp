@@ -87,6 +87,8 @@ void InnerShape::splitLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>* newEd
         if (e->mark == cut)
             toSplit.append(e);
 
+    // The edges the mesh had: any other that the closing rebuild drops was made here.
+    const int held = holdEdges(*this);
     // Vertex k of an edge from a to b lies (k + 1) / (n + 1) of the way from b to a.
     std::unordered_set<const Vertex*> made;
     made.reserve(size_t(toSplit.count) * size_t(n) * 2);
@@ -141,7 +143,7 @@ void InnerShape::splitLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>* newEd
         }
     }
 
-    rebuildEdges(false);
+    rebuildEdgesGivingBackMade(*this, held);
 
     if (newEdges) {
         const int old = getUniqueLargeInt();
