@@ -70,9 +70,14 @@ foreach(dir ${TARN_TEST_FOLDERS})
       target_link_libraries(guitest_${name} PRIVATE assimp::assimp)
     endif()
     # Shards too: a GL test's process start (display, context) costs more than the test.
+    # Each shard runs on a virtual display of its own: the pointer, the focus and the
+    # stacking of windows belong to a display, and the tests move the pointer (QTest warps
+    # it), so shards sharing one display moved it from under each other's menus when many
+    # ran at once.
     foreach(shard RANGE 1 ${TARN_TEST_SHARDS})
       math(EXPR index "${shard} - 1")
-      add_test(NAME gui_${name}_shard_${shard} COMMAND guitest_${name})
+      add_test(NAME gui_${name}_shard_${shard}
+               COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:guitest_${name}>)
       set_tests_properties(gui_${name}_shard_${shard} PROPERTIES LABELS gui ENVIRONMENT
         "GTEST_TOTAL_SHARDS=${TARN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
