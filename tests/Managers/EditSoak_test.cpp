@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -71,13 +73,20 @@ TEST_P(EditSoak, RandomEditsUndosAndRedosKeepEveryMeshSoundAndEveryDepthRestorab
 INSTANTIATE_TEST_SUITE_P(Seeds, EditSoak, ::testing::Range(firstSeed(), firstSeed() + soakSeeds));
 
 // A step list by hand, for shrinking and tracing a fault (TARN_SOAK_TRACE prints each step):
-// TARN_SOAK_REPLAY="primitive;kind,a,b;kind,a,b;...". Skipped when unset.
+// TARN_SOAK_REPLAY="primitive;kind,a,b;kind,a,b;...", or "@file" holding such a list (a
+// list of thousands of steps is longer than one environment string may be). Skipped when
+// unset.
 TEST(EditSoakReplay, StepsGivenByHand)
 {
     const char* text = std::getenv("TARN_SOAK_REPLAY");
     if (!text)
         GTEST_SKIP() << "TARN_SOAK_REPLAY is not set";
     std::string list(text);
+    if (!list.empty() && list[0] == '@') {
+        std::ifstream file(list.substr(1));
+        ASSERT_TRUE(file) << "cannot read " << list.substr(1);
+        list.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     std::vector<SoakStep> steps;
     const int primitive = std::atoi(list.c_str());
     size_t at = list.find(';');
