@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -1029,6 +1031,129 @@ TEST(LevelRebuild, EdgesWithoutFacesKeepStringsInTheLevels)
             a->recycle();
             b->recycle();
             c->recycle();
+        }
+}
+
+// A string's end without faces takes its rule from the edges without faces it has: when
+// an edge there goes (Merge collapses one, Delete takes one out) or comes, and the strings
+// of the others stay, their end points take the rule of what is there now (naming none of a
+// gone string's points, which went back to their pools), and the points standing on them
+// at the levels above follow.
+namespace {
+
+// Wires on a 3 x 3 grid (whose points are 0 - 15; the wires' own are 16 on), built before
+// the levels and changed after them.
+struct WireChange {
+    const char* name;
+    void (*before)(Shape& s);
+    void (*after)(Shape& s);
+};
+
+Edge* edgeBetween(Shape& s, int i, int j)
+{
+    for (Edge* e : s.edges)
+        if ((e->end1 == s.vertices.data[i] && e->end2 == s.vertices.data[j]) ||
+            (e->end1 == s.vertices.data[j] && e->end2 == s.vertices.data[i]))
+            return e;
+    return nullptr;
+}
+
+// Takes the edge i - j out of the base, and point `gone` after it when given.
+void takeOut(Shape& s, int i, int j, int gone = -1)
+{
+    Edge* e = edgeBetween(s, i, j);
+    Vertex* v = gone >= 0 ? s.vertices.data[gone] : nullptr;
+    s.edges.remove(e);
+    e->recycle();
+    if (v) {
+        s.vertices.remove(v);
+        v->recycle();
+    }
+}
+
+// A chain of two from a border point (4 - 16 - 17).
+void chainFromTheBorder(Shape& s)
+{
+    addEdge(s, s.vertices.data[4], addVertex(s, -1.0f, 0.0f, 0.5f));
+    addEdge(s, s.vertices.data[16], addVertex(s, -2.0f, 0.5f, 0.8f));
+}
+
+// Three wires at a free point 16 (to 17, 18, 19).
+void freeStar(Shape& s)
+{
+    Vertex* hub = addVertex(s, 5.0f, 5.0f, 0.0f);
+    addEdge(s, hub, addVertex(s, 6.0f, 5.0f, 1.0f));
+    addEdge(s, hub, addVertex(s, 4.0f, 6.0f, -1.0f));
+    addEdge(s, hub, addVertex(s, 5.0f, 3.0f, 0.5f));
+}
+
+// A free chain of two (16 - 17 - 18).
+void freeChain(Shape& s)
+{
+    Vertex* a = addVertex(s, 5.0f, 5.0f, 0.0f);
+    Vertex* b = addVertex(s, 6.0f, 5.5f, 1.0f);
+    addEdge(s, a, b);
+    addEdge(s, b, addVertex(s, 7.0f, 5.0f, 0.0f));
+}
+
+// A free edge (16 - 17).
+void freeEdge(Shape& s) { addEdge(s, addVertex(s, 5.0f, 5.0f, 0.0f), addVertex(s, 6.0f, 5.5f, 1.0f)); }
+
+const WireChange wireChanges[] = {
+    // The middle point is left with one wire.
+    {"the outer edge of a chain goes", chainFromTheBorder, [](Shape& s) { takeOut(s, 16, 17, 17); }},
+    // The hub is left with two, and follows its neighbours.
+    {"one edge of three at a free point goes", freeStar, [](Shape& s) { takeOut(s, 16, 19, 19); }},
+    // Every point stays, on no edge.
+    {"both edges of a free chain go", freeChain,
+     [](Shape& s) {
+         takeOut(s, 16, 17);
+         takeOut(s, 17, 18);
+     }},
+    // The end 17 goes from one wire to two.
+    {"an edge comes at the end of a free edge", freeEdge,
+     [](Shape& s) { addEdge(s, s.vertices.data[17], addVertex(s, 7.0f, 4.0f, 0.0f)); }},
+};
+
+// Every level's points, sorted: the update and the full build list them in other orders.
+std::vector<std::array<float, 3>> sortedLevelPoints(Shape& s, int level)
+{
+    std::vector<std::array<float, 3>> points;
+    for (const Vertex* v : s.levelMesh(level)->vertices)
+        points.push_back({v->x, v->y, v->z});
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+} // namespace
+
+TEST(LevelRebuild, AStringsEndTakesTheRuleOfTheWiresThereNow)
+{
+    for (const WireChange& change : wireChanges)
+        for (int levels = 1; levels <= 3; levels++) {
+            const std::string what = std::string(change.name) + ", " + std::to_string(levels) + " levels";
+            Shape* a = new Shape;
+            Shape* b = new Shape;
+            for (Shape* s : {a, b}) {
+                buildGrid(*s, 3, 3);
+                change.before(*s);
+                subdivideTo(*s, levels);
+                change.after(*s);
+                s->renumberElements();
+            }
+            a->rebuildLevels();
+            b->levels.rebuildAll();
+            expectLevelsSound(*a, what);
+            expectSameLevels(*a, *b, what, true);
+            for (int L = 1; L <= levels; L++) {
+                const std::vector<std::array<float, 3>> pa = sortedLevelPoints(*a, L), pb = sortedLevelPoints(*b, L);
+                ASSERT_EQ(pa.size(), pb.size()) << what;
+                for (size_t i = 0; i < pa.size(); i++)
+                    for (int k = 0; k < 3; k++)
+                        EXPECT_NEAR(pa[i][k], pb[i][k], 1e-5f) << what << " level " << L << " point " << i;
+            }
+            a->recycle();
+            b->recycle();
         }
 }
 

@@ -130,10 +130,97 @@ void collectKeptStringEnds(const SubdivisionLevels& stack, const FacelessChange&
         }
 }
 
-void removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change)
+namespace {
+
+// Gone strings' ends still in the base, on no face: their points stay, but the rule of each
+// (and the neighbours it names, which may have gone with a string) follows the edges without
+// faces left there. The strings that stay give the neighbours; an added edge's end has its
+// rule given again when the new strings are made. True when any end was given its rule.
+//
+//   before:  a ==== Y ==== b     the point of Y: 3/4 Y, 1/8 each of its string neighbours
+//   after:   a ==== Y            Y - b went: the point of Y stays put (all of Y)
+bool ruleSurvivingEndsAgain(SubdivisionLevels& stack, const FacelessChange& change,
+                            const std::vector<const Vertex*>& baseVertices)
+{
+    auto inBase = [&](const Vertex* v) { return std::binary_search(baseVertices.begin(), baseVertices.end(), v); };
+    std::vector<Vertex*> ends;
+    for (const FacelessEdgeRecord& r : change.gone)
+        for (Vertex* end : {r.end1, r.end2})
+            if (inBase(end))
+                ends.push_back(end);
+    if (ends.empty())
+        return false;
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    auto endAt = [&](const Vertex* v) {
+        auto it = std::lower_bound(ends.begin(), ends.end(), v);
+        return it != ends.end() && *it == v ? int(it - ends.begin()) : -1;
+    };
+    // Ends on a face keep the vertex point their faces give them.
+    std::vector<bool> onFace(ends.size(), false);
+    for (const Face* f : stack.baseMesh->faces)
+        for (const FaceCorner& c : f->corners)
+            if (const int at = endAt(c.vertex); at >= 0)
+                onFace[size_t(at)] = true;
+    std::vector<int> valence(ends.size(), 0);
+    for (const Edge* e : change.now)
+        for (const Vertex* v : {e->end1, e->end2})
+            if (const int at = endAt(v); at >= 0)
+                valence[size_t(at)]++;
+
+    bool ruled = false;
+    std::vector<Vertex*> below(ends.begin(), ends.end()); // each end's point a level down
+    for (int L = 1; L <= stack.highestLevel(); L++) {
+        SubdivisionLevel* record = stack.levels.data[L];
+        if (!record->mesh)
+            break;
+        const SubdivisionLevel* lower = stack.levels.data[L - 1];
+        LevelEntryFinder<VertexMapEntry, Vertex> finder(record->vertexMap);
+        // The neighbour of an end's point one level down along a kept string.
+        auto neighbourBelow = [&](const FacelessEdgeRecord& r, const Vertex* end, Vertex* parent) -> Vertex* {
+            if (L == 1)
+                return r.end1 == end ? r.end2 : r.end1;
+            const int n = 1 << (L - 1);
+            Edge** run = stringRun(lower, r.entry, r.edge, n);
+            if (!run)
+                return nullptr;
+            const Edge* at = run[0]->end1 == parent || run[0]->end2 == parent ? run[0] : run[n - 1];
+            return at->end1 == parent ? at->end2 : at->end1;
+        };
+        for (size_t i = 0; i < ends.size(); i++) {
+            Vertex* parent = below[i];
+            below[i] = nullptr;
+            if (!parent || onFace[i])
+                continue;
+            const int at = finder.find(ends[i], -1);
+            Vertex* point = at >= 0 && record->vertexMap.data[at].base == ends[i] ? record->vertexMap.data[at].child
+                                                                                  : nullptr;
+            if (!point || !isListed(record->mesh->vertices, point))
+                continue;
+            below[i] = point;
+            GrowArray<StencilEntry>& st = point->stencilToEdit();
+            st.count = 0;
+            if (valence[i] != 2) {
+                st.append(StencilEntry(parent, 1.0f, 0));
+            } else {
+                st.append(StencilEntry(parent, 0.75f, StencilEntry::OwnParent));
+                for (const FacelessEdgeRecord& r : change.kept)
+                    if (r.end1 == ends[i] || r.end2 == ends[i])
+                        if (Vertex* far = neighbourBelow(r, ends[i], parent))
+                            st.append(StencilEntry(far, 0.125f, 0));
+            }
+            ruled = true;
+        }
+    }
+    return ruled;
+}
+
+} // namespace
+
+bool removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change)
 {
     if (change.gone.count == 0)
-        return;
+        return false;
     // Base vertices now, for telling which string ends lost their base vertex (without
     // reading a vertex that may have gone back to its pool).
     std::vector<const Vertex*> baseVertices(stack.baseMesh->vertices.begin(), stack.baseMesh->vertices.end());
@@ -196,9 +283,10 @@ void removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change)
         for (Vertex* v : vertices)
             v->recycle();
     }
+    return ruleSurvivingEndsAgain(stack, change, baseVertices);
 }
 
-void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
+bool addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
 {
     InnerShape* base = stack.baseMesh;
     const int top = stack.highestLevel();
@@ -209,7 +297,7 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
         records.count = 0;
         for (Edge* e : change.now)
             records.append(FacelessEdgeRecord{e, e->end1, e->end2, e->index});
-        return;
+        return false;
     }
     // Base vertices with faces keep the vertex points their faces have.
     const int withFaces = getUniqueLargeInt();
@@ -261,6 +349,7 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
     for (int s = 0; s < change.added.count; s++)
         strings[size_t(s)] = {change.added.data[s]->end1, change.added.data[s]->end2};
     GrowArray<Vertex*> endPoints; // per end: its point at the level below, then at this one
+    bool pointsAboveMoved = false;
     for (int L = 1; L <= top; L++) {
         SubdivisionLevel* record = stack.levels.data[L];
         SubdivisionLevel* below = stack.levels.data[L - 1];
@@ -287,6 +376,9 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
             Vertex* parent = endPoints.data[i]; // the end's point one level down
             VertexMapEntry& entry = record->vertexMap.data[v->index];
             Vertex* point = entry.base == v && isListed(mesh->vertices, entry.child) ? entry.child : nullptr;
+            // A point that stays takes a new rule: what stands on it a level up moves too.
+            if (point && L < top)
+                pointsAboveMoved = true;
             if (!point) {
                 point = new Vertex();
                 point->setFlag2(VertexIsVertexPoint, true);
@@ -370,6 +462,7 @@ void addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
         }
     }
     retakeFacelessEdges(stack);
+    return pointsAboveMoved;
 }
 
 void retakeFacelessEdges(SubdivisionLevels& stack)

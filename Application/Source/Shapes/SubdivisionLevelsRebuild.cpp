@@ -1809,7 +1809,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             sharedEntry.append(finder.find(v, v->index));
     }
 
-    removeGoneStrings(*this, faceless);
+    const bool stringEndsRuled = removeGoneStrings(*this, faceless);
     // 9. Old descendants of changed and removed faces leave every level.
     RemovedElements dropped;
     dropped.stamp = getUniqueLargeInt();
@@ -2086,11 +2086,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
     refreshed.assign(region);
     if (pointsKnown)
         addFacesReachedByPoints(*base, moved, refreshed);
-    if (!pointsKnown || reachesKeptString(faceless, moved, refreshed))
+    if (!pointsKnown || stringEndsRuled || reachesKeptString(faceless, moved, refreshed))
         shape->refresh(true, true, shape->shadingMode());
     else if (refreshed.count > 0)
         shape->refreshFacesAndLevels(refreshed, true, true, shape->shadingMode());
-    addNewStrings(*this, faceless);
+    // New strings place their own points; one that meets a kept string at its end gives that
+    // end a new rule, which the kept string's points above follow.
+    if (addNewStrings(*this, faceless))
+        shape->refresh(true, true, shape->shadingMode());
     regionRefreshedAt = shape->changeCount();
     followEditInRecords(*this, removedRecords, changedAndNew, keptInOrder);
     LevelUpdateState& state = levelUpdateState(*this);
