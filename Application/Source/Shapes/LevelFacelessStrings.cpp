@@ -79,6 +79,40 @@ void place(Vertex* v)
     v->set(p.x, p.y, p.z);
 }
 
+// The neighbour of a string end's point one level down (level L - 1, `below`) along the
+// string of base edge e, whose map entry there is `entry`; null where the level holds no
+// such string.
+Vertex* neighbourBelow(const SubdivisionLevel* below, int L, const Edge* e, int entry, const Vertex* point)
+{
+    if (L == 1)
+        return e->end1 == point ? e->end2 : e->end1;
+    const int n = 1 << (L - 1);
+    Edge** run = stringRun(below, entry, e, n);
+    if (!run)
+        return nullptr;
+    const Edge* at = run[0]->end1 == point || run[0]->end2 == point ? run[0] : run[n - 1];
+    return at->end1 == point ? at->end2 : at->end1;
+}
+
+// The rule of a string end's point from its parent and the edges without faces at its base
+// vertex: with two, 3/4 of the parent and 1/8 of each neighbour (`neighbours` calls back
+// with each it finds); with any other count, the parent alone.
+template <class EachNeighbour>
+void giveEndRule(Vertex* point, Vertex* parent, int valence, EachNeighbour neighbours)
+{
+    GrowArray<StencilEntry>& st = point->stencilToEdit();
+    st.count = 0;
+    if (valence != 2) {
+        st.append(StencilEntry(parent, 1.0f, 0));
+        return;
+    }
+    st.append(StencilEntry(parent, 0.75f, StencilEntry::OwnParent));
+    neighbours([&](Vertex* far) {
+        if (far)
+            st.append(StencilEntry(far, 0.125f, 0));
+    });
+}
+
 } // namespace
 
 bool classifyFacelessEdges(SubdivisionLevels& stack, FacelessChange& change)
@@ -176,17 +210,6 @@ bool ruleSurvivingEndsAgain(SubdivisionLevels& stack, const FacelessChange& chan
             break;
         const SubdivisionLevel* lower = stack.levels.data[L - 1];
         LevelEntryFinder<VertexMapEntry, Vertex> finder(record->vertexMap);
-        // The neighbour of an end's point one level down along a kept string.
-        auto neighbourBelow = [&](const FacelessEdgeRecord& r, const Vertex* end, Vertex* parent) -> Vertex* {
-            if (L == 1)
-                return r.end1 == end ? r.end2 : r.end1;
-            const int n = 1 << (L - 1);
-            Edge** run = stringRun(lower, r.entry, r.edge, n);
-            if (!run)
-                return nullptr;
-            const Edge* at = run[0]->end1 == parent || run[0]->end2 == parent ? run[0] : run[n - 1];
-            return at->end1 == parent ? at->end2 : at->end1;
-        };
         for (size_t i = 0; i < ends.size(); i++) {
             Vertex* parent = below[i];
             below[i] = nullptr;
@@ -198,17 +221,12 @@ bool ruleSurvivingEndsAgain(SubdivisionLevels& stack, const FacelessChange& chan
             if (!point || !isListed(record->mesh->vertices, point))
                 continue;
             below[i] = point;
-            GrowArray<StencilEntry>& st = point->stencilToEdit();
-            st.count = 0;
-            if (valence[i] != 2) {
-                st.append(StencilEntry(parent, 1.0f, 0));
-            } else {
-                st.append(StencilEntry(parent, 0.75f, StencilEntry::OwnParent));
+            // The kept strings give the neighbours (their ends are the edges' ends now).
+            giveEndRule(point, parent, valence[i], [&](auto add) {
                 for (const FacelessEdgeRecord& r : change.kept)
                     if (r.end1 == ends[i] || r.end2 == ends[i])
-                        if (Vertex* far = neighbourBelow(r, ends[i], parent))
-                            st.append(StencilEntry(far, 0.125f, 0));
-            }
+                        add(neighbourBelow(lower, L, r.edge, r.entry, parent));
+            });
             ruled = true;
         }
     }
@@ -356,16 +374,6 @@ bool addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
         InnerShape* mesh = record->mesh;
         if (!mesh)
             break;
-        // The neighbour of an end's point one level down along a string of base edge e.
-        auto neighbourBelow = [&](Edge* e, Vertex* point) -> Vertex* {
-            if (L == 1)
-                return e->end1 == point ? e->end2 : e->end1;
-            Edge** run = stringRun(below, e->index, e, 1 << (L - 1));
-            if (!run)
-                return nullptr;
-            const Edge* at = run[0]->end1 == point || run[0]->end2 == point ? run[0] : run[(1 << (L - 1)) - 1];
-            return at->end1 == point ? at->end2 : at->end1;
-        };
         // Points of the ends: the faces' own, else made (or, for an end that had strings
         // already, given its rule again).
         if (L == 1) {
@@ -387,17 +395,10 @@ bool addNewStrings(SubdivisionLevels& stack, const FacelessChange& change)
                 entry.child = point;
             }
             point->setBoundary(true);
-            GrowArray<StencilEntry>& st = point->stencilToEdit();
-            st.count = 0;
-            const int valence = endFirst.data[i + 1] - endFirst.data[i];
-            if (valence != 2) {
-                st.append(StencilEntry(parent, 1.0f, 0));
-            } else {
-                st.append(StencilEntry(parent, 0.75f, StencilEntry::OwnParent));
+            giveEndRule(point, parent, endFirst.data[i + 1] - endFirst.data[i], [&](auto add) {
                 for (int k = endFirst.data[i]; k < endFirst.data[i + 1]; k++)
-                    if (Vertex* far = neighbourBelow(endEdges.data[k], parent))
-                        st.append(StencilEntry(far, 0.125f, 0));
-            }
+                    add(neighbourBelow(below, L, endEdges.data[k], endEdges.data[k]->index, parent));
+            });
             place(point);
             endPoints.data[i] = point;
         }
