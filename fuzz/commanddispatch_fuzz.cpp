@@ -528,7 +528,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         // The controller runs every manager's hook after a command; the selection's (which
         // drops a highlight on a shape the command changed) always, the rest from the
-        // scene action that asks for them on.
+        // scene action that asks for them on, or from the first command that puts a UV view
+        // on screen (a view layout can): while one is shown the program keeps the layouts up
+        // after every command, and the UV commands count on that.
+        afterHooks = afterHooks || scene.display->showsUVView();
         if (afterHooks)
             for (SceneManager* manager : scene.commands.managerList)
                 manager->commandExecuted(id, type);
