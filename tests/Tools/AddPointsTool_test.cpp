@@ -449,3 +449,20 @@ TEST_F(AddPointsToolTest, ADragAfterAStepBackMovesNoMeshVertex)
 }
 
 } // namespace
+
+// The tool draws the objects it picks on into the pick picture; one that has left the scene
+// (deleted, then its record let go) is no longer drawn, nor read.
+TEST_F(AddPointsToolTest, AnObjectGoneFromTheSceneIsLeftOutOfThePickPicture)
+{
+    Shape* grid = add(makeGridShape(2, 2), "Grid");
+    selectObjects({grid});
+    ASSERT_EQ(run(72), "");
+    ASSERT_TRUE(onStack(polygonTool));
+    // Taken out of the scene and given back, as history does with a removed object it lets go of.
+    GrowArray<Shape*> gone;
+    gone.append(grid);
+    scene.objects.removeShapes(gone, true);
+    ASSERT_FALSE(scene.objects.allShapes.contains(grid));
+    polygonTool->refreshPickBuffer();
+    tools.refreshToolPictures();
+}
