@@ -377,15 +377,28 @@ TEST_F(TopologyCommands, CutBetweenOuterAndHoleCornersLeavesNoEdgeInUse)
 {
     struct Case {
         const char* name;
+        bool mirrored;
         std::vector<int> after; // commands after the cut
     };
-    const Case cases[] = {{"left done", {}}, {"undone", {68}}, {"undone and done again", {68, 69}}};
+    const Case cases[] = {{"left done", false, {}},
+                          {"undone", false, {68}},
+                          {"undone and done again", false, {68, 69}},
+                          {"mirrored, left done", true, {}},
+                          {"mirrored, undone", true, {68}},
+                          {"mirrored, undone and done again", true, {68, 69}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene.reset();
         const size_t edges = Edge::edgePool.inUseCount();
         Shape* holed = new Shape;
         buildQuadWithHole(*holed);
+        if (c.mirrored) {
+            // Mirrored across x = 1.5: the symmetry pass after each split writes every
+            // edge's tag, so what the Cut holds must not live there.
+            Vertex point(1.5f, 0, 0), normal(1, 0, 0);
+            holed->updateSymmetry(&point, &normal, nullptr, 0.0002f);
+            holed->setSymmetryOn(true);
+        }
         add(holed, "Holed");
         selectVertices(holed, {2, 1, 4});
         ASSERT_EQ(run(178), "");

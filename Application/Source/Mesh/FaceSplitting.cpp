@@ -304,7 +304,7 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
             member.insert(v);
 
     // The edges the mesh had: any other that the closing rebuild drops was made here.
-    const int held = holdEdges(*this);
+    const HeldEdges held = holdEdges(*this);
     GrowArray<Face*> work = faces;
     // Numbered, so the split finds each face in the list at once.
     for (int i = 0; i < faces.count; i++)
@@ -367,20 +367,24 @@ void InnerShape::connectVertices(const GrowArray<Vertex*>& list)
     refresh(true, false, -1);
 }
 
-int holdEdges(InnerShape& mesh)
-{
-    const int held = getUniqueLargeInt();
-    for (Edge* e : mesh.edges)
-        e->tag = held;
-    return held;
-}
+HeldEdges holdEdges(const InnerShape& mesh) { return HeldEdges(mesh.edges.begin(), mesh.edges.end()); }
 
-void rebuildEdgesGivingBackMade(InnerShape& mesh, int held)
+void rebuildEdgesGivingBackMade(InnerShape& mesh, const HeldEdges& held)
 {
     GrowArray<Edge*> made;
-    for (Edge* e : mesh.edges)
-        if (e->tag != held)
-            made.append(e);
+    // The splits append what they make and leave the list before it as it was: then the
+    // made edges are the list's tail. Otherwise each edge is looked up among the held ones.
+    const size_t n = held.size();
+    if (size_t(mesh.edges.count) >= n && std::equal(held.begin(), held.end(), mesh.edges.begin())) {
+        for (int i = int(n); i < mesh.edges.count; i++)
+            made.append(mesh.edges.data[i]);
+    } else {
+        HeldEdges sorted = held;
+        std::sort(sorted.begin(), sorted.end());
+        for (Edge* e : mesh.edges)
+            if (!std::binary_search(sorted.begin(), sorted.end(), e))
+                made.append(e);
+    }
     mesh.rebuildEdges(false);
     // The rebuild numbers the kept list: a made edge is kept when its number names it there.
     for (Edge* e : made)

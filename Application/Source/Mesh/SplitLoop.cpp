@@ -88,7 +88,7 @@ void InnerShape::splitLoop(const GrowArray<Edge*>& list, GrowArray<Edge*>* newEd
             toSplit.append(e);
 
     // The edges the mesh had: any other that the closing rebuild drops was made here.
-    const int held = holdEdges(*this);
+    const HeldEdges held = holdEdges(*this);
     // Vertex k of an edge from a to b lies (k + 1) / (n + 1) of the way from b to a.
     std::unordered_set<const Vertex*> made;
     made.reserve(size_t(toSplit.count) * size_t(n) * 2);
