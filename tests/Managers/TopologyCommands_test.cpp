@@ -393,7 +393,7 @@ TEST_F(TopologyCommands, CutBetweenOuterAndHoleCornersLeavesNoEdgeInUse)
         Shape* holed = new Shape;
         buildQuadWithHole(*holed);
         if (c.mirrored) {
-            // Mirrored across x = 1.5: the symmetry pass after each split writes every
+            // Mirrored across x = 1.5: the symmetry update after each split may write every
             // edge's tag, so what the Cut holds must not live there.
             Vertex point(1.5f, 0, 0), normal(1, 0, 0);
             holed->updateSymmetry(&point, &normal, nullptr, 0.0002f);
