@@ -4,6 +4,7 @@
 #include "Mesh/FaceSplitting.h"
 
 #include "support/ListHelpers.h"
+#include "support/MeshInvariants.h"
 #include "support/MeshAssertions.h"
 #include "support/MeshFixtures.h"
 
@@ -362,4 +363,46 @@ TEST(ConnectVertices, ADiagonalAcrossEveryQuadOfAGrid)
     EXPECT_EQ(mesh.faces.count, 12);
     for (int k = 0; k < 3; k++)
         EXPECT_NE(mesh.findEdge(mesh.vertices[k * 5], mesh.vertices[(k + 1) * 5]), nullptr);
+}
+
+// The closing rebuild of a Cut gives back only the edges the Cut made. An edge the mesh
+// already had and the rebuild drops (the second of two on one vertex pair, as Break leaves
+// them) stays out of its pool for the undo record, even when the splits wrote every edge's
+// tag on the way (the symmetry update does).
+TEST(RebuildEdgesGivingBackMade, AnEdgeTheMeshHadStaysForTheRecordWhateverTheSplitsWrote)
+{
+    if (!recycledElementsDetectable())
+        GTEST_SKIP() << "needs the pools' poisoning";
+    InnerShape mesh;
+    buildGrid(mesh, 2, 1);
+    // The shared side of the two quads becomes two edges on one pair, one for each face.
+    Face* right = mesh.faces[1];
+    Edge* shared = nullptr;
+    int corner = -1;
+    for (int k = 0; k < right->corners.count; k++)
+        if (right->corners[k].edge->faces.count == 2) {
+            shared = right->corners[k].edge;
+            corner = k;
+        }
+    ASSERT_NE(shared, nullptr);
+    Edge* second = new Edge(shared->end1, shared->end2);
+    shared->faces.remove(right);
+    second->faces.append(right);
+    right->corners[corner].edge = second;
+    mesh.edges.append(second);
+    mesh.renumberElements();
+
+    const auto held = holdEdges(mesh);
+    mesh.fillEdgeTags(-1);
+    // And one made on the way on a pair that has an edge: the rebuild drops it.
+    const Edge* first = mesh.faces[0]->corners[0].edge;
+    Edge* made = new Edge(first->end1, first->end2);
+    mesh.edges.append(made);
+    rebuildEdgesGivingBackMade(mesh, held);
+
+    EXPECT_FALSE(mesh.edges.contains(second));
+    EXPECT_FALSE(elementIsRecycled(second)) << "an edge the mesh had went back to its pool";
+    EXPECT_TRUE(elementIsRecycled(made)) << "an edge the operation made and the rebuild dropped is in use";
+    EXPECT_MESH_VALID(mesh);
+    second->recycle();
 }
