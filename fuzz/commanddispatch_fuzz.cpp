@@ -481,6 +481,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz->toolWindows.closeAll();
     fuzz->window.log.clear();
     static const PoolsInUse emptied = PoolsInUse::now();
+    // Subdivide and Repeat may ask for levels up to half the machine's memory, which the
+    // product allows and the run's memory cap does not: levels stay small, and the refusal
+    // and its message are still met.
+    Shape::levelFaceLimit = int64_t(1) << 16;
 
     Bytes in{data, size};
     const uint8_t setup = in.next();
