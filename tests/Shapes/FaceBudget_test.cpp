@@ -1,8 +1,10 @@
 #include "Shapes/FaceBudget.h"
 
 #include "Base/InnerShape.h"
+#include "Shapes/Shape.h"
 
 #include "support/MeshFixtures.h"
+#include "support/MeshInvariants.h"
 
 #include <gtest/gtest.h>
 
@@ -29,4 +31,42 @@ TEST(FaceBudget, RefusesWhatCouldNotFitAndCountsTheNextLevel)
     buildGrid(mixed, 2, 1);
     addFace(mixed, {mixed.vertices.data[0], mixed.vertices.data[1], mixed.vertices.data[4]});
     EXPECT_EQ(11, nextLevelFaceCount(mixed));
+}
+
+namespace {
+int64_t fourMegabytesFree() { return int64_t(4) << 20; }
+int64_t unknownFree() { return 0; }
+} // namespace
+
+TEST(FaceBudget, ANewLevelAlsoFitsTheMemoryFreeNow)
+{
+    const int64_t memory = physicalMemoryBytes();
+    const int64_t available = availableMemoryBytes();
+    EXPECT_GT(available, 0);
+    if (memory > 0) {
+        EXPECT_LE(available, memory);
+    }
+
+    int64_t (*const saved)() = memoryAvailableNow;
+    // Three quarters of 4 MB at bytesPerLevelFace a face: just under 4,500 faces.
+    memoryAvailableNow = fourMegabytesFree;
+    EXPECT_TRUE(newLevelFits(4000));
+    EXPECT_FALSE(newLevelFits(5000));
+    EXPECT_FALSE(newLevelFits(-1));
+    // A grid of 100 faces makes 400 at its next level; one of 1,600 would make 6,400.
+    Shape small;
+    buildGrid(small, 10, 10);
+    EXPECT_TRUE(small.subdivide());
+    EXPECT_EQ(1, small.displayLevel());
+    EXPECT_EQ("", checkMeshInvariants(*small.displayLevelMesh()));
+    Shape large;
+    buildGrid(large, 40, 40);
+    EXPECT_FALSE(large.subdivide());
+    EXPECT_EQ(0, large.displayLevel());
+    // When the free memory cannot be told, the budget by the machine's memory alone holds.
+    memoryAvailableNow = unknownFree;
+    EXPECT_TRUE(newLevelFits(5000));
+    EXPECT_TRUE(large.subdivide());
+    EXPECT_EQ("", checkMeshInvariants(*large.displayLevelMesh()));
+    memoryAvailableNow = saved;
 }

@@ -4,6 +4,7 @@
 #include "Base/InnerShape.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 int64_t physicalMemoryBytes()
@@ -25,6 +26,34 @@ bool faceBudgetAllows(int64_t faceCount)
         return true;
     // Compared by division, so a huge count cannot overflow the product.
     return faceCount < (memory / 2) / bytesPerLevelFace;
+}
+
+int64_t availableMemoryBytes()
+{
+    std::FILE* info = std::fopen("/proc/meminfo", "r");
+    if (!info)
+        return 0;
+    char line[256];
+    long long kilobytes = -1;
+    while (std::fgets(line, sizeof line, info))
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kilobytes) == 1)
+            break;
+    std::fclose(info);
+    if (kilobytes <= 0 || kilobytes > INT64_MAX / 1024)
+        return 0;
+    return int64_t(kilobytes) * 1024;
+}
+
+int64_t (*memoryAvailableNow)() = availableMemoryBytes;
+
+bool newLevelFits(int64_t faceCount)
+{
+    if (!faceBudgetAllows(faceCount))
+        return false;
+    const int64_t available = memoryAvailableNow ? memoryAvailableNow() : 0;
+    if (available <= 0)
+        return true;
+    return faceCount < (available / 4 * 3) / bytesPerLevelFace;
 }
 
 int64_t nextLevelFaceCount(const InnerShape& mesh)

@@ -19,6 +19,16 @@ int64_t physicalMemoryBytes();
 // True when faceCount faces at bytesPerLevelFace each stay under half the physical memory
 // and within maxLevelFaces (when the memory cannot be told, only that limit applies).
 bool faceBudgetAllows(int64_t faceCount);
+// Memory the system can give now without swapping (the kernel's MemAvailable); 0 when it
+// cannot be told.
+int64_t availableMemoryBytes();
+// Where newLevelFits reads the memory available: availableMemoryBytes, or a test's own.
+extern int64_t (*memoryAvailableNow)();
+// True when faceBudgetAllows(faceCount) and those faces' heap also stays within three
+// quarters of the memory available now. The budget alone is per level: Subdivide on every
+// object of a scene, one after another, could take the machine's last memory (and the
+// system would end the program, unsaved work and all).
+bool newLevelFits(int64_t faceCount);
 // The faces one subdivision step makes from mesh: one per outer-ring corner.
 int64_t nextLevelFaceCount(const InnerShape& mesh);
 

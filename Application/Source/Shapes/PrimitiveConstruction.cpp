@@ -26,7 +26,7 @@ bool fitsBudget(double faces, double vertices, double edges)
         largest = edges;
     if (!(largest >= 0.0) || largest > double(maxLevelFaces))
         return false;
-    return faceBudgetAllows(int64_t(largest));
+    return newLevelFits(int64_t(largest));
 }
 
 Vertex* addVertex(InnerShape& mesh, float x, float y, float z)

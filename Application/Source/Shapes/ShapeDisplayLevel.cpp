@@ -34,7 +34,7 @@ bool Shape::subdivide()
     if (levels.displayLevel + 1 >= levels.levelCount()) {
         // Each level has four times the faces of the last: refuse before building any.
         const int64_t made = nextLevelFaceCount(*displayLevelMesh());
-        if (!faceBudgetAllows(made) || (levelFaceLimit > 0 && made > levelFaceLimit))
+        if (!newLevelFits(made) || (levelFaceLimit > 0 && made > levelFaceLimit))
             return false;
     }
     levels.addLevel();
