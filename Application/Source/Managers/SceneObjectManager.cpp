@@ -410,3 +410,15 @@ GrowArray<Shape*> SceneObjectManager::collectObjects(bool includeHidden, bool in
 {
     return filteredCopy(editingSpace == 1 ? textureProxies : objects, 0, includeHidden, includeLocked);
 }
+
+GrowArray<Shape*> SceneObjectManager::stillInScene(const GrowArray<Shape*>& listed) const
+{
+    GrowArray<Shape*> live;
+    if (listed.count == 0)
+        return live;
+    std::unordered_set<const Shape*> inScene(allShapes.begin(), allShapes.end());
+    for (Shape* shape : listed)
+        if (inScene.erase(shape))
+            live.append(shape);
+    return live;
+}

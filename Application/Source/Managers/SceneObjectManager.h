@@ -168,6 +168,9 @@ public:
     GrowArray<Shape*> collectAllShapes(bool includeHidden, bool includeLocked) const;
     // The objects of the current space: texture proxies in UV space, objects otherwise.
     GrowArray<Shape*> collectObjects(bool includeHidden, bool includeLocked) const;
+    // The listed shapes still in allShapes, each once, in the list's order. Matched by
+    // address alone: one that has left the scene may have been given back, so is not read.
+    GrowArray<Shape*> stillInScene(const GrowArray<Shape*>& listed) const;
 
 private:
     // ---- Tool windows: the scene editor and material windows follow the scene's contents.

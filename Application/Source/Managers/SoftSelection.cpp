@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include <GL/gl.h>
@@ -314,15 +313,10 @@ void SceneSelectionManager::appendSoftSelection(const GrowArray<Vertex*>& weight
 
 GrowArray<Shape*> SceneSelectionManager::softWeightedShapesInScene() const
 {
-    GrowArray<Shape*> live;
-    if (softWeightedShapes.count == 0 || !managers || !managers->objectManager)
-        return live;
-    // Matched by address: a listed shape may have been deleted since.
-    std::unordered_set<const void*> listed(softWeightedShapes.begin(), softWeightedShapes.end());
-    for (Shape* shape : managers->objectManager->allShapes)
-        if (listed.erase(shape))
-            live.append(shape);
-    return live;
+    // A listed shape may have been deleted since.
+    if (!managers || !managers->objectManager)
+        return GrowArray<Shape*>();
+    return managers->objectManager->stillInScene(softWeightedShapes);
 }
 
 void SceneSelectionManager::zeroSoftSelectionWeights()

@@ -18,7 +18,6 @@
 
 #include <GL/gl.h>
 
-#include <unordered_set>
 
 AddPointsTool::AddPointsTool(ShapeAdjuster* adjuster)
 {
@@ -217,16 +216,9 @@ void AddPointsTool::refreshPickBuffer()
         return;
     // The objects taken at the start may have left the scene since (a texture shape the
     // layouts' upkeep made again, a removed object whose record the history let go): they
-    // are matched by address, as one that is gone may not be read.
-    if (managers->objectManager) {
-        const GrowArray<Shape*>& all = managers->objectManager->allShapes;
-        const std::unordered_set<const Shape*> inScene(all.begin(), all.end());
-        GrowArray<Shape*> live;
-        for (Shape* shape : pickShapes)
-            if (inScene.count(shape))
-                live.append(shape);
-        pickShapes.assign(live);
-    }
+    // are left out.
+    if (managers->objectManager)
+        pickShapes = managers->objectManager->stillInScene(pickShapes);
     managers->displayManager->renderPickBuffer(pickShapes, GrowArray<Shape*>(), 0, nullptr);
 }
 
