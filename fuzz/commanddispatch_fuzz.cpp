@@ -387,8 +387,9 @@ void checkNotRecycled(const GrowArray<T*>& list)
             std::abort();
 }
 
-// Pairs of vertices joined by two edges of one face each: what Break leaves where a cut
-// ends inside the surface. The checker is told how many there are and checks the rest.
+// Pairs of vertices joined by two edges or more, of one face each: what Break leaves where a
+// cut ends inside the surface, and a layout's borders along a seam edge of several faces
+// (one for each face). The checker is told how many there are and checks the rest.
 int countSlits(const Shape& shape)
 {
     std::map<std::pair<const Vertex*, const Vertex*>, std::pair<int, int>> pairs;
@@ -401,7 +402,7 @@ int countSlits(const Shape& shape)
     }
     int slits = 0;
     for (const auto& p : pairs)
-        slits += p.second.first == 2 && p.second.second == 2;
+        slits += p.second.first >= 2 && p.second.second == p.second.first;
     return slits;
 }
 
