@@ -130,6 +130,20 @@ public:
         }
     }
 
+    // Room for at least n elements in one step, the elements kept: for a list about to
+    // take a known number more, which append would double its way up to.
+    void reserveKeeping(int32_t n)
+    {
+        if (room() >= n)
+            return;
+        T* newData = newRoom(n);
+        for (int32_t i = 0; i < count; i++)
+            newData[i] = std::move(data[i]);
+        releaseBuffer();
+        data = newData;
+        capacity = n;
+    }
+
     // Makes room for at least n elements, doubling as append would.
     void reserve(int32_t n)
     {

@@ -217,6 +217,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
         onMoreThanTwoFaces = onMoreThanTwoFaces || e->faces.count > 2;
     }
     GrowArray<Edge*> listed;
+    listed.reserveKeeping(list.count);
     for (Edge* e : list)
         if (e && e->index >= 0 && e->index < edges.count && edges.data[e->index] == e)
             listed.append(e);
@@ -259,6 +260,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // the two replacements would be the face itself), or an end whose faces form more than
     // one fan or that a face holds twice (its split could not keep every face whole).
     GrowArray<Edge*> bevelled;
+    bevelled.reserveKeeping(listed.count);
     // Edges are only appended from here on: the bevelled ones stay among the first.
     const int edgesBefore = edges.count;
     for (Edge* e : edges)
@@ -284,6 +286,21 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     const int verticesBefore = vertices.count;
     GrowArray<Vertex*> made;
     GrowArray<Point3D> directions;
+    // Room for what steps 6 to 9 add, each list grown once instead of doubling its way up
+    // (fresh memory at every doubling, on a large bevel). Bounds: every copy stands at an
+    // edge end round a bevel vertex; the made edges are two replacements and at most two
+    // strip sides per bevelled edge, and at most one join and one corner polygon side per
+    // such edge end; the faces one strip per bevelled edge and one polygon per vertex.
+    int ends = 0;
+    for (Vertex* V : bevelVertices)
+        ends += table.data[V->mark].count;
+    const int edgesMade = 4 * bevelled.count + 2 * ends;
+    const int facesMade = bevelled.count + bevelVertices.count;
+    vertices.reserveKeeping(vertices.count + ends);
+    made.reserveKeeping(ends);
+    directions.reserveKeeping(ends);
+    edges.reserveKeeping(edges.count + edgesMade);
+    faces.reserveKeeping(faces.count + facesMade);
     for (Vertex* V : bevelVertices)
         for (Edge* q : table.data[V->mark]) {
             if (q->mark >= 0)
@@ -299,9 +316,11 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // 7. Inside its two faces a bevelled edge gives way to a new edge between the corners'
     // new vertices (V stays where the neighbouring edge is bevelled too: step 8 splits it).
     GrowArray<Edge*> replacements;
+    replacements.reserveKeeping(2 * bevelled.count);
     // Every edge made here: those the edge rebuild drops as repeats of a pair no undo record
     // has seen, so they go back to the pool here.
     GrowArray<Edge*> madeEdges;
+    madeEdges.reserveKeeping(edgesMade);
     for (Edge* E : bevelled)
         for (Face* F : E->faces) {
             RingCorner at;
@@ -332,6 +351,7 @@ bool Shape::bevelEdges(const GrowArray<Edge*>& list, EditFrame* frame)
     // the first facesBefore faces, in this list's order.
     const int facesBefore = faces.count;
     GrowArray<Face*> newFaces;
+    newFaces.reserveKeeping(facesMade);
     GrowArray<Vertex*> cornerList;
     for (Vertex* V : bevelVertices) {
         const PointerArray<Edge>& around = table.data[V->mark];
