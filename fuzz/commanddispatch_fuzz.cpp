@@ -337,21 +337,36 @@ void pickUVElement(DispatchScene& scene, uint32_t raw)
     s.notifySelectionChanged(true);
 }
 
+// The UV view on screen as the program puts it there: by a command, whose after-command
+// hooks then run (the layouts' upkeep among them, so that no layout is left from before the
+// last edit), and from then on after every command.
+void showUVView(DispatchScene& scene, bool& afterHooks)
+{
+    if (scene.display->showsUVView() && afterHooks)
+        return;
+    scene.display->setViewCamera(8);
+    afterHooks = true;
+    for (SceneManager* manager : scene.commands.managerList)
+        manager->commandExecuted(0, 0);
+}
+
 // Selector 240 on: 0 the edit scene, 1-3 select a vertex, edge or face, 4 select an object,
 // 5 highlight, 6 options, 7 deselect, 8 the UV view shown and the after-command hooks run
-// from then on (the texture proxy upkeep among them), 9 the UV settings, 10 a UV element
-// selected or highlighted; the rest add the scene too.
+// at once and from then on (the texture proxy upkeep among them), 9 the UV settings, 10 a
+// UV element selected or highlighted, in the UV view; the rest add the scene too.
 void sceneAction(DispatchScene& scene, uint8_t selector, uint32_t raw, int x, int y, bool& afterHooks)
 {
     switch (selector - 240) {
     case 8:
-        scene.display->setViewCamera(8);
-        afterHooks = true;
+        showUVView(scene, afterHooks);
         break;
     case 9:
         setUVOptions(raw, x, y);
         break;
     case 10:
+        // UV elements are picked in a UV view: the program is in UV space only while the
+        // current view shows one.
+        showUVView(scene, afterHooks);
         pickUVElement(scene, raw);
         break;
     case 1:
