@@ -18,7 +18,6 @@
 
 #include <GL/gl.h>
 
-
 AddPointsTool::AddPointsTool(ShapeAdjuster* adjuster)
 {
     shapeAdjuster = adjuster;
