@@ -110,13 +110,7 @@ public:
     void grow()
     {
         const int32_t oldRoom = room();
-        int32_t newCapacity = oldRoom == 0 ? 2 : oldRoom * 2;
-        T* newData = newRoom(newCapacity);
-        for (int32_t i = 0; i < oldRoom; i++)
-            newData[i] = std::move(data[i]);
-        releaseBuffer();
-        data = newData;
-        capacity = newCapacity;
+        moveToRoom(oldRoom == 0 ? 2 : oldRoom * 2);
     }
 
     // Empties the array and gives it room for exactly n value-initialised elements (none
@@ -134,14 +128,8 @@ public:
     // take a known number more, which append would double its way up to.
     void reserveKeeping(int32_t n)
     {
-        if (room() >= n)
-            return;
-        T* newData = newRoom(n);
-        for (int32_t i = 0; i < count; i++)
-            newData[i] = std::move(data[i]);
-        releaseBuffer();
-        data = newData;
-        capacity = n;
+        if (room() < n)
+            moveToRoom(n);
     }
 
     // Makes room for at least n elements, doubling as append would.
@@ -214,6 +202,18 @@ public:
 private:
     static constexpr bool plainData =
         std::is_trivial<T>::value && alignof(T) <= alignof(std::max_align_t);
+
+    // Room for n elements (more than the room now), the whole old room moved into it.
+    void moveToRoom(int32_t n)
+    {
+        const int32_t oldRoom = room();
+        T* newData = newRoom(n);
+        for (int32_t i = 0; i < oldRoom; i++)
+            newData[i] = std::move(data[i]);
+        releaseBuffer();
+        data = newData;
+        capacity = n;
+    }
 
     // n value-initialised elements.
     static T* newRoom(int32_t n)
