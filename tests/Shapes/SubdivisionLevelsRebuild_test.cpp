@@ -1543,3 +1543,49 @@ TEST(LevelRebuild, FillingAHoleMatchesTheFullRebuild)
     const Edit fillings[] = {{"plug the hole", plugTheHole}};
     expectEditsBesideAHoleMatchTheFullRebuild(fillings, false);
 }
+
+// The hole filled by five faces, the middle one M meeting the hole ring at corner e alone,
+// between A and B, which each have a ring edge there. Editing M gives e's level point a new
+// rule, though e's ring edges, which have the holed face beside A and B, look like the
+// region's border from the holed face's outer ring:
+//
+//   f-----g        A = e m1 c f   M = e m2 c m1   B = e h c m2
+//   |\ D /|        C = h g c      D = g f c
+//   |A c C|
+//   |/M\  |        the update kept e's level point on M's old face point
+//   e-----h
+TEST(LevelRebuild, EditingAFaceThatMeetsAHoleRingAtACornerAloneMatchesTheFullRebuild)
+{
+    for (int levels = 1; levels <= 2; levels++) {
+        const std::string what = "split M, " + std::to_string(levels) + " levels";
+        Shape* a = new Shape;
+        Shape* b = new Shape;
+        for (Shape* s : {a, b}) {
+            buildQuadWithHole(*s, false);
+            Vertex* const* v = s->vertices.data;
+            Vertex* e = v[4];
+            Vertex* f = v[5];
+            Vertex* g = v[6];
+            Vertex* h = v[7];
+            Vertex* c = addVertex(*s, 1.5f, 1.5f, 0.2f);
+            Vertex* m1 = addVertex(*s, 1.2f, 1.4f, 0.1f);
+            Vertex* m2 = addVertex(*s, 1.4f, 1.2f, 0.1f);
+            addFace(*s, {e, m1, c, f});
+            addFace(*s, {e, m2, c, m1});
+            addFace(*s, {e, h, c, m2});
+            addFace(*s, {h, g, c});
+            addFace(*s, {g, f, c});
+            s->finishTopology();
+            subdivideTo(*s, levels);
+        }
+        ASSERT_TRUE(splitFaceIntoTriangles(*a, 2)) << what;
+        ASSERT_TRUE(splitFaceIntoTriangles(*b, 2)) << what;
+        a->rebuildLevels();
+        b->levels.rebuildAll();
+        EXPECT_MESH_VALID(*a);
+        expectLevelsSound(*a, what);
+        expectSameLevels(*a, *b, what, true);
+        a->recycle();
+        b->recycle();
+    }
+}

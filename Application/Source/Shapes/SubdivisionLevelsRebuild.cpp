@@ -1432,6 +1432,20 @@ bool fillsHoleRing(const Face* f)
     return false;
 }
 
+// Whether a corner of one of the face's hole rings carries the mark.
+//
+//   holed face H, hole ring through e;         M edited: e's level point takes a new rule,
+//   A and B on the ring at e, M between them    yet e's ring edges (A's and B's, with H
+//   meeting the ring at e alone                 beside them) read as the region's border
+bool holeRingHasMark(const Face& f, int mark)
+{
+    for (const Face& hole : f.holes)
+        for (const FaceCorner& c : hole.corners)
+            if (c.vertex->mark == mark)
+                return true;
+    return false;
+}
+
 // The edges of the faces' hole rings, sorted, to be looked up by pointer.
 void collectHoleRingEdges(const PointerArray<Face>& faces, std::vector<const Edge*>& out)
 {
@@ -1725,6 +1739,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             v->mark = 2;
 
     // 7. The region: changed and new faces, then every face touching a marked vertex.
+    bool holeRingMeetsEdit = false;
     for (int i = 0; i < base->faces.count; i++) {
         if (i + 2 * ahead < base->faces.count)
             __builtin_prefetch(base->faces.data[i + 2 * ahead]);
@@ -1732,6 +1747,8 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             __builtin_prefetch(base->faces.data[i + ahead]->corners.data);
         Face* f = base->faces.data[i];
         f->index = i; // the base is numbered on the way (the update reorders none of it)
+        if (f->holes.count > 0 && !holeRingMeetsEdit)
+            holeRingMeetsEdit = holeRingHasMark(*f, 2);
         if (f->mark == 1 || f->mark == 2 || f->corners.count == 0)
             continue;
         for (const FaceCorner& c : f->corners)
@@ -1739,6 +1756,14 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
                 region.append(f);
                 break;
             }
+    }
+    // A point the edit rebuilds on a hole ring: the region's border is found from outer
+    // rings, so the ring's edges there look like border edges, and the level points at their
+    // ends would keep rules naming the edit's old face points. Rare: every level is built
+    // again.
+    if (holeRingMeetsEdit) {
+        rebuildAll();
+        return;
     }
 
     // Fixed corners: region corners of no changed, new or removed face. Nothing at them
