@@ -276,6 +276,27 @@ TEST(ShapeRemakeLine, ArcKeepsEverySecondPointAndZeroToleranceKeepsAll)
     }
 }
 
+// The kept points are copies of level points: the new line's elements are numbered by their
+// own places, not their sources'.
+TEST(ShapeRemakeLine, TheNewLineIsNumbered)
+{
+    const double step = 5.625 / 57.29577951308232;
+    std::vector<Point3D> points;
+    for (int i = 0; i < 17; i++)
+        points.push_back(Point3D(float(std::cos(i * step)), float(std::sin(i * step)), 0));
+    Shape s;
+    buildLine(s, points);
+    s.setDisplayLevel(2);
+    Shape* line = s.remakeSubdividedLine(7.0f);
+    EXPECT_MESH_VALID(*line);
+    ASSERT_GT(line->vertices.count, 2);
+    for (int i = 0; i < line->vertices.count; i++)
+        EXPECT_EQ(i, line->vertices.data[i]->index);
+    for (int i = 0; i < line->edges.count; i++)
+        EXPECT_EQ(i, line->edges.data[i]->index);
+    line->recycle();
+}
+
 TEST(ShapeRemakeLine, TwoPointsGiveOneEdge)
 {
     Shape s;

@@ -70,6 +70,39 @@ TEST(ShapeLevelAttributes, AHiddenVertexHidesItsFacesAndTheirChildren)
     EXPECT_EQ(3, s.vertices.data[7]->mark);
 }
 
+// A cage whose elements carry numbers that are not their places (a new shape made from
+// copies of another's elements): the level lookups take an element's number for its place
+// in the maps, so building a level numbers the cage first; the flags still reach the
+// right children.
+TEST(ShapeLevelAttributes, ACageWithStaleNumbersIsNumberedWhenALevelIsBuilt)
+{
+    Shape s;
+    buildGrid(s, 3, 3);
+    for (int i = 0; i < s.vertices.count; i++)
+        s.vertices.data[i]->index = s.vertices.count - 1 - i;
+    for (int i = 0; i < s.edges.count; i++)
+        s.edges.data[i]->index = 100 + i;
+    for (int i = 0; i < s.faces.count; i++)
+        s.faces.data[i]->index = -1;
+    Vertex* centre = s.vertices.data[1 * 4 + 1];
+    centre->setHidden(true);
+    s.setDisplayLevel(2);
+    EXPECT_MESH_VALID(*s.levelMesh(2));
+    for (int i = 0; i < s.vertices.count; i++)
+        EXPECT_EQ(i, s.vertices.data[i]->index);
+    for (int i = 0; i < s.edges.count; i++)
+        EXPECT_EQ(i, s.edges.data[i]->index);
+    for (int i = 0; i < s.faces.count; i++)
+        EXPECT_EQ(i, s.faces.data[i]->index);
+    for (int f = 0; f < 9; f++) {
+        const bool around = s.faces.data[f]->vertexIndex(centre) >= 0;
+        for (int level = 1; level <= 2; level++)
+            EXPECT_TRUE(allChildrenHidden(s, s.faces.data[f], level, around)) << f << " at " << level;
+    }
+    EXPECT_TRUE(s.vertexAtLevel(centre, 2)->isHidden());
+    EXPECT_FALSE(s.vertexAtLevel(s.vertices.data[7], 2)->isHidden());
+}
+
 TEST(ShapeLevelAttributes, ChildFacesTakeMidpointsAndTheAverageOfTheParent)
 {
     Shape s;

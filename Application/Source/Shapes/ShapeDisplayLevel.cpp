@@ -37,6 +37,11 @@ bool Shape::subdivide()
         if (!newLevelFits(made) || (levelFaceLimit > 0 && made > levelFaceLimit))
             return false;
     }
+    // Every level's maps list the cage in the order the first level finds it, and a lookup
+    // takes an element's number for its place there: a cage whose numbers are stale then (a
+    // shape made of copied elements) would make each lookup a search of the whole map.
+    if (levels.levelCount() == 1)
+        InnerShape::renumberElements();
     levels.addLevel();
     carryAttributesToLevels();
     setShadingMode(shadingMode());

@@ -58,6 +58,8 @@ Shape* Shape::remakeSubdividedLine(float degreeTolerance)
         keep(points.data[n - 1]);
 
     work->recycle();
+    // The kept points are copies of level points and carry those points' numbers.
+    result->renumberElements();
     result->resetAxes();
     return result;
 }
