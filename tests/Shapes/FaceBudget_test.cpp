@@ -70,3 +70,39 @@ TEST(FaceBudget, ANewLevelAlsoFitsTheMemoryFreeNow)
     EXPECT_EQ("", checkMeshInvariants(*large.displayLevelMesh()));
     memoryAvailableNow = saved;
 }
+
+// An edge without faces makes two edges and a point at the next level: a long line grows
+// by a face's worth of memory an edge each time it is subdivided, and the budget counts it.
+TEST(FaceBudget, EdgesWithoutFacesCountTowardTheNextLevel)
+{
+    Shape line;
+    Vertex* previous = addVertex(line, 0, 0, 0);
+    for (int i = 1; i <= 100; i++) {
+        Vertex* v = addVertex(line, float(i), 0, 0);
+        addEdge(line, previous, v);
+        previous = v;
+    }
+    EXPECT_EQ(100, nextLevelFaceCount(line));
+    const int64_t savedLimit = Shape::levelFaceLimit;
+    Shape::levelFaceLimit = 150;
+    EXPECT_TRUE(line.subdivide());
+    EXPECT_EQ(200, nextLevelFaceCount(*line.displayLevelMesh()));
+    EXPECT_FALSE(line.subdivide());
+    EXPECT_EQ(1, line.displayLevel());
+    Shape::levelFaceLimit = savedLimit;
+
+    // A file's line still reaches the levels it asks for: its limit counts the line's
+    // edges as the cage's faces.
+    const int64_t savedFloor = fileLevelFaceFloor;
+    fileLevelFaceFloor = 16;
+    Shape saved;
+    previous = addVertex(saved, 0, 0, 0);
+    for (int i = 1; i <= 4; i++) {
+        Vertex* v = addVertex(saved, float(i), 0, 0);
+        addEdge(saved, previous, v);
+        previous = v;
+    }
+    EXPECT_EQ(4, subdivideForFile(saved, 4));
+    EXPECT_EQ("", checkMeshInvariants(*saved.displayLevelMesh()));
+    fileLevelFaceFloor = savedFloor;
+}

@@ -1,6 +1,7 @@
 #include "Shapes/FaceBudget.h"
 
 #include "Base/Face.h"
+#include "Base/Edge.h"
 #include "Base/InnerShape.h"
 
 #include <algorithm>
@@ -61,6 +62,14 @@ int64_t nextLevelFaceCount(const InnerShape& mesh)
     int64_t total = 0;
     for (const Face* f : mesh.faces)
         total += f->corners.count;
+    return total + facelessEdgeCount(mesh);
+}
+
+int64_t facelessEdgeCount(const InnerShape& mesh)
+{
+    int64_t total = 0;
+    for (const Edge* e : mesh.edges)
+        total += e->faces.count == 0;
     return total;
 }
 

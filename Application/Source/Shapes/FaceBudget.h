@@ -29,12 +29,16 @@ extern int64_t (*memoryAvailableNow)();
 // object of a scene, one after another, could take the machine's last memory (and the
 // system would end the program, unsaved work and all).
 bool newLevelFits(int64_t faceCount);
-// The faces one subdivision step makes from mesh: one per outer-ring corner.
+// The faces one subdivision step makes from mesh: one per outer-ring corner, and one for each
+// edge without faces (its two halves and middle point cost about a face's share of edges
+// and points; a long line subdivided again and again doubles each time).
 int64_t nextLevelFaceCount(const InnerShape& mesh);
+// The edges of mesh without faces.
+int64_t facelessEdgeCount(const InnerShape& mesh);
 
-// The most faces a level that a file asks for may have: the cage's faces times
-// fileLevelFacesPerCageFace (five levels of quads), and never less than
-// fileLevelFaceFloor (a small cage still reaches the levels people model at). A file of a
+// The most faces a level that a file asks for may have: the cage's faces (and its edges
+// without faces) times fileLevelFacesPerCageFace (five levels of quads), and never less
+// than fileLevelFaceFloor (a small cage still reaches the levels people model at). A file of a
 // few hundred bytes cannot ask for minutes and gigabytes of subdivision this way, while a
 // file holding a large cage still reopens at its level.
 constexpr int64_t fileLevelFacesPerCageFace = 1024;

@@ -51,7 +51,7 @@ bool Shape::subdivide()
 int subdivideForFile(Shape& shape, int level)
 {
     // A level that exists already was made within the same limit.
-    const int64_t limit = fileLevelFaceLimit(shape.faces.count);
+    const int64_t limit = fileLevelFaceLimit(shape.faces.count + facelessEdgeCount(shape));
     while (shape.displayLevel() < level && nextLevelFaceCount(*shape.displayLevelMesh()) <= limit)
         if (!shape.subdivide())
             break;
