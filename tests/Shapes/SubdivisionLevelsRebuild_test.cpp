@@ -1383,6 +1383,18 @@ TEST(RegionStencils, CreaseLoopGetsSmoothVertexPointsUntilTheFullRebuild)
     s->recycle();
 }
 
+// Two copies after the same edit: a's levels updated, b's built again; both given back.
+void expectUpdateMatchesFullRebuild(Shape* a, Shape* b, const std::string& what)
+{
+    a->rebuildLevels();
+    b->levels.rebuildAll();
+    EXPECT_MESH_VALID(*a);
+    expectLevelsSound(*a, what);
+    expectSameLevels(*a, *b, what, true);
+    a->recycle();
+    b->recycle();
+}
+
 // A quad with a hole (face 0) and, when plugged, a plug filling the hole (the last face),
 // each edit made on two copies: the update after it must give what the full rebuild gives.
 template <size_t N>
@@ -1405,13 +1417,7 @@ void expectEditsBesideAHoleMatchTheFullRebuild(const Edit (&holeEdits)[N], bool 
             ASSERT_EQ(plugged ? 2 : 1, a->edges.data[a->edges.count - 1]->faces.count) << "the hole ring's faces";
             ASSERT_TRUE(edit.apply(*a)) << what;
             ASSERT_TRUE(edit.apply(*b)) << what;
-            a->rebuildLevels();
-            b->levels.rebuildAll();
-            EXPECT_MESH_VALID(*a);
-            expectLevelsSound(*a, what);
-            expectSameLevels(*a, *b, what, true);
-            a->recycle();
-            b->recycle();
+            expectUpdateMatchesFullRebuild(a, b, what);
         }
 }
 
@@ -1580,12 +1586,6 @@ TEST(LevelRebuild, EditingAFaceThatMeetsAHoleRingAtACornerAloneMatchesTheFullReb
         }
         ASSERT_TRUE(splitFaceIntoTriangles(*a, 2)) << what;
         ASSERT_TRUE(splitFaceIntoTriangles(*b, 2)) << what;
-        a->rebuildLevels();
-        b->levels.rebuildAll();
-        EXPECT_MESH_VALID(*a);
-        expectLevelsSound(*a, what);
-        expectSameLevels(*a, *b, what, true);
-        a->recycle();
-        b->recycle();
+        expectUpdateMatchesFullRebuild(a, b, what);
     }
 }
