@@ -87,6 +87,7 @@ TEST(FaceBudget, EdgesWithoutFacesCountTowardTheNextLevel)
     Shape::levelFaceLimit = 150;
     EXPECT_TRUE(line.subdivide());
     EXPECT_EQ(200, nextLevelFaceCount(*line.displayLevelMesh()));
+    EXPECT_EQ(200, nextShownLevelFaceCount(line));
     EXPECT_FALSE(line.subdivide());
     EXPECT_EQ(1, line.displayLevel());
     Shape::levelFaceLimit = savedLimit;

@@ -1,8 +1,9 @@
 #include "Shapes/FaceBudget.h"
 
-#include "Base/Face.h"
 #include "Base/Edge.h"
+#include "Base/Face.h"
 #include "Base/InnerShape.h"
+#include "Shapes/Shape.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,13 +58,15 @@ bool newLevelFits(int64_t faceCount)
     return faceCount < (available / 4 * 3) / bytesPerLevelFace;
 }
 
-int64_t nextLevelFaceCount(const InnerShape& mesh)
+int64_t nextLevelFaceCount(const InnerShape& mesh, int64_t facelessEdges)
 {
-    int64_t total = 0;
+    int64_t total = facelessEdges;
     for (const Face* f : mesh.faces)
         total += f->corners.count;
-    return total + facelessEdgeCount(mesh);
+    return total;
 }
+
+int64_t nextLevelFaceCount(const InnerShape& mesh) { return nextLevelFaceCount(mesh, facelessEdgeCount(mesh)); }
 
 int64_t facelessEdgeCount(const InnerShape& mesh)
 {
@@ -71,6 +74,11 @@ int64_t facelessEdgeCount(const InnerShape& mesh)
     for (const Edge* e : mesh.edges)
         total += e->faces.count == 0;
     return total;
+}
+
+int64_t nextShownLevelFaceCount(Shape& shape)
+{
+    return nextLevelFaceCount(*shape.displayLevelMesh(), facelessEdgeCount(shape) << shape.displayLevel());
 }
 
 int64_t fileLevelFaceFloor = int64_t(1) << 19;

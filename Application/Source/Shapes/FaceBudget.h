@@ -33,8 +33,14 @@ bool newLevelFits(int64_t faceCount);
 // edge without faces (its two halves and middle point cost about a face's share of edges
 // and points; a long line subdivided again and again doubles each time).
 int64_t nextLevelFaceCount(const InnerShape& mesh);
+// The same with the edges without faces already counted.
+int64_t nextLevelFaceCount(const InnerShape& mesh, int64_t facelessEdges);
 // The edges of mesh without faces.
 int64_t facelessEdgeCount(const InnerShape& mesh);
+// nextLevelFaceCount of the shape's display level, its lines counted on the cage (each
+// edge without faces there has 2^level pieces at a level): a scan of a large level's
+// edges would cost Subdivide several milliseconds.
+int64_t nextShownLevelFaceCount(Shape& shape);
 
 // The most faces a level that a file asks for may have: the cage's faces (and its edges
 // without faces) times fileLevelFacesPerCageFace (five levels of quads), and never less

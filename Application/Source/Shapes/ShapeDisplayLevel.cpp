@@ -33,7 +33,7 @@ bool Shape::subdivide()
         return false;
     if (levels.displayLevel + 1 >= levels.levelCount()) {
         // Each level has four times the faces of the last: refuse before building any.
-        const int64_t made = nextLevelFaceCount(*displayLevelMesh());
+        const int64_t made = nextShownLevelFaceCount(*this);
         if (!newLevelFits(made) || (levelFaceLimit > 0 && made > levelFaceLimit))
             return false;
     }
@@ -52,7 +52,7 @@ int subdivideForFile(Shape& shape, int level)
 {
     // A level that exists already was made within the same limit.
     const int64_t limit = fileLevelFaceLimit(shape.faces.count + facelessEdgeCount(shape));
-    while (shape.displayLevel() < level && nextLevelFaceCount(*shape.displayLevelMesh()) <= limit)
+    while (shape.displayLevel() < level && nextShownLevelFaceCount(shape) <= limit)
         if (!shape.subdivide())
             break;
     return shape.displayLevel();

@@ -792,10 +792,11 @@ bool pairRecordsInOrder(const GrowArray<BaseFaceRecord>& records, const PointerA
 
 namespace {
 
-// The check subdividing makes before it builds a level (Shape::subdivide).
-bool nextLevelFits(const InnerShape& mesh)
+// The check subdividing makes before it builds a level (Shape::subdivide), with the mesh's
+// edges without faces already counted.
+bool nextLevelFits(const InnerShape& mesh, int64_t facelessEdges)
 {
-    const int64_t made = nextLevelFaceCount(mesh);
+    const int64_t made = nextLevelFaceCount(mesh, facelessEdges);
     return faceBudgetAllows(made) && (Shape::levelFaceLimit <= 0 || made <= Shape::levelFaceLimit);
 }
 
@@ -832,8 +833,10 @@ void SubdivisionLevels::rebuildAll()
     clearBaseSelfMaps(spareLevel);
     // An edit that grew the cage may make the old level count too large: the levels that
     // no longer fit are not built, and the user is told.
+    // A line's edges are counted on the cage: each has 2^level pieces at a level.
+    const int64_t cageLines = facelessEdgeCount(*baseMesh);
     for (int i = 1; i < count; i++) {
-        if (!nextLevelFits(*levels.last()->mesh)) {
+        if (!nextLevelFits(*levels.last()->mesh, cageLines << (levels.count - 1))) {
             reportDroppedLevels(levels.count - 1);
             break;
         }
