@@ -482,6 +482,33 @@ TEST_F(EditCommands, SmoothIsOneMoveStepAndClampsItsOptions)
     EXPECT_FLOAT_EQ(grid->vertices[5]->z, 1.0f) << "no pass at all";
 }
 
+// Under live symmetry Smooth moves the targets and their partners, and its move record holds
+// them. Where the links do not pair up (a's partner b, b's partner c) it moved c as well, which
+// the record lacked, and Undo left c where Smooth put it.
+TEST_F(EditCommands, SmoothUndoRestoresEveryPointItMovedUnderSymmetry)
+{
+    Shape* grid = add(makeGridShape(3, 3), "Grid");
+    for (int i = 0; i < grid->vertices.count; i++)
+        grid->vertices[i]->z = 0.1f * float(i % 5);
+    grid->refresh(true, true, -1);
+    grid->setSymmetryOn(true);
+    grid->vertices[5]->partner = grid->vertices[6];
+    grid->vertices[6]->partner = grid->vertices[9];
+    grid->vertices[9]->partner = nullptr;
+    std::vector<float> before;
+    for (const Vertex* v : grid->vertices)
+        before.insert(before.end(), {v->x, v->y, v->z});
+    selectVertices(grid, {5});
+    ASSERT_EQ(run(243), "");
+    EXPECT_NE(before[3 * 6 + 2], grid->vertices[6]->z) << "the target's partner moved";
+    ASSERT_EQ(run(68), "");
+    for (int i = 0; i < grid->vertices.count; i++) {
+        EXPECT_EQ(before[3 * i], grid->vertices[i]->x) << i;
+        EXPECT_EQ(before[3 * i + 1], grid->vertices[i]->y) << i;
+        EXPECT_EQ(before[3 * i + 2], grid->vertices[i]->z) << i;
+    }
+}
+
 // A shape shown subdivided is smoothed on its cage, and only the levels around the moved
 // points are refreshed: they stand where a full refresh puts them, at every shown level.
 TEST_F(EditCommands, SmoothOfASubdividedShapeLeavesItsLevelsAsAFullRefreshWould)

@@ -13,20 +13,22 @@
 namespace {
 
 // The passes need the cage's normals only; the levels follow once, around the moved points,
-// as a drag step brings them in step.
-void smoothShape(Shape* shape, const GrowArray<Vertex*>& points, int iterations, float keep)
+// as a drag step brings them in step. The smoothing moves the targets and, under live
+// symmetry, their partners; moved holds them all.
+void smoothShape(Shape* shape, const GrowArray<Vertex*>& targets, const GrowArray<Vertex*>& moved, int iterations,
+                 float keep)
 {
     if (shape->displayLevel() == 0) {
-        shape->smooth(points, iterations, keep);
+        shape->smooth(targets, iterations, keep);
         return;
     }
     const int mode = shape->effectiveShadingMode();
-    smoothVertices(*shape, points, iterations, keep, [&](bool normals, bool) {
+    smoothVertices(*shape, targets, iterations, keep, [&](bool normals, bool) {
         if (normals)
             shape->InnerShape::refresh(true, false, mode);
     });
     clearHandOffChangedFlags(*shape);
-    collectChangedFacesAround(*shape, points);
+    collectChangedFacesAround(*shape, moved);
     shape->refreshDirtyFaces(true, true, -1);
 }
 
@@ -39,12 +41,16 @@ void SceneCommandManager::smoothSelection()
         return;
     redrawRequested = true;
     sceneWasChanged = true;
-    GrowArray<Vertex*> points = c.selection->targetVertices(true);
+    const GrowArray<Vertex*> targets = c.selection->targetVertices(true);
     const GrowArray<Shape*> shapes = meshShapes(c.selection->targetShapes());
-    if (points.count == 0 || shapes.count == 0) {
+    if (targets.count == 0 || shapes.count == 0) {
         c.say("You must select shapes, faces, edges, or vertices to use the smooth command");
         return;
     }
+    // The smoothing adds the targets' partners itself; the record holds what it moves. Given
+    // the partners as targets it would move their partners too, which the record lacks where
+    // the links do not pair up.
+    GrowArray<Vertex*> points(targets);
     for (Shape* shape : shapes)
         if (shape->isSymmetryOn())
             shape->addSymmetryPartnersToList(points);
@@ -55,7 +61,7 @@ void SceneCommandManager::smoothSelection()
     keep = !(keep >= 0.0f) ? 0.0f : (keep > 1.0f ? 1.0f : keep);
     addMovePointsUndo(points, shapes, false, false);
     for (Shape* shape : shapes)
-        smoothShape(shape, points, iterations, keep);
+        smoothShape(shape, targets, points, iterations, keep);
 }
 
 void SceneCommandManager::flattenSelection()
