@@ -17,6 +17,32 @@ TEST(GrowArray, GrowsByDoublingAndAppendReturnsCount)
         EXPECT_EQ(a[i], i * 10);
 }
 
+// reserve reaches the room appends would double up to; reserveKeeping takes exactly what it
+// is asked for; both keep the elements.
+TEST(GrowArray, ReserveKeepsTheElementsAndTakesTheRoomAsked)
+{
+    struct Case {
+        int held, asked, doubled, exact;
+    };
+    for (const Case& c : {Case{0, 5, 8, 5}, Case{3, 9, 16, 9}, Case{3, 4, 4, 4}, Case{5, 2, 8, 8}}) {
+        GrowArray<int> a, b;
+        for (int i = 0; i < c.held; i++) {
+            a.append(i + 1);
+            b.append(i + 1);
+        }
+        a.reserve(c.asked);
+        b.reserveKeeping(c.asked);
+        EXPECT_EQ(a.capacity, c.doubled) << c.held << " held, " << c.asked << " asked";
+        EXPECT_EQ(b.capacity, c.exact) << c.held << " held, " << c.asked << " asked";
+        ASSERT_EQ(a.count, c.held);
+        ASSERT_EQ(b.count, c.held);
+        for (int i = 0; i < c.held; i++) {
+            EXPECT_EQ(a[i], i + 1);
+            EXPECT_EQ(b[i], i + 1);
+        }
+    }
+}
+
 TEST(GrowArray, AssignMakesExactSizeCopy)
 {
     GrowArray<int> empty, three, target;

@@ -132,11 +132,16 @@ public:
             moveToRoom(n);
     }
 
-    // Makes room for at least n elements, doubling as append would.
+    // Makes room for at least n elements: the room append's doubling would reach, taken in
+    // one step rather than one fresh buffer per doubling.
     void reserve(int32_t n)
     {
-        while (room() < n)
-            grow();
+        if (room() >= n)
+            return;
+        int32_t want = room() == 0 ? 2 : room();
+        while (want < n)
+            want *= 2;
+        moveToRoom(want);
     }
 
     // Makes the array an exact-size copy of other (capacity = other's count).
