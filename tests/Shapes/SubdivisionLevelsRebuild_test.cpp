@@ -1395,6 +1395,29 @@ void expectUpdateMatchesFullRebuild(Shape* a, Shape* b, const std::string& what)
     b->recycle();
 }
 
+// A wire hanging from a face's corner, taken out with the face and the corner (Undo of
+// Combine Objects gives them back to the shape they came from): the string's end point is
+// also a corner of the face's children, which the update removes after the strings.
+TEST(LevelRebuild, AFaceTakenOutWithTheWireAtItsCornerMatchesTheFullRebuild)
+{
+    for (int levels = 1; levels <= 2; levels++) {
+        const std::string what = "wire at a removed corner, " + std::to_string(levels) + " levels";
+        Shape* a = new Shape;
+        Shape* b = new Shape;
+        for (Shape* s : {a, b}) {
+            buildGrid(*s, 3, 3);
+            hangingFromACorner(*s);
+            s->renumberElements();
+            subdivideTo(*s, levels);
+            ASSERT_EQ(s->vertices.data[0], s->faces.data[0]->corners.data[0].vertex) << what;
+            removeFace(*s, 0);
+            ASSERT_EQ(s->faces.count, 8) << what;
+            ASSERT_EQ(s->edges.count, 22) << what << ": the wire went with its corner";
+        }
+        expectUpdateMatchesFullRebuild(a, b, what);
+    }
+}
+
 // A quad with a hole (face 0) and, when plugged, a plug filling the hole (the last face),
 // each edit made on two copies: the update after it must give what the full rebuild gives.
 template <size_t N>

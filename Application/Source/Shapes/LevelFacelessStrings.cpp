@@ -235,7 +235,7 @@ bool ruleSurvivingEndsAgain(SubdivisionLevels& stack, const FacelessChange& chan
 
 } // namespace
 
-bool removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change)
+bool removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change, const GrowArray<Face*>& removedFaces)
 {
     if (change.gone.count == 0)
         return false;
@@ -244,6 +244,17 @@ bool removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change)
     std::vector<const Vertex*> baseVertices(stack.baseMesh->vertices.begin(), stack.baseMesh->vertices.end());
     std::sort(baseVertices.begin(), baseVertices.end());
     auto inBase = [&](const Vertex* v) { return std::binary_search(baseVertices.begin(), baseVertices.end(), v); };
+    // A gone end that was a removed face's corner has its point on that face's children
+    // too, which the update takes out of the levels after the strings: the point goes with
+    // them (recycled here, the children would name it).
+    std::vector<const Vertex*> removedCorners;
+    for (const Face* f : removedFaces)
+        for (const FaceCorner& c : f->corners)
+            removedCorners.push_back(c.vertex);
+    std::sort(removedCorners.begin(), removedCorners.end());
+    auto onRemovedFace = [&](const Vertex* v) {
+        return std::binary_search(removedCorners.begin(), removedCorners.end(), v);
+    };
     for (int L = 1; L <= stack.highestLevel(); L++) {
         SubdivisionLevel* record = stack.levels.data[L];
         InnerShape* mesh = record->mesh;
@@ -255,7 +266,7 @@ bool removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change)
         GrowArray<Vertex*> vertices;
         LevelEntryFinder<VertexMapEntry, Vertex> finder(record->vertexMap);
         auto dropEnd = [&](Vertex* point, const Vertex* baseEnd) {
-            if (inBase(baseEnd) || point->mark == gone)
+            if (inBase(baseEnd) || onRemovedFace(baseEnd) || point->mark == gone)
                 return;
             point->mark = gone;
             vertices.append(point);

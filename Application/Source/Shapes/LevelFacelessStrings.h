@@ -28,11 +28,12 @@ bool classifyFacelessEdges(SubdivisionLevels& stack, FacelessChange& change);
 void collectKeptStringEnds(const SubdivisionLevels& stack, const FacelessChange& change, int level,
                            GrowArray<Vertex*>& out);
 // The strings of the gone records leave every level (the levels' maps still in their old
-// order); vertex points of base vertices that are no longer in the base go with them, and
+// order); vertex points of base vertices that are no longer in the base go with them
+// (except those of the removed faces' corners, which go with the faces' children), and
 // those of the ends that stay take the rule of the edges without faces left at them. True
 // when such a point was given its rule again: its position (and what stands on it above)
 // is then out of date until the levels are refreshed.
-bool removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change);
+bool removeGoneStrings(SubdivisionLevels& stack, const FacelessChange& change, const GrowArray<Face*>& removedFaces);
 // Strings for the added edges at every level, with their positions, once the base and every
 // level are numbered and the maps re-sorted; then the records are retaken. True when an
 // added edge ends where a string that stays ends: that end's points take a new rule, and the

@@ -1837,7 +1837,7 @@ void SubdivisionLevels::updateAfterEdit(const GrowArray<Vertex*>* touched)
             sharedEntry.append(finder.find(v, v->index));
     }
 
-    const bool stringEndsRuled = removeGoneStrings(*this, faceless);
+    const bool stringEndsRuled = removeGoneStrings(*this, faceless, removed);
     // 9. Old descendants of changed and removed faces leave every level.
     RemovedElements dropped;
     dropped.stamp = getUniqueLargeInt();
