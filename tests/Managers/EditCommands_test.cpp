@@ -72,6 +72,7 @@ TEST_F(EditCommands, RefusalsShowTheirMessageAndRecordNothing)
         {2, 231, "You must select exactly two faces to bridge faces"},
         {0, 231, "You must select multiple edges, faces, or objects to use the bridge command"},
         {1, 45, "You must select multiple edges or faces to use the split loop command"},
+        {4, 307, "You must select at least one object to remake a subdivided line"},
     };
     Shape* cube = add(makeCubeShape(), "Cube");
     for (const Case& c : cases) {

@@ -167,8 +167,10 @@ void SceneCommandManager::remakeSubdividedLines()
     GrowArray<Shape*> objects;
     objects.assign(c.selection->selectedObjects);
     objects.compact([](Shape* s) { return s->shapeKind() == 1; });
-    if (objects.count == 0)
+    if (objects.count == 0) {
+        c.say("You must select at least one object to remake a subdivided line");
         return;
+    }
     // The new lines are saved data: one step, so that closing asks to save them.
     UndoStep step(*this);
     URaddShapes* adding = new URaddShapes(c.objects, true);
