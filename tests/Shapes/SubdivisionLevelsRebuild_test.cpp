@@ -1395,27 +1395,42 @@ void expectUpdateMatchesFullRebuild(Shape* a, Shape* b, const std::string& what)
     b->recycle();
 }
 
+// Made and edited the same way on two copies, at levels 1 and 2: the update after the edit
+// must give what the full rebuild gives.
+template <class MakeAndEdit>
+void expectEditMatchesFullRebuildAtEachLevel(const std::string& name, MakeAndEdit makeAndEdit)
+{
+    for (int levels = 1; levels <= 2; levels++) {
+        const std::string what = name + ", " + std::to_string(levels) + " levels";
+        SCOPED_TRACE(what);
+        Shape* a = new Shape;
+        Shape* b = new Shape;
+        makeAndEdit(*a, levels);
+        makeAndEdit(*b, levels);
+        if (::testing::Test::HasFatalFailure()) {
+            a->recycle();
+            b->recycle();
+            return;
+        }
+        expectUpdateMatchesFullRebuild(a, b, what);
+    }
+}
+
 // A wire hanging from a face's corner, taken out with the face and the corner (Undo of
 // Combine Objects gives them back to the shape they came from): the string's end point is
 // also a corner of the face's children, which the update removes after the strings.
 TEST(LevelRebuild, AFaceTakenOutWithTheWireAtItsCornerMatchesTheFullRebuild)
 {
-    for (int levels = 1; levels <= 2; levels++) {
-        const std::string what = "wire at a removed corner, " + std::to_string(levels) + " levels";
-        Shape* a = new Shape;
-        Shape* b = new Shape;
-        for (Shape* s : {a, b}) {
-            buildGrid(*s, 3, 3);
-            hangingFromACorner(*s);
-            s->renumberElements();
-            subdivideTo(*s, levels);
-            ASSERT_EQ(s->vertices.data[0], s->faces.data[0]->corners.data[0].vertex) << what;
-            removeFace(*s, 0);
-            ASSERT_EQ(s->faces.count, 8) << what;
-            ASSERT_EQ(s->edges.count, 22) << what << ": the wire went with its corner";
-        }
-        expectUpdateMatchesFullRebuild(a, b, what);
-    }
+    expectEditMatchesFullRebuildAtEachLevel("wire at a removed corner", [](Shape& s, int levels) {
+        buildGrid(s, 3, 3);
+        hangingFromACorner(s);
+        s.renumberElements();
+        subdivideTo(s, levels);
+        ASSERT_EQ(s.vertices.data[0], s.faces.data[0]->corners.data[0].vertex);
+        removeFace(s, 0);
+        ASSERT_EQ(s.faces.count, 8);
+        ASSERT_EQ(s.edges.count, 22) << "the wire went with its corner";
+    });
 }
 
 // A quad with a hole (face 0) and, when plugged, a plug filling the hole (the last face),
@@ -1585,30 +1600,23 @@ TEST(LevelRebuild, FillingAHoleMatchesTheFullRebuild)
 //   e-----h
 TEST(LevelRebuild, EditingAFaceThatMeetsAHoleRingAtACornerAloneMatchesTheFullRebuild)
 {
-    for (int levels = 1; levels <= 2; levels++) {
-        const std::string what = "split M, " + std::to_string(levels) + " levels";
-        Shape* a = new Shape;
-        Shape* b = new Shape;
-        for (Shape* s : {a, b}) {
-            buildQuadWithHole(*s, false);
-            Vertex* const* v = s->vertices.data;
-            Vertex* e = v[4];
-            Vertex* f = v[5];
-            Vertex* g = v[6];
-            Vertex* h = v[7];
-            Vertex* c = addVertex(*s, 1.5f, 1.5f, 0.2f);
-            Vertex* m1 = addVertex(*s, 1.2f, 1.4f, 0.1f);
-            Vertex* m2 = addVertex(*s, 1.4f, 1.2f, 0.1f);
-            addFace(*s, {e, m1, c, f});
-            addFace(*s, {e, m2, c, m1});
-            addFace(*s, {e, h, c, m2});
-            addFace(*s, {h, g, c});
-            addFace(*s, {g, f, c});
-            s->finishTopology();
-            subdivideTo(*s, levels);
-        }
-        ASSERT_TRUE(splitFaceIntoTriangles(*a, 2)) << what;
-        ASSERT_TRUE(splitFaceIntoTriangles(*b, 2)) << what;
-        expectUpdateMatchesFullRebuild(a, b, what);
-    }
+    expectEditMatchesFullRebuildAtEachLevel("split M", [](Shape& s, int levels) {
+        buildQuadWithHole(s, false);
+        Vertex* const* v = s.vertices.data;
+        Vertex* e = v[4];
+        Vertex* f = v[5];
+        Vertex* g = v[6];
+        Vertex* h = v[7];
+        Vertex* c = addVertex(s, 1.5f, 1.5f, 0.2f);
+        Vertex* m1 = addVertex(s, 1.2f, 1.4f, 0.1f);
+        Vertex* m2 = addVertex(s, 1.4f, 1.2f, 0.1f);
+        addFace(s, {e, m1, c, f});
+        addFace(s, {e, m2, c, m1});
+        addFace(s, {e, h, c, m2});
+        addFace(s, {h, g, c});
+        addFace(s, {g, f, c});
+        s.finishTopology();
+        subdivideTo(s, levels);
+        ASSERT_TRUE(splitFaceIntoTriangles(s, 2));
+    });
 }
