@@ -6,6 +6,7 @@
 #include "support/DispatchScene.h"
 #include "support/EditCommandScene.h"
 #include "support/MeshFixtures.h"
+#include "support/TextSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,41 @@ TEST_F(TopologyCommands, MergeCollapsesAnEdgeAndCombineNeedsTwoObjects)
     EXPECT_EQ(objectCount(), 2);
     EXPECT_EQ(grid->faces.count, 2);
     EXPECT_EQ(other->faces.count, 6);
+}
+
+// Undo of Combine gives an object's faces and the wire hanging from one of their corners
+// back to it; the object the others joined takes their level faces and the wire's string
+// out of its levels (the string's end point is a corner of the faces' children too).
+TEST_F(TopologyCommands, CombineOfASubdividedObjectWithAWireAtACornerUndoesAndRedoes)
+{
+    // The first object in the scene is the one the others join.
+    Shape* cube = add(makeCubeShape(Point3D(4, 0, 0)), "Cube");
+    Shape* wired = makeGridShape(2, 2);
+    Vertex* loose = addVertex(*wired, -1.0f, -1.0f, 0.5f);
+    addEdge(*wired, wired->vertices[0], loose);
+    wired->renumberElements();
+    add(wired, "Wired");
+    for (Shape* s : {wired, cube})
+        for (int level = 0; level < 2; level++)
+            ASSERT_TRUE(s->subdivide());
+    selectObjects({cube, wired});
+    ASSERT_EQ(run(70), "");
+    ASSERT_EQ(objectCount(), 1);
+    Shape* joined = scene.objects.objects[0];
+    ASSERT_EQ(joined, cube);
+    EXPECT_EQ(joined->faces.count, 10);
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(run(68), "") << round;
+        EXPECT_EQ(objectCount(), 2) << round;
+        EXPECT_EQ(wired->faces.count, 4) << round;
+        EXPECT_EQ(wired->edges.count, 13) << round;
+        EXPECT_EQ(cube->faces.count, 6) << round;
+        EXPECT_EQ(checkSceneMeshes(scene), "") << round;
+        ASSERT_EQ(run(69), "") << round;
+        EXPECT_EQ(objectCount(), 1) << round;
+        EXPECT_EQ(joined->faces.count, 10) << round;
+        EXPECT_EQ(checkSceneMeshes(scene), "") << round;
+    }
 }
 
 TEST_F(TopologyCommands, BridgeOfFacesOfTwoObjectsGathersThemAndOneUndoSeparatesThem)
