@@ -421,6 +421,13 @@ const FoundCase foundCases[] = {
       {SoakMoveDrag, 0, 973730748}, {SoakCommand, 105, 707875495}, {SoakValueTool, 66, 2552201690},
       {SoakUndo, 4, 2682914330}, {SoakCommand, 105, 453318047}, {SoakCommand, 103, 3333429246},
       {SoakSelect, 3, 4186319187}, {SoakCommand, 46, 1555144232}}},
+    // The edit soak's fuzz entry stopped so after 15 steps; shrunk. A Bevel's drag and Enter
+    // changed the sphere's coordinates with no command after them, so the layout on screen
+    // was the one from before; a Local Move in UV space moved its points, wrote the whole
+    // stale layout back to the sphere, and its Undo gave back only the moved corners.
+    {"UV view, select edges, a Bevel drag, select UV faces, a Local Move drag", 4,
+     {{SoakUVSelect, 3, 3140136337}, {SoakSelect, 1, 3725370322}, {SoakValueTool, 39, 1592168376},
+      {SoakUVSelect, 2, 649129366}, {SoakValueTool, 205, 4002283363}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

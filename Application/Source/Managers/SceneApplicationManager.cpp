@@ -303,6 +303,12 @@ void SceneApplicationManager::refreshManagers()
         if (managers && managers->objectManager)
             for (Shape* object : managers->objectManager->objects)
                 object->dropImperfectDrawArrays();
+        // A tool's edit ends with Enter or a release, not a command, so the layouts on
+        // screen follow it here once no tool holds their points; UV space would otherwise
+        // edit a layout from before it, and write that layout back.
+        if (managers && managers->commandManager && tools && !tools->isToolActive(nullptr) &&
+            !tools->suspendsPickRefresh())
+            managers->commandManager->updateTextureProxies(false);
         for (SceneManager* manager : managerList) {
             if (!manager)
                 continue;
