@@ -428,6 +428,12 @@ const FoundCase foundCases[] = {
     {"UV view, select edges, a Bevel drag, select UV faces, a Local Move drag", 4,
      {{SoakUVSelect, 3, 3140136337}, {SoakSelect, 1, 3725370322}, {SoakValueTool, 39, 1592168376},
       {SoakUVSelect, 2, 649129366}, {SoakValueTool, 205, 4002283363}}},
+    // The edit soak's fuzz entry again (23 steps from a cube; shrunk). Smooth of a layout shown
+    // subdivided moved its points without writing them to the cube's coordinates; the next
+    // move's record took the layout's points for the coordinates, and its Undo left them.
+    {"Move a layout in UV space, Toggle Current Subdivision, Smooth, move it again", 0,
+     {{SoakUVSelect, 3, 1988465139}, {SoakMoveDrag, 2, 2340629000}, {SoakCommand, 100, 858980352},
+      {SoakCommand, 243, 0}, {SoakMoveDrag, 1, 387910664}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EditSoakFound, ::testing::ValuesIn(foundCases));

@@ -273,6 +273,30 @@ TEST_F(UVEditCommands, FlipMirrorsUAboutTheFrameOriginAndTwiceIsTheIdentity)
     }
 }
 
+// A layout can be shown subdivided like any object; Smooth then moves its cage points as
+// at level 0, and the source's coordinates must follow them.
+TEST_F(UVEditCommands, SmoothOfASubdividedLayoutWritesItsPointsToTheSource)
+{
+    Shape* grid = add(makeGridShape(3, 3), "Grid");
+    TextureProxy* proxy = addLayout(grid);
+    showUVView();
+    scene.objects.setSpace(1);
+    scene.selection.setSelectionMode(4);
+    scene.selection.deselectAll();
+    proxy->setSelected(true);
+    scene.selection.notifySelectionChanged(true);
+    ASSERT_EQ(run(100), "");
+    ASSERT_EQ(proxy->displayLevel(), 1);
+    selectAllUVVertices(proxy);
+    const CornerUVs before = cornerUVs(grid);
+    ASSERT_EQ(run(243), "");
+    EXPECT_NE(cornerUVs(grid), before);
+    EXPECT_EQ(proxyFollowsSource(proxy), "");
+    ASSERT_EQ(run(68), "");
+    EXPECT_EQ(cornerUVs(grid), before);
+    EXPECT_EQ(proxyFollowsSource(proxy), "");
+}
+
 TEST_F(UVEditCommands, RotationTurnsEachProxysPointsOnceWhenTwoProxiesAreEdited)
 {
     Shape* a = add(makeGridShape(1, 1), "A");

@@ -5,6 +5,7 @@
 #include "Base/InnerShapeNormals.h"
 #include "Base/Vertex.h"
 #include "Shapes/ShapeHandOff.h"
+#include "Shapes/TextureProxy.h"
 #include "Tools/SceneToolManager.h"
 #include "Tools/ShapeAdjuster.h"
 
@@ -30,6 +31,9 @@ void smoothShape(Shape* shape, const GrowArray<Vertex*>& targets, const GrowArra
     clearHandOffChangedFlags(*shape);
     collectChangedFacesAround(*shape, moved);
     shape->refreshDirtyFaces(true, true, -1);
+    // A layout shown subdivided: its points are its source's coordinates, as at level 0.
+    if (shape->shapeKind() == 4)
+        static_cast<TextureProxy*>(shape)->applyUVsToSource();
 }
 
 } // namespace
