@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 class MouseSelection : public ::testing::Test {
@@ -234,7 +236,7 @@ TEST_F(MouseSelection, HiddenAndLockedEntriesAreNeverSelected)
     EXPECT_EQ(selectedFaceCount(), 0);
 }
 
-TEST_F(MouseSelection, DragPointsAreClampedToTheViewport)
+TEST_F(MouseSelection, PressDragAndReleasePointsAreClampedToTheViewport)
 {
     sel.setSelectionMode(2);
     sel.dragSelectionStyle = 0;
@@ -242,6 +244,13 @@ TEST_F(MouseSelection, DragPointsAreClampedToTheViewport)
     picker.bounds[1] = 20;
     picker.bounds[2] = 400;
     picker.bounds[3] = 300;
+    // A press far off the view: the distance a drag measures from it must not overflow.
+    sel.mousePress(INT_MIN, INT_MAX, 0, 0, 9010, false);
+    EXPECT_EQ(sel.pressX, 10);
+    EXPECT_EQ(sel.pressY, 300);
+    sel.mouseRelease(INT_MAX, INT_MIN);
+    EXPECT_EQ(sel.releaseX, 400);
+    EXPECT_EQ(sel.releaseY, 20);
     sel.mousePress(50, 50, 0, 0, 9010, false);
     EXPECT_TRUE(sel.mouseDrag(-100, 5000));
     EXPECT_EQ(sel.dragX, 10);

@@ -50,6 +50,17 @@ bool highlightMayBeOld(const SceneManagers* managers)
     return picture && (picture->stale || !picture->showsView(display->currentViewport()));
 }
 
+// A pointer off the picture counts at its nearest edge: the press, drag and release points
+// that rectangles, lassos and distances are made from stay within the view.
+void clampToPicture(SelectionPicker* picker, int& x, int& y)
+{
+    int left, bottom, right, top;
+    if (picker && picker->pixelBounds(&left, &bottom, &right, &top)) {
+        x = std::max(left, std::min(x, right));
+        y = std::max(bottom, std::min(y, top));
+    }
+}
+
 } // namespace
 
 // ---- Events
@@ -59,6 +70,7 @@ bool SceneSelectionManager::mousePress(int x, int y, int, int, int, bool already
     if (alreadyHandled)
         return true;
     if (highlightAllowance() == 1) {
+        clampToPicture(activePicker(), x, y);
         pressX = dragX = x;
         pressY = dragY = y;
     }
@@ -69,11 +81,7 @@ bool SceneSelectionManager::mouseDrag(int x, int y)
 {
     if (highlightAllowance() != 1)
         return false;
-    int left, bottom, right, top;
-    if (activePicker()->pixelBounds(&left, &bottom, &right, &top)) {
-        x = std::max(left, std::min(x, right));
-        y = std::max(bottom, std::min(y, top));
-    }
+    clampToPicture(activePicker(), x, y);
 
     // Undo the click of an area or lasso drag once the drag has gone far enough.
     if ((dragSelectionStyle == AreaStyle || dragSelectionStyle == LassoStyle) && pressPicked.count > 0 &&
@@ -142,6 +150,7 @@ bool SceneSelectionManager::mouseMove(int x, int y)
 
 bool SceneSelectionManager::mouseRelease(int x, int y)
 {
+    clampToPicture(activePicker(), x, y);
     releaseX = x;
     releaseY = y;
     // (A Tweak state then lasts until a later release.)
